@@ -1,0 +1,92 @@
+# Build helpers shared by every module.
+#
+# Modules are shared libraries: every object file of a module is loaded, so
+# the static initialisers that register reflected classes always run, and the
+# dynamic loader runs them in dependency order (deterministic registration).
+
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+add_compile_options(-Wall -Wextra -Wmissing-declarations)
+if(ENGINE_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-semantic-interposition)
+endif()
+
+if(ENGINE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ENGINE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ENGINE_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# engine_module(<target> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One shared library per folder; includes are spelled from the repository root.
+function(engine_module target)
+  cmake_parse_arguments(M "" "ALIAS" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} SHARED ${M_SOURCES})
+  if(M_ALIAS)
+    add_library(${M_ALIAS} ALIAS ${target})
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+endfunction()
+
+# engine_tests(<target> SOURCES ... DEPS ... [LABELS ...])
+# A GoogleTest executable; every test is registered with CTest.
+function(engine_tests target)
+  if(NOT ENGINE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(props ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1;SDL_AUDIODRIVER=dummy")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ${props})
+endfunction()
+
+# engine_fuzzer(<name> SOURCES ... DEPS ...)
+# A libFuzzer target (LLVMFuzzerTestOneInput). Under ENGINE_FUZZ it links
+# libFuzzer; otherwise it links a small driver that replays the seed inputs in
+# fuzz/corpus/<name>/, registered as a CTest test, so every build checks them.
+function(engine_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS})
+  if(ENGINE_FUZZ)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} -runs=0 ${corpus})
+  else()
+    target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${corpus})
+  endif()
+  set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
+    ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1")
+endfunction()
+
+# engine_benchmark(<name> SOURCES ... DEPS ...)
+function(engine_benchmark name)
+  if(NOT ENGINE_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

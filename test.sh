@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds a Debug configuration under AddressSanitizer and UBSan and runs every
+# test, then builds the fuzz targets with clang/libFuzzer and replays their seeds.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+
+jobs=$(nproc)
+export ENGINE_NO_MESSAGEBOX=1 ENGINE_NO_SHELL_OPEN=1 SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
+      -DENGINE_WERROR=$werror -DENGINE_BENCH=ON
+cmake --build build/debug -j "$jobs"
+xvfb-run -a -s '-screen 0 1024x768x24' \
+  ctest --test-dir build/debug --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
