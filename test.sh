@@ -15,10 +15,12 @@ werror=OFF
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
       -DENGINE_WERROR=$werror -DENGINE_BENCH=ON
 cmake --build build/debug -j "$jobs"
-xvfb-run -a -s '-screen 0 1024x768x24' \
-  ctest --test-dir build/debug --output-on-failure -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
 cmake --build build/fuzz -j "$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore
+
+# The whole suite last, so that its summary closes the run.
+xvfb-run -a -s '-screen 0 1024x768x24' \
+  ctest --test-dir build/debug --output-on-failure -j "$jobs"
