@@ -1,0 +1,22 @@
+// A keyboard event queued for the controls by the application's window calls.
+#pragma once
+
+#include <cstdint>
+
+namespace Engine::Controls {
+
+struct CControlKeyEvent
+{
+    enum EKind : int32_t
+    {
+        KeyDown = 0,
+        KeyUp = 1,
+        Character = 2,
+    };
+
+    int32_t kind = KeyDown;
+    int32_t key = 0;        // DirectInput scan code
+    char16_t character = 0; // UTF-16 unit, for Character events
+};
+
+} // namespace Engine::Controls

@@ -1,0 +1,18 @@
+#include "engine/controls/ControlsManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine::Controls;
+
+TEST(ControlsManager, KeyQueueKeepsTheNewestSixteen)
+{
+    CControlsManager manager(nullptr);
+    for (int key = 1; key <= 20; ++key)
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, key, 0});
+    const auto& queue = manager.GetKeyQueue();
+    ASSERT_EQ(queue.size(), 16u);
+    EXPECT_EQ(queue.front().key, 5);
+    EXPECT_EQ(queue.back().key, 20);
+    manager.ProcessInput();
+    EXPECT_TRUE(manager.GetKeyQueue().empty());
+}
