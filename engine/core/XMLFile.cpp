@@ -1,0 +1,159 @@
+#include "engine/core/XMLFile.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// One expat run building one tree. The handlers are C callbacks: nothing may
+// be thrown through expat, so a failure inside them stops the parser and is
+// reported as an error instead.
+class CXMLFile::CParser
+{
+public:
+    CParser()
+    {
+        m_parser = XML_ParserCreate(nullptr);
+        if (!m_parser)
+            return;
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &CParser::OnStart, &CParser::OnEnd);
+        XML_SetCharacterDataHandler(m_parser, &CParser::OnText);
+    }
+    ~CParser()
+    {
+        if (m_parser)
+            XML_ParserFree(m_parser);
+    }
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+
+    bool IsValid() const { return m_parser != nullptr; }
+
+    // Hands the next bytes to expat; false once the document is known bad.
+    bool Feed(const char* data, int size, bool last)
+    {
+        return XML_Parse(m_parser, data, size, last ? 1 : 0) == XML_STATUS_OK && !m_failed;
+    }
+    // A buffer of up to kChunkSize bytes inside expat, to read into directly.
+    void* GetBuffer(int size) { return XML_GetBuffer(m_parser, size); }
+    bool FeedBuffer(int size, bool last)
+    {
+        return XML_ParseBuffer(m_parser, size, last ? 1 : 0) == XML_STATUS_OK && !m_failed;
+    }
+
+    CString DescribeError() const
+    {
+        const char* reason = m_failed ? "out of memory while building the tree"
+                                      : XML_ErrorString(XML_GetErrorCode(m_parser));
+        return FormatString("%s at line %lu", reason ? reason : "unknown error",
+                            static_cast<unsigned long>(XML_GetCurrentLineNumber(m_parser)));
+    }
+
+    std::unique_ptr<CXMLElement> TakeRoot() { return std::move(m_pRoot); }
+
+private:
+    static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attrs)
+    {
+        auto* self = static_cast<CParser*>(user);
+        try {
+            self->StartElement(name, attrs);
+        } catch (...) {
+            self->Fail();
+        }
+    }
+    static void XMLCALL OnEnd(void* user, const XML_Char*)
+    {
+        auto* self = static_cast<CParser*>(user);
+        if (!self->m_open.empty())
+            self->m_open.pop_back();
+    }
+    static void XMLCALL OnText(void* user, const XML_Char* text, int length)
+    {
+        auto* self = static_cast<CParser*>(user);
+        if (self->m_open.empty() || length <= 0)
+            return;
+        try {
+            self->m_open.back()->AppendText(text, length);
+        } catch (...) {
+            self->Fail();
+        }
+    }
+
+    void StartElement(const XML_Char* name, const XML_Char** attrs)
+    {
+        auto element = std::make_unique<CXMLElement>(CString(name));
+        for (int i = 0; attrs[i] && attrs[i + 1]; i += 2)
+            element->AddAttr(CString(attrs[i]), CString(attrs[i + 1]));
+        CXMLElement* added = nullptr;
+        if (m_open.empty()) {
+            m_pRoot = std::move(element);
+            added = m_pRoot.get();
+        } else {
+            added = m_open.back()->AddChild(std::move(element));
+        }
+        m_open.push_back(added);
+    }
+
+    void Fail()
+    {
+        m_failed = true;
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    XML_Parser m_parser = nullptr;
+    std::unique_ptr<CXMLElement> m_pRoot;
+    std::vector<CXMLElement*> m_open; // innermost open element last
+    bool m_failed = false;
+};
+
+bool CXMLFile::Finish(CParser& parser, bool ok)
+{
+    if (!ok) {
+        m_lastError = parser.DescribeError();
+        CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
+        return false;
+    }
+    m_pRoot = parser.TakeRoot();
+    if (!m_pRoot) {
+        m_lastError = "no root element";
+        CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CXMLFile::LoadFromMemory(const void* data, size_t size)
+{
+    m_pRoot.reset();
+    m_lastError.Empty();
+    if (size == 0)
+        return true;
+    CParser parser;
+    if (!parser.IsValid())
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    bool ok = true;
+    while (ok && size > 0) {
+        int step = size > static_cast<size_t>(kChunkSize) ? kChunkSize : static_cast<int>(size);
+        size -= static_cast<size_t>(step);
+        ok = parser.Feed(bytes, step, size == 0);
+        bytes += step;
+    }
+    return Finish(parser, ok);
+}
+
+void CXMLFile::ParseFromMemory(const void* data, size_t size)
+{
+    if (!LoadFromMemory(data, size))
+        throw CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+}
+
+} // namespace Engine
