@@ -1,0 +1,59 @@
+// Window-system events in the engine's own terms.
+//
+// The pump turns SDL's events into SEvent records; the application frame turns
+// those into its window calls. SIGINT and SIGTERM arrive as a Quit event, so
+// the game ends in order when it is interrupted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Platform {
+
+enum class EEventType
+{
+    Quit,
+    Activate,
+    Deactivate,
+    KeyDown,
+    KeyUp,
+    Char,
+    MouseMove,
+    MouseButtonDown,
+    MouseButtonUp,
+    MouseWheel,
+    MouseEnter,
+    MouseLeave,
+};
+
+struct SEvent
+{
+    EEventType type = EEventType::Quit;
+    int key = 0;            // DirectInput key code
+    char16_t character = 0; // one UTF-16 unit
+    int x = 0, y = 0;       // window pixels
+    int button = 0;         // 0 left, 1 right, 2 middle
+    int wheel = 0;          // wheel delta, 120 per notch
+};
+
+class CEventPump
+{
+public:
+    CEventPump();
+    ~CEventPump();
+    CEventPump(const CEventPump&) = delete;
+    CEventPump& operator=(const CEventPump&) = delete;
+
+    // False when the event system cannot start (then Poll only reports quits
+    // from signals).
+    bool IsAvailable() const { return m_available; }
+
+    // Appends the waiting events to out; when wait is set and none is
+    // waiting, blocks up to timeoutMs for one.
+    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs);
+
+private:
+    bool m_available = false;
+};
+
+} // namespace Engine::Platform

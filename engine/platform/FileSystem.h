@@ -1,0 +1,48 @@
+// File-system calls the core's file code and the config writers need that
+// have no standard-library form with the guarantees we want: atomic
+// replacement with fsync, directory creation with a given mode, and listing.
+//
+// Paths are UTF-8 byte strings, as the kernel takes them. Functions returning
+// bool leave errno describing the failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Engine::Platform {
+
+struct SDirectoryEntry
+{
+    std::string name;        // file name only, never "." or ".."
+    bool isDirectory = false; // symbolic links count as what they point to
+};
+
+// True when path names a regular file (after following symbolic links).
+bool FileExists(const std::string& path);
+// True when path names a directory (after following symbolic links).
+bool IsDirectory(const std::string& path);
+
+// Creates path and every missing parent. Only folders this call creates get
+// `mode` (exactly, whatever the umask); existing ones are left alone. True
+// when path is a directory afterwards.
+bool CreateDirectories(const std::string& path, unsigned mode = 0755);
+
+// rename(2): replaces an existing target atomically on one file system.
+bool RenameFile(const std::string& from, const std::string& to);
+// Removes a file (not a directory); false when it did not exist.
+bool RemoveFile(const std::string& path);
+
+// The entries of a folder sorted by name (byte order), without "." and "..".
+// False (and an empty list) when the folder cannot be read.
+bool ListDirectory(const std::string& path, std::vector<SDirectoryEntry>& entries);
+
+// Replaces the file at path with exactly `size` bytes of `data`, so that a
+// crash or power loss at any moment leaves either the old or the new content,
+// never a truncated file: the data goes to "<path>.tmp", is flushed to disk,
+// renamed over path, and the folder entry is flushed too. An existing
+// target's permission bits are kept. On failure the target is untouched and
+// the temporary file removed.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+} // namespace Engine::Platform

@@ -1,0 +1,34 @@
+#include "engine/platform/MessageBox.h"
+
+#include "engine/platform/Environment.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace Engine::Platform {
+
+namespace {
+
+Uint32 GetBoxFlags(EMessageBoxKind kind)
+{
+    switch (kind) {
+    case EMessageBoxKind::Warning: return SDL_MESSAGEBOX_WARNING;
+    case EMessageBoxKind::Information: return SDL_MESSAGEBOX_INFORMATION;
+    case EMessageBoxKind::Error: break;
+    }
+    return SDL_MESSAGEBOX_ERROR;
+}
+
+} // namespace
+
+bool ShowMessageBox(const std::string& title, const std::string& text, EMessageBoxKind kind)
+{
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+    if (!IsDisplayAvailable() || IsEnvironmentSet("ENGINE_NO_MESSAGEBOX"))
+        return false;
+    return SDL_ShowSimpleMessageBox(GetBoxFlags(kind), title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+} // namespace Engine::Platform

@@ -1,0 +1,29 @@
+// The names and folders the application frame derives at start-up: the
+// executable's name, the current folder, and the per-user folders for data
+// (log, config) and settings (the registry file).
+#pragma once
+
+#include <string>
+
+namespace Engine::Platform {
+
+// File name of the running executable without folder and extension
+// ("/opt/game/Tamberwickson.bin" gives "Tamberwickson"); "Application" when
+// it cannot be found.
+std::string GetExecutableName();
+
+// The current folder, without a trailing '/' (except for "/"); empty when it
+// cannot be read (e.g. it was removed).
+std::string GetCurrentFolder();
+bool SetCurrentFolder(const std::string& path);
+
+// "$XDG_DATA_HOME/<company>/<application>/" (XDG_DATA_HOME defaulting to
+// "~/.local/share"), created with mode 0700 at every level this call makes.
+// Always ends with '/'. Empty, meaning the current folder, when no home is
+// known, a name is empty, "." or "..", or the folders cannot be created.
+// A '/' inside a name becomes '_', so a name never adds a level.
+std::string GetUserDataFolder(const std::string& company, const std::string& application);
+// The same under "$XDG_CONFIG_HOME" (default "~/.config").
+std::string GetUserConfigFolder(const std::string& company, const std::string& application);
+
+} // namespace Engine::Platform

@@ -1,0 +1,19 @@
+// Opening a web page in the user's browser ("play.url" and the like).
+#pragma once
+
+#include <string>
+
+namespace Engine::Platform {
+
+// True for an absolute http:// or https:// URL (scheme in any case) with a
+// host, and no space, control character or backslash anywhere. Everything
+// else (file:, javascript:, relative paths, shell syntax) is refused.
+bool IsOpenableUrl(const std::string& url);
+
+// Starts "xdg-open <url>" with an argument vector (never through a shell)
+// and does not wait for it. False for a refused URL, when the program cannot
+// start, and always when ENGINE_NO_SHELL_OPEN is set (tests, CI). Writes
+// nothing; the caller logs.
+bool ShellOpen(const std::string& url);
+
+} // namespace Engine::Platform

@@ -1,0 +1,95 @@
+#include "engine/platform/Environment.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/Shell.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/tests/PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace Engine::Platform;
+using namespace Engine::Platform::Testing;
+
+TEST(MessageBox, WithoutBoxesTheTextGoesToStderrAndTheCallReturns)
+{
+    CScopedEnvironment env;
+    env.Set("DISPLAY", ":99");
+    env.Set("ENGINE_NO_MESSAGEBOX", "1");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShowMessageBox("Application Error", "Fatal exception occurred.", EMessageBoxKind::Error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Application Error: Fatal exception occurred.\n");
+
+    env.Set("ENGINE_NO_MESSAGEBOX", nullptr);
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", "");
+    EXPECT_FALSE(IsDisplayAvailable());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShowMessageBox("Title", "no display", EMessageBoxKind::Warning));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title: no display\n");
+}
+
+// A fake xdg-open first in PATH records its arguments, so the tests see
+// exactly what would reach the browser and that no shell interpreted it.
+class ShellOpenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_record = m_temp / "record";
+        std::string script = m_temp / "xdg-open";
+        WriteWholeFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + m_record + ".part\"\nmv \"" +
+                                   m_record + ".part\" \"" + m_record + "\"\n");
+        chmod(script.c_str(), 0755);
+        m_env.Set("PATH", (m_temp.Path() + ":/usr/bin:/bin").c_str());
+        m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
+    }
+
+    // The recorded "<argument count>|<first argument>", or empty after a wait.
+    std::string WaitForRecord()
+    {
+        for (int i = 0; i < 500 && !FileExists(m_record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return ReadWholeFile(m_record);
+    }
+
+    CTempFolder m_temp;
+    CScopedEnvironment m_env;
+    std::string m_record;
+};
+
+TEST_F(ShellOpenTest, RefusesEverythingButWebAddresses)
+{
+    const char* refused[] = {
+        "file:///etc/passwd", "javascript:alert(1)", "; rm -rf ~", "http://", "https:///path",
+        "http:/host", "ftp://example.com/", "/usr/bin/xterm", "-e http://example.com",
+        "http://example.com/a b", "http://example.com/\n; rm -rf ~", "http://example.com\\..", "",
+    };
+    for (const char* url : refused) {
+        EXPECT_FALSE(IsOpenableUrl(url)) << url;
+        EXPECT_FALSE(ShellOpen(url)) << url;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(FileExists(m_record));
+}
+
+TEST_F(ShellOpenTest, PassesTheUrlAsOneArgumentWithoutAShell)
+{
+    const std::string url = "HTTPS://example.com/play?a=1&b=$(id);`id`|y>z";
+    ASSERT_TRUE(ShellOpen(url));
+    EXPECT_EQ(WaitForRecord(), "1|" + url);
+}
+
+TEST_F(ShellOpenTest, DoesNothingWhenSwitchedOff)
+{
+    m_env.Set("ENGINE_NO_SHELL_OPEN", "1");
+    EXPECT_FALSE(ShellOpen("https://example.com/"));
+    m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
+    m_env.Set("PATH", m_temp.Path().c_str());
+    RemoveFile(m_temp / "xdg-open");
+    EXPECT_FALSE(ShellOpen("https://example.com/")); // no xdg-open to start
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(FileExists(m_record));
+}
