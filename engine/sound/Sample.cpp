@@ -1,0 +1,24 @@
+#include "engine/sound/Sample.h"
+
+namespace Engine::Sound {
+
+bool CSample::Play(CSamplePlayParams& params)
+{
+    CSampleImpl* impl = GetImpl();
+    return impl != nullptr && impl->Play(params);
+}
+
+void CSample::PlayLooped()
+{
+    CSamplePlayParams params;
+    params.SetVolume(1.0f).SetPan(0.0f).SetLoop(true);
+    Play(params);
+}
+
+CBuffer* CSample::GetBuffer(int32_t index) const
+{
+    CSampleImpl* impl = GetImpl();
+    return impl != nullptr ? impl->GetBuffer(index) : nullptr;
+}
+
+} // namespace Engine::Sound
