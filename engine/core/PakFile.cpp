@@ -1,0 +1,176 @@
+#include "engine/core/PakFile.h"
+
+#include "engine/core/File.h"
+#include "engine/core/Log.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+uint32_t ReadLE32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+int64_t FileSize(FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return -1;
+    return size;
+}
+
+// Closes the pack file however the load ends.
+struct SFileCloser
+{
+    FILE* file;
+    ~SFileCloser()
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+} // namespace
+
+std::string CPakFile::MakeKey(const char* name, size_t maxLength)
+{
+    std::string key;
+    for (size_t i = 0; i < maxLength && name[i] != '\0'; ++i) {
+        const char c = name[i];
+        key += c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+bool CPakFile::Load(const CString& path)
+{
+    CLog& log = CLog::GetInstance();
+    log.Write("Opening '%s' : ", path.c_str());
+    if (path.GetLength() > PakFormat::kMaxPath) {
+        log.AppendLine("Path is too long");
+        return false;
+    }
+    SFileCloser closer{std::fopen(path.c_str(), "rb")};
+    if (!closer.file) {
+        log.AppendLine("Can't open file");
+        return false;
+    }
+    log.AppendLine("OK");
+    const int64_t total = FileSize(closer.file);
+    if (!ReadHeader(closer.file, total))
+        return false;
+    const size_t indexSize = size_t(m_header.count) * PakFormat::kEntrySize;
+    m_index.resize(indexSize);
+    if (indexSize > 0 && std::fread(m_index.data(), 1, indexSize, closer.file) != indexSize) {
+        log.WriteLine("Unexpected end of file in the index");
+        return false;
+    }
+    if (m_header.flags & PakFormat::kFlagScrambledIndex)
+        PakFormat::ScrambleIndex(m_index.data(), m_index.size());
+    const int32_t dataStart = PakFormat::kHeaderSize + int32_t(indexSize);
+    log.WriteLine("Data started at offset : %d", dataStart);
+    log.WriteLine("Total PAK file size : %d", int32_t(total));
+    if (!CheckEntries(dataStart, total)) {
+        log.WriteLine("Corrupted file index!");
+        return false;
+    }
+    for (int i = 0; i < m_header.count; ++i)
+        m_lookup.emplace(MakeKey(reinterpret_cast<const char*>(Entry(i)), PakFormat::kNameSize), i);
+    m_path = path;
+    return true;
+}
+
+bool CPakFile::ReadHeader(FILE* file, int64_t total)
+{
+    CLog& log = CLog::GetInstance();
+    log.Write("Reading header : ");
+    uint8_t bytes[PakFormat::kHeaderSize];
+    if (total < 0 || std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes)) {
+        log.AppendLine("Unexpected end of file");
+        return false;
+    }
+    m_header.magic = ReadLE32(bytes);
+    m_header.version = ReadLE32(bytes + 4);
+    m_header.flags = ReadLE32(bytes + 8);
+    m_header.count = int32_t(ReadLE32(bytes + 12));
+    if (m_header.magic != PakFormat::kMagic) {
+        log.AppendLine("Wrong pak file ID");
+        return false;
+    }
+    if (m_header.count < 0) {
+        log.AppendLine("Invalid number of files");
+        return false;
+    }
+    log.AppendLine("Found %d file(s), Version 0x%08x", m_header.count, m_header.version);
+    // Entry offsets and sizes are 32-bit, and the count must fit the file
+    // before anything is allocated for it.
+    if (total > INT32_MAX) {
+        log.WriteLine("PAK file is larger than 2 GiB");
+        return false;
+    }
+    if (int64_t(m_header.count) > (total - PakFormat::kHeaderSize) / PakFormat::kEntrySize) {
+        log.WriteLine("Unexpected end of file in the index");
+        return false;
+    }
+    return true;
+}
+
+bool CPakFile::CheckEntries(int32_t dataStart, int64_t total) const
+{
+    for (int i = 0; i < m_header.count; ++i) {
+        const int64_t offset = GetEntryOffset(i);
+        const int64_t size = GetEntrySize(i);
+        // A negative size or one reaching past the end would serve bytes of
+        // other files (or of nothing).
+        if (offset < dataStart || offset > total || size < 0 || offset + size > total)
+            return false;
+    }
+    return true;
+}
+
+int CPakFile::Find(const char* path) const
+{
+    if (!path || std::strlen(path) > size_t(PakFormat::kMaxPath))
+        return -1;
+    const auto found = m_lookup.find(MakeKey(path, PakFormat::kMaxPath));
+    return found == m_lookup.end() ? -1 : found->second;
+}
+
+bool CPakFile::OpenEntry(int index, CFile& file) const
+{
+    if (index < 0 || index >= m_header.count)
+        return false;
+    FILE* handle = std::fopen(m_path.c_str(), "rb");
+    if (!handle)
+        return false;
+    file.Attach(handle, GetEntryOffset(index), GetEntrySize(index),
+                (m_header.flags & PakFormat::kFlagSubstitutedBytes) != 0);
+    return true;
+}
+
+CString CPakFile::GetEntryName(int index) const
+{
+    const char* name = reinterpret_cast<const char*>(Entry(index));
+    const void* end = std::memchr(name, '\0', PakFormat::kNameSize);
+    const int length = end ? int(static_cast<const char*>(end) - name) : PakFormat::kNameSize;
+    return CString(name, length);
+}
+
+int32_t CPakFile::GetEntryOffset(int index) const
+{
+    return int32_t(ReadLE32(Entry(index) + PakFormat::kOffsetOffset));
+}
+
+int32_t CPakFile::GetEntrySize(int index) const
+{
+    return int32_t(ReadLE32(Entry(index) + PakFormat::kSizeOffset));
+}
+
+} // namespace Engine
