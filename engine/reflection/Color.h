@@ -1,0 +1,39 @@
+// The engine colour: four float channels kept within [0, 1], with a packed
+// 32-bit form that has red in the low byte and alpha in the high byte
+// (0xAABBGGRR as a number; in memory the bytes red, green, blue, alpha).
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+
+class CColor
+{
+public:
+    CColor() = default;
+    // Stores the channels, then clamps them.
+    CColor(float red, float green, float blue, float alpha);
+    explicit CColor(uint32_t packed) { FromPacked(packed); }
+
+    // Every channel below 0 becomes 0, above 1 becomes 1; NaN becomes 0 so
+    // that a colour is always a number.
+    void Clamp();
+    // Each byte times the float nearest to 1/255, red from the low byte.
+    void FromPacked(uint32_t packed);
+    // Each channel times 255.5, truncated toward zero and limited to 0..255.
+    uint32_t GetPacked() const;
+    uint32_t ToPacked() const { return GetPacked(); }
+
+    bool operator==(const CColor& other) const
+    {
+        return r == other.r && g == other.g && b == other.b && a == other.a;
+    }
+    bool operator!=(const CColor& other) const { return !(*this == other); }
+
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+};
+
+} // namespace Engine

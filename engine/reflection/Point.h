@@ -1,0 +1,36 @@
+// Integer point, the unit of screen and control coordinates.
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+namespace Geometry {
+
+class CPoint
+{
+public:
+    CPoint() = default;
+    CPoint(int32_t px, int32_t py) : x(px), y(py) {}
+
+    CPoint operator+(const CPoint& o) const { return CPoint(x + o.x, y + o.y); }
+    CPoint operator-(const CPoint& o) const { return CPoint(x - o.x, y - o.y); }
+    CPoint& operator+=(const CPoint& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    // Integer division of both coordinates, toward zero.
+    CPoint operator/(int32_t divisor) const { return CPoint(x / divisor, y / divisor); }
+
+    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const CPoint& o) const { return x != o.x || y != o.y; }
+    // Lexicographic: x first, then y (map ordering).
+    bool operator<(const CPoint& o) const { return x < o.x || (x == o.x && y < o.y); }
+
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+} // namespace Geometry
+} // namespace Engine
