@@ -1,0 +1,192 @@
+#include "engine/app/Application.h"
+
+#include "engine/app/PlatformMessagePump.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryLeakTracker.h"
+#include "engine/core/Stopwatch.h"
+#include "engine/platform/InstanceLock.h"
+#include "engine/platform/Paths.h"
+
+#include <exception>
+#include <string>
+
+namespace Engine {
+
+CApplication::CApplication() = default;
+
+CApplication::~CApplication() = default;
+
+CStopwatch& CApplication::GetTimer()
+{
+    return CStopwatch::GetInstance();
+}
+
+void CApplication::SetMessagePump(std::unique_ptr<IMessagePump> pump)
+{
+    m_pump = std::move(pump);
+}
+
+bool CApplication::ProcessMessages()
+{
+    m_justActivated = m_justDeactivated = m_justPaused = m_justResumed = false;
+    if (m_quitRequested)
+        return true;
+    // Without the focus the loop waits for events instead of spinning; the
+    // tick right after a windowed deactivation still runs (just-paused).
+    if (m_pump && m_pump->Pump(*this, !(m_active || m_justPaused)))
+        return true;
+    return m_quitRequested;
+}
+
+void CApplication::MessageLoop()
+{
+    while (!ProcessMessages())
+        ProcessFrame();
+}
+
+bool CApplication::Run()
+{
+    if (!Startup())
+        return false;
+    GuardedCall(&CApplication::Execute);
+    Shutdown();
+    return true;
+}
+
+bool CApplication::IsAnotherInstanceRunning()
+{
+    m_instanceLock = std::make_unique<Platform::CInstanceLock>();
+    const std::string fallback =
+        Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
+    // A lock that cannot be made at all does not stop the game.
+    return m_instanceLock->Acquire(m_name.c_str(), fallback) == Platform::CInstanceLock::EResult::AlreadyRunning;
+}
+
+// --- activation and pausing ---------------------------------------------------
+
+void CApplication::OnActivate(bool active)
+{
+    m_justActivated = !m_active && active;
+    m_justDeactivated = m_active && !active;
+    m_active = active;
+}
+
+void CApplication::Pause(bool pause)
+{
+    const bool was = m_pauseCount > 0;
+    m_pauseCount += pause ? 1 : -1;
+    const bool is = m_pauseCount > 0;
+    m_justPaused = !was && is;
+    m_justResumed = was && !is;
+    if (was == is)
+        return;
+    if (IsFullScreen())
+        m_justPaused = false;
+    CStopwatch& timer = GetTimer();
+    if (is) {
+        m_pauseStart = timer.GetElapsedMicroseconds();
+    } else {
+        if (m_pauseStart != 0)
+            timer.ShiftStart(timer.GetElapsedMicroseconds() - m_pauseStart);
+        m_pauseStart = 0;
+    }
+}
+
+// --- window calls --------------------------------------------------------------
+
+void CApplication::OnKeyDown(int key)
+{
+    if (m_controlsManager)
+        m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyDown, key, 0});
+}
+
+void CApplication::OnKeyUp(int key)
+{
+    if (m_controlsManager)
+        m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyUp, key, 0});
+}
+
+void CApplication::OnChar(char16_t character)
+{
+    if (m_controlsManager)
+        m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::Character, 0, character});
+}
+
+void CApplication::OnMouseWheel(int /*delta*/) {}
+
+void CApplication::OnMouseButtonDown(int /*button*/) {}
+
+void CApplication::OnMouseButtonUp(int /*button*/) {}
+
+void CApplication::OnMouseMove(int /*x*/, int /*y*/) {}
+
+void CApplication::OnMouseLeave()
+{
+    if (m_controlsManager && m_controlsManager->HasCapture())
+        m_controlsManager->ReleaseCapture(true);
+}
+
+// --- guarded steps ------------------------------------------------------------------
+
+bool CApplication::GuardedCall(void (CApplication::*operation)())
+{
+    CString message;
+    try {
+        (this->*operation)();
+        return false;
+    } catch (const CException& e) {
+        message = e.GetMessage();
+    } catch (const std::exception& e) {
+        // Not an engine failure (allocation, a library): reported all the same.
+        message = FormatString("%s", e.what());
+    } catch (int code) {
+        // The reflection registry's "no conversion" / "no constructor" code.
+        message = FormatString("Reflection failure %d", code);
+    } catch (...) {
+        message = "Unknown exception";
+    }
+    if (message.GetLength() > 0) {
+        CLog::GetInstance().WriteLine("EXCEPTION FOUND: %s", message.c_str());
+        m_errorMessage = message;
+    }
+    return true;
+}
+
+bool CApplication::Startup()
+{
+    if (!m_pump)
+        m_pump = std::make_unique<CPlatformMessagePump>();
+    InitDataFolder();
+    InitCrashReporter();
+    CLog& log = CLog::GetInstance();
+    log.SetCloseAfterWrite(false);
+    log.SetPath(m_logPath);
+    if (m_logPath.GetLength() > 0)
+        log.Open(m_appendToLog);
+    LogCrashReporterState();
+    CMemoryLeakTracker::GetInstance().StartReporting();
+    if (GuardedCall(&CApplication::Create)) {
+        OnDestroy(false);
+        ReportFatalError();
+        return false;
+    }
+    return true;
+}
+
+void CApplication::Shutdown()
+{
+    if (m_errorMessage.GetLength() > 0) {
+        OnDestroy(false);
+        ReportFatalError();
+    }
+    if (GuardedCall(&CApplication::Destroy)) {
+        OnDestroy(false);
+        ReportFatalError();
+    }
+    CMemoryLeakTracker::GetInstance().ReportLeaks();
+    CLog::GetInstance().Close();
+}
+
+} // namespace Engine

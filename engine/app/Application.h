@@ -1,0 +1,206 @@
+// The engine's application base: owns the process's subsystems, runs the
+// start-up, message loop and shut-down, and turns any unhandled failure into
+// one fatal report.
+//
+// Lifecycle: Run = Startup (data folder, log, Create) -> Execute (message
+// loop) -> Shutdown (Destroy, log closed). Window events arrive as the On...
+// calls; the pump is replaceable so that tests can drive the loop.
+#pragma once
+
+#include "engine/app/MessagePump.h"
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine::Controls {
+class CControlsBuilder;
+class CControlsManager;
+} // namespace Engine::Controls
+
+namespace Engine::Graphics {
+class CGraphics;
+}
+
+namespace Engine::Platform {
+class CInstanceLock;
+}
+
+namespace Engine::Sound {
+class ISoundDriver;
+}
+
+namespace Engine {
+
+class CStopwatch;
+
+// Bits of the subsystem mask handed to OnCreate.
+enum ESubsystem : uint32_t
+{
+    Subsystem_Mouse = 0x1,
+    Subsystem_Keyboard = 0x2,
+    Subsystem_Sound = 0x8,
+    Subsystem_Internet = 0x10,
+    Subsystem_ExclusiveKeyboard = 0x20,
+    Subsystem_ExclusiveMouse = 0x40,
+    Subsystem_WindowKeyboard = 0x100,
+    Subsystem_WindowMouse = 0x200,
+    Subsystem_Reserved = 0x400,
+    Subsystem_Controls = 0x800,
+    Subsystem_ControlsBuilder = 0x1000,
+    Subsystem_SystemCursorPositions = 0x2000,
+    Subsystem_TouchScreen = 0x4000,
+    Subsystem_Accelerometer = 0x8000,
+};
+
+constexpr uint32_t kDefaultSubsystems = 0xDB1B;
+constexpr uint32_t kSystemCursorSubsystems = 0xFB1B;
+
+class CApplication
+{
+public:
+    CApplication();
+    virtual ~CApplication();
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    // --- lifecycle ----------------------------------------------------------
+    virtual void Create() = 0;
+    virtual void Execute() = 0;
+    virtual void Destroy() = 0;
+    virtual void ProcessFrame() {}
+    virtual void MessageLoop();
+    virtual bool Run();
+    virtual bool IsAnotherInstanceRunning();
+
+    // --- window calls -------------------------------------------------------
+    virtual void OnActivate(bool active);
+    virtual void OnKeyDown(int key);
+    virtual void OnKeyUp(int key);
+    virtual void OnChar(char16_t character);
+    virtual void OnMouseWheel(int delta);
+    virtual void OnMouseButtonDown(int button);
+    virtual void OnMouseButtonUp(int button);
+    virtual void OnMouseMove(int x, int y);
+    virtual void OnMouseLeave();
+    virtual void OnMouseEnter() {}
+    virtual void Pause(bool pause);
+    virtual void RequestFullscreenToggle() {}
+
+    // --- hooks for the renderer and the game ---------------------------------
+    virtual void OnLoadProgress(int /*total*/, int /*done*/) {}
+    virtual void OnGraphicsRestored() {}
+    virtual bool OnGraphicsCreate() { return true; }
+    virtual void OnGraphicsWindowCreate() {}
+    virtual bool CheckCreate() { return true; }
+    virtual void OnGraphicsDestroy() {}
+    virtual void OnBeforeDestroy() {}
+
+    // --- accessors ------------------------------------------------------------
+    static CStopwatch& GetTimer();
+    Graphics::CGraphics* GetGraphics() const { return m_graphics; }
+    Controls::CControlsManager* GetControlsManager() const { return m_controlsManager.get(); }
+    Controls::CControlsBuilder* GetControlsBuilder() const { return m_controlsBuilder.get(); }
+    Sound::ISoundDriver* GetSoundDriver() const { return m_soundDriver; }
+
+    void SetName(const CString& name) { m_name = name; }
+    const CString& GetName() const { return m_name; }
+    void SetCompanyName(const CString& company) { m_company = company; }
+    const CString& GetCompanyName() const { return m_company; }
+    void SetUseCommonDataFolder(bool use) { m_useCommonDataFolder = use; }
+    void SetAppendToLog(bool append) { m_appendToLog = append; }
+    void SetCommandLine(const CString& commandLine) { m_commandLine = commandLine; }
+    const CString& GetCommandLine() const { return m_commandLine; }
+    uint64_t GetAvailablePhysicalMemory() const { return m_availablePhysicalMemory; }
+
+    bool IsActive() const { return m_active; }
+    bool IsJustActivated() const { return m_justActivated; }
+    bool IsJustDeactivated() const { return m_justDeactivated; }
+    bool IsJustPaused() const { return m_justPaused; }
+    bool IsJustResumed() const { return m_justResumed; }
+    int GetPauseCount() const { return m_pauseCount; }
+    const CString& GetDataFolder() const { return m_dataFolder; }
+    const CString& GetLogPath() const { return m_logPath; }
+    const CString& GetErrorMessage() const { return m_errorMessage; }
+    uint32_t GetCreatedSubsystems() const { return m_createdSubsystems; }
+
+    // The application folder name: the name with every ":" as " -".
+    CString GetApplicationFolderName() const;
+    // The file-name part of the executable, without extension.
+    static CString GetExecutableName();
+
+    // --- services ---------------------------------------------------------------
+    void ShowSystemCursor(int show);
+    static bool IsWindows9x() { return false; }
+    static bool ShellOpen(const char* path);
+
+    // The pump that feeds the window calls; the application owns it.
+    void SetMessagePump(std::unique_ptr<IMessagePump> pump);
+    IMessagePump* GetMessagePump() const { return m_pump.get(); }
+    // Asks the pump for this frame's messages; true when the application
+    // must quit. Clears the just-... flags first: each holds for one tick.
+    bool ProcessMessages();
+
+    // Thrown-free way to end the message loop (signals, tests).
+    void RequestQuit() { m_quitRequested = true; }
+
+protected:
+    bool Startup();
+    void Shutdown();
+    // Runs one lifecycle step; true when it caught a failure (then logged as
+    // "EXCEPTION FOUND: %s" and kept as the error message).
+    bool GuardedCall(void (CApplication::*operation)());
+    uint32_t OnCreate(uint32_t requested);
+    void OnDestroy(bool callBeforeDestroy);
+    void InitDataFolder();
+    void InitCrashReporter();
+    void LogCrashReporterState();
+    // Full-screen applications stop ticking at once when they lose the focus.
+    bool IsFullScreen() const;
+    // Shows or reports the kept failure and ends the process with status 255;
+    // returns only when there is nothing to report.
+    void ReportFatalError();
+
+    // Subsystem starts, each inside its own log block; each returns the bits
+    // it adds to the created mask.
+    virtual uint32_t CreateKeyboard(uint32_t requested);
+    virtual uint32_t CreateMouse(uint32_t requested);
+    virtual uint32_t CreateTouchScreen(uint32_t requested);
+    virtual uint32_t CreateAccelerometer(uint32_t requested);
+    virtual uint32_t CreateSound(uint32_t requested);
+    virtual uint32_t CreateInternet(uint32_t requested);
+    virtual uint32_t CreateControls(uint32_t requested);
+    virtual uint32_t CreateControlsBuilder(uint32_t requested);
+
+    CString m_name = "Generic Application";
+    CString m_company = "Velmori Games";
+    bool m_appendToLog = false;
+    bool m_useCommonDataFolder = false;
+    uint64_t m_availablePhysicalMemory = ~uint64_t(0);
+
+    Sound::ISoundDriver* m_soundDriver = nullptr; // owned
+    bool m_active = false;
+    bool m_justActivated = false;
+    bool m_justDeactivated = false;
+    bool m_letterboxAllowed = true;
+    int m_pauseCount = 1; // the application starts paused
+    bool m_justPaused = false;
+    bool m_justResumed = false;
+    int m_showSystemCursor = -1;
+    CString m_dataFolder;
+    uint64_t m_pauseStart = 0;
+    uint32_t m_createdSubsystems = 0;
+    std::unique_ptr<Platform::CInstanceLock> m_instanceLock;
+    CString m_errorMessage;
+    CString m_logPath;
+    Graphics::CGraphics* m_graphics = nullptr; // owned, once a renderer exists
+    bool m_networkStarted = false;
+    std::unique_ptr<Controls::CControlsManager> m_controlsManager;
+    std::unique_ptr<Controls::CControlsBuilder> m_controlsBuilder;
+    CString m_commandLine;
+    bool m_crashReporterMissing = false;
+    std::unique_ptr<IMessagePump> m_pump;
+    bool m_quitRequested = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,101 @@
+// The application's services around its lifecycle: names and folders, the
+// crash handler, the fatal report, the cursor, the clipboard and the shell.
+#include "engine/app/Application.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/CrashHandler.h"
+#include "engine/platform/Shell.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace Engine {
+
+CString CApplication::GetApplicationFolderName() const
+{
+    CString folder = m_name;
+    folder.Replace(":", " -");
+    return folder;
+}
+
+CString CApplication::GetExecutableName()
+{
+    return CString(Platform::GetExecutableName().c_str());
+}
+
+void CApplication::InitDataFolder()
+{
+    // Per user, mode 0700: a folder every user may write would let one user
+    // rewrite another's saved games and log.
+    const std::string folder =
+        Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
+    m_dataFolder = folder.c_str();
+}
+
+void CApplication::InitCrashReporter()
+{
+    // No crash reporter library exists for this platform; processor
+    // exceptions end the process with one line on stderr and in the log.
+    m_crashReporterMissing = true;
+    m_logPath = m_dataFolder + GetExecutableName() + ".log";
+    Platform::InstallCrashHandler();
+}
+
+void CApplication::LogCrashReporterState()
+{
+    if (m_crashReporterMissing)
+        CLog::GetInstance().WriteLine("Crash reporter is not available: unhandled exceptions are logged only");
+}
+
+void CApplication::ReportFatalError()
+{
+    if (m_errorMessage.GetLength() == 0)
+        return;
+    Platform::ShowMessageBox("Application Error", m_errorMessage.c_str(), Platform::EMessageBoxKind::Error);
+    // As the process dies without saving: nothing may run that could write
+    // the config with half-released state.
+    std::_Exit(255);
+}
+
+bool CApplication::IsFullScreen() const
+{
+    return false; // until a renderer exists, there is no full-screen mode
+}
+
+void CApplication::ShowSystemCursor(int show)
+{
+    if (show == m_showSystemCursor)
+        return;
+    m_showSystemCursor = show;
+}
+
+bool CApplication::ShellOpen(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::string target = path;
+    // An Internet shortcut names its page in a "URL=" line; only that page is
+    // opened, and only when it is a web address.
+    const std::string suffix = ".url";
+    if (target.size() > suffix.size() && target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        std::ifstream in(target);
+        std::string line;
+        target.clear();
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.compare(0, 4, "URL=") == 0) {
+                target = line.substr(4);
+                break;
+            }
+        }
+        if (target.empty())
+            return false;
+    }
+    return Platform::ShellOpen(target);
+}
+
+} // namespace Engine

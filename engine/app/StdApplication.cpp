@@ -1,0 +1,216 @@
+#include "engine/app/StdApplication.h"
+
+#include "engine/controls/ControlsManager.h"
+#include "engine/core/DelayedLoader.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/Stopwatch.h"
+#include "engine/platform/Time.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+namespace Engine {
+
+namespace {
+// Stopwatch readings are unsigned, but a shift may put "now" before the last
+// tick: read them as signed before turning them into seconds.
+double Seconds(uint64_t microseconds)
+{
+    return double(int64_t(microseconds)) * 1e-6;
+}
+} // namespace
+
+CStdApplication::CStdApplication() = default;
+
+CStdApplication::~CStdApplication() = default;
+
+bool CStdApplication::Run()
+{
+    if (!CanRun())
+        return false;
+    return CApplication::Run();
+}
+
+void CStdApplication::Execute()
+{
+    MessageLoop();
+}
+
+CString CStdApplication::GetPackFileName()
+{
+    return GetExecutableName() + ".pak";
+}
+
+CString CStdApplication::GetConfigFileName()
+{
+    return GetExecutableName() + ".cfg";
+}
+
+void CStdApplication::InitDataSource() {}
+
+void CStdApplication::Create()
+{
+    CLog::GetInstance().SetCloseAfterWrite(true);
+    Platform::BeginTimerResolution(1);
+    GetTimer().Start();
+    InitDataSource();
+    m_configPath = m_dataFolder + GetConfigFileName();
+    LoadConfig();
+
+    const uint32_t requested = m_systemCursorPositions ? kSystemCursorSubsystems : kDefaultSubsystems;
+    if (OnCreate(requested) < requested)
+        throw CException("Unable to Init Application");
+    ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
+
+    ApplyConfig();
+    OnCreateFrame();
+    OnAfterCreate();
+    m_lastTime = GetTimer().GetElapsedMicroseconds();
+    m_carriedTime = 0;
+    m_running = true;
+}
+
+void CStdApplication::Destroy()
+{
+    m_running = false;
+    OnDestroy(true);
+    CloseConfig();
+    GetTimer().Stop();
+    Platform::EndTimerResolution(1);
+}
+
+void CStdApplication::ProcessFrame()
+{
+    if (!m_running || !(m_active || m_justPaused))
+        return;
+    if (m_fullscreenToggleRequested && HandleFullscreenToggle())
+        m_fullscreenToggleRequested = false;
+    UpdateInput();
+    if (m_controlsManager) {
+        m_controlsManager->ProcessInput();
+        m_controlsManager->DispatchPostedMessages();
+    }
+
+    const uint64_t now = GetTimer().GetElapsedMicroseconds();
+    if (int64_t(now) < int64_t(m_lastTime)) {
+        CLog::GetInstance().WriteLine("CurrentTimer < LastTimer : FAILED : %" PRId64 " < %" PRId64, int64_t(now),
+                                      int64_t(m_lastTime));
+        m_lastTime = now;
+        m_carriedTime = 0;
+        return;
+    }
+    const uint64_t elapsed = now - m_lastTime + m_carriedTime;
+    OnBeginFrame(Seconds(m_lastTime), Seconds(elapsed));
+
+    const uint64_t step = 1000000u / uint64_t(m_ticksPerSecond);
+    uint64_t count = elapsed / step;
+    m_carriedTime = elapsed % step;
+    if (count > 100) {
+        CLog::GetInstance().WriteLine("nTickCount is too big: %" PRIu64, count);
+        count = 0;
+        m_carriedTime = step; // exactly one full step; the rest is dropped
+    }
+
+    uint64_t t = m_lastTime;
+    if (count == 0 && m_carriedTime == 0) {
+        m_lastStep = true;
+        Update(Seconds(t), 0.0);
+    }
+    while (count > 0 || m_carriedTime > 0) {
+        uint64_t d;
+        if (count > 0) {
+            d = step;
+            --count;
+        } else {
+            d = m_carriedTime; // the partial step is always the last
+            m_carriedTime = 0;
+        }
+        if (m_controlsManager)
+            m_controlsManager->Update(Seconds(t), Seconds(d));
+        m_lastStep = count == 0 && m_carriedTime == 0;
+        Update(Seconds(t), Seconds(d));
+        PostUpdate(Seconds(t), Seconds(d));
+        t += d;
+    }
+    OnEndFrame(Seconds(now), Seconds(elapsed));
+    m_lastTime = now;
+    RenderFrame();
+}
+
+bool CStdApplication::BeginScene()
+{
+    return m_graphics != nullptr;
+}
+
+void CStdApplication::EndScene() {}
+
+bool CStdApplication::RenderFrame()
+{
+    if (!BeginScene())
+        return false;
+    SetRenderStates2D();
+    Draw();
+    OnAfterDraw();
+    EndScene();
+    return true;
+}
+
+void CStdApplication::SetRenderStates2D() {}
+
+void CStdApplication::OnLoadProgress(int total, int done)
+{
+    if (total == 0 || !BeginScene())
+        return;
+    SetRenderStates2D();
+    DrawLoadingProgress(float(done) / float(total), true);
+    OnAfterDraw();
+    EndScene();
+}
+
+void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFrames, bool updateControls)
+{
+    CStopwatch& timer = GetTimer();
+    const uint64_t t0 = timer.GetElapsedMicroseconds();
+    ref_ptr<CDelayedLoaders> loaders(new CDelayedLoaders);
+    CollectDelayedLoaders(*loaders);
+    for (const auto& loader : loaders->GetLoaders())
+        loader->Prepare();
+    const int n = loaders->GetStepCount();
+
+    if (!drawFrames) {
+        for (int i = 0; i < n; ++i)
+            loaders->LoadStep(i);
+    } else if (n > 0 || minimumSeconds > 0) {
+        const double start = timer.GetElapsedSeconds();
+        double prev = start, time = start, dt = 0;
+        for (int i = 0; i <= n || timer.GetElapsedSeconds() - start < minimumSeconds; ++i) {
+            ProcessMessages(); // a quit waits until the main loop asks again
+            UpdateInput();
+            const bool inScene = BeginScene();
+            if (inScene) {
+                if (updateControls && m_controlsManager)
+                    m_controlsManager->Update(prev, dt);
+                OnLoadingUpdate(prev, dt);
+                SetRenderStates2D();
+                // With no steps the frames only wait: they show a full bar.
+                DrawLoadingProgress(n > 0 ? std::min(1.0f, float(i) / float(n)) : 1.0f, false);
+                OnAfterDraw();
+            }
+            if (i < n)
+                loaders->LoadStep(i);
+            if (inScene)
+                EndScene();
+            prev = time;
+            time = timer.GetElapsedSeconds();
+            dt = time - prev;
+        }
+    }
+    for (const auto& loader : loaders->GetLoaders())
+        loader->Finish();
+    timer.ShiftStart(timer.GetElapsedMicroseconds() - t0);
+}
+
+void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& /*loaders*/) {}
+
+} // namespace Engine

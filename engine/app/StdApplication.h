@@ -1,0 +1,105 @@
+// The standard application: the create and destroy sequences, and the main
+// loop's fixed-step frame tick.
+//
+// Game time advances in whole steps of 1/ticks-per-second plus one partial
+// step for the rest, so that it follows the clock exactly; each step's time is
+// the time at its start, so the steps of one tick cover [last, now] without
+// gaps.
+#pragma once
+
+#include "engine/app/Application.h"
+
+namespace Engine {
+
+class CDelayedLoaders;
+
+class CStdApplication : public CApplication
+{
+public:
+    CStdApplication();
+    ~CStdApplication() override;
+
+    void Create() override;
+    void Execute() override;
+    void Destroy() override;
+    void ProcessFrame() override;
+    bool Run() override;
+    void OnLoadProgress(int total, int done) override;
+    void OnBeforeDestroy() override { OnDestroyFrame(); }
+    void RequestFullscreenToggle() override { m_fullscreenToggleRequested = true; }
+
+    // --- configuration ----------------------------------------------------------
+    virtual void LoadConfig() {}
+    virtual void CloseConfig() {}
+    virtual void ApplyConfig() {}
+    virtual void OnAfterCreate() {}
+    virtual void StoreStartupPath() {}
+    virtual bool CanRun() { return true; }
+    virtual CString GetPackFileName();
+    virtual CString GetConfigFileName();
+
+    // --- the frame, for the game to fill ------------------------------------------
+    virtual void DrawLoadingProgress(float /*fraction*/, bool /*progressOnly*/) {}
+    virtual void OnLoadingUpdate(double /*time*/, double /*dt*/) {}
+    virtual void SetRenderStates2D();
+    virtual void UpdateInput() {}
+    virtual void OnAfterDraw() {}
+    virtual void OnCreateFrame() {}
+    virtual void OnDestroyFrame() {}
+    virtual void OnBeginFrame(double /*time*/, double /*elapsed*/) {}
+    virtual void OnEndFrame(double /*time*/, double /*elapsed*/) {}
+    virtual void Update(double /*time*/, double /*step*/) {}
+    virtual bool HandleFullscreenToggle() { return true; }
+    virtual void PostUpdate(double /*time*/, double /*step*/) {}
+    virtual void Draw() {}
+
+    // Runs every delayed loader of the resource managers, drawing loading
+    // frames for at least minimumSeconds when drawFrames is set; the loading
+    // time is kept out of game time.
+    void ProcessDelayedLoaders(double minimumSeconds, bool drawFrames, bool updateControls);
+
+    void SetWindowWidth(int width) { m_windowWidth = width; }
+    void SetWindowHeight(int height) { m_windowHeight = height; }
+    int GetWindowWidth() const { return m_windowWidth; }
+    int GetWindowHeight() const { return m_windowHeight; }
+    void SetTicksPerSecond(int ticks) { m_ticksPerSecond = ticks > 0 ? ticks : 30; }
+    void SetHideSystemCursor(bool hide) { m_hideSystemCursor = hide; }
+    void SetUseLooseData(bool loose) { m_looseData = loose; }
+    bool IsUsingLooseData() const { return m_looseData; }
+    void SetSystemCursorPositions(bool use) { m_systemCursorPositions = use; }
+    void SetSaveConfigOnClose(bool save) { m_saveConfigOnClose = save; }
+    bool IsLastStep() const { return m_lastStep; }
+    bool IsRunning() const { return m_running; }
+    const CString& GetConfigPath() const { return m_configPath; }
+
+protected:
+    // Draws one frame; false when the renderer could not begin the scene.
+    bool RenderFrame();
+    bool BeginScene();
+    void EndScene();
+    // Mounts the data pack, or selects the loose "data" folder.
+    virtual void InitDataSource();
+    // The delayed loaders of the resource managers and the sample manager,
+    // in the order their steps run.
+    virtual void CollectDelayedLoaders(CDelayedLoaders& loaders);
+
+    bool m_hideSystemCursor = false;
+    uint64_t m_lastTime = 0;    // stopwatch microseconds of the last tick
+    uint64_t m_carriedTime = 0; // microseconds not yet consumed by steps
+    bool m_lastStep = false;
+    int m_windowWidth = 800;
+    int m_windowHeight = 600;
+    bool m_verticalSync = true;
+    int m_minWidth = -1, m_minHeight = -1, m_maxWidth = -1, m_maxHeight = -1;
+    int m_ticksPerSecond = 30;
+    int m_minAspectX = 4, m_minAspectY = 3, m_maxAspectX = 4, m_maxAspectY = 3;
+    bool m_saveConfigOnClose = true;
+    bool m_systemCursorPositions = false;
+    bool m_fullscreenToggleRequested = false;
+    bool m_looseData = false;
+    uint32_t m_requiredVideoMemory = 0x1000000;
+    CString m_configPath;
+    bool m_running = false;
+};
+
+} // namespace Engine
