@@ -3,6 +3,7 @@
 #include "engine/platform/Environment.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,8 +53,12 @@ bool IsOpenableUrl(const std::string& url)
         return false;
     if (hostStart >= url.size() || url[hostStart] == '/')
         return false; // no host
-    for (unsigned char ch : url) {
-        if (ch <= 0x20 || ch == 0x7f || ch == '\\')
+    // Only the characters a URL may hold (RFC 3986, with '%' escapes): no
+    // quotes, backquotes, braces, pipes, spaces or controls reach xdg-open.
+    static const char kPunctuation[] = "-._~:/?#[]@!$&'()*+,;=%";
+    for (char ch : url) {
+        bool alphanumeric = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (!alphanumeric && (ch == '\0' || !std::strchr(kPunctuation, ch)))
             return false;
     }
     return true;

@@ -6,8 +6,10 @@
 namespace Engine::Platform {
 
 // True for an absolute http:// or https:// URL (scheme in any case) with a
-// host, and no space, control character or backslash anywhere. Everything
-// else (file:, javascript:, relative paths, shell syntax) is refused.
+// host, made only of the characters RFC 3986 allows (letters, digits,
+// "-._~:/?#[]@!$&'()*+,;=" and '%' escapes; anything else must be
+// percent-encoded). Everything else (file:, javascript:, relative paths,
+// spaces, quotes, control characters) is refused.
 bool IsOpenableUrl(const std::string& url);
 
 // Starts "xdg-open <url>" with an argument vector (never through a shell)

@@ -66,6 +66,8 @@ TEST_F(ShellOpenTest, RefusesEverythingButWebAddresses)
         "file:///etc/passwd", "javascript:alert(1)", "; rm -rf ~", "http://", "https:///path",
         "http:/host", "ftp://example.com/", "/usr/bin/xterm", "-e http://example.com",
         "http://example.com/a b", "http://example.com/\n; rm -rf ~", "http://example.com\\..", "",
+        "http://example.com/`id`", "http://example.com/\"x\"", "http://example.com/a|b", "http://example.com/<x>",
+        "http://example.com/\xC3\xBC",
     };
     for (const char* url : refused) {
         EXPECT_FALSE(IsOpenableUrl(url)) << url;
@@ -77,7 +79,7 @@ TEST_F(ShellOpenTest, RefusesEverythingButWebAddresses)
 
 TEST_F(ShellOpenTest, PassesTheUrlAsOneArgumentWithoutAShell)
 {
-    const std::string url = "HTTPS://example.com/play?a=1&b=$(id);`id`|y>z";
+    const std::string url = "HTTPS://example.com/play?a=1&b=$(id);'x'*+,[]@!~%20";
     ASSERT_TRUE(ShellOpen(url));
     EXPECT_EQ(WaitForRecord(), "1|" + url);
 }
