@@ -1,5 +1,7 @@
 #include "engine/sound/SampleManager.h"
 
+#include "engine/sound/SampleDelayedLoader.h"
+
 #include <iterator>
 
 namespace Engine::Sound {
@@ -37,6 +39,11 @@ void CSampleManager::ReleaseSample(CSampleBase* sample)
         return;
     if (--it->second.count <= 0)
         m_samples.erase(it);
+}
+
+ref_ptr<IDelayedLoader> CSampleManager::CreateDelayedLoader()
+{
+    return new CSampleDelayedLoader(this);
 }
 
 ref_ptr<CSampleBase> CSampleManager::GetObjectAt(int index) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/CriticalSection.h"
+#include "engine/core/DelayedLoader.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/sound/SampleBase.h"
@@ -30,6 +31,9 @@ public:
     int GetSampleCount() const { return static_cast<int>(m_samples.size()); }
     // The entries in name order; null outside 0..count - 1.
     ref_ptr<CSampleBase> GetObjectAt(int index) const;
+
+    // For the application's delayed loading; it has no steps.
+    ref_ptr<IDelayedLoader> CreateDelayedLoader();
 
     CCriticalSection& GetCriticalSection() { return m_lock; }
     CSoundManager* GetSoundManager() const { return m_pSoundManager; }
