@@ -1,0 +1,186 @@
+#include "engine/graphics/DXTCodec.h"
+
+#include "engine/core/Exception.h"
+
+#include <squish.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Engine::Graphics {
+
+namespace {
+
+uint16_t ReadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// 5-6-5 widened by shifting, no bit replication: 31 becomes 248.
+void Expand565(uint16_t c, uint8_t* out)
+{
+    out[0] = static_cast<uint8_t>((c >> 11) << 3);
+    out[1] = static_cast<uint8_t>(((c >> 5) & 0x3F) << 2);
+    out[2] = static_cast<uint8_t>((c & 0x1F) << 3);
+    out[3] = 255;
+}
+
+// The colour half of a block: 8 bytes. Only DXT1 has the three-colour mode.
+void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t* rgba)
+{
+    const uint16_t c0 = ReadU16(block), c1 = ReadU16(block + 2);
+    uint8_t palette[4][4];
+    Expand565(c0, palette[0]);
+    Expand565(c1, palette[1]);
+    const bool fourColours = !dxt1 || c0 > c1;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int a = palette[0][ch], b = palette[1][ch];
+        if (fourColours) {
+            palette[2][ch] = static_cast<uint8_t>((2 * a + b + 1) / 3);
+            palette[3][ch] = static_cast<uint8_t>((a + 2 * b + 1) / 3);
+        } else {
+            palette[2][ch] = static_cast<uint8_t>((a + b) / 2);
+            palette[3][ch] = 0;
+        }
+    }
+    palette[2][3] = 255;
+    palette[3][3] = fourColours ? 255 : 0;
+    for (int i = 0; i < 16; ++i) {
+        const int index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
+        std::memcpy(rgba + 4 * i, palette[index], 4);
+    }
+}
+
+void DecodeExplicitAlpha(const uint8_t* block, uint8_t* rgba)
+{
+    for (int i = 0; i < 16; ++i) {
+        const int nibble = (block[i / 2] >> (4 * (i % 2))) & 0xF;
+        rgba[4 * i + 3] = static_cast<uint8_t>(nibble * 17);
+    }
+}
+
+void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t* rgba)
+{
+    const int a0 = block[0], a1 = block[1];
+    uint8_t values[8] = {static_cast<uint8_t>(a0), static_cast<uint8_t>(a1)};
+    if (a0 > a1) {
+        for (int k = 6; k >= 1; --k)
+            values[8 - k] = static_cast<uint8_t>((k * a0 + (7 - k) * a1 + 3) / 7);
+    } else {
+        for (int k = 4; k >= 1; --k)
+            values[6 - k] = static_cast<uint8_t>((k * a0 + (5 - k) * a1 + 2) / 5);
+        values[6] = 0;
+        values[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        rgba[4 * i + 3] = values[(bits >> (3 * i)) & 7];
+}
+
+size_t BlockBytes(int32_t dxtKind)
+{
+    return dxtKind == 0 ? 8 : 16;
+}
+
+void CheckKind(int32_t dxtKind, const char* method)
+{
+    if (dxtKind < 0 || dxtKind > 4)
+        throw CException(FormatString("%s(...) : FAILED : unknown DXT variant %d", method, dxtKind));
+}
+
+int SquishFlags(int32_t dxtKind)
+{
+    const int variant = dxtKind == 0 ? squish::kDxt1 : dxtKind <= 2 ? squish::kDxt3 : squish::kDxt5;
+    return variant | squish::kColourIterativeClusterFit;
+}
+
+// The 4 x 4 pixels at (bx, by), edge pixels repeated past the image.
+void GatherBlock(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t bx, int32_t by,
+                 bool premultiply, uint8_t* rgba)
+{
+    for (int y = 0; y < 4; ++y) {
+        const int32_t sy = std::min(by * 4 + y, height - 1);
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(sy) * pitch;
+        for (int x = 0; x < 4; ++x) {
+            const int32_t sx = std::min(bx * 4 + x, width - 1);
+            uint8_t* out = rgba + 4 * (y * 4 + x);
+            std::memcpy(out, row + 4 * sx, 4);
+            if (premultiply)
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = static_cast<uint8_t>(out[ch] * out[3] >> 8);
+        }
+    }
+}
+
+} // namespace
+
+uint64_t GetDXTDataSize(int32_t width, int32_t height, int32_t dxtKind)
+{
+    if (width < 0 || height < 0 || dxtKind < 0 || dxtKind > 4)
+        return 0;
+    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) *
+           BlockBytes(dxtKind);
+}
+
+void DecodeDXTBlock(int32_t dxtKind, const uint8_t* block, uint8_t* rgba)
+{
+    if (dxtKind == 0) {
+        DecodeColourBlock(block, true, rgba);
+        return;
+    }
+    DecodeColourBlock(block + 8, false, rgba);
+    if (dxtKind <= 2)
+        DecodeExplicitAlpha(block, rgba);
+    else
+        DecodeInterpolatedAlpha(block, rgba);
+}
+
+void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* blocks, size_t blocksSize,
+               void* pixels, int32_t pitch)
+{
+    CheckKind(dxtKind, "DecodeDXT");
+    if (width < 0 || height < 0)
+        throw CException(FormatString("DecodeDXT(...) : FAILED : bad size %dx%d", width, height));
+    const uint64_t needed = GetDXTDataSize(width, height, dxtKind);
+    if (blocksSize < needed)
+        throw CException(FormatString("DecodeDXT(...) : FAILED : %zu bytes of blocks, %llu needed", blocksSize,
+                                      static_cast<unsigned long long>(needed)));
+    const uint8_t* block = static_cast<const uint8_t*>(blocks);
+    uint8_t* out = static_cast<uint8_t*>(pixels);
+    uint8_t rgba[64];
+    for (int32_t by = 0; by < (height + 3) / 4; ++by) {
+        for (int32_t bx = 0; bx < (width + 3) / 4; ++bx, block += BlockBytes(dxtKind)) {
+            DecodeDXTBlock(dxtKind, block, rgba);
+            const int32_t rows = std::min(4, height - by * 4), columns = std::min(4, width - bx * 4);
+            for (int32_t y = 0; y < rows; ++y)
+                std::memcpy(out + static_cast<ptrdiff_t>(by * 4 + y) * pitch + bx * 16, rgba + 16 * y,
+                            static_cast<size_t>(columns) * 4);
+        }
+    }
+}
+
+void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pixels, int32_t pitch,
+                 void* blocks, size_t blocksSize)
+{
+    CheckKind(dxtKind, "CompressDXT");
+    if (width < 0 || height < 0)
+        throw CException(FormatString("CompressDXT(...) : FAILED : bad size %dx%d", width, height));
+    const uint64_t needed = GetDXTDataSize(width, height, dxtKind);
+    if (blocksSize < needed)
+        throw CException(FormatString("CompressDXT(...) : FAILED : room for %zu bytes of blocks, %llu needed",
+                                      blocksSize, static_cast<unsigned long long>(needed)));
+    const bool premultiply = dxtKind == 1 || dxtKind == 3;
+    const int flags = SquishFlags(dxtKind);
+    uint8_t* block = static_cast<uint8_t*>(blocks);
+    uint8_t rgba[64];
+    for (int32_t by = 0; by < (height + 3) / 4; ++by) {
+        for (int32_t bx = 0; bx < (width + 3) / 4; ++bx, block += BlockBytes(dxtKind)) {
+            GatherBlock(static_cast<const uint8_t*>(pixels), pitch, width, height, bx, by, premultiply, rgba);
+            squish::Compress(rgba, block, flags);
+        }
+    }
+}
+
+} // namespace Engine::Graphics

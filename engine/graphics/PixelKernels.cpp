@@ -1,0 +1,223 @@
+#include "engine/graphics/detail/PixelKernels.h"
+
+#include "engine/graphics/detail/DitherMatrices.h"
+
+#include <cstring>
+
+namespace Engine::Graphics::Detail {
+
+namespace {
+
+// Pixels are little-endian words of 1 to 4 bytes; 24-bit pixels are read and
+// written as 3 bytes, never past the end of a row.
+template <int N>
+inline uint32_t Load(const uint8_t* p)
+{
+    if constexpr (N == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else if constexpr (N == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else if constexpr (N == 3) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    } else {
+        return p[0];
+    }
+}
+
+template <int N>
+inline void Store(uint8_t* p, uint32_t v)
+{
+    if constexpr (N == 4) {
+        std::memcpy(p, &v, 4);
+    } else if constexpr (N == 2) {
+        const uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(p, &w, 2);
+    } else if constexpr (N == 3) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    } else {
+        p[0] = static_cast<uint8_t>(v);
+    }
+}
+
+// Every shift and mask lives in a local, so the compiler keeps them in
+// registers and can vectorise the loop (shifts by one count for all lanes).
+template <int SB, int DB>
+void GenericRows(const SPixelRect& rect, const SConversionPlan& plan)
+{
+    const SChannelPlan* ch = plan.channels;
+    const uint32_t a0 = ch[0].srcShift, a1 = ch[1].srcShift, a2 = ch[2].srcShift, a3 = ch[3].srcShift;
+    const uint32_t b0 = ch[0].dstShift, b1 = ch[1].dstShift, b2 = ch[2].dstShift, b3 = ch[3].dstShift;
+    const uint32_t m0 = ch[0].mask, m1 = ch[1].mask, m2 = ch[2].mask, m3 = ch[3].mask;
+    const uint32_t constant = plan.constant;
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const uint8_t* s = rect.src + y * rect.srcPitch;
+        uint8_t* d = rect.dst + y * rect.dstPitch;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const uint32_t p = Load<SB>(s + x * SB);
+            const uint32_t r = constant | (((p >> a0) << b0) & m0) | (((p >> a1) << b1) & m1) |
+                               (((p >> a2) << b2) & m2) | (((p >> a3) << b3) & m3);
+            Store<DB>(d + x * DB, r);
+        }
+    }
+}
+
+inline uint32_t DitherChannel(const SChannelPlan& ch, uint32_t pixel, uint32_t field, int32_t x, int32_t y)
+{
+    const uint32_t lost = (pixel >> ch.lostShift) & ch.lostMask;
+    const uint32_t n = ch.matrixSize - 1;
+    uint32_t threshold = ch.matrix[((uint32_t(y) + ch.rowOffset) & n) * ch.matrixSize +
+                                   ((uint32_t(x) + ch.columnOffset) & n)];
+    threshold = ch.thresholdShift >= 0 ? threshold >> ch.thresholdShift : threshold << -ch.thresholdShift;
+    // A field at its maximum stays there: one more unit would spill into the
+    // next channel.
+    return threshold < lost && field != ch.mask ? field + ch.unit : field;
+}
+
+template <int SB, int DB>
+void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
+{
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const uint8_t* s = rect.src + y * rect.srcPitch;
+        uint8_t* d = rect.dst + y * rect.dstPitch;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const uint32_t p = Load<SB>(s + x * SB);
+            uint32_t r = plan.constant;
+            for (const SChannelPlan& ch : plan.channels) {
+                const uint32_t field = ((p >> ch.srcShift) << ch.dstShift) & ch.mask;
+                r |= ch.dither ? DitherChannel(ch, p, field, x, y) : field;
+            }
+            Store<DB>(d + x * DB, r);
+        }
+    }
+}
+
+using RowsFunction = void (*)(const SPixelRect&, const SConversionPlan&);
+
+template <template <int, int> class Pick>
+struct STable
+{
+    static constexpr RowsFunction kRows[4][4] = {
+        {Pick<1, 1>::kValue, Pick<1, 2>::kValue, Pick<1, 3>::kValue, Pick<1, 4>::kValue},
+        {Pick<2, 1>::kValue, Pick<2, 2>::kValue, Pick<2, 3>::kValue, Pick<2, 4>::kValue},
+        {Pick<3, 1>::kValue, Pick<3, 2>::kValue, Pick<3, 3>::kValue, Pick<3, 4>::kValue},
+        {Pick<4, 1>::kValue, Pick<4, 2>::kValue, Pick<4, 3>::kValue, Pick<4, 4>::kValue},
+    };
+};
+
+template <int SB, int DB>
+struct SPickGeneric
+{
+    static constexpr RowsFunction kValue = &GenericRows<SB, DB>;
+};
+
+template <int SB, int DB>
+struct SPickDithered
+{
+    static constexpr RowsFunction kValue = &DitheredRows<SB, DB>;
+};
+
+// Thresholds of each channel are read at its own offset into the matrix, so
+// the channels do not round up at the same pixels.
+constexpr uint32_t kDitherOffsets[4][2] = {{33, 123}, {117, 177}, {177, 117}, {123, 33}};
+
+void PlanDither(SChannelPlan& ch, int option, int channel, int32_t srcBits, int32_t srcShift, int32_t dstBits,
+                int32_t dstShift)
+{
+    const int32_t lostBits = srcBits - dstBits;
+    ch.dither = true;
+    ch.lostShift = static_cast<uint32_t>(srcShift);
+    ch.lostMask = (1u << lostBits) - 1u;
+    ch.thresholdShift = 6 - lostBits;
+    ch.unit = 1u << dstShift;
+    ch.matrix = option == 2 ? &kDither128x128[0][0] : &kDither4x4[0][0];
+    ch.matrixSize = option == 2 ? 128 : 4;
+    ch.rowOffset = kDitherOffsets[channel][0];
+    ch.columnOffset = kDitherOffsets[channel][1];
+}
+
+} // namespace
+
+SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& dst, int colorDither,
+                                   int alphaDither)
+{
+    SConversionPlan plan;
+    plan.srcBytes = src.GetBytesPerPixel();
+    plan.dstBytes = dst.GetBytesPerPixel();
+    const int32_t srcFields[4][2] = {{src.m_redBits, src.m_redShift}, {src.m_greenBits, src.m_greenShift},
+                                     {src.m_blueBits, src.m_blueShift}, {src.m_alphaBits, src.m_alphaShift}};
+    const int32_t dstFields[4][2] = {{dst.m_redBits, dst.m_redShift}, {dst.m_greenBits, dst.m_greenShift},
+                                     {dst.m_blueBits, dst.m_blueShift}, {dst.m_alphaBits, dst.m_alphaShift}};
+    for (int c = 0; c < 4; ++c) {
+        const int32_t s = srcFields[c][0], S = srcFields[c][1], d = dstFields[c][0], D = dstFields[c][1];
+        if (d == 0)
+            continue;
+        const uint32_t mask = (d >= 32 ? 0xFFFFFFFFu : (1u << d) - 1u) << D;
+        if (s == 0) {
+            // Nothing to read: colour stays zero, alpha becomes opaque.
+            if (c == 3)
+                plan.constant |= mask;
+            continue;
+        }
+        SChannelPlan& ch = plan.channels[c];
+        ch.mask = mask;
+        ch.srcShift = static_cast<uint32_t>(d < s ? S + s - d : S);
+        ch.dstShift = static_cast<uint32_t>(d < s ? D : D + d - s);
+        const int option = c == 3 ? alphaDither : colorDither;
+        if (option != 0 && d < s) {
+            PlanDither(ch, option, c, s, S, d, D);
+            plan.dither = true;
+        }
+    }
+    return plan;
+}
+
+void CopyRows(const SPixelRect& rect, int32_t bytesPerPixel)
+{
+    const size_t rowBytes = static_cast<size_t>(rect.width) * static_cast<size_t>(bytesPerPixel);
+    if (rect.srcPitch == rect.dstPitch && static_cast<size_t>(rect.srcPitch) == rowBytes) {
+        std::memcpy(rect.dst, rect.src, rowBytes * static_cast<size_t>(rect.height));
+        return;
+    }
+    for (int32_t y = 0; y < rect.height; ++y)
+        std::memcpy(rect.dst + y * rect.dstPitch, rect.src + y * rect.srcPitch, rowBytes);
+}
+
+void SwapRedBlueRows(const SPixelRect& rect)
+{
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const uint8_t* s = rect.src + y * rect.srcPitch;
+        uint8_t* d = rect.dst + y * rect.dstPitch;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const uint32_t p = Load<4>(s + 4 * x);
+            Store<4>(d + 4 * x, (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16));
+        }
+    }
+}
+
+void PackR4G4B4A4Rows(const SPixelRect& rect)
+{
+    for (int32_t y = 0; y < rect.height; ++y) {
+        const uint8_t* s = rect.src + y * rect.srcPitch;
+        uint8_t* d = rect.dst + y * rect.dstPitch;
+        for (int32_t x = 0; x < rect.width; ++x) {
+            const uint32_t p = Load<4>(s + 4 * x);
+            const uint32_t r = ((p << 8) & 0xF000u) | ((p >> 4) & 0x0F00u) | ((p >> 16) & 0x00F0u) | (p >> 28);
+            Store<2>(d + 2 * x, r);
+        }
+    }
+}
+
+void ConvertGenericRows(const SPixelRect& rect, const SConversionPlan& plan)
+{
+    const RowsFunction rows = plan.dither ? STable<SPickDithered>::kRows[plan.srcBytes - 1][plan.dstBytes - 1]
+                                          : STable<SPickGeneric>::kRows[plan.srcBytes - 1][plan.dstBytes - 1];
+    rows(rect, plan);
+}
+
+} // namespace Engine::Graphics::Detail

@@ -1,0 +1,11 @@
+engine_tests(engine_graphics_pixels_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BitmapResamplerTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DXTCodecTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PixelConversionTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PixelFormatTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PVRTCDecoderTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureFormatTests.cpp
+  DEPS
+    engine::graphics
+)
