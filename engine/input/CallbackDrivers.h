@@ -1,0 +1,96 @@
+// The window-message input drivers: the window calls feed them, and a frame
+// tick's poll hands over what arrived since the last one. Also the touch
+// screen that keeps the points it is given, and the accelerometer of machines
+// without one.
+#pragma once
+
+#include "engine/input/AccelerometerDriver.h"
+#include "engine/input/KeyboardDriver.h"
+#include "engine/input/MouseDriver.h"
+#include "engine/input/TouchScreenDriver.h"
+
+namespace Engine::Input {
+class CMouseState;
+}
+
+namespace Engine::Input::Drivers::Callback {
+
+class CKeyboard : public CKeyboardDriver
+{
+public:
+    class CParams : public CDriverParams
+    {
+    };
+
+    bool Init(const CDriverParams&) override { return true; }
+    void Done() override {}
+    void Acquire() override {}
+    void Unacquire() override {}
+    bool GetState(uint8_t keys[256]) override;
+    // Codes outside 0..255 (the untranslatable -1 among them) change nothing.
+    void OnKeyDown(int code) override;
+    void OnKeyUp(int code) override;
+
+private:
+    uint8_t m_keys[256] = {};
+};
+
+class CMouse : public CMouseDriver
+{
+public:
+    class CParams : public CDriverParams
+    {
+    };
+
+    explicit CMouse(CMouseState* state) : m_state(state) {}
+
+    bool Init(const CDriverParams&) override { return true; }
+    void Done() override {}
+    void Acquire() override {}
+    void Unacquire() override {}
+    bool Poll(int x, int y, int clipWidth, int clipHeight, int& dx, int& dy, int& wheel, uint8_t buttons[3]) override;
+    void OnWheel(int delta) override { m_wheel += delta; }
+    void OnButtonUp(int button) override;
+    void OnButtonDown(int button) override;
+    void OnMove(int x, int y) override;
+
+private:
+    [[maybe_unused]] CMouseState* m_state; // the state this driver feeds
+    int m_wheel = 0;
+    uint8_t m_buttons[3] = {};
+    int m_x = 0, m_y = 0;
+};
+
+class CTouchScreen : public CTouchScreenDriver
+{
+public:
+    class CParams : public CDriverParams
+    {
+    };
+
+    void GetPoints(std::vector<STouchPoint>& points) override { points = m_points; }
+    void SetPoints(const std::vector<STouchPoint>& points) override { m_points = points; }
+    bool Init(const CDriverParams&) override { return true; }
+    void Done() override {}
+
+private:
+    std::vector<STouchPoint> m_points;
+};
+
+} // namespace Engine::Input::Drivers::Callback
+
+namespace Engine::Input::Drivers {
+
+class CAccelerometerDriver_NoAccelerometer : public CAccelerometerDriver
+{
+public:
+    class CParams : public CDriverParams
+    {
+    };
+
+    void Poll(SAcceleration& acceleration) override { acceleration = SAcceleration(); }
+    bool Init(const CDriverParams&) override { return true; }
+    void Done() override {}
+};
+
+} // namespace Engine::Input::Drivers
