@@ -1,5 +1,6 @@
 #include "engine/core/XMLFile.h"
 
+#include "engine/core/AbstractFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 
@@ -128,6 +129,39 @@ bool CXMLFile::Finish(CParser& parser, bool ok)
         return false;
     }
     return true;
+}
+
+bool CXMLFile::Load(CAbstractFile& stream)
+{
+    m_pRoot.reset();
+    m_lastError.Empty();
+    int32_t remaining = stream.GetSize() - stream.Tell();
+    if (remaining <= 0)
+        return true;
+    CParser parser;
+    if (!parser.IsValid())
+        return false;
+    bool ok = true;
+    while (ok && remaining > 0) {
+        const int32_t step = remaining > kChunkSize ? kChunkSize : remaining;
+        void* buffer = parser.GetBuffer(step);
+        const int32_t read = buffer ? stream.Read(buffer, step) : -1;
+        if (read != step) {
+            // A stream that ends early is a truncated document, not a short one.
+            m_lastError = FormatString("cannot read %d bytes, %d read", step, read);
+            CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
+            return false;
+        }
+        remaining -= step;
+        ok = parser.FeedBuffer(step, remaining == 0);
+    }
+    return Finish(parser, ok);
+}
+
+void CXMLFile::Parse(CAbstractFile& stream)
+{
+    if (!Load(stream))
+        throw CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
 }
 
 bool CXMLFile::LoadFromMemory(const void* data, size_t size)

@@ -1,6 +1,7 @@
 #include "engine/core/XMLFile.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
 #include "engine/core/tests/XMLTestLog.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,39 @@ TEST(XMLAttrList, WideValuesDecodeUTF8)
     EXPECT_EQ(wide.GetAt(0), char16_t(0xD83D));
     EXPECT_EQ(wide.GetAt(1), char16_t(0xDE00));
     EXPECT_TRUE(Engine::CXMLAttrList().GetWideSymbol().IsEmpty());
+}
+
+namespace {
+
+// A stream that claims more bytes than it delivers, as a file cut short
+// underneath its reader would.
+class CShortStream : public Engine::CMemoryFile
+{
+public:
+    CShortStream(const void* data, int32_t size) : CMemoryFile(data, size) {}
+    int32_t GetSize() override { return CMemoryFile::GetSize() + 100; }
+};
+
+} // namespace
+
+TEST(XMLFile, LoadsFromStreamPositionAndRefusesShortStreams)
+{
+    const std::string text = "junk<r><a/></r>";
+    Engine::CMemoryFile file(text.data(), int32_t(text.size()));
+    file.Seek(4, Engine::CAbstractFile::kFromStart);
+    CXMLFile xml;
+    ASSERT_TRUE(xml.Load(file));
+    EXPECT_EQ(xml.GetRoot()->GetChildCount(), 1);
+
+    EngineTest::CLogCapture log;
+    CShortStream shortStream(text.data() + 4, int32_t(text.size() - 4));
+    EXPECT_FALSE(xml.Load(shortStream));
+    EXPECT_EQ(xml.GetRoot(), nullptr);
+    EXPECT_EQ(log.Count("CXMLFile::Load(...) : FAILED : cannot read 111 bytes, 11 read"), 1);
+    shortStream.Seek(0, Engine::CAbstractFile::kFromStart);
+    EXPECT_EQ(ThrownMessage([&] { xml.Parse(shortStream); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+
+    Engine::CMemoryFile empty;
+    EXPECT_TRUE(xml.Load(empty));
+    EXPECT_EQ(xml.GetRoot(), nullptr);
 }

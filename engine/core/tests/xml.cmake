@@ -1,5 +1,9 @@
 engine_tests(engine_core_xml_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ApplicationConfigTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConfigFileTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocaleManagerTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerProfilesTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XMLFileTests.cpp
   DEPS
     engine::core

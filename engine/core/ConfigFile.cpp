@@ -1,0 +1,155 @@
+#include "engine/core/ConfigFile.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/ConfigFileCodec.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/platform/FileSystem.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+uint32_t ReadLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The whole file, or false after logging why not.
+bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes)
+{
+    CLog& log = CLog::GetInstance();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        log.WriteLine("CConfigFile::Load(...) : Cannot open file '%s' for reading", path.c_str());
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size < CConfigFile::kContainerSize || size > CConfigFile::kMaxFileSize ||
+        std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        log.WriteLine("CConfigFile::Load() : Wrong file size '%s'", path.c_str());
+        return false;
+    }
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        log.WriteLine("CConfigFile::Load() : Cannot allocate memory '%s'", path.c_str());
+        return false;
+    }
+    size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (read != bytes.size()) {
+        log.WriteLine("CConfigFile::Load() : Error while reading file '%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CConfigFile::Load(const CString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    return LoadFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+bool CConfigFile::Save(const CString& path)
+{
+    CMemoryFile memory;
+    if (!SaveToMemory(memory)) {
+        CLog::GetInstance().WriteLine("CConfigFile::Save() : Cannot save file '%s'", path.c_str());
+        return false;
+    }
+    if (!Platform::WriteFileAtomically(path.c_str(), memory.GetBuffer(), static_cast<size_t>(memory.GetSize()))) {
+        CLog::GetInstance().WriteLine("CConfigFile::Save() : Cannot write file '%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CConfigFile::SaveToMemory(CMemoryFile& file)
+{
+    try {
+        const int32_t start = file.Tell();
+        CArchive archive(file, true);
+        archive.WriteUInt32(m_fileID);
+        archive.WriteUInt32(m_version);
+        if (!Serialize(archive, m_version)) {
+            CLog::GetInstance().WriteLine("CConfigFile::SaveToMemory() : Serialize() : FAILED");
+            return false;
+        }
+        const int32_t end = file.Tell();
+        std::vector<uint8_t> bytes(file.GetBuffer() + start, file.GetBuffer() + end);
+        const uint32_t checksum = ComputeConfigChecksum(bytes.data(), bytes.size());
+        ScrambleConfigBytes(bytes.data(), bytes.size());
+        file.Seek(start, CAbstractFile::kFromStart);
+        archive.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        archive.WriteUInt32(checksum);
+        return true;
+    } catch (const CException& e) {
+        CLog::GetInstance().WriteLine("CConfigFile::SaveToMemory() : Exception : %s", e.what());
+    } catch (const std::bad_alloc&) {
+        CLog::GetInstance().WriteLine("CConfigFile::SaveToMemory() : Exception : %s", "out of memory");
+    }
+    return false;
+}
+
+bool CConfigFile::LoadFromMemory(const void* data, int32_t size)
+{
+    CLog& log = CLog::GetInstance();
+    if (!data || size < kContainerSize || size > kMaxFileSize) {
+        log.WriteLine("CConfigFile::LoadFromMemory() : Wrong file size %d", size);
+        return false;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const int32_t bodySize = size - 4;
+    std::vector<uint8_t> body(bytes, bytes + bodySize);
+    ScrambleConfigBytes(body.data(), body.size());
+    if (ComputeConfigChecksum(body.data(), body.size()) != ReadLE32(bytes + bodySize)) {
+        log.WriteLine("CConfigFile::LoadFromMemory() : Invalid file CRC");
+        return false;
+    }
+    return ReadContainer(body.data(), bodySize);
+}
+
+bool CConfigFile::ReadContainer(const uint8_t* body, int32_t size)
+{
+    CLog& log = CLog::GetInstance();
+    try {
+        CMemoryFile memory(body, size);
+        CArchive archive(memory, false);
+        if (archive.ReadUInt32() != m_fileID) {
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file ID!");
+            return false;
+        }
+        const uint32_t version = archive.ReadUInt32();
+        if (version > m_version) {
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file version!");
+            return false;
+        }
+        if (!Serialize(archive, version)) {
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Serialize() : FAILED");
+            return false;
+        }
+        return true;
+    } catch (const CException& e) {
+        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s", e.what());
+    } catch (const std::bad_alloc&) {
+        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s", "out of memory");
+    }
+    return false;
+}
+
+} // namespace Engine
