@@ -6,21 +6,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryLeakTracker.h"
 #include "engine/core/Stopwatch.h"
+#include "engine/input/InputState.h"
 #include "engine/platform/InstanceLock.h"
 #include "engine/platform/Paths.h"
+#include "engine/sound/SoundDriver.h"
 
 #include <exception>
 #include <string>
 
 namespace Engine {
 
-CApplication::CApplication() = default;
+CApplication::CApplication() : m_input(std::make_unique<Input::CInputState>(this)) {}
 
 CApplication::~CApplication() = default;
 
 CStopwatch& CApplication::GetTimer()
 {
     return CStopwatch::GetInstance();
+}
+
+Input::CMouseState& CApplication::GetMouse() const
+{
+    return m_input->GetMouse();
+}
+
+Input::CKeyboardState& CApplication::GetKeyboard() const
+{
+    return m_input->GetKeyboard();
 }
 
 void CApplication::SetMessagePump(std::unique_ptr<IMessagePump> pump)
@@ -71,6 +83,8 @@ void CApplication::OnActivate(bool active)
     m_justActivated = !m_active && active;
     m_justDeactivated = m_active && !active;
     m_active = active;
+    if (active)
+        m_input->GetMouse().Update(); // the position is current at once
 }
 
 void CApplication::Pause(bool pause)
@@ -98,12 +112,16 @@ void CApplication::Pause(bool pause)
 
 void CApplication::OnKeyDown(int key)
 {
+    if (auto* driver = m_input->GetKeyboard().GetDriver())
+        driver->OnKeyDown(key);
     if (m_controlsManager)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyDown, key, 0});
 }
 
 void CApplication::OnKeyUp(int key)
 {
+    if (auto* driver = m_input->GetKeyboard().GetDriver())
+        driver->OnKeyUp(key);
     if (m_controlsManager)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyUp, key, 0});
 }
@@ -114,13 +132,29 @@ void CApplication::OnChar(char16_t character)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::Character, 0, character});
 }
 
-void CApplication::OnMouseWheel(int /*delta*/) {}
+void CApplication::OnMouseWheel(int delta)
+{
+    if (auto* driver = m_input->GetMouse().GetDriver())
+        driver->OnWheel(delta);
+}
 
-void CApplication::OnMouseButtonDown(int /*button*/) {}
+void CApplication::OnMouseButtonDown(int button)
+{
+    if (auto* driver = m_input->GetMouse().GetDriver())
+        driver->OnButtonDown(button);
+}
 
-void CApplication::OnMouseButtonUp(int /*button*/) {}
+void CApplication::OnMouseButtonUp(int button)
+{
+    if (auto* driver = m_input->GetMouse().GetDriver())
+        driver->OnButtonUp(button);
+}
 
-void CApplication::OnMouseMove(int /*x*/, int /*y*/) {}
+void CApplication::OnMouseMove(int x, int y)
+{
+    if (auto* driver = m_input->GetMouse().GetDriver())
+        driver->OnMove(x, y);
+}
 
 void CApplication::OnMouseLeave()
 {

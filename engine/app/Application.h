@@ -22,12 +22,18 @@ namespace Engine::Graphics {
 class CGraphics;
 }
 
+namespace Engine::Input {
+class CInputState;
+class CKeyboardState;
+class CMouseState;
+} // namespace Engine::Input
+
 namespace Engine::Platform {
 class CInstanceLock;
 }
 
 namespace Engine::Sound {
-class ISoundDriver;
+class CSoundDriver;
 }
 
 namespace Engine {
@@ -98,10 +104,13 @@ public:
 
     // --- accessors ------------------------------------------------------------
     static CStopwatch& GetTimer();
+    Input::CInputState& GetInput() const { return *m_input; }
+    Input::CMouseState& GetMouse() const;
+    Input::CKeyboardState& GetKeyboard() const;
     Graphics::CGraphics* GetGraphics() const { return m_graphics; }
     Controls::CControlsManager* GetControlsManager() const { return m_controlsManager.get(); }
     Controls::CControlsBuilder* GetControlsBuilder() const { return m_controlsBuilder.get(); }
-    Sound::ISoundDriver* GetSoundDriver() const { return m_soundDriver; }
+    Sound::CSoundDriver* GetSoundDriver() const { return m_soundDriver.get(); }
 
     void SetName(const CString& name) { m_name = name; }
     const CString& GetName() const { return m_name; }
@@ -152,6 +161,11 @@ protected:
     bool GuardedCall(void (CApplication::*operation)());
     uint32_t OnCreate(uint32_t requested);
     void OnDestroy(bool callBeforeDestroy);
+    void ReleaseInputDrivers();
+    // The logical screen: the renderer's video mode once one exists, else
+    // the requested window size.
+    virtual int GetLogicalScreenWidth() const { return 800; }
+    virtual int GetLogicalScreenHeight() const { return 600; }
     void InitDataFolder();
     void InitCrashReporter();
     void LogCrashReporterState();
@@ -177,8 +191,9 @@ protected:
     bool m_appendToLog = false;
     bool m_useCommonDataFolder = false;
     uint64_t m_availablePhysicalMemory = ~uint64_t(0);
+    std::unique_ptr<Input::CInputState> m_input;
 
-    Sound::ISoundDriver* m_soundDriver = nullptr; // owned
+    std::unique_ptr<Sound::CSoundDriver> m_soundDriver;
     bool m_active = false;
     bool m_justActivated = false;
     bool m_justDeactivated = false;

@@ -6,11 +6,18 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/Network.h"
+#include "engine/input/CallbackDrivers.h"
+#include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
+#include "engine/sound/DriverParams.h"
+#include "engine/sound/SoundDriver_NoSound.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/platform/InstanceLock.h"
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace Engine {
 
@@ -65,34 +72,69 @@ uint32_t CApplication::OnCreate(uint32_t requested)
     return created;
 }
 
+// The window-message drivers are the only ones on this platform; a driver
+// whose Init fails is dropped and its state keeps its last values.
+template <class TDriver, class TState, class... TArgs>
+void InstallDriver(TState& state, TArgs&&... args)
+{
+    auto driver = std::make_unique<TDriver>(std::forward<TArgs>(args)...);
+    if (driver->Init(typename TDriver::CParams()))
+        state.SetDriver(std::move(driver));
+}
+
 uint32_t CApplication::CreateKeyboard(uint32_t requested)
 {
+    InstallDriver<Input::Drivers::Callback::CKeyboard>(m_input->GetKeyboard());
     return Subsystem_Keyboard | (requested & (Subsystem_WindowKeyboard | Subsystem_ExclusiveKeyboard));
 }
 
 uint32_t CApplication::CreateMouse(uint32_t requested)
 {
+    Input::CMouseState& mouse = m_input->GetMouse();
+    InstallDriver<Input::Drivers::Callback::CMouse>(mouse, &mouse);
+    mouse.SetWindowPositions(!(requested & Subsystem_SystemCursorPositions));
+    mouse.SetClipSize(GetLogicalScreenWidth(), GetLogicalScreenHeight());
     return Subsystem_Mouse |
            (requested & (Subsystem_WindowMouse | Subsystem_ExclusiveMouse | Subsystem_SystemCursorPositions));
 }
 
 uint32_t CApplication::CreateTouchScreen(uint32_t /*requested*/)
 {
+    auto driver = std::make_unique<Input::Drivers::Callback::CTouchScreen>();
+    driver->Init(Input::Drivers::Callback::CTouchScreen::CParams());
+    m_input->GetTouch().SetDriver(std::move(driver));
     return Subsystem_TouchScreen;
 }
 
 uint32_t CApplication::CreateAccelerometer(uint32_t /*requested*/)
 {
+    auto driver = std::make_unique<Input::Drivers::CAccelerometerDriver_NoAccelerometer>();
+    driver->Init(Input::Drivers::CAccelerometerDriver_NoAccelerometer::CParams());
+    m_input->GetAccelerometer().SetDriver(std::move(driver));
     return Subsystem_Accelerometer;
 }
 
 uint32_t CApplication::CreateSound(uint32_t /*requested*/)
 {
+    // Until the audio device driver exists, every game runs on the silent
+    // driver, which the engine also uses when no sound device starts.
+    Sound::CSoundManager& manager = Sound::CSoundManager::GetInstance();
+    auto driver = std::make_unique<Sound::SoundDriver_NoSound::CSoundDriver_NoSound>(&manager);
+    if (!driver->Init(Sound::CDriverParams(), 44100, 0))
+        return 0;
+    manager.SetDriver(driver.get());
+    if (!manager.Init()) {
+        manager.SetDriver(nullptr);
+        return 0;
+    }
+    m_soundDriver = std::move(driver);
     return Subsystem_Sound;
 }
 
 uint32_t CApplication::CreateInternet(uint32_t /*requested*/)
 {
+    if (!StartNetwork())
+        return 0;
     m_networkStarted = true;
     return Subsystem_Internet;
 }
@@ -120,7 +162,30 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
     m_instanceLock.reset();
     m_controlsBuilder.reset();
     m_controlsManager.reset();
+    if (m_networkStarted)
+        StopNetwork();
     m_networkStarted = false;
+    Sound::CSoundManager& sound = Sound::CSoundManager::GetInstance();
+    if (m_soundDriver) {
+        sound.ReleaseSampleManager();
+        m_soundDriver->Done();
+        sound.SetDriver(nullptr);
+        m_soundDriver.reset();
+    }
+    ReleaseInputDrivers();
+}
+
+void CApplication::ReleaseInputDrivers()
+{
+    // Mouse first, then keyboard, accelerometer, touch screen.
+    if (auto driver = m_input->GetMouse().TakeDriver())
+        driver->Done();
+    if (auto driver = m_input->GetKeyboard().TakeDriver())
+        driver->Done();
+    if (auto driver = m_input->GetAccelerometer().TakeDriver())
+        driver->Done();
+    if (auto driver = m_input->GetTouch().TakeDriver())
+        driver->Done();
 }
 
 } // namespace Engine

@@ -5,7 +5,11 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
+#include "engine/core/SystemInfo.h"
+#include "engine/input/InputState.h"
 #include "engine/platform/Time.h"
+#include "engine/sound/SampleManager.h"
+#include "engine/sound/SoundManager.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -52,11 +56,13 @@ void CStdApplication::InitDataSource() {}
 void CStdApplication::Create()
 {
     CLog::GetInstance().SetCloseAfterWrite(true);
+    ReadProcessorInfo();
     Platform::BeginTimerResolution(1);
     GetTimer().Start();
     InitDataSource();
     m_configPath = m_dataFolder + GetConfigFileName();
     LoadConfig();
+    m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
 
     const uint32_t requested = m_systemCursorPositions ? kSystemCursorSubsystems : kDefaultSubsystems;
     if (OnCreate(requested) < requested)
@@ -158,6 +164,11 @@ bool CStdApplication::RenderFrame()
 
 void CStdApplication::SetRenderStates2D() {}
 
+void CStdApplication::UpdateInput()
+{
+    m_input->Update();
+}
+
 void CStdApplication::OnLoadProgress(int total, int done)
 {
     if (total == 0 || !BeginScene())
@@ -211,6 +222,10 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
     timer.ShiftStart(timer.GetElapsedMicroseconds() - t0);
 }
 
-void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& /*loaders*/) {}
+void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& loaders)
+{
+    if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager())
+        loaders.Add(samples->CreateDelayedLoader());
+}
 
 } // namespace Engine

@@ -42,7 +42,7 @@ public:
     virtual void DrawLoadingProgress(float /*fraction*/, bool /*progressOnly*/) {}
     virtual void OnLoadingUpdate(double /*time*/, double /*dt*/) {}
     virtual void SetRenderStates2D();
-    virtual void UpdateInput() {}
+    virtual void UpdateInput();
     virtual void OnAfterDraw() {}
     virtual void OnCreateFrame() {}
     virtual void OnDestroyFrame() {}
@@ -75,6 +75,8 @@ public:
 protected:
     // Draws one frame; false when the renderer could not begin the scene.
     bool RenderFrame();
+    int GetLogicalScreenWidth() const override { return m_windowWidth; }
+    int GetLogicalScreenHeight() const override { return m_windowHeight; }
     bool BeginScene();
     void EndScene();
     // Mounts the data pack, or selects the loose "data" folder.

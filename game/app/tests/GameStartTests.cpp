@@ -114,13 +114,16 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     EXPECT_EQ(WaitExit(pid), 0);
 
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
-    const char* blocks[] = {"[Initializing Standard Application begin]",
+    const char* blocks[] = {"[CPU Info begin]",
+                            "[Application Info begin]",
+                            "[Initializing Standard Application begin]",
                             "    [Initializing Keyboard begin]",
                             "    [Initializing Mouse begin]",
                             "    [Initializing Touch Screen begin]",
                             "    [Initializing Accelerometer begin]",
                             "    [Initializing Sound begin]",
                             "    [Initializing Internet begin]",
+                            "        WSAStartup(...) : OK",
                             "    [Initializing Controls begin]",
                             "    [Initializing Controls Builder begin]",
                             "[Initializing Standard Application end]",
