@@ -1,0 +1,64 @@
+#include "engine/reflection/ParseTokens.h"
+
+namespace Engine {
+namespace Reflection {
+namespace {
+
+char CharAt(const CString& text, int position)
+{
+    return position >= 0 && position < text.GetLength() ? text.GetAt(position) : '\0';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsWhitespace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+} // namespace
+
+int SkipWhitespace(const CString& text, int& position)
+{
+    const int start = position;
+    while (position >= 0 && position < text.GetLength() && IsWhitespace(text.GetAt(position)))
+        ++position;
+    return position - start;
+}
+
+bool ParseFloatToken(const CString& text, int& position, float& value)
+{
+    value = 0.0f;
+    if (position < 0 || position >= text.GetLength())
+        return false;
+    const int start = position;
+    float sign = 1.0f;
+    if (CharAt(text, position) == '-') {
+        sign = -1.0f;
+        ++position;
+    }
+    bool integerDigits = false;
+    for (char c = CharAt(text, position); IsDigit(c); c = CharAt(text, ++position)) {
+        value = value * 10.0f + float(c - '0');
+        integerDigits = true;
+    }
+    if (CharAt(text, position) == '.') {
+        if (!integerDigits && !IsDigit(CharAt(text, position + 1))) {
+            position = start;
+            return false;
+        }
+        float weight = 1.0f;
+        for (char c = CharAt(text, ++position); IsDigit(c); c = CharAt(text, ++position)) {
+            weight *= 0.1f;
+            value += weight * float(c - '0');
+        }
+    }
+    value *= sign;
+    return true;
+}
+
+} // namespace Reflection
+} // namespace Engine
