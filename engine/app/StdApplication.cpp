@@ -3,6 +3,8 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/DelayedLoader.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/StdGamePlayerProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/core/SystemInfo.h"
@@ -51,7 +53,50 @@ CString CStdApplication::GetConfigFileName()
     return GetExecutableName() + ".cfg";
 }
 
-void CStdApplication::InitDataSource() {}
+void CStdApplication::InitDataSource()
+{
+    CFileManager& files = CFileManager::GetInstance();
+    if (m_looseData) {
+        files.SetLooseFilesAllowed(true);
+        files.SetBaseFolder("data");
+        return;
+    }
+    files.SetLooseFilesAllowed(false);
+    // A missing or damaged pack is logged by the mount; the game then finds
+    // no content and says so where it needs it.
+    files.Mount(GetPackFileName());
+}
+
+void CStdApplication::LoadConfig()
+{
+    m_config.Load(m_configPath);
+}
+
+void CStdApplication::CloseConfig()
+{
+    m_config.SetSaveOnClose(m_saveConfigOnClose);
+    m_config.Close();
+}
+
+bool CStdApplication::SaveConfig()
+{
+    return m_config.Save();
+}
+
+void CStdApplication::ApplyConfig()
+{
+    m_config.Apply(Sound::CSoundManager::GetInstance());
+}
+
+CStdGameConfigFile* CStdApplication::CreateConfigFile()
+{
+    return new CStdGameConfigFile(0xFDFDFDFD, 0x10000);
+}
+
+CStdGamePlayerProfile* CStdApplication::CreatePlayerProfile()
+{
+    return new CStdGamePlayerProfile;
+}
 
 void CStdApplication::Create()
 {

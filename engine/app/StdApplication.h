@@ -8,12 +8,14 @@
 #pragma once
 
 #include "engine/app/Application.h"
+#include "engine/core/ApplicationConfig.h"
+#include "engine/core/ConfigFactory.h"
 
 namespace Engine {
 
 class CDelayedLoaders;
 
-class CStdApplication : public CApplication
+class CStdApplication : public CApplication, public IConfigFactory
 {
 public:
     CStdApplication();
@@ -29,9 +31,17 @@ public:
     void RequestFullscreenToggle() override { m_fullscreenToggleRequested = true; }
 
     // --- configuration ----------------------------------------------------------
-    virtual void LoadConfig() {}
-    virtual void CloseConfig() {}
-    virtual void ApplyConfig() {}
+    // The config file with the player profiles, in the data folder: loaded at
+    // start-up (defaults when missing or unreadable), saved when the game
+    // asks and at exit.
+    virtual void LoadConfig();
+    virtual void CloseConfig();
+    virtual void ApplyConfig();
+    bool SaveConfig();
+    CStdGameConfigFile* GetConfigFile() const { return m_config.GetConfigFile(); }
+    CStdGamePlayerProfiles* GetPlayerProfiles() const { return m_config.GetPlayerProfiles(); }
+    CStdGameConfigFile* CreateConfigFile() override;
+    CStdGamePlayerProfile* CreatePlayerProfile() override;
     virtual void OnAfterCreate() {}
     virtual void StoreStartupPath() {}
     virtual bool CanRun() { return true; }
@@ -102,6 +112,7 @@ protected:
     uint32_t m_requiredVideoMemory = 0x1000000;
     CString m_configPath;
     bool m_running = false;
+    CApplicationConfig m_config{*this};
 };
 
 } // namespace Engine

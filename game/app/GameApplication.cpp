@@ -1,6 +1,7 @@
 #include "game/app/GameApplication.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StdGameConfigFile.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 
@@ -20,6 +21,11 @@ void CGameApplication::LoadConfig()
         std::exit(1);
     }
     CStdGameApplication::LoadConfig();
+}
+
+Engine::CStdGameConfigFile* CGameApplication::CreateConfigFile()
+{
+    return new Engine::CStdGameConfigFile(0xFDFDFDFD, 0x11000);
 }
 
 Engine::CStdGameApplication* CreateApplication()

@@ -16,6 +16,7 @@ public:
     // The installation must hold "play.url" in the current folder; without it
     // the game refuses to start.
     void LoadConfig() override;
+    Engine::CStdGameConfigFile* CreateConfigFile() override;
 };
 
 // Creates the game's application object with its name, company and window.

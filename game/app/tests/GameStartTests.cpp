@@ -135,6 +135,7 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
         ASSERT_NE(found, std::string::npos) << block << "\n" << log;
         at = found;
     }
+    EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
     struct stat info = {};
     ASSERT_EQ(stat(DataFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
