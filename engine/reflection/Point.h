@@ -4,6 +4,8 @@
 #include <cstdint>
 
 namespace Engine {
+class CArchive;
+
 namespace Geometry {
 
 class CPoint
@@ -31,6 +33,10 @@ public:
     int32_t x = 0;
     int32_t y = 0;
 };
+
+// Archive encoding: x then y, 32 bits each.
+CArchive& operator<<(CArchive& archive, const CPoint& p);
+CArchive& operator>>(CArchive& archive, CPoint& p);
 
 } // namespace Geometry
 } // namespace Engine

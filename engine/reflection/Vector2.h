@@ -6,6 +6,8 @@
 #include <cmath>
 
 namespace Engine {
+class CArchive;
+
 namespace Geometry {
 
 class CVector3;
@@ -39,6 +41,10 @@ public:
 // The nearest point, halves rounded up: (floor(x + 0.5), floor(y + 0.5)).
 // Coordinates outside the 32-bit range (and NaN) are limited to it.
 CPoint RoundToPoint(const CVector2& v);
+
+// Archive encoding: x then y as 32-bit floats.
+CArchive& operator<<(CArchive& archive, const CVector2& v);
+CArchive& operator>>(CArchive& archive, CVector2& v);
 
 } // namespace Geometry
 } // namespace Engine

@@ -2,6 +2,8 @@
 #pragma once
 
 namespace Engine {
+class CArchive;
+
 namespace Geometry {
 
 class CVector3
@@ -20,6 +22,10 @@ public:
     float y = 0.0f;
     float z = 0.0f;
 };
+
+// Archive encoding: x, y, z as 32-bit floats.
+CArchive& operator<<(CArchive& archive, const CVector3& v);
+CArchive& operator>>(CArchive& archive, CVector3& v);
 
 } // namespace Geometry
 } // namespace Engine
