@@ -7,6 +7,7 @@
 #include "engine/core/MemoryLeakTracker.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/InstanceLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/sound/SoundDriver.h"
@@ -220,6 +221,7 @@ void CApplication::Shutdown()
         ReportFatalError();
     }
     CMemoryLeakTracker::GetInstance().ReportLeaks();
+    Platform::SetCrashLogPath(std::string());
     CLog::GetInstance().Close();
 }
 

@@ -140,6 +140,9 @@ public:
 
     // --- services ---------------------------------------------------------------
     void ShowSystemCursor(int show);
+    // The clipboard's text as UTF-16; empty when it holds none.
+    void SetClipboardText(const CWString& text);
+    CWString GetClipboardText() const;
     static bool IsWindows9x() { return false; }
     static bool ShellOpen(const char* path);
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Shell.h"
 
@@ -48,6 +49,8 @@ void CApplication::LogCrashReporterState()
 {
     if (m_crashReporterMissing)
         CLog::GetInstance().WriteLine("Crash reporter is not available: unhandled exceptions are logged only");
+    if (m_logPath.GetLength() > 0)
+        Platform::SetCrashLogPath(m_logPath.c_str());
 }
 
 void CApplication::ReportFatalError()
@@ -58,6 +61,16 @@ void CApplication::ReportFatalError()
     // As the process dies without saving: nothing may run that could write
     // the config with half-released state.
     std::_Exit(255);
+}
+
+void CApplication::SetClipboardText(const CWString& text)
+{
+    Platform::SetClipboardText(EncodeUTF8(text).c_str());
+}
+
+CWString CApplication::GetClipboardText() const
+{
+    return DecodeUTF8(Platform::GetClipboardText().c_str());
 }
 
 bool CApplication::IsFullScreen() const

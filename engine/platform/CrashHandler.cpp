@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Engine::Platform {
@@ -118,6 +119,17 @@ void InstallCrashHandler(int logFd)
 void SetCrashLogDescriptor(int fd)
 {
     g_logFd.store(fd);
+}
+
+bool SetCrashLogPath(const std::string& path)
+{
+    static int s_ownFd = -1;
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    SetCrashLogDescriptor(fd);
+    if (s_ownFd >= 0)
+        close(s_ownFd);
+    s_ownFd = fd;
+    return path.empty() || fd >= 0;
 }
 
 } // namespace Engine::Platform

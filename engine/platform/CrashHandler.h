@@ -4,6 +4,8 @@
 // else runs: no destructors, no saving, since the process state is suspect.
 #pragma once
 
+#include <string>
+
 namespace Engine::Platform {
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGFPE and SIGILL (again is
@@ -14,5 +16,9 @@ namespace Engine::Platform {
 void InstallCrashHandler(int logFd = -1);
 // Replaces the extra descriptor (-1 for none), e.g. before the log closes.
 void SetCrashLogDescriptor(int fd);
+// Opens the file for appending and makes it the extra descriptor, closing
+// one opened here before; an empty path closes it. False when it cannot be
+// opened. For callers above this layer, which hold no descriptors.
+bool SetCrashLogPath(const std::string& path);
 
 } // namespace Engine::Platform

@@ -158,3 +158,16 @@ TEST_F(GameStart, FailedSubsystemIsFatal)
     EXPECT_NE(Read(m_root / "stderr.txt").find("Unable to Init Application"), std::string::npos);
     EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
 }
+
+TEST_F(GameStart, ProcessorExceptionEndsWithOneLineInTheLog)
+{
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
+    const std::string before = Read(DataFolder() / "Tamberwickson.log");
+    kill(pid, SIGSEGV);
+    EXPECT_EQ(WaitExit(pid), 255);
+    const std::string log = Read(DataFolder() / "Tamberwickson.log");
+    ASSERT_GT(log.size(), before.size());
+    EXPECT_NE(log.find("SIGSEGV", before.size()), std::string::npos) << log.substr(before.size());
+    EXPECT_NE(Read(m_root / "stderr.txt").find("SIGSEGV"), std::string::npos);
+}
