@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds the game (Release) and starts it on the demo data.
+# Builds the game (Release) and starts it on the demo data, in build/run/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
 cmake --build build/release
-if [ -x build/release/bin/Tamberwickson ]; then
-  exec build/release/bin/Tamberwickson "$@"
-else
-  echo "Built everything; the game executable does not exist yet (it comes with the application frame)."
+
+# The run folder holds what an installation holds: the data pack and the
+# shortcut the game requires beside it.
+run=build/run
+mkdir -p "$run"
+[ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
+if [ ! -f "$run/Tamberwickson.pak" ]; then
+  printf 'Tamberwickson demo data\n' > "$run/readme.txt"
+  (cd "$run" && ../release/bin/paktool create Tamberwickson.pak readme.txt)
 fi
+cd "$run"
+exec ../release/bin/Tamberwickson "$@"
