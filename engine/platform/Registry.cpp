@@ -109,13 +109,13 @@ bool CRegistry::Load()
     std::string text;
     if (!ReadSmallFile(m_filePath, text))
         return false;
-    Parse(text);
+    LoadFromText(text);
     return true;
 }
 
 bool CRegistry::Save() const
 {
-    std::string text = Serialize();
+    std::string text = SaveToText();
     return WriteFileAtomically(m_filePath, text.data(), text.size());
 }
 
@@ -141,8 +141,9 @@ bool CRegistry::RemoveValue(const std::string& key)
     return m_values.erase(key) != 0;
 }
 
-void CRegistry::Parse(const std::string& text)
+void CRegistry::LoadFromText(const std::string& text)
 {
+    m_values.clear();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -161,7 +162,7 @@ void CRegistry::Parse(const std::string& text)
     }
 }
 
-std::string CRegistry::Serialize() const
+std::string CRegistry::SaveToText() const
 {
     std::string text;
     for (const auto& [key, value] : m_values)

@@ -39,7 +39,18 @@ public:
     bool SetValue(const std::string& key, const std::string& value);
     bool RemoveValue(const std::string& key);
 
+    // The file's text form, without touching the file: Load and Save are
+    // these plus reading and writing.
+    void LoadFromText(const std::string& text);
+    std::string SaveToText() const;
+
     const std::string& GetFilePath() const { return m_filePath; }
+    // Visits every value in key order (ASCII case ignored).
+    template <class F> void ForEachValue(F visit) const
+    {
+        for (const auto& [key, value] : m_values)
+            visit(key, value);
+    }
 
     static bool IsValidKey(const std::string& key);
 
@@ -48,9 +59,6 @@ private:
     {
         bool operator()(const std::string& a, const std::string& b) const;
     };
-
-    void Parse(const std::string& text);
-    std::string Serialize() const;
 
     std::string m_filePath;
     std::map<std::string, std::string, SNoCaseLess> m_values;
