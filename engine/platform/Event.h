@@ -32,16 +32,16 @@ public:
     // True when the event was set within timeoutMs (0 polls); it is then clear.
     bool Wait(int timeoutMs);
 
-    // Internal to WaitForAnyEvent: a waiter woken by any of several events.
+private:
+    friend int WaitForAnyEvent(CEvent* const* events, int count, int timeoutMs);
+
+    // A WaitForAnyEvent call, woken by a Set of any of its events.
     struct SWaiter
     {
         std::mutex mutex;
         std::condition_variable condition;
         bool woken = false;
     };
-
-private:
-    friend int WaitForAnyEvent(CEvent* const* events, int count, int timeoutMs);
 
     bool TryConsume();
     // Consumes the signal if set; otherwise registers the waiter (returns false).
