@@ -1,4 +1,5 @@
 #include "engine/app/StdApplication.h"
+#include "engine/core/DelayedLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
 
@@ -162,4 +163,41 @@ TEST_F(FrameTiming, InactiveApplicationDoesNotTick)
     g_now += 50000;
     app.ProcessFrame();
     EXPECT_TRUE(app.m_steps.empty());
+}
+
+namespace {
+
+// Each step takes 100 ms of the fake clock.
+class CSlowLoader : public IDelayedLoader
+{
+public:
+    void Prepare() override { m_log.push_back(-1); }
+    int GetStepCount() override { return 3; }
+    void LoadStep(int step) override
+    {
+        m_log.push_back(step);
+        g_now += 100000;
+    }
+    void Finish() override { m_log.push_back(-2); }
+
+    std::vector<int> m_log;
+};
+
+class CLoadingApp : public CTickApp
+{
+public:
+    void CollectDelayedLoaders(CDelayedLoaders& loaders) override { loaders.Add(m_loader); }
+    ref_ptr<CSlowLoader> m_loader{new CSlowLoader};
+};
+
+} // namespace
+
+TEST_F(FrameTiming, DelayedLoadingRunsEveryStepAndIsNotGameTime)
+{
+    CLoadingApp app;
+    g_now += 50000;
+    const uint64_t before = CStopwatch::GetInstance().GetElapsedMicroseconds();
+    app.ProcessDelayedLoaders(0.0, false, false);
+    EXPECT_EQ(app.m_loader->m_log, (std::vector<int>{-1, 0, 1, 2, -2}));
+    EXPECT_EQ(CStopwatch::GetInstance().GetElapsedMicroseconds(), before);
 }
