@@ -57,6 +57,9 @@ void CFile::Close()
 void CFile::Attach(FILE* file, int32_t start, int32_t size, bool substitute)
 {
     Close();
+    // This file buffers its reads itself; a second buffer in stdio would only
+    // add copies, and its block refills make every seek cost a read.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     auto outer = std::make_unique<CStdioFile>(file);
     try {
         m_pInner = new CInFile(outer.get(), size, start);
