@@ -14,7 +14,7 @@
 // Value types add their encodings as free operators in their own headers:
 //     CArchive& operator<<(CArchive&, const CVector2&);
 //     CArchive& operator>>(CArchive&, CVector2&);
-// and Serialize() then picks the direction for them too.
+// and ReadValue<T>(), WriteValue() and Serialize() then work for them too.
 #pragma once
 
 #include "engine/core/AbstractFile.h"
@@ -107,6 +107,15 @@ public:
     CArchive& operator>>(float& value) { value = ReadFloat(); return *this; }
     CArchive& operator>>(double& value) { value = ReadDouble(); return *this; }
     CArchive& operator>>(CString& value) { value = ReadString(); return *this; }
+
+    // Any type with archive operators, e.g. ReadValue<CVector2>().
+    template <class T> T ReadValue()
+    {
+        T value{};
+        *this >> value;
+        return value;
+    }
+    template <class T> void WriteValue(const T& value) { *this << value; }
 
     // Writes the value when storing, reads it otherwise.
     template <class T> CArchive& Serialize(T& value)

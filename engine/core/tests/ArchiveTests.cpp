@@ -229,4 +229,7 @@ TEST(Archive, SerializePicksTheDirectionAlsoForValueTypesOfOtherHeaders)
     EXPECT_EQ(q.x, 3);
     EXPECT_EQ(q.y, -4);
     EXPECT_EQ(other, "n");
+    file.Seek(0, CAbstractFile::kFromStart);
+    CArchive again(file, false);
+    EXPECT_EQ(again.ReadValue<Geometry::SPair>().y, -4);
 }

@@ -155,6 +155,22 @@ TEST_F(PakTest, FirstOfTwoEqualNamesWinsAndSeparatorsAndCaseDoNotMatter)
     EXPECT_EQ(ReadAll("spr/menu.sp"), "<missing>");
 }
 
+TEST_F(PakTest, LooseFileReadAfterASubstitutedEntryIsNotSubstituted)
+{
+    WriteFile("data/loose.txt", "plain text");
+    CFileManager::GetInstance().SetLooseFilesAllowed(true);
+    CFileManager::GetInstance().SetBaseFolder((m_dir / "data").c_str());
+    ASSERT_TRUE(MountImage(SamplePack(PakFormat::kFlagSubstitutedBytes)));
+    CFile file;
+    ASSERT_TRUE(file.Open("a.txt"));
+    EXPECT_TRUE(file.IsSubstituted());
+    ASSERT_TRUE(file.Open("loose.txt"));
+    EXPECT_FALSE(file.IsSubstituted());
+    char text[10];
+    ASSERT_EQ(file.Read(text, 10), 10);
+    EXPECT_EQ(std::string(text, 10), "plain text");
+}
+
 TEST_F(PakTest, EarlierPackAndPackBeforeLooseFiles)
 {
     WriteFile("data/a.txt", "loose");
