@@ -1,0 +1,141 @@
+// Boxing and typed reads of reflection values, and pointer conversions
+// through the registry, against the plain operations they stand for. Every
+// case reports the minimum of five repetitions.
+#include "engine/reflection/BaseConverters.h"
+#include "engine/reflection/CastValue.h"
+#include "engine/reflection/Conversion.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/Value.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
+using namespace Engine::Reflection;
+
+namespace {
+
+double Minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+void Repeat(benchmark::internal::Benchmark* bench)
+{
+    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum);
+}
+
+struct CBaseClass
+{
+    virtual ~CBaseClass() = default;
+    float value = 1.5f;
+};
+struct CMiddleClass : CBaseClass
+{
+};
+struct CLeafClass : CMiddleClass
+{
+};
+
+template <class T>
+void RegisterClass(const char* name)
+{
+    CTypeRegistry& registry = GetTypeRegistry();
+    CTypeInfo* type = registry.RegisterType(typeid(T), true);
+    type->ApplyRegistrationName(name);
+    registry.RegisterPointerForms(type, typeid(T*), typeid(const T*));
+    registry.RegisterTypeName(type);
+}
+
+const bool s_registered = [] {
+    RegisterClass<CBaseClass>("Bench::CBaseClass");
+    RegisterClass<CMiddleClass>("Bench::CMiddleClass");
+    RegisterClass<CLeafClass>("Bench::CLeafClass");
+    AddBaseWithConverters<CMiddleClass, CBaseClass>();
+    AddBaseWithConverters<CLeafClass, CMiddleClass>();
+    return true;
+}();
+
+void BM_DirectFloatCopy(benchmark::State& state)
+{
+    float value = 2.5f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        float copy = value;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_DirectFloatCopy)->Apply(Repeat);
+
+void BM_BoxFloat(benchmark::State& state)
+{
+    float value = 2.5f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        CValue boxed(value);
+        benchmark::DoNotOptimize(boxed);
+    }
+}
+BENCHMARK(BM_BoxFloat)->Apply(Repeat);
+
+void BM_CastValueFloat(benchmark::State& state)
+{
+    const CValue boxed(2.5f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CastValue<float>(boxed));
+}
+BENCHMARK(BM_CastValueFloat)->Apply(Repeat);
+
+void BM_CastValueConstRef(benchmark::State& state)
+{
+    const CValue boxed(2.5f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&CastValue<const float&>(boxed));
+}
+BENCHMARK(BM_CastValueConstRef)->Apply(Repeat);
+
+void BM_CopyValue(benchmark::State& state)
+{
+    const CValue boxed(2.5f);
+    for (auto _ : state) {
+        CValue copy(boxed);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_CopyValue)->Apply(Repeat);
+
+void BM_DirectUpcast(benchmark::State& state)
+{
+    CLeafClass leaf;
+    CLeafClass* pointer = &leaf;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pointer);
+        CBaseClass* base = pointer;
+        benchmark::DoNotOptimize(base);
+    }
+}
+BENCHMARK(BM_DirectUpcast)->Apply(Repeat);
+
+// Two hops through the conversion table: the search runs every time.
+void BM_ConvertToGrandBase(benchmark::State& state)
+{
+    CLeafClass leaf;
+    const CValue boxed(&leaf);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CastValue<CBaseClass*>(boxed));
+}
+BENCHMARK(BM_ConvertToGrandBase)->Apply(Repeat);
+
+void BM_ConvertDowncast(benchmark::State& state)
+{
+    CLeafClass leaf;
+    const CValue boxed(static_cast<CBaseClass*>(&leaf));
+    CTypeInfo* target = GetType<CLeafClass*>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvertValue(target, boxed));
+}
+BENCHMARK(BM_ConvertDowncast)->Apply(Repeat);
+
+} // namespace
