@@ -48,7 +48,7 @@ CArchive::~CArchive() = default;
 int32_t CArchive::Read(void* buffer, int32_t count)
 {
     ReadExactly(buffer, count);
-    return count;
+    return count > 0 ? count : 0;
 }
 
 int32_t CArchive::Write(const void* buffer, int32_t count)

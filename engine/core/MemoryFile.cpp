@@ -23,8 +23,8 @@ CMemoryFile::CMemoryFile(CAbstractFile* stream, int32_t n)
 }
 
 CMemoryFile::CMemoryFile(const void* buffer, int32_t size)
-    : m_size(std::max(size, 0)),
-      m_capacity(std::max(size, 0)),
+    : m_size(buffer ? std::max(size, 0) : 0),
+      m_capacity(m_size),
       m_pBuffer(static_cast<uint8_t*>(const_cast<void*>(buffer))),
       m_ownsBuffer(false)
 {

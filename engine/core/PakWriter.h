@@ -20,7 +20,7 @@ public:
     bool AddFile(const CString& name, const void* bytes, size_t size);
     // The whole pack image, entries in the order they were added.
     std::vector<uint8_t> Build() const;
-    // Writes the image to the path; false when it cannot.
+    // Writes the pack to the path a file at a time; false when it cannot.
     bool Save(const CString& path) const;
 
     int GetFileCount() const { return int(m_files.size()); }
@@ -31,6 +31,11 @@ private:
         CString name;
         std::vector<uint8_t> bytes;
     };
+
+    // Header and index, scrambled when flagged.
+    std::vector<uint8_t> BuildIndex() const;
+    // The file's bytes as stored (substituted when flagged).
+    void StoreBytes(const SFile& file, uint8_t* out) const;
 
     uint32_t m_flags;
     uint32_t m_version;

@@ -8,7 +8,9 @@
 #include "engine/core/tests/FilesTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 using Engine::CFile;
@@ -73,6 +75,22 @@ TEST_F(PakTest, EntriesReadBackUnderEveryFlagCombination)
         EXPECT_EQ(ReadAll("SPR\\B.BIN"), std::string("\0\x01\xFF\x80 binary", 11)) << flags;
         EXPECT_EQ(ReadAll("X.Xml"), "<x/>") << flags;
     }
+}
+
+TEST_F(PakTest, SavedPackEqualsTheBuiltImage)
+{
+    CPakWriter writer(PakFormat::kFlagScrambledIndex | PakFormat::kFlagSubstitutedBytes);
+    Add(writer, "one", "1111");
+    Add(writer, "two", "");
+    Add(writer, "three", "333");
+    const std::string path = (m_dir / "saved.pak").string();
+    ASSERT_TRUE(writer.Save(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, writer.Build());
+    EXPECT_FALSE(writer.Save((m_dir / "no/such/folder.pak").c_str()));
+    EXPECT_FALSE(writer.AddFile(std::string(65, 'n').c_str(), "x", 1));
+    EXPECT_FALSE(writer.AddFile("", "x", 1));
 }
 
 TEST_F(PakTest, ScrambledPackHidesNamesAndSubstitutedPackHidesBytes)
