@@ -68,7 +68,8 @@ public:
     // The converters from a type, or null when it has none.
     const CConverterMap* FindConverters(CTypeInfo* from);
 
-    // Every current entry (replaced ones excluded), in the type map's order.
+    // Every current entry (replaced ones excluded), in the type map's order;
+    // sort by GetSequence for the order of creation.
     std::vector<CTypeInfo*> GetAllTypes();
 
     // Changes whenever an entry is replaced or the tables are freed, so that

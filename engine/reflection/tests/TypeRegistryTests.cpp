@@ -33,6 +33,14 @@ struct CNamedTwice
 {
 };
 
+struct CStaticallyRegistered
+{
+};
+
+// Registered from a static initialiser, as every class registration is: the
+// registry comes into being on this first use, whatever runs first.
+const bool s_staticRegistration = (RegisterTestType<CStaticallyRegistered>("Test::CStaticallyRegistered"), true);
+
 class CTestProperty : public CPropertyInfo
 {
 public:
@@ -79,6 +87,15 @@ TEST(TypeRegistry, FirstRegistrationNameSplitsLaterOnesBecomeAliases)
     EXPECT_EQ(type->GetFullName(), "Test::CPair<Engine::CA, Engine::CB>");
     ASSERT_EQ(type->GetAliases().size(), 1u);
     EXPECT_EQ(type->GetAliases()[0], "Test::CPairAlias<A, B>");
+}
+
+TEST(TypeRegistry, RegistrationBeforeMainIsFound)
+{
+    ASSERT_TRUE(s_staticRegistration);
+    CTypeInfo* type = GetTypeRegistry().FindType("Test::CStaticallyRegistered");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, GetType<CStaticallyRegistered>());
+    EXPECT_TRUE(type->IsComplete());
 }
 
 TEST(TypeRegistry, UnknownTypesGetAnEmptyEntry)
