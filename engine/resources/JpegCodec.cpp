@@ -1,0 +1,248 @@
+// JPEG through libjpeg, with source and destination managers over the codec
+// file. libjpeg reports errors through error_exit, which longjmps back to the
+// function that set the jump point; those functions hold no object with a
+// destructor across the libjpeg calls and throw only after cleaning up.
+#include "engine/resources/detail/Codecs.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+namespace Engine::Resources::Detail {
+
+namespace {
+
+const char* const kRead = "CBitmapIO::ReadJPEG(...)";
+const char* const kWrite = "CBitmapIO::WriteJPEG(...)";
+constexpr size_t kBufferSize = 64 * 1024;
+
+struct SJpegError
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<SJpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    longjmp(error->jump, 1);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+struct SJpegSource
+{
+    jpeg_source_mgr manager;
+    CFile* file;
+    JOCTET buffer[kBufferSize];
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<SJpegSource*>(info->src);
+    const int32_t n = source->file->Read(source->buffer, int32_t(kBufferSize));
+    if (n <= 0) {
+        // A file that ends early is finished with an end-of-image marker.
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        source->manager.bytes_in_buffer = 2;
+    } else {
+        source->manager.bytes_in_buffer = size_t(n);
+    }
+    source->manager.next_input_byte = source->buffer;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count)
+{
+    auto* source = reinterpret_cast<SJpegSource*>(info->src);
+    while (count > 0) {
+        if (size_t(count) <= source->manager.bytes_in_buffer) {
+            source->manager.next_input_byte += count;
+            source->manager.bytes_in_buffer -= size_t(count);
+            return;
+        }
+        count -= long(source->manager.bytes_in_buffer);
+        FillInputBuffer(info);
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Header, size check and start; false when refused (message set).
+bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
+{
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+        info.jpeg_color_space != JCS_RGB) {
+        std::snprintf(error.message, sizeof(error.message), "colour space %d not supported",
+                      int(info.jpeg_color_space));
+        return false;
+    }
+    if (int64_t(info.image_width) * info.image_height > CBitmapIO::GetMaxPixels() ||
+        info.image_width > uint32_t(CBitmapIO::kMaxDimension) || info.image_height > uint32_t(CBitmapIO::kMaxDimension)) {
+        std::snprintf(error.message, sizeof(error.message), "image of %ux%u is over the size limit",
+                      unsigned(info.image_width), unsigned(info.image_height));
+        return false;
+    }
+    // Grey and RGB both come out as RGBA with alpha 255.
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    return true;
+}
+
+bool DecodeScanlines(jpeg_decompress_struct& info, uint8_t* pixels)
+{
+    const size_t pitch = size_t(info.output_width) * 4;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + size_t(info.output_scanline) * pitch;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+void ReadJPEG(CFile& file, CImage& image)
+{
+    jpeg_decompress_struct info = {};
+    SJpegError error;
+    std::unique_ptr<SJpegSource> source(new SJpegSource);
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnErrorExit;
+    error.manager.output_message = OnOutputMessage;
+    error.message[0] = 0;
+    source->file = &file;
+    source->manager = {};
+    source->manager.init_source = InitSource;
+    source->manager.fill_input_buffer = FillInputBuffer;
+    source->manager.skip_input_data = SkipInputData;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = TermSource;
+    bool ok = false;
+    if (setjmp(error.jump) == 0) {
+        jpeg_create_decompress(&info);
+        info.src = &source->manager;
+        if (StartDecompress(info, error)) {
+            try {
+                AllocateImage(image, info.output_width, info.output_height, kRead);
+            } catch (...) {
+                jpeg_destroy_decompress(&info);
+                throw;
+            }
+            ok = DecodeScanlines(info, image.m_data.data());
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    if (!ok)
+        throw CException(FormatString("%s : FAILED : %s", kRead, error.message));
+}
+
+namespace {
+
+struct SJpegDestination
+{
+    jpeg_destination_mgr manager;
+    CFile* file;
+    bool failed;
+    JOCTET buffer[kBufferSize];
+};
+
+void InitDestination(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<SJpegDestination*>(info->dest);
+    dest->manager.next_output_byte = dest->buffer;
+    dest->manager.free_in_buffer = kBufferSize;
+}
+
+bool Flush(SJpegDestination* dest, size_t count)
+{
+    return count == 0 || dest->file->Write(dest->buffer, int32_t(count)) == int32_t(count);
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<SJpegDestination*>(info->dest);
+    if (!Flush(dest, kBufferSize))
+        ERREXIT(info, JERR_FILE_WRITE);
+    dest->manager.next_output_byte = dest->buffer;
+    dest->manager.free_in_buffer = kBufferSize;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<SJpegDestination*>(info->dest);
+    if (!Flush(dest, kBufferSize - dest->manager.free_in_buffer))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
+void CompressRows(jpeg_compress_struct& info, const uint8_t* rows, size_t pitch)
+{
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(info.next_scanline) * pitch);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+}
+
+} // namespace
+
+void EncodeJPEG(const CImage& image, CFile& file, int quality, int channel)
+{
+    std::vector<uint8_t> scratch;
+    const uint8_t* px = GetStandardPixels(image, scratch, kWrite);
+    if (channel > 3)
+        throw CException(FormatString("%s : FAILED : channel %d is not 0 to 3", kWrite, channel));
+    const size_t w = size_t(image.m_width), h = size_t(image.m_height);
+    std::vector<uint8_t> grey;
+    if (channel >= 0) {
+        grey.resize(w * h);
+        for (size_t i = 0; i < w * h; ++i)
+            grey[i] = px[i * 4 + size_t(channel)];
+    }
+    jpeg_compress_struct info = {};
+    SJpegError error;
+    std::unique_ptr<SJpegDestination> dest(new SJpegDestination);
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnErrorExit;
+    error.manager.output_message = OnOutputMessage;
+    error.message[0] = 0;
+    dest->file = &file;
+    dest->manager = {};
+    dest->manager.init_destination = InitDestination;
+    dest->manager.empty_output_buffer = EmptyOutputBuffer;
+    dest->manager.term_destination = TermDestination;
+    bool ok = false;
+    if (setjmp(error.jump) == 0) {
+        jpeg_create_compress(&info);
+        info.dest = &dest->manager;
+        info.image_width = JDIMENSION(w);
+        info.image_height = JDIMENSION(h);
+        info.input_components = channel < 0 ? 4 : 1;
+        info.in_color_space = channel < 0 ? JCS_EXT_RGBX : JCS_GRAYSCALE;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        CompressRows(info, channel < 0 ? px : grey.data(), channel < 0 ? w * 4 : w);
+        ok = true;
+    }
+    jpeg_destroy_compress(&info);
+    if (!ok)
+        throw CException(FormatString("%s : FAILED : %s", kWrite, error.message));
+}
+
+} // namespace Engine::Resources::Detail
