@@ -12,6 +12,7 @@ class CXMLAttrList
 {
 public:
     void Add(const CString& name, const CString& value) { m_attrs.emplace_back(name, value); }
+    void Reserve(int count) { m_attrs.reserve(static_cast<size_t>(count)); }
 
     int GetCount() const { return static_cast<int>(m_attrs.size()); }
     // No range check: i must be below GetCount.

@@ -59,6 +59,7 @@ public:
 
     // Building, used by the parser.
     CXMLElement* AddChild(std::unique_ptr<CXMLElement> child);
+    void ReserveAttrs(int count) { m_attrs.Reserve(count); }
     void AddAttr(const CString& name, const CString& value) { m_attrs.Add(name, value); }
     void AppendText(const char* text, int length) { m_text.Append(text, length); }
 

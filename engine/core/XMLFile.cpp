@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,9 +92,13 @@ private:
 
     void StartElement(const XML_Char* name, const XML_Char** attrs)
     {
-        auto element = std::make_unique<CXMLElement>(CString(name));
+        auto element = std::make_unique<CXMLElement>(Intern(name));
+        int count = 0;
+        while (attrs[count] && attrs[count + 1])
+            count += 2;
+        element->ReserveAttrs(count / 2);
         for (int i = 0; attrs[i] && attrs[i + 1]; i += 2)
-            element->AddAttr(CString(attrs[i]), CString(attrs[i + 1]));
+            element->AddAttr(Intern(attrs[i]), CString(attrs[i + 1]));
         CXMLElement* added = nullptr;
         if (m_open.empty()) {
             m_pRoot = std::move(element);
@@ -101,6 +107,17 @@ private:
             added = m_open.back()->AddChild(std::move(element));
         }
         m_open.push_back(added);
+    }
+
+    // Tag and attribute names repeat throughout a document: each distinct
+    // name gets one shared string buffer instead of one per use.
+    const CString& Intern(const XML_Char* name)
+    {
+        m_key.assign(name);
+        auto it = m_names.find(m_key);
+        if (it == m_names.end())
+            it = m_names.emplace(m_key, CString(name)).first;
+        return it->second;
     }
 
     void Fail()
@@ -112,6 +129,8 @@ private:
     XML_Parser m_parser = nullptr;
     std::unique_ptr<CXMLElement> m_pRoot;
     std::vector<CXMLElement*> m_open; // innermost open element last
+    std::unordered_map<std::string, CString> m_names;
+    std::string m_key;
     bool m_failed = false;
 };
 
@@ -135,7 +154,14 @@ bool CXMLFile::Load(CAbstractFile& stream)
 {
     m_pRoot.reset();
     m_lastError.Empty();
-    int32_t remaining = stream.GetSize() - stream.Tell();
+    const int32_t size = stream.GetSize();
+    const int32_t position = stream.Tell();
+    if (size < 0 || position < 0) {
+        m_lastError = "cannot tell the stream's size";
+        CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
+        return false;
+    }
+    int32_t remaining = size - position;
     if (remaining <= 0)
         return true;
     CParser parser;
