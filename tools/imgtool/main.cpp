@@ -1,0 +1,185 @@
+// imgtool: checks the image codecs end to end and converts images.
+//
+//   imgtool roundtrip [DIR]   writes a generated 37x23 RGBA image through every
+//                             writer, reads each back through format detection
+//                             and prints "<FORMAT> <largest channel error>";
+//                             with DIR, the written files are kept there.
+//   imgtool convert IN OUT    converts between the readable and writable
+//                             formats, chosen by OUT's extension (.png, .jpg,
+//                             .jpeg, .jp2, .tga, .dds, .fimg, .pvr).
+#include "engine/resources/BitmapIO.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Resources::CBitmapIO;
+using CWriter = std::function<bool(const CBitmapIO::CImage&, std::vector<uint8_t>&)>;
+
+struct SFormat
+{
+    const char* name;
+    const char* extension;
+    CBitmapIO::EFormat detected;
+    bool keepsAlpha;
+    int maxError; // the bound roundtrip holds the format to
+    CWriter write;
+};
+
+const std::vector<SFormat>& Formats()
+{
+    static const std::vector<SFormat> formats = {
+        {"PNG", "png", CBitmapIO::FormatPNG, true, 0, [](auto& i, auto& o) { return CBitmapIO::WritePNG(i, o, true, -1); }},
+        {"TGA", "tga", CBitmapIO::FormatTGA, true, 0, [](auto& i, auto& o) { return CBitmapIO::WriteTGA(i, o); }},
+        {"FIMG", "fimg", CBitmapIO::FormatFIMG, true, 0, [](auto& i, auto& o) { return CBitmapIO::WriteFIMG(i, o); }},
+        {"JPEG", "jpg", CBitmapIO::FormatJPEG, false, 16,
+         [](auto& i, auto& o) { return CBitmapIO::WriteJPEG(i, o, 90, -1); }},
+        {"JPEG2000", "jp2", CBitmapIO::FormatJPEG2000, false, 16,
+         [](auto& i, auto& o) { return CBitmapIO::WriteJPEG2000(i, o, -1, 8.0f); }},
+        {"DXT1", "dds", CBitmapIO::FormatDDS, false, 32, [](auto& i, auto& o) { return CBitmapIO::WriteDDS(i, o, 0); }},
+        {"DXT3", "dds", CBitmapIO::FormatDDS, true, 32, [](auto& i, auto& o) { return CBitmapIO::WriteDDS(i, o, 2); }},
+        {"DXT5", "dds", CBitmapIO::FormatDDS, true, 32, [](auto& i, auto& o) { return CBitmapIO::WriteDDS(i, o, 4); }},
+        {"PVRTC", "pvr", CBitmapIO::FormatPVR, true, 64, [](auto& i, auto& o) { return CBitmapIO::WritePVRTC(i, o); }},
+    };
+    return formats;
+}
+
+CBitmapIO::CImage MakeImage(int32_t width, int32_t height, bool withAlpha)
+{
+    CBitmapIO::CImage image;
+    image.m_width = width;
+    image.m_height = height;
+    image.m_data.resize(size_t(width) * size_t(height) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = &image.m_data[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            p[0] = uint8_t(30 + x * 190 / width);
+            p[1] = uint8_t(220 - y * 180 / height);
+            p[2] = uint8_t(60 + (x + y) * 120 / (width + height));
+            p[3] = withAlpha ? uint8_t(255 - (x * 7 + y * 3) % 256) : 255;
+        }
+    }
+    return image;
+}
+
+int MaxChannelError(const CBitmapIO::CImage& a, const CBitmapIO::CImage& b)
+{
+    if (a.m_width != b.m_width || a.m_height != b.m_height || a.m_data.size() != b.m_data.size())
+        return 255;
+    int worst = 0;
+    for (size_t i = 0; i < a.m_data.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.m_data[i]) - int(b.m_data[i])));
+    return worst;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+int RoundTrip(const char* keepDir)
+{
+    const CBitmapIO::CImage withAlpha = MakeImage(37, 23, true);
+    const CBitmapIO::CImage opaque = MakeImage(37, 23, false);
+    int failures = 0;
+    for (const SFormat& format : Formats()) {
+        const CBitmapIO::CImage& source = format.keepsAlpha ? withAlpha : opaque;
+        std::vector<uint8_t> bytes;
+        if (!format.write(source, bytes)) {
+            // Only the PVRTC writer may be missing (it needs PVRTexLib).
+            std::fprintf(stderr, "%s: writer not available\n", format.name);
+            failures += std::string(format.name) == "PVRTC" ? 0 : 1;
+            continue;
+        }
+        if (keepDir)
+            WriteFile(std::string(keepDir) + "/" + format.name + "." + format.extension, bytes);
+        CBitmapIO::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+        CBitmapIO::CImage loaded;
+        const bool detected = CBitmapIO::DetectFormat(file) == format.detected;
+        const bool read = CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), loaded, false);
+        const int error = read ? MaxChannelError(source, loaded) : 255;
+        std::printf("%s %d\n", format.name, error);
+        if (!detected || !read || error > format.maxError) {
+            std::fprintf(stderr, "%s: %s\n", format.name,
+                         !detected ? "not detected" : !read ? "not readable" : "error over its bound");
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+std::string Extension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == "jpeg" ? "jpg" : ext;
+}
+
+int Convert(const std::string& in, const std::string& out)
+{
+    const std::string ext = Extension(out);
+    const auto& formats = Formats();
+    // .dds writes DXT5, the variant that keeps a smooth alpha.
+    const auto it = std::find_if(formats.begin(), formats.end(), [&](const SFormat& f) {
+        return ext == f.extension && (ext != "dds" || std::string(f.name) == "DXT5");
+    });
+    if (it == formats.end()) {
+        std::fprintf(stderr, "imgtool: no writer for '.%s'\n", ext.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(in, bytes)) {
+        std::fprintf(stderr, "imgtool: cannot read '%s'\n", in.c_str());
+        return 1;
+    }
+    CBitmapIO::CImage image;
+    if (bytes.size() > size_t(INT32_MAX) ||
+        !CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) {
+        std::fprintf(stderr, "imgtool: '%s' is not a readable image\n", in.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> encoded;
+    if (!it->write(image, encoded) || !WriteFile(out, encoded)) {
+        std::fprintf(stderr, "imgtool: cannot write '%s' as %s\n", out.c_str(), it->name);
+        return 1;
+    }
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: imgtool roundtrip [DIR]\n       imgtool convert IN OUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "roundtrip" && argc <= 3)
+        return RoundTrip(argc == 3 ? argv[2] : nullptr);
+    if (command == "convert" && argc == 4)
+        return Convert(argv[2], argv[3]);
+    return Usage();
+}
