@@ -44,6 +44,8 @@ bool IsConstPointer(const CTypeInfo* type)
 
 std::string DescribeType(const CTypeInfo* type)
 {
+    if (!type)
+        return "(no type)";
     std::string name = type->GetFullName();
     return name.empty() ? std::string(type->GetTypeId().name()) : name;
 }
@@ -66,6 +68,8 @@ CValue TryConvertValue(CTypeInfo* target, const CValue& value)
     if (value.IsEmpty() || !value.GetType())
         throw CEmptyValueException();
     CTypeInfo* source = value.GetType();
+    if (!target)
+        return CValue();
     // The same entry, or another entry of the same native type (a type
     // registered twice): a copy that keeps the value's own type.
     if (source == target || source->GetTypeId() == target->GetTypeId())

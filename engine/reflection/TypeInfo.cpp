@@ -119,6 +119,8 @@ CTypeParser* CTypeInfo::GetParser() const
 
 bool CTypeInfo::IsDerivedFrom(const CTypeInfo* other) const
 {
+    if (!other)
+        return false;
     for (const CTypeInfo* base : m_bases) {
         if (base->GetTypeId() == other->GetTypeId() || base->IsDerivedFrom(other))
             return true;

@@ -119,7 +119,13 @@ CTypeInfo* CTypeRegistry::CreateType(const std::type_info& type)
     STables& tables = GetTables();
     auto entry = std::make_unique<CTypeInfo>(type, tables.nextSequence++);
     CTypeInfo* result = entry.get();
-    tables.types[std::type_index(type)] = std::move(entry);
+    std::unique_ptr<CTypeInfo>& slot = tables.types[std::type_index(type)];
+    if (slot) {
+        // Never free an entry others may point at: it retires like a replaced one.
+        tables.retired.push_back(std::move(slot));
+        ++m_generation;
+    }
+    slot = std::move(entry);
     return result;
 }
 

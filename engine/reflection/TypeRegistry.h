@@ -43,7 +43,8 @@ public:
     // registered before) is replaced by a fresh one that keeps only its name,
     // namespace and aliases. The old entry stays alive with the registry.
     CTypeInfo* RegisterType(const std::type_info& type, bool replace);
-    // A new empty entry in the type map.
+    // A new empty entry in the type map; an entry the type had before is
+    // retired (kept alive with the registry), never freed.
     CTypeInfo* CreateType(const std::type_info& type);
     // Enters the type under its full name. Silent when the name already
     // stands for the same native type (the first entry keeps it); throws

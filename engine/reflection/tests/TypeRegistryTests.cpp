@@ -192,6 +192,11 @@ TEST(TypeRegistry, SecondRegistrationStartsFromAFreshEntry)
     EXPECT_EQ(first->GetProperties().size(), 1u);
     EXPECT_EQ(CValue(CReRegistered{}).GetType(), second);
     EXPECT_EQ(before.GetType(), first);
+    // A forced new entry leaves the old one readable for those pointing at it.
+    CTypeInfo* third = GetTypeRegistry().CreateType(typeid(CReRegistered));
+    EXPECT_NE(third, second);
+    EXPECT_EQ(GetType<CReRegistered>(), third);
+    EXPECT_EQ(second->GetFullName(), "Test::CReRegistered");
     // An unfinished entry is filled in, not replaced.
     EXPECT_EQ(GetTypeRegistry().RegisterType(typeid(CNeverRegistered), true), GetType<CNeverRegistered>());
 }
