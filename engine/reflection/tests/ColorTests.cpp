@@ -7,7 +7,7 @@
 
 using Engine::CColor;
 
-TEST(Color, ConstructorClampsAndPacks)
+TEST(ColorType, ConstructorClampsAndPacks)
 {
     const CColor c(1.2f, -0.5f, 0.5f, 1.0f);
     EXPECT_EQ(c, CColor(1.0f, 0.0f, 0.5f, 1.0f));
@@ -20,7 +20,7 @@ TEST(Color, ConstructorClampsAndPacks)
     EXPECT_EQ(CColor().GetPacked(), 0u);
 }
 
-TEST(Color, FromPackedScalesEachByte)
+TEST(ColorType, FromPackedScalesEachByte)
 {
     const CColor c(0x80FF0000u);
     EXPECT_EQ(c.r, 0.0f);
@@ -34,7 +34,7 @@ TEST(Color, FromPackedScalesEachByte)
         EXPECT_EQ(CColor(v).GetPacked(), v) << std::hex << v;
 }
 
-TEST(Color, OutOfRangeAndNaNChannelsPackSafely)
+TEST(ColorType, OutOfRangeAndNaNChannelsPackSafely)
 {
     CColor c;
     c.r = std::numeric_limits<float>::quiet_NaN();

@@ -8,13 +8,13 @@
 using namespace Engine::Reflection;
 using namespace ReflectionTest;
 
-class Conversion : public ::testing::Test
+class ValueConversion : public ::testing::Test
 {
 protected:
     void SetUp() override { RegisterTestClasses(); }
 };
 
-TEST_F(Conversion, SameTypeGivesAnIndependentCopy)
+TEST_F(ValueConversion, SameTypeGivesAnIndependentCopy)
 {
     const CValue v(12);
     CValue copy = ConvertValue(GetType<int>(), v);
@@ -24,7 +24,7 @@ TEST_F(Conversion, SameTypeGivesAnIndependentCopy)
     EXPECT_EQ(CastValue<int>(v), 12);
 }
 
-TEST_F(Conversion, EmptyInputAndMissingPaths)
+TEST_F(ValueConversion, EmptyInputAndMissingPaths)
 {
     EXPECT_THROW(TryConvertValue(GetType<int>(), CValue()), CEmptyValueException);
     EXPECT_THROW(ConvertValue(GetType<CAlpha*>(), CValue()), CEmptyValueException);
@@ -42,7 +42,7 @@ TEST_F(Conversion, EmptyInputAndMissingPaths)
     EXPECT_EQ(CastValue<CAlpha*>(cross), nullptr);
 }
 
-TEST_F(Conversion, UpcastsReachEveryAncestor)
+TEST_F(ValueConversion, UpcastsReachEveryAncestor)
 {
     CDelta delta;
     const CValue v(&delta);
@@ -58,7 +58,7 @@ TEST_F(Conversion, UpcastsReachEveryAncestor)
     EXPECT_EQ(CastValue<const CBeta*>(CValue(static_cast<const CDelta*>(&delta))), &delta);
 }
 
-TEST_F(Conversion, DowncastsCheckTheDynamicClass)
+TEST_F(ValueConversion, DowncastsCheckTheDynamicClass)
 {
     CDelta delta;
     const CValue fromAlpha(static_cast<CAlpha*>(&delta));
@@ -74,7 +74,7 @@ TEST_F(Conversion, DowncastsCheckTheDynamicClass)
     EXPECT_EQ(wrong.GetPointeeType(), nullptr);
 }
 
-TEST_F(Conversion, ConstnessIsNeverRemoved)
+TEST_F(ValueConversion, ConstnessIsNeverRemoved)
 {
     CDelta delta;
     const CValue constDelta(static_cast<const CDelta*>(&delta));
@@ -86,7 +86,7 @@ TEST_F(Conversion, ConstnessIsNeverRemoved)
     EXPECT_EQ(CastValue<const CBeta*>(constDelta), &delta);
 }
 
-TEST_F(Conversion, MultipleInheritanceAdjustsThePointer)
+TEST_F(ValueConversion, MultipleInheritanceAdjustsThePointer)
 {
     CMulti multi;
     const CValue v(&multi);
@@ -98,7 +98,7 @@ TEST_F(Conversion, MultipleInheritanceAdjustsThePointer)
     EXPECT_EQ(CastValue<CMulti*>(CValue(alpha)), &multi);
 }
 
-TEST_F(Conversion, ReferencesThroughAConversionStayValid)
+TEST_F(ValueConversion, ReferencesThroughAConversionStayValid)
 {
     CDelta delta;
     CValue v(&delta);
@@ -114,7 +114,7 @@ TEST_F(Conversion, ReferencesThroughAConversionStayValid)
     EXPECT_EQ(CastValue<int>(v), 2);
 }
 
-TEST_F(Conversion, OlderEntryOfTheSameNativeTypeKeepsItsType)
+TEST_F(ValueConversion, OlderEntryOfTheSameNativeTypeKeepsItsType)
 {
     struct CTwice
     {

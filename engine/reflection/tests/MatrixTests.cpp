@@ -22,7 +22,7 @@ void ExpectNear(const CVector3& actual, const CVector3& expected)
 
 } // namespace
 
-TEST(Matrix, RotationsTurnTheAxes)
+TEST(GeometryMatrix, RotationsTurnTheAxes)
 {
     CMatrix m;
     m.RotateZ(kPi / 2);
@@ -31,7 +31,7 @@ TEST(Matrix, RotationsTurnTheAxes)
     ExpectNear(CMatrix::RotationY(kPi / 2).TransformPoint(CVector3(0, 0, 1)), CVector3(1, 0, 0));
 }
 
-TEST(Matrix, MultiplyAppliesRightOperandFirst)
+TEST(GeometryMatrix, MultiplyAppliesRightOperandFirst)
 {
     CMatrix translate;
     translate.m[0][3] = 5;
@@ -43,7 +43,7 @@ TEST(Matrix, MultiplyAppliesRightOperandFirst)
     ExpectNear(n.TransformPoint(CVector3(1, 0, 0)), CVector3(0, 6, 0));
 }
 
-TEST(Matrix, ScalesAndTranslateBack)
+TEST(GeometryMatrix, ScalesAndTranslateBack)
 {
     CMatrix m;
     m.m[0][3] = 1;
@@ -62,7 +62,7 @@ TEST(Matrix, ScalesAndTranslateBack)
     ExpectNear(t.TransformPoint(CVector3(2, 0, 0)), CVector3(0, 1, 0));
 }
 
-TEST(Matrix, QuaternionsAndAxisAngles)
+TEST(GeometryMatrix, QuaternionsAndAxisAngles)
 {
     const CQuaternion identity = CQuaternion::FromAxisAngle(CAXYZ());
     EXPECT_EQ(identity.w, 1.0f);
@@ -80,7 +80,7 @@ TEST(Matrix, QuaternionsAndAxisAngles)
     ExpectNear(CMatrix::FromQuaternion(e).TransformPoint(CVector3(0, 1, 0)), CVector3(1, 0, 0));
 }
 
-TEST(Matrix, SplinePointsMoveWithTranslation)
+TEST(GeometryMatrix, SplinePointsMoveWithTranslation)
 {
     CMatrix m;
     m.m[1][3] = 10;

@@ -7,7 +7,7 @@
 
 using namespace Engine::Geometry;
 
-TEST(Noise, GradientsComeFromThePrivateGenerator)
+TEST(GeometryNoise, GradientsComeFromThePrivateGenerator)
 {
     // The first draws of the ×214013 + 2531011 generator seeded with 548485.
     EXPECT_EQ(GetNoiseGradient(0), -0.642578125f);
@@ -15,7 +15,7 @@ TEST(Noise, GradientsComeFromThePrivateGenerator)
     EXPECT_EQ(GetNoiseGradient(2), 0.615234375f);
 }
 
-TEST(Noise, DoesNotTouchTheLibraryGenerator)
+TEST(GeometryNoise, DoesNotTouchTheLibraryGenerator)
 {
     std::srand(77);
     const int first = std::rand();
@@ -25,7 +25,7 @@ TEST(Noise, DoesNotTouchTheLibraryGenerator)
     EXPECT_EQ(std::rand(), first);
 }
 
-TEST(Noise, ZeroOnTheLatticeAndContinuous)
+TEST(GeometryNoise, ZeroOnTheLatticeAndContinuous)
 {
     for (int k = -20; k <= 20; ++k)
         EXPECT_EQ(Noise1D(float(k)), 0.0f) << k;
@@ -39,7 +39,7 @@ TEST(Noise, ZeroOnTheLatticeAndContinuous)
     EXPECT_EQ(Noise1D(1e30f), 0.0f);
 }
 
-TEST(Noise, IntegralMatchesSumOfSamples)
+TEST(GeometryNoise, IntegralMatchesSumOfSamples)
 {
     EXPECT_EQ(NoiseIntegral(2.5f, 2.5f), 0.0f);
     EXPECT_EQ(NoiseIntegral(1.25f, 7.5f), NoiseIntegral(7.5f, 1.25f));

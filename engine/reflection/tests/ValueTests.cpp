@@ -49,7 +49,7 @@ static_assert(!std::is_constructible<CValue, std::nullptr_t>::value, "nullptr");
 static_assert(!std::is_constructible<CValue, const Engine::ref_ptr<CAlpha>&>::value, "ref_ptr");
 static_assert(std::is_constructible<CValue, const char*>::value, "an explicit char pointer is a value");
 
-TEST(Value, EmptyValueCopiesAndAssigns)
+TEST(BoxedValue, EmptyValueCopiesAndAssigns)
 {
     const CValue empty;
     EXPECT_TRUE(empty.IsEmpty());
@@ -75,7 +75,7 @@ TEST(Value, EmptyValueCopiesAndAssigns)
     EXPECT_EQ(CastValue<int>(target), 7);
 }
 
-TEST(Value, CopiesOwnTheirBoxes)
+TEST(BoxedValue, CopiesOwnTheirBoxes)
 {
     CValue a(5);
     CValue b(a);
@@ -88,7 +88,7 @@ TEST(Value, CopiesOwnTheirBoxes)
     EXPECT_EQ(a.GetObject(), nullptr);
 }
 
-TEST(Value, StringCopySharesTheBufferUntilWritten)
+TEST(BoxedValue, StringCopySharesTheBufferUntilWritten)
 {
     const CValue source(CString("shared text"));
     const CValue copy(source);
@@ -101,7 +101,7 @@ TEST(Value, StringCopySharesTheBufferUntilWritten)
     EXPECT_EQ(CastValue<CString>(copy), CString("changed"));
 }
 
-TEST(Value, ReferenceWritesAreSeenByLaterReads)
+TEST(BoxedValue, ReferenceWritesAreSeenByLaterReads)
 {
     CValue v(10);
     const CValue before(v);
@@ -113,7 +113,7 @@ TEST(Value, ReferenceWritesAreSeenByLaterReads)
     EXPECT_EQ(CastValue<int>(before), 10);
 }
 
-TEST(Value, ExactHoldersOnly)
+TEST(BoxedValue, ExactHoldersOnly)
 {
     const CValue v(3);
     EXPECT_THROW(CastValue<float>(v), CNoConversionException);
@@ -130,7 +130,7 @@ TEST(Value, ExactHoldersOnly)
     EXPECT_THROW(CastValue<const CAlpha*>(empty), CEmptyValueException);
 }
 
-TEST(Value, PointerValuesReportTheDynamicPointee)
+TEST(BoxedValue, PointerValuesReportTheDynamicPointee)
 {
     RegisterTestClasses();
     const CValue null(static_cast<CBeta*>(nullptr));
@@ -160,7 +160,7 @@ TEST(Value, PointerValuesReportTheDynamicPointee)
     EXPECT_EQ(CastValue<CBeta* const&>(p), &delta);
 }
 
-TEST(Value, RefPtrBoxKeepsAFreshObjectAlive)
+TEST(BoxedValue, RefPtrBoxKeepsAFreshObjectAlive)
 {
     RegisterTracked();
     int destroyed = 0;
