@@ -34,7 +34,7 @@ public:
     bool Mount(const CString& path);
     // Opens the path into the file (packs first, then loose files); false
     // when it is nowhere. May throw when a pack has shrunk since its mount.
-    bool Open(const CString& path, CFile& file);
+    [[nodiscard]] bool Open(const CString& path, CFile& file);
     // Appends every matching name: with loose files allowed, the relative
     // paths under the base folder (packs not consulted); otherwise every
     // pack's entry names as stored, in mount and index order.
