@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct SFixture
 
     SFixture()
     {
-        root = fs::temp_directory_path() / ("engine_files_bench_" + std::to_string(std::rand()));
+        root = fs::temp_directory_path() / ("engine_files_bench_" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "data");
         Engine::CPakWriter writer;
         for (int i = 0; i < kFileCount; ++i) {
