@@ -30,6 +30,15 @@ if(ENGINE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# engine_sanitizer_defaults(<executable>)
+# Sanitizer builds link their defaults (leak suppressions for system
+# libraries) into every executable.
+function(engine_sanitizer_defaults target)
+  if(ENGINE_SANITIZE OR ENGINE_FUZZ)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  endif()
+endfunction()
+
 # engine_module(<target> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # One shared library per folder; includes are spelled from the repository root.
 function(engine_module target)
@@ -51,9 +60,14 @@ function(engine_tests target)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(props ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1;SDL_AUDIODRIVER=dummy")
+  engine_sanitizer_defaults(${target})
+  # Discovered tests take one environment entry only (a list loses its
+  # separators on the way); the rest comes from test.sh. A real message box
+  # would block a test forever, so this is the one that must always be set.
+  set(props ENVIRONMENT ENGINE_NO_MESSAGEBOX=1)
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    list(GET T_LABELS 0 label)
+    list(APPEND props LABELS ${label})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -68,6 +82,7 @@ function(engine_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   add_executable(fuzz_${name} ${F_SOURCES})
+  engine_sanitizer_defaults(fuzz_${name})
   target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS})
   if(ENGINE_FUZZ)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -88,5 +103,6 @@ function(engine_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(bench_${name} ${B_SOURCES})
+  engine_sanitizer_defaults(bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
