@@ -2,6 +2,8 @@
 
 #include "engine/graphics/PVRTCDecoder.h"
 
+#include <ostream>
+
 namespace Engine::Graphics {
 
 namespace {
@@ -93,6 +95,14 @@ uint64_t GetImageDataSize(const CPixelFormat& format, int32_t width, int32_t hei
     default:
         return w * h * static_cast<uint64_t>(format.GetBytesPerPixel());
     }
+}
+
+void PrintTo(const CPixelFormat& f, std::ostream* out)
+{
+    *out << "{kind " << f.m_kind << ", bpp " << f.m_bitsPerPixel << ", r " << f.m_redBits << "@" << f.m_redShift
+         << ", g " << f.m_greenBits << "@" << f.m_greenShift << ", b " << f.m_blueBits << "@" << f.m_blueShift
+         << ", a " << f.m_alphaBits << "@" << f.m_alphaShift << ", dxt " << f.m_dxtKind << ", pvrtc4 "
+         << f.m_pvrtc4Bit << "}";
 }
 
 } // namespace Engine::Graphics

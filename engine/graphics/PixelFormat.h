@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 namespace Engine::Graphics {
 
@@ -133,5 +134,9 @@ CPixelFormat GetConvertedPixelFormat(int32_t number);
 // ones). 0 for invalid formats or negative sizes. Sizes reach 64 bits, so a
 // caller can compare them with what a file holds before allocating.
 uint64_t GetImageDataSize(const CPixelFormat& format, int32_t width, int32_t height);
+
+// For test failures: "{kind 0, bpp 16, r 5@11, g 6@5, b 5@0, a 0@0}" and
+// the like.
+void PrintTo(const CPixelFormat& format, std::ostream* out);
 
 } // namespace Engine::Graphics

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/detail/DitherMatrices.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine::Graphics::Detail {
@@ -45,6 +46,71 @@ inline void Store(uint8_t* p, uint32_t v)
     }
 }
 
+// Four pixels at a time when one side is 24-bit: three aligned-size words
+// hold four 3-byte pixels, which beats assembling each pixel from bytes.
+template <int N>
+inline void LoadFour(const uint8_t* p, uint32_t* out)
+{
+    if constexpr (N == 3) {
+        const uint32_t w0 = Load<4>(p), w1 = Load<4>(p + 4), w2 = Load<4>(p + 8);
+        out[0] = w0 & 0xFFFFFFu;
+        out[1] = (w0 >> 24) | ((w1 & 0xFFFFu) << 8);
+        out[2] = (w1 >> 16) | ((w2 & 0xFFu) << 16);
+        out[3] = w2 >> 8;
+    } else {
+        for (int k = 0; k < 4; ++k)
+            out[k] = Load<N>(p + k * N);
+    }
+}
+
+// Values written to a 24-bit pixel never have bits above the 24th: every
+// mask of a valid 24-bit format lies below it.
+template <int N>
+inline void StoreFour(uint8_t* p, const uint32_t* v)
+{
+    if constexpr (N == 3) {
+        Store<4>(p, (v[0] & 0xFFFFFFu) | (v[1] << 24));
+        Store<4>(p + 4, ((v[1] >> 8) & 0xFFFFu) | (v[2] << 16));
+        Store<4>(p + 8, ((v[2] >> 16) & 0xFFu) | (v[3] << 8));
+    } else {
+        for (int k = 0; k < 4; ++k)
+            Store<N>(p + k * N, v[k]);
+    }
+}
+
+// Runs convert(pixel, index) over n pixels of a row. With a 24-bit side,
+// four pixels at a time go through convertFour (lanes of one vector), as
+// the compiler does not vectorise 3-byte loads and stores by itself.
+template <int SB, int DB, class F, class F4>
+inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert, F4 convertFour)
+{
+    int32_t j = 0;
+    if constexpr (SB == 3 || DB == 3) {
+        for (; j + 4 <= n; j += 4) {
+            uint32_t p[4], r[4];
+            LoadFour<SB>(s + j * SB, p);
+            convertFour(p, r, j);
+            StoreFour<DB>(d + j * DB, r);
+        }
+    }
+    for (; j < n; ++j)
+        Store<DB>(d + j * DB, convert(Load<SB>(s + j * SB), j));
+}
+
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+// Applies a per-pixel function written for both scalars and V4 lanes.
+template <class F>
+inline auto Lanes(F f)
+{
+    return [f](const uint32_t* p, uint32_t* r, int32_t j) {
+        V4 v;
+        std::memcpy(&v, p, sizeof(v));
+        const V4 out = f(v, j);
+        std::memcpy(r, &out, sizeof(out));
+    };
+}
+
 // Every shift and mask lives in a local, so the compiler keeps them in
 // registers and can vectorise the loop (shifts by one count for all lanes).
 template <int SB, int DB>
@@ -55,44 +121,77 @@ void GenericRows(const SPixelRect& rect, const SConversionPlan& plan)
     const uint32_t b0 = ch[0].dstShift, b1 = ch[1].dstShift, b2 = ch[2].dstShift, b3 = ch[3].dstShift;
     const uint32_t m0 = ch[0].mask, m1 = ch[1].mask, m2 = ch[2].mask, m3 = ch[3].mask;
     const uint32_t constant = plan.constant;
-    for (int32_t y = 0; y < rect.height; ++y) {
-        const uint8_t* s = rect.src + y * rect.srcPitch;
-        uint8_t* d = rect.dst + y * rect.dstPitch;
-        for (int32_t x = 0; x < rect.width; ++x) {
-            const uint32_t p = Load<SB>(s + x * SB);
-            const uint32_t r = constant | (((p >> a0) << b0) & m0) | (((p >> a1) << b1) & m1) |
-                               (((p >> a2) << b2) & m2) | (((p >> a3) << b3) & m3);
-            Store<DB>(d + x * DB, r);
+    const auto convert = [=](auto p, int32_t) {
+        return constant | (((p >> a0) << b0) & m0) | (((p >> a1) << b1) & m1) | (((p >> a2) << b2) & m2) |
+               (((p >> a3) << b3) & m3);
+    };
+    const int32_t width = rect.width, height = rect.height;
+    for (int32_t y = 0; y < height; ++y)
+        ConvertSpan<SB, DB>(rect.src + y * rect.srcPitch, rect.dst + y * rect.dstPitch, width, convert,
+                            Lanes([=](V4 p, int32_t j) { return convert(p, j); }));
+}
+
+// Thresholds of one row, in units of each channel's lost bits, for 128
+// columns (the 4 x 4 matrix repeats 32 times). Channels that do not dither
+// keep 0, which never rounds up.
+constexpr int32_t kThresholdRow = 128;
+
+void FillThresholds(const SConversionPlan& plan, int32_t y, uint32_t (&thresholds)[4][kThresholdRow])
+{
+    for (int c = 0; c < 4; ++c) {
+        const SChannelPlan& ch = plan.channels[c];
+        if (!ch.dither)
+            continue;
+        const uint32_t n = ch.matrixSize - 1;
+        const uint8_t* row = ch.matrix + ((uint32_t(y) + ch.rowOffset) & n) * ch.matrixSize;
+        for (uint32_t j = 0; j < uint32_t(kThresholdRow); ++j) {
+            const uint32_t t = row[(j + ch.columnOffset) & n];
+            thresholds[c][j] = ch.thresholdShift >= 0 ? t >> ch.thresholdShift : t << -ch.thresholdShift;
         }
     }
 }
 
-inline uint32_t DitherChannel(const SChannelPlan& ch, uint32_t pixel, uint32_t field, int32_t x, int32_t y)
+struct SDitherChannel
 {
-    const uint32_t lost = (pixel >> ch.lostShift) & ch.lostMask;
-    const uint32_t n = ch.matrixSize - 1;
-    uint32_t threshold = ch.matrix[((uint32_t(y) + ch.rowOffset) & n) * ch.matrixSize +
-                                   ((uint32_t(x) + ch.columnOffset) & n)];
-    threshold = ch.thresholdShift >= 0 ? threshold >> ch.thresholdShift : threshold << -ch.thresholdShift;
-    // A field at its maximum stays there: one more unit would spill into the
-    // next channel.
-    return threshold < lost && field != ch.mask ? field + ch.unit : field;
+    uint32_t srcShift, dstShift, mask, lostShift, lostMask, unit;
+};
+
+// A field at its maximum stays there: one more unit would spill into the
+// next channel.
+inline uint32_t DitherField(uint32_t p, const SDitherChannel& c, uint32_t threshold)
+{
+    const uint32_t field = ((p >> c.srcShift) << c.dstShift) & c.mask;
+    const uint32_t lost = (p >> c.lostShift) & c.lostMask;
+    return field + (threshold < lost && field != c.mask ? c.unit : 0u);
 }
 
 template <int SB, int DB>
 void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
 {
-    for (int32_t y = 0; y < rect.height; ++y) {
-        const uint8_t* s = rect.src + y * rect.srcPitch;
-        uint8_t* d = rect.dst + y * rect.dstPitch;
-        for (int32_t x = 0; x < rect.width; ++x) {
-            const uint32_t p = Load<SB>(s + x * SB);
-            uint32_t r = plan.constant;
-            for (const SChannelPlan& ch : plan.channels) {
-                const uint32_t field = ((p >> ch.srcShift) << ch.dstShift) & ch.mask;
-                r |= ch.dither ? DitherChannel(ch, p, field, x, y) : field;
-            }
-            Store<DB>(d + x * DB, r);
+    SDitherChannel c[4];
+    for (int k = 0; k < 4; ++k) {
+        const SChannelPlan& ch = plan.channels[k];
+        // lostMask 0 turns dithering off for a channel.
+        c[k] = {ch.srcShift, ch.dstShift, ch.mask, ch.lostShift, ch.dither ? ch.lostMask : 0u, ch.unit};
+    }
+    const SDitherChannel c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const uint32_t constant = plan.constant;
+    uint32_t thresholds[4][kThresholdRow] = {};
+    const int32_t width = rect.width, height = rect.height;
+    for (int32_t y = 0; y < height; ++y) {
+        FillThresholds(plan, y, thresholds);
+        const uint32_t *t0 = thresholds[0], *t1 = thresholds[1], *t2 = thresholds[2], *t3 = thresholds[3];
+        for (int32_t x = 0; x < width; x += kThresholdRow) {
+            const auto convert = [=](uint32_t p, int32_t j) {
+                return constant | DitherField(p, c0, t0[j]) | DitherField(p, c1, t1[j]) |
+                       DitherField(p, c2, t2[j]) | DitherField(p, c3, t3[j]);
+            };
+            const auto convertFour = [=](const uint32_t* p, uint32_t* r, int32_t j) {
+                for (int k = 0; k < 4; ++k)
+                    r[k] = convert(p[k], j + k);
+            };
+            ConvertSpan<SB, DB>(rect.src + y * rect.srcPitch + x * SB, rect.dst + y * rect.dstPitch + x * DB,
+                                std::min(kThresholdRow, width - x), convert, convertFour);
         }
     }
 }
@@ -190,10 +289,11 @@ void CopyRows(const SPixelRect& rect, int32_t bytesPerPixel)
 
 void SwapRedBlueRows(const SPixelRect& rect)
 {
-    for (int32_t y = 0; y < rect.height; ++y) {
+    const int32_t width = rect.width, height = rect.height;
+    for (int32_t y = 0; y < height; ++y) {
         const uint8_t* s = rect.src + y * rect.srcPitch;
         uint8_t* d = rect.dst + y * rect.dstPitch;
-        for (int32_t x = 0; x < rect.width; ++x) {
+        for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = Load<4>(s + 4 * x);
             Store<4>(d + 4 * x, (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16));
         }
@@ -202,10 +302,11 @@ void SwapRedBlueRows(const SPixelRect& rect)
 
 void PackR4G4B4A4Rows(const SPixelRect& rect)
 {
-    for (int32_t y = 0; y < rect.height; ++y) {
+    const int32_t width = rect.width, height = rect.height;
+    for (int32_t y = 0; y < height; ++y) {
         const uint8_t* s = rect.src + y * rect.srcPitch;
         uint8_t* d = rect.dst + y * rect.dstPitch;
-        for (int32_t x = 0; x < rect.width; ++x) {
+        for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = Load<4>(s + 4 * x);
             const uint32_t r = ((p << 8) & 0xF000u) | ((p >> 4) & 0x0F00u) | ((p >> 16) & 0x00F0u) | (p >> 28);
             Store<2>(d + 2 * x, r);

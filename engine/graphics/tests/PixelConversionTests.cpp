@@ -89,6 +89,19 @@ TEST(ConvertPixels, TwentyFourBitPixelsAreThreeBytes)
     EXPECT_EQ(abgr, (Bytes{0x03, 0x02, 0x01, 255, 0x13, 0x12, 0x11, 255}));
     EXPECT_EQ(Convert(2, 1, PixelFormatA8B8G8R8, abgr, PixelFormatR8G8B8), rgb);
     EXPECT_EQ(Convert(2, 1, PixelFormatR8G8B8, rgb, PixelFormatB8G8R8), (Bytes{3, 2, 1, 0x13, 0x12, 0x11}));
+
+    // Rows long enough for the four-at-a-time path, plus a tail of one.
+    const int32_t w = 9, h = 2;
+    const Bytes src = NoisePixels(size_t(w) * h);
+    const Bytes packed = Convert(w, h, PixelFormatA8B8G8R8, src, PixelFormatB8G8R8);
+    const Bytes back = Convert(w, h, PixelFormatB8G8R8, packed, PixelFormatA8B8G8R8);
+    const Bytes dithered = Convert(w, h, PixelFormatB8G8R8, packed, PixelFormatA4B4G4R4, 1, 1);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        EXPECT_EQ(0, std::memcmp(&packed[3 * i], &src[4 * i], 3)) << i;
+        EXPECT_EQ(0, std::memcmp(&back[4 * i], &src[4 * i], 3)) << i;
+        EXPECT_EQ(back[4 * i + 3], 255) << i;
+        EXPECT_EQ(Word16(dithered, i) >> 12, 15) << i; // missing alpha: opaque, never dithered
+    }
 }
 
 TEST(ConvertPixels, FastPathsMatchTheGenericPath)
