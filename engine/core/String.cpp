@@ -140,17 +140,7 @@ int ConcatCapacity(int total)
     return capacity;
 }
 
-void FreeData(CStringData* data, CStringPools<char>& pools)
-{
-    if (data->m_allocClass == 32)
-        pools.pool32.Free(data);
-    else if (data->m_allocClass == 64)
-        pools.pool64.Free(data);
-    else
-        ::operator delete(data);
-}
-
-void FreeData(CStringData* data, CStringPools<char16_t>& pools)
+template <class T> void FreeData(CStringData* data, CStringPools<T>& pools)
 {
     if (data->m_allocClass == 32)
         pools.pool32.Free(data);
