@@ -81,8 +81,13 @@ void OnProcessorException(int signal, siginfo_t* info, void* /*context*/)
     out = AppendText(out, end, GetSignalName(signal));
     out = AppendText(out, end, " (signal ");
     out = AppendDecimal(out, end, signal);
-    out = AppendText(out, end, ") at address ");
-    out = AppendHex(out, end, info ? uintptr_t(info->si_addr) : 0);
+    out = AppendText(out, end, ")");
+    // Only a fault the kernel raised has an address; a signal sent by kill or
+    // raise (si_code <= 0) holds a process id in that place.
+    if (info && info->si_code > 0) {
+        out = AppendText(out, end, " at address ");
+        out = AppendHex(out, end, uintptr_t(info->si_addr));
+    }
     *out++ = '\n';
     WriteFully(STDERR_FILENO, line, size_t(out - line));
     int logFd = g_logFd.load();

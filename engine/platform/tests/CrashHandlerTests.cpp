@@ -40,6 +40,35 @@ TEST(CrashHandlerDeathTest, AnInvalidAccessEndsWithOneLineAndStatus255)
     EXPECT_EQ(ReadWholeFile(logPath), "Fatal exception occurred: SIGSEGV (signal 11) at address 0x0000000000000010\n");
 }
 
+TEST(CrashHandlerDeathTest, ALogNamedByPathGetsTheLineUntilItIsClosed)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    CTempFolder temp;
+    std::string logPath = temp / "game.log";
+    WriteWholeFile(logPath, "earlier lines\n");
+    EXPECT_EXIT(
+        {
+            InstallCrashHandler();
+            SetCrashLogPath(temp / "missing/x.log"); // fails, and leaves no descriptor
+            SetCrashLogPath(logPath);
+            raise(SIGBUS);
+        },
+        testing::ExitedWithCode(255), "SIGBUS");
+    EXPECT_EQ(ReadWholeFile(logPath), "earlier lines\nFatal exception occurred: SIGBUS (signal 7)\n");
+
+    EXPECT_FALSE(SetCrashLogPath(temp / "missing/x.log"));
+    EXPECT_TRUE(SetCrashLogPath(""));
+    EXPECT_EXIT(
+        {
+            InstallCrashHandler();
+            SetCrashLogPath(logPath);
+            SetCrashLogPath(""); // the log closed: nothing more goes there
+            raise(SIGFPE);
+        },
+        testing::ExitedWithCode(255), "SIGFPE");
+    EXPECT_EQ(ReadWholeFile(logPath), "earlier lines\nFatal exception occurred: SIGBUS (signal 7)\n");
+}
+
 TEST(CrashHandlerDeathTest, EverySignalOfTheSetIsCaught)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
