@@ -103,8 +103,21 @@ bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
     return true;
 }
 
-bool DecodeScanlines(jpeg_decompress_struct& info, uint8_t* pixels)
+// The libjpeg steps, each behind its own jump point: no local of these
+// functions changes after setjmp, so none can be clobbered.
+bool StartSafely(jpeg_decompress_struct& info, SJpegError& error, jpeg_source_mgr* source)
 {
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    info.src = source;
+    return StartDecompress(info, error);
+}
+
+bool DecodeSafely(jpeg_decompress_struct& info, SJpegError& error, uint8_t* pixels)
+{
+    if (setjmp(error.jump))
+        return false;
     const size_t pitch = size_t(info.output_width) * 4;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + size_t(info.output_scanline) * pitch;
@@ -132,19 +145,15 @@ void ReadJPEG(CFile& file, CImage& image)
     source->manager.skip_input_data = SkipInputData;
     source->manager.resync_to_restart = jpeg_resync_to_restart;
     source->manager.term_source = TermSource;
-    bool ok = false;
-    if (setjmp(error.jump) == 0) {
-        jpeg_create_decompress(&info);
-        info.src = &source->manager;
-        if (StartDecompress(info, error)) {
-            try {
-                AllocateImage(image, info.output_width, info.output_height, kRead);
-            } catch (...) {
-                jpeg_destroy_decompress(&info);
-                throw;
-            }
-            ok = DecodeScanlines(info, image.m_data.data());
+    bool ok = StartSafely(info, error, &source->manager);
+    if (ok) {
+        try {
+            AllocateImage(image, info.output_width, info.output_height, kRead);
+        } catch (...) {
+            jpeg_destroy_decompress(&info);
+            throw;
         }
+        ok = DecodeSafely(info, error, image.m_data.data());
     }
     jpeg_destroy_decompress(&info);
     if (!ok)
@@ -190,14 +199,36 @@ void TermDestination(j_compress_ptr info)
         ERREXIT(info, JERR_FILE_WRITE);
 }
 
-void CompressRows(jpeg_compress_struct& info, const uint8_t* rows, size_t pitch)
+struct SJpegInput
 {
+    const uint8_t* rows;
+    size_t width, height, pitch;
+    int components;
+    J_COLOR_SPACE space;
+    int quality;
+};
+
+// All of libjpeg's work behind one jump point (see StartSafely).
+bool CompressSafely(jpeg_compress_struct& info, SJpegError& error, jpeg_destination_mgr* dest,
+                    const SJpegInput& input)
+{
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_compress(&info);
+    info.dest = dest;
+    info.image_width = JDIMENSION(input.width);
+    info.image_height = JDIMENSION(input.height);
+    info.input_components = input.components;
+    info.in_color_space = input.space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, input.quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(info.next_scanline) * pitch);
+        JSAMPROW row = const_cast<JSAMPROW>(input.rows + size_t(info.next_scanline) * input.pitch);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
+    return true;
 }
 
 } // namespace
@@ -227,19 +258,9 @@ void EncodeJPEG(const CImage& image, CFile& file, int quality, int channel)
     dest->manager.init_destination = InitDestination;
     dest->manager.empty_output_buffer = EmptyOutputBuffer;
     dest->manager.term_destination = TermDestination;
-    bool ok = false;
-    if (setjmp(error.jump) == 0) {
-        jpeg_create_compress(&info);
-        info.dest = &dest->manager;
-        info.image_width = JDIMENSION(w);
-        info.image_height = JDIMENSION(h);
-        info.input_components = channel < 0 ? 4 : 1;
-        info.in_color_space = channel < 0 ? JCS_EXT_RGBX : JCS_GRAYSCALE;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, quality, TRUE);
-        CompressRows(info, channel < 0 ? px : grey.data(), channel < 0 ? w * 4 : w);
-        ok = true;
-    }
+    const SJpegInput input{channel < 0 ? px : grey.data(), w, h, channel < 0 ? w * 4 : w, channel < 0 ? 4 : 1,
+                           channel < 0 ? JCS_EXT_RGBX : JCS_GRAYSCALE, quality};
+    const bool ok = CompressSafely(info, error, &dest->manager, input);
     jpeg_destroy_compress(&info);
     if (!ok)
         throw CException(FormatString("%s : FAILED : %s", kWrite, error.message));

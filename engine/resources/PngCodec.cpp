@@ -74,7 +74,7 @@ bool PrepareRead(png_structp png, png_infop info, SPngContext& context, png_uint
     height = png_get_image_height(png, info);
     try {
         CheckImageSize(kRead, width, height);
-    } catch (const CException& e) {
+    } catch (const CException&) {
         std::snprintf(context.message, sizeof(context.message), "image of %ux%u is over the size limit",
                       unsigned(width), unsigned(height));
         return false;
@@ -89,6 +89,14 @@ bool PrepareRead(png_structp png, png_infop info, SPngContext& context, png_uint
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return true;
+}
+
+bool PrepareSafely(png_structp png, png_infop info, SPngContext& context, png_uint_32& width,
+                   png_uint_32& height, bool& isGrey)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    return PrepareRead(png, info, context, width, height, isGrey);
 }
 
 // Decodes into pixels (width x height x 4 bytes, allocated by the caller
@@ -117,9 +125,7 @@ void ReadPNG(CFile& file, CImage& image, bool& isGrey)
     png_set_read_fn(png, &context, ReadData);
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_USE);
     png_uint_32 width = 0, height = 0;
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png)))
-        ok = PrepareRead(png, info, context, width, height, isGrey);
+    bool ok = PrepareSafely(png, info, context, width, height, isGrey);
     std::vector<png_bytep> rows;
     if (ok) {
         AllocateImage(image, width, height, kRead);
