@@ -22,9 +22,13 @@ const CPixelFormat kSources[] = {
     PixelFormatDXT5,     PixelFormatPVRTC2,   PixelFormatPVRTC4,
 };
 
+// Mostly the standard format; block compression only now and then, as
+// squish's best fit is slow.
 const CPixelFormat kTargets[] = {
     PixelFormatA8B8G8R8, PixelFormatA8B8G8R8, PixelFormatA8B8G8R8, PixelFormatA8B8G8R8,
+    PixelFormatA8B8G8R8, PixelFormatA8B8G8R8, PixelFormatA8B8G8R8, PixelFormatA8B8G8R8,
     PixelFormatA8R8G8B8, PixelFormatR5G6B5,   PixelFormatR4G4B4A4, PixelFormatR8G8B8,
+    PixelFormatB5G6R5,   PixelFormatA1B5G5R5, PixelFormatDXT1,     PixelFormatDXT4,
 };
 
 struct SReader

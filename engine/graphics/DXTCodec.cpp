@@ -79,6 +79,13 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t* rgba)
         rgba[4 * i + 3] = values[(bits >> (3 * i)) & 7];
 }
 
+// Blocks along one side; 64-bit on the way so that sizes near INT32_MAX
+// cannot overflow.
+int32_t BlockCount(int32_t pixels)
+{
+    return int32_t((int64_t(pixels) + 3) / 4);
+}
+
 size_t BlockBytes(int32_t dxtKind)
 {
     return dxtKind == 0 ? 8 : 16;
@@ -101,10 +108,10 @@ void GatherBlock(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t he
                  bool premultiply, uint8_t* rgba)
 {
     for (int y = 0; y < 4; ++y) {
-        const int32_t sy = std::min(by * 4 + y, height - 1);
+        const int64_t sy = std::min<int64_t>(int64_t(by) * 4 + y, height - 1);
         const uint8_t* row = pixels + static_cast<ptrdiff_t>(sy) * pitch;
         for (int x = 0; x < 4; ++x) {
-            const int32_t sx = std::min(bx * 4 + x, width - 1);
+            const int64_t sx = std::min<int64_t>(int64_t(bx) * 4 + x, width - 1);
             uint8_t* out = rgba + 4 * (y * 4 + x);
             std::memcpy(out, row + 4 * sx, 4);
             if (premultiply)
@@ -150,12 +157,13 @@ void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* block
     const uint8_t* block = static_cast<const uint8_t*>(blocks);
     uint8_t* out = static_cast<uint8_t*>(pixels);
     uint8_t rgba[64];
-    for (int32_t by = 0; by < (height + 3) / 4; ++by) {
-        for (int32_t bx = 0; bx < (width + 3) / 4; ++bx, block += BlockBytes(dxtKind)) {
+    for (int32_t by = 0; by < BlockCount(height); ++by) {
+        for (int32_t bx = 0; bx < BlockCount(width); ++bx, block += BlockBytes(dxtKind)) {
             DecodeDXTBlock(dxtKind, block, rgba);
-            const int32_t rows = std::min(4, height - by * 4), columns = std::min(4, width - bx * 4);
-            for (int32_t y = 0; y < rows; ++y)
-                std::memcpy(out + static_cast<ptrdiff_t>(by * 4 + y) * pitch + bx * 16, rgba + 16 * y,
+            const int64_t rows = std::min<int64_t>(4, height - int64_t(by) * 4);
+            const int64_t columns = std::min<int64_t>(4, width - int64_t(bx) * 4);
+            for (int64_t y = 0; y < rows; ++y)
+                std::memcpy(out + (int64_t(by) * 4 + y) * pitch + int64_t(bx) * 16, rgba + 16 * y,
                             static_cast<size_t>(columns) * 4);
         }
     }
@@ -175,8 +183,8 @@ void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pix
     const int flags = SquishFlags(dxtKind);
     uint8_t* block = static_cast<uint8_t*>(blocks);
     uint8_t rgba[64];
-    for (int32_t by = 0; by < (height + 3) / 4; ++by) {
-        for (int32_t bx = 0; bx < (width + 3) / 4; ++bx, block += BlockBytes(dxtKind)) {
+    for (int32_t by = 0; by < BlockCount(height); ++by) {
+        for (int32_t bx = 0; bx < BlockCount(width); ++bx, block += BlockBytes(dxtKind)) {
             GatherBlock(static_cast<const uint8_t*>(pixels), pitch, width, height, bx, by, premultiply, rgba);
             squish::Compress(rgba, block, flags);
         }

@@ -255,7 +255,7 @@ void CDecoder::Write(int32_t width, int32_t height, uint8_t* pixels, int32_t pit
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
         for (int32_t x = 0; x < width; ++x)
-            Pixel(uint32_t(x), uint32_t(y), row + 4 * x);
+            Pixel(uint32_t(x), uint32_t(y), row + 4 * static_cast<ptrdiff_t>(x));
     }
 }
 
