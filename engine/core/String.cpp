@@ -645,27 +645,31 @@ template <class T> int CStringBase<T>::FormatV(const char* format, va_list args)
         return GetLength();
     } else {
         // Formats into a new buffer and swaps it in at the end: an argument
-        // may be this string's own text.
-        CStringBase result;
-        result.Reserve(TextLength(format) + 1);
-        for (;;) {
-            const int capacity = result.GetCapacity();
-            va_list attempt;
-            va_copy(attempt, args);
-            const int needed = std::vsnprintf(result.m_chars, size_t(capacity), format, attempt);
-            va_end(attempt);
-            if (needed < 0) {
-                Empty();
-                return 0;
-            }
-            if (needed < capacity) {
-                result.GetData()->m_length = needed;
-                Swap(result);
-                return needed;
-            }
-            // glibc reports the length it needs: one more attempt fits it.
-            result.Reserve(std::max(2 * capacity, needed + 1));
+        // may be this string's own text. Most messages fit the stack buffer,
+        // so they are formatted once and copied; longer ones are formatted a
+        // second time into a buffer of exactly the size vsnprintf reported.
+        char local[512];
+        va_list attempt;
+        va_copy(attempt, args);
+        const int needed = std::vsnprintf(local, sizeof(local), format, attempt);
+        va_end(attempt);
+        if (needed < 0) {
+            Empty();
+            return 0;
         }
+        CStringBase result;
+        result.Reserve(std::max(TextLength(format), needed) + 1);
+        if (size_t(needed) < sizeof(local)) {
+            std::memcpy(result.m_chars, local, size_t(needed) + 1);
+        } else {
+            va_copy(attempt, args);
+            std::vsnprintf(result.m_chars, size_t(result.GetCapacity()) + 1, format, attempt);
+            va_end(attempt);
+        }
+        result.GetData()->m_length = needed;
+        result.m_chars[needed] = 0;
+        Swap(result);
+        return needed;
     }
 }
 
