@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryLeakTracker.h"
 #include "engine/core/Stopwatch.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/InstanceLock.h"
@@ -17,7 +18,12 @@
 
 namespace Engine {
 
-CApplication::CApplication() : m_input(std::make_unique<Input::CInputState>(this)) {}
+// The input state is the renderer's window record: its application pointer
+// is read back as the renderer's host.
+CApplication::CApplication()
+    : m_input(std::make_unique<Input::CInputState>(static_cast<Graphics::IGraphicsHost*>(this)))
+{
+}
 
 CApplication::~CApplication() = default;
 
@@ -46,6 +52,9 @@ bool CApplication::ProcessMessages()
     m_justActivated = m_justDeactivated = m_justPaused = m_justResumed = false;
     if (m_quitRequested)
         return true;
+    // Once a renderer exists its window's pump feeds the loop.
+    if (m_graphics)
+        return m_graphics->ProcessMessages() || m_quitRequested;
     // Without the focus the loop waits for events instead of spinning; the
     // tick right after a windowed deactivation still runs (just-paused).
     if (m_pump && m_pump->Pump(*this, !(m_active || m_justPaused)))

@@ -9,6 +9,7 @@
 
 #include "engine/app/MessagePump.h"
 #include "engine/core/String.h"
+#include "engine/graphics/GraphicsHost.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +63,9 @@ enum ESubsystem : uint32_t
 constexpr uint32_t kDefaultSubsystems = 0xDB1B;
 constexpr uint32_t kSystemCursorSubsystems = 0xFB1B;
 
-class CApplication
+// The renderer reaches the application as its IGraphicsHost (the input
+// state's application pointer), so it needs nothing of this frame.
+class CApplication : public Graphics::IGraphicsHost
 {
 public:
     CApplication();
@@ -140,6 +143,7 @@ public:
 
     // --- services ---------------------------------------------------------------
     void ShowSystemCursor(int show);
+    int GetShowSystemCursor() const override { return m_showSystemCursor; }
     // The clipboard's text as UTF-16; empty when it holds none.
     void SetClipboardText(const CWString& text);
     CWString GetClipboardText() const;

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Clipboard.h"
@@ -75,7 +76,7 @@ CWString CApplication::GetClipboardText() const
 
 bool CApplication::IsFullScreen() const
 {
-    return false; // until a renderer exists, there is no full-screen mode
+    return m_graphics != nullptr && !m_graphics->IsWindowed();
 }
 
 void CApplication::ShowSystemCursor(int show)
@@ -83,6 +84,8 @@ void CApplication::ShowSystemCursor(int show)
     if (show == m_showSystemCursor)
         return;
     m_showSystemCursor = show;
+    if (m_graphics)
+        m_graphics->UpdateCursor(true);
 }
 
 bool CApplication::ShellOpen(const char* path)

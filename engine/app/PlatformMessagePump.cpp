@@ -13,7 +13,11 @@ bool Dispatch(CApplication& app, const Platform::SEvent& event)
     using Platform::EEventType;
     switch (event.type) {
     case EEventType::Quit:
+    case EEventType::Close:
         return true;
+    case EEventType::FullscreenToggle:
+        app.RequestFullscreenToggle();
+        break;
     case EEventType::Activate:
     case EEventType::Deactivate: {
         const bool active = event.type == EEventType::Activate;

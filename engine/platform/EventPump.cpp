@@ -1,5 +1,7 @@
 #include "engine/platform/EventPump.h"
 
+#include "engine/platform/KeyCodes.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -25,12 +27,155 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+SEvent Make(EEventType type)
+{
+    SEvent e;
+    e.type = type;
+    return e;
+}
+
+// One UTF-16 unit per Char record; malformed bytes are skipped.
+void AppendText(const char* text, std::vector<SEvent>& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t cp = *p;
+        int extra = cp < 0x80 ? 0 : (cp >> 5) == 0x6 ? 1 : (cp >> 4) == 0xE ? 2 : (cp >> 3) == 0x1E ? 3 : -1;
+        ++p;
+        if (extra < 0)
+            continue;
+        cp &= extra == 0 ? 0x7F : (0x3F >> extra);
+        bool ok = true;
+        for (int i = 0; i < extra && ok; ++i, ++p) {
+            ok = (*p & 0xC0) == 0x80;
+            if (ok)
+                cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            continue;
+        SEvent e = Make(EEventType::Char);
+        if (cp >= 0x10000) {
+            e.character = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            out.push_back(e);
+            cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+        }
+        e.character = char16_t(cp);
+        out.push_back(e);
+    }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& key, std::vector<SEvent>& out)
+{
+    const int code = ScancodeToDirectInputKey(key.keysym.scancode);
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    SEvent e = Make(key.type == SDL_KEYDOWN ? EEventType::KeyDown : EEventType::KeyUp);
+    e.key = code;
+    if (key.type == SDL_KEYDOWN && alt && code == 28) {
+        if (key.repeat == 0) { // a held Enter toggles once
+            e.type = EEventType::FullscreenToggle;
+            out.push_back(e);
+        }
+        return;
+    }
+    out.push_back(e);
+    if (key.type != SDL_KEYDOWN)
+        return;
+    if (char16_t c = ControlCharacterForKey(key.keysym.scancode, key.keysym.sym, ctrl, alt)) {
+        SEvent ch = Make(EEventType::Char);
+        ch.character = c;
+        out.push_back(ch);
+    }
+}
+
+void TranslateWindow(const SDL_WindowEvent& window, std::vector<SEvent>& out)
+{
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.push_back(Make(EEventType::Activate));
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        out.push_back(Make(EEventType::Deactivate));
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        out.push_back(Make(EEventType::MouseEnter));
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        out.push_back(Make(EEventType::MouseLeave));
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.push_back(Make(EEventType::Close));
+        break;
+    default:
+        break;
+    }
+}
+
+int ButtonIndex(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+void TranslateMouse(const SDL_Event& event, std::vector<SEvent>& out)
+{
+    if (event.type == SDL_MOUSEMOTION) {
+        SEvent e = Make(EEventType::MouseMove);
+        e.x = event.motion.x;
+        e.y = event.motion.y;
+        out.push_back(e);
+    } else if (event.type == SDL_MOUSEWHEEL) {
+        SEvent e = Make(EEventType::MouseWheel);
+        // 120 per notch, as a Windows wheel message counts; positive away
+        // from the user whatever the system's scrolling direction.
+        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        e.wheel = steps * 120;
+        if (e.wheel != 0)
+            out.push_back(e);
+    } else {
+        const int button = ButtonIndex(event.button.button);
+        if (button < 0)
+            return;
+        SEvent e = Make(event.type == SDL_MOUSEBUTTONDOWN ? EEventType::MouseButtonDown : EEventType::MouseButtonUp);
+        e.button = button;
+        e.x = event.button.x;
+        e.y = event.button.y;
+        out.push_back(e);
+    }
+}
+
 void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 {
-    if (event.type == SDL_QUIT) {
-        SEvent e;
-        e.type = EEventType::Quit;
-        out.push_back(e);
+    switch (event.type) {
+    case SDL_QUIT:
+        out.push_back(Make(EEventType::Quit));
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(event.key, out);
+        break;
+    case SDL_TEXTINPUT:
+        AppendText(event.text.text, out);
+        break;
+    case SDL_WINDOWEVENT:
+        TranslateWindow(event.window, out);
+        break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        TranslateMouse(event, out);
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,8 +1,13 @@
 // Window-system events in the engine's own terms.
 //
-// The pump turns SDL's events into SEvent records; the application frame turns
-// those into its window calls. SIGINT and SIGTERM arrive as a Quit event, so
-// the game ends in order when it is interrupted.
+// The pump turns SDL's events into SEvent records; the renderer's window
+// procedure (or, before a window exists, the application frame) turns those
+// into the application's window calls. SIGINT and SIGTERM arrive as a Quit
+// event, so the game ends in order when it is interrupted.
+//
+// Keys arrive as DirectInput codes; control keys that SDL sends no text for
+// also give a Char record (see KeyCodes.h). Alt+Enter gives one
+// FullscreenToggle record in place of the Enter key's KeyDown.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,8 @@ enum class EEventType
     MouseWheel,
     MouseEnter,
     MouseLeave,
+    Close,            // the window's close button: a request, not a quit
+    FullscreenToggle, // key: the Enter key's code, whose release follows
 };
 
 struct SEvent
@@ -31,7 +38,7 @@ struct SEvent
     EEventType type = EEventType::Quit;
     int key = 0;            // DirectInput key code
     char16_t character = 0; // one UTF-16 unit
-    int x = 0, y = 0;       // window pixels
+    int x = 0, y = 0;       // client-area pixels; may lie outside while captured
     int button = 0;         // 0 left, 1 right, 2 middle
     int wheel = 0;          // wheel delta, 120 per notch
 };

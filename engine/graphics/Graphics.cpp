@@ -1,0 +1,244 @@
+// The renderer base: construction and teardown, the render-state cache, the
+// device-object registry and the dirty-rectangle bookkeeping.
+#include "engine/graphics/Graphics.h"
+
+#include "engine/core/Log.h"
+#include "engine/graphics/BufferedSpritesContainer.h"
+#include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/input/InputState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Engine::Graphics {
+
+CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRecord) {}
+
+CGraphics::~CGraphics()
+{
+    if (!m_deviceObjects.empty()) {
+        CLog::GetInstance().WriteLine("Engine::Graphics::CDeviceObjectManager() : Undeleted device objects found!");
+        // Detached first, so that neither their release nor their later
+        // destruction reaches this dying renderer.
+        std::vector<CDeviceObject*> objects;
+        objects.swap(m_deviceObjects);
+        for (CDeviceObject* object : objects)
+            object->m_graphics = nullptr;
+        for (CDeviceObject* object : objects)
+            object->ReleaseResources();
+    }
+    DoneDirtyRects();
+    m_textureFormats.clear();
+    m_swallowedKeys.clear();
+    DestroyMainWindow();
+}
+
+IGraphicsHost* CGraphics::GetApplication() const
+{
+    return m_windowRecord ? static_cast<IGraphicsHost*>(m_windowRecord->GetApplication()) : nullptr;
+}
+
+// --- render-state cache ----------------------------------------------------------
+
+void CGraphics::SetSwitch(int index, bool on)
+{
+    // The switch table is fixed; other indices would write past it.
+    if (index < 0 || index >= kRenderSwitchCount)
+        return;
+    if (IsDirtyRectsEnabled()) {
+        if (index == Switch_AlphaBlend)
+            m_states.dirtyBlending = on;
+        gSwitch(index, on);
+        return;
+    }
+    m_states.wantedSwitches[index] = on ? 1 : 0;
+}
+
+void CGraphics::SetBlendFunc(int source, int destination)
+{
+    int* pair = IsDirtyRectsEnabled() ? m_states.dirtyBlend : m_states.wantedBlend;
+    pair[0] = source;
+    pair[1] = destination;
+}
+
+void CGraphics::SetTextureFilterCached(int stage, int min, int mag)
+{
+    if (stage != 0 || IsDirtyRectsEnabled()) {
+        SetTextureFilter(stage, min, mag, Filter_MipNone, 0);
+        return;
+    }
+    m_states.wantedFilters[0] = min;
+    m_states.wantedFilters[1] = mag;
+    m_states.wantedFilters[2] = Filter_MipNone;
+}
+
+void CGraphics::FlushSwitchesAndBlend()
+{
+    for (int i = 0; i < kRenderSwitchCount; ++i) {
+        if (m_states.wantedSwitches[i] != m_states.appliedSwitches[i]) {
+            gSwitch(i, m_states.wantedSwitches[i] != 0);
+            m_states.appliedSwitches[i] = m_states.wantedSwitches[i];
+        }
+    }
+    int skip = 0;
+    if (m_states.wantedBlend[0] == m_states.appliedBlend[0])
+        skip |= 1;
+    if (m_states.wantedBlend[1] == m_states.appliedBlend[1])
+        skip |= 2;
+    if (skip != 3) {
+        SetDeviceBlendFunc(m_states.wantedBlend[0], m_states.wantedBlend[1], skip);
+        m_states.appliedBlend[0] = m_states.wantedBlend[0];
+        m_states.appliedBlend[1] = m_states.wantedBlend[1];
+    }
+}
+
+void CGraphics::FlushRenderStates(bool full)
+{
+    if (IsDirtyRectsEnabled())
+        return; // state there is applied at once or kept per quad
+    if (full)
+        FlushSwitchesAndBlend();
+    int skip = 0;
+    for (int i = 0; i < 3; ++i)
+        if (m_states.wantedFilters[i] == m_states.appliedFilters[i])
+            skip |= 1 << i;
+    if (skip != 7) {
+        SetTextureFilter(0, m_states.wantedFilters[0], m_states.wantedFilters[1], m_states.wantedFilters[2], skip);
+        std::copy(m_states.wantedFilters, m_states.wantedFilters + 3, m_states.appliedFilters);
+    }
+}
+
+void CGraphics::ResetAppliedStates(bool all)
+{
+    if (all) {
+        std::fill(m_states.appliedSwitches, m_states.appliedSwitches + kRenderSwitchCount, -1);
+        m_states.appliedBlend[0] = m_states.appliedBlend[1] = -1;
+    }
+    std::fill(m_states.appliedFilters, m_states.appliedFilters + 3, -1);
+}
+
+// --- device objects ---------------------------------------------------------------------
+
+void CGraphics::RegisterDeviceObject(CDeviceObject* object)
+{
+    m_deviceObjects.push_back(object);
+}
+
+void CGraphics::UnregisterDeviceObject(CDeviceObject* object)
+{
+    auto it = std::find(m_deviceObjects.begin(), m_deviceObjects.end(), object);
+    if (it != m_deviceObjects.end())
+        m_deviceObjects.erase(it);
+}
+
+namespace {
+// Calls operation on every object in list order, holding a reference during
+// the call. An object that leaves the list during its own call (its last
+// other reference dropped) does not make the walk skip its successor.
+template <class Operation>
+void ForEachDeviceObject(std::vector<CDeviceObject*>& objects, Operation operation)
+{
+    for (size_t i = 0; i < objects.size();) {
+        CDeviceObject* object = objects[i];
+        {
+            ref_ptr<CDeviceObject> hold(object);
+            operation(*object);
+        }
+        if (i < objects.size() && objects[i] == object)
+            ++i;
+    }
+}
+} // namespace
+
+void CGraphics::ReleaseDeviceObjects()
+{
+    ForEachDeviceObject(m_deviceObjects, [](CDeviceObject& object) { object.ReleaseResources(); });
+}
+
+void CGraphics::RestoreDeviceObjects(int group)
+{
+    ForEachDeviceObject(m_deviceObjects, [group](CDeviceObject& object) {
+        if (object.GetRestoreGroup() == group)
+            object.Restore();
+    });
+}
+
+void CGraphics::AfterDeviceRestore()
+{
+    // The sprite bitmaps are reloaded here once sprite files exist.
+    if (IGraphicsHost* app = GetApplication())
+        app->OnGraphicsRestored();
+}
+
+void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* /*texture*/, int firstQuad, int quadCount)
+{
+    if (!IsDirtyRectsEnabled()) {
+        DrawPrimitives(Primitive_Quads, vertices, firstQuad, quadCount, nullptr);
+        return;
+    }
+    // Dirty-rectangle mode: the quads are kept for the frame's comparison
+    // instead of reaching the device.
+    if (!vertices || !m_currentSprites || firstQuad < 0 || quadCount <= 0)
+        return;
+    const int bytes = vertices->GetCount() * vertices->GetVertexSize();
+    if (int64_t(firstQuad + int64_t(quadCount)) * kSpriteQuadBytes > bytes || !vertices->Lock(0, bytes, true))
+        return;
+    const auto* data = static_cast<const uint8_t*>(vertices->GetData());
+    for (int q = 0; data && q < quadCount; ++q) {
+        SBufferedQuad quad;
+        std::memcpy(quad.vertices, data + size_t(firstQuad + q) * kSpriteQuadBytes, kSpriteQuadBytes);
+        quad.blendSource = m_states.dirtyBlend[0];
+        quad.blendDestination = m_states.dirtyBlend[1];
+        quad.blending = m_states.dirtyBlending;
+        m_currentSprites->Add(0, quad);
+    }
+    vertices->Unlock();
+}
+
+// --- dirty rectangles ---------------------------------------------------------------------
+
+void CGraphics::DoneDirtyRects()
+{
+    m_currentSprites = nullptr;
+    m_shownSprites = nullptr;
+    m_spareSprites = nullptr;
+}
+
+void CGraphics::ClearDirtyRects()
+{
+    // The tracker marks its grid clean here once dirty rectangles exist.
+}
+
+void CGraphics::UpdateDirtyRects()
+{
+    if (!IsDirtyRectsEnabled())
+        return;
+    if (m_shownSprites)
+        m_shownSprites->Empty();
+    RotateSpriteContainers();
+}
+
+void CGraphics::ResetDirtyRects()
+{
+    for (CBufferedSpritesContainer* container : {m_currentSprites.get_raw(), m_shownSprites.get_raw(),
+                                                 m_spareSprites.get_raw()})
+        if (container)
+            container->Empty();
+}
+
+void CGraphics::RotateSpriteContainers()
+{
+    if (m_flippedBuffers) {
+        // Three frames of history: (current, shown, spare) := (shown, spare, current).
+        ref_ptr<CBufferedSpritesContainer> oldCurrent = m_currentSprites;
+        m_currentSprites = m_shownSprites;
+        m_shownSprites = m_spareSprites;
+        m_spareSprites = oldCurrent;
+    } else {
+        std::swap(m_currentSprites, m_shownSprites);
+    }
+}
+
+} // namespace Engine::Graphics

@@ -1,0 +1,265 @@
+// The one renderer through which the engine draws. Back ends (OpenGL,
+// software) fill the device operations; the base carries what they share:
+// the main window and its message pump, the video mode and display modes,
+// the render-state cache, the device-object registry with the reset
+// protocol, the cursor, and the dirty-rectangle bookkeeping.
+//
+// Main thread only. Built from the application's input state, which is also
+// the window record: its application pointer is the IGraphicsHost.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/RenderStateCache.h"
+#include "engine/graphics/TextureFormat.h"
+#include "engine/graphics/VideoMode.h"
+#include "engine/platform/DisplayModeSource.h"
+#include "engine/platform/Window.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace Engine::Input {
+class CInputState;
+}
+
+namespace Engine::Graphics {
+
+class CBufferedSpritesContainer;
+class CDeviceObject;
+class CDirtyRects;
+class CHardwareTexture;
+class CIndexBuffer;
+class CLineRenderer;
+class CMapFileManager;
+class CPlaceFileManager;
+class CRenderTarget;
+class CSprFileManager;
+class CTexture;
+class CTextureManager;
+class CVertexBuffer;
+class IGraphicsHost;
+struct SHardwareTextureParams;
+
+class CGraphics
+{
+public:
+    using WindowFactory = std::function<std::unique_ptr<Platform::IWindow>(
+        const char* caption, const Platform::SWindowPlacement& placement, uint32_t flags)>;
+
+    explicit CGraphics(Input::CInputState* windowRecord);
+    virtual ~CGraphics();
+    CGraphics(const CGraphics&) = delete;
+    CGraphics& operator=(const CGraphics&) = delete;
+
+    // --- device operations, in the order every back end fills them ---------------
+    virtual bool SupportsLetterbox() { return true; }
+    virtual void ShowCursor(bool show, bool previousShow, int shape);
+    virtual void SetCursorPosition(int /*x*/, int /*y*/) {}
+    virtual bool IsSoftware() { return false; }
+    virtual void SetLight(int index, const SLight& light) = 0;
+    virtual void SetMaterial(int face, const SMaterial& material) = 0;
+    virtual void SetFog(const SFog& fog) = 0;
+    virtual void SetViewMatrix(const SMatrix34& matrix) { m_viewMatrix = matrix; }
+    virtual void SetWorldMatrix(const SMatrix34& matrix) { m_worldMatrix = matrix; }
+    virtual void SetPerspective(float width, float height, float zNear, float zFar) = 0;
+    virtual void SetOrtho(float width, float height, float zNear, float zFar) = 0;
+    // Window pixels, origin top-left, y downwards: the 2-D path's projection.
+    virtual void SetOrtho2(float width, float height, float zNear, float zFar) = 0;
+    virtual void GetBufferOffset(float& x, float& y) { x = y = 0; }
+    virtual void GetTextureOffset(float& x, float& y) { x = y = 0; }
+    // Flushes the render-state cache fully, then draws count primitives.
+    virtual void DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices) = 0;
+    virtual ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int vertexSize, uint32_t format, bool dynamic) = 0;
+    virtual ref_ptr<CIndexBuffer> CreateIndexBuffer(int format, int count, int usage) = 0;
+    // Null on failure (logged).
+    virtual ref_ptr<CHardwareTexture> CreateHardwareTexture(const SHardwareTextureParams& params) = 0;
+    virtual ref_ptr<CRenderTarget> CreateRenderTarget(int width, int height) = 0;
+    virtual bool HasRGBAColorOrder() = 0;
+    virtual void gClear(int flags) = 0;
+    // False when nothing may be drawn this frame.
+    virtual bool gBeginScene() = 0;
+    virtual void gEndScene() = 0;
+    virtual void gFlipBuffers() = 0;
+    virtual bool InitDriverLibrary() = 0;
+    virtual void DoneDriverLibrary() = 0;
+    // Handles the waiting window events; true when the application must
+    // quit. While the application is neither active nor just paused, waits
+    // inside for events. The caller has cleared the just-... flags.
+    virtual bool ProcessMessages();
+    // False when the old mode had to be restored.
+    virtual bool ChangeVideoMode(const CVideoMode& mode) = 0;
+    // Creates the window and the device, then calls OnGraphicsCreate.
+    virtual bool Create(const char* caption, const CVideoMode& mode) = 0;
+    virtual void Destroy() = 0;
+    virtual void SetRenderTarget(CRenderTarget* target) = 0;
+    virtual ref_ptr<CRenderTarget> GetRenderTarget() = 0;
+    virtual ref_ptr<CRenderTarget> GetDefaultRenderTarget() = 0;
+    virtual void Unused34(int, int) {}
+    virtual void SetRenderTargetTexture(int stage, CRenderTarget* target) = 0;
+    // Also resets the stage's filters to point, point, none (for stage 0
+    // outside dirty-rectangle mode through the cache).
+    virtual void SetTexture(int stage, CTexture* texture) = 0;
+    virtual void SetTextureAddress(int stage, int u, int v) = 0;
+    virtual void SetTextureFilter(int stage, int min, int mag, int mip, int skipMask) = 0;
+    virtual void SetCullMode(int mode) = 0;
+    virtual void SetFrontFace(int winding) = 0;
+    // Switches a feature on the device at once (bypasses the cache).
+    virtual void gSwitch(int index, bool on) = 0;
+    virtual void SetCursorShape(int shape);
+    virtual void SetDeviceBlendFunc(int source, int destination, int skipMask) = 0;
+    virtual void SetDepthFunc(int compare) = 0;
+    virtual void SetColorMaterial(int source) = 0;
+    virtual void SetLightModel(int value) = 0;
+    virtual void SetAmbientLight(float r, float g, float b, float a) = 0;
+    virtual void SetLightModel2(int value) = 0;
+    virtual void SetColorWriteMask(bool r, bool g, bool b, bool a) = 0;
+    virtual void SetAlphaFunc(int compare, float reference) = 0;
+    virtual void SetShadeModel(int model) = 0;
+    virtual void SetStencilWriteMask(uint32_t mask) = 0;
+    virtual void SetStencilOp(int fail, int depthFail, int pass) = 0;
+    virtual void SetStencilFunc(int compare, int reference, uint32_t mask) = 0;
+    virtual void SetTexGen(int stage, int mode) = 0;
+    virtual void SetTextureMatrix(int stage, const SMatrix34& matrix) = 0;
+    virtual void SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1,
+                                        int argument2, uint32_t constant2) = 0;
+
+    // --- render state through the cache -----------------------------------------------
+    void SetSwitch(int index, bool on);
+    void Enable(int index) { SetSwitch(index, true); }
+    void Disable(int index) { SetSwitch(index, false); }
+    void SetBlendFunc(int source, int destination);
+    void SetTextureFilterCached(int stage, int min, int mag);
+    // Sends the wanted states that differ from the applied ones; full: the
+    // switches and the blend pair too, else only the stage-0 filters.
+    void FlushRenderStates(bool full);
+    // Forgets what the device holds, so every wanted state is sent again;
+    // all: the switches and the blend pair too, else only the filters.
+    void ResetAppliedStates(bool all = true);
+    const SRenderStateCache& GetRenderStates() const { return m_states; }
+
+    // --- device objects and the reset protocol ------------------------------------------
+    void RegisterDeviceObject(CDeviceObject* object);
+    void UnregisterDeviceObject(CDeviceObject* object);
+    const std::vector<CDeviceObject*>& GetDeviceObjects() const { return m_deviceObjects; }
+    void ReleaseDeviceObjects();
+    void RestoreDeviceObjects(int group);
+    // Between the two restore groups: sprite bitmaps, then OnGraphicsRestored.
+    void AfterDeviceRestore();
+    void DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount);
+
+    // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------
+    bool IsDirtyRectsEnabled() const { return m_dirtyRects != nullptr; }
+    CDirtyRects* GetDirtyRects() const { return m_dirtyRects; }
+    void DoneDirtyRects();
+    void ClearDirtyRects();
+    void UpdateDirtyRects();
+    void ResetDirtyRects();
+    void RotateSpriteContainers();
+
+    // --- window, cursor and pump ----------------------------------------------------------------
+    IGraphicsHost* GetApplication() const;
+    Input::CInputState* GetWindowRecord() const { return m_windowRecord; }
+    Platform::IWindow* GetWindow() const { return m_window.get(); }
+    void RequestClose() { m_closeRequested = true; }
+    bool IsCloseRequested() const { return m_closeRequested; }
+    void UpdateCursor(bool force);
+    static Platform::ESystemCursor LoadCursorForShape(int shape);
+    // The placement for a mode: creating (full screen topmost) or applying
+    // after a mode change (applying: never topmost).
+    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
+                                                        bool applying = false);
+    void ApplyWindowStyle(const CVideoMode& mode);
+    // Turns one window event into the application's calls.
+    void WindowProcedure(const Platform::SEvent& event);
+    // Tests hand in a fake window and display modes before Create.
+    void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    void SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source);
+
+    // --- video modes ---------------------------------------------------------------------------
+    void EnumVideoModes();
+    void AdjustVideoMode(CVideoMode& mode);
+    static void FitVideoMode(const Platform::SDisplayMode& desktop, CVideoMode& mode, bool letterboxAllowed);
+    Geometry::CPoint ClientToLogical(const Geometry::CPoint& client) const;
+    Geometry::CPoint LogicalToClient(const Geometry::CPoint& logical) const;
+    void LogVideoModes() const;
+    const std::vector<Platform::SDisplayMode>& GetDisplayModes() const { return m_displayModes; }
+    const Platform::SDisplayMode& GetDesktopMode() const { return m_desktopMode; }
+
+    // --- simple accessors ----------------------------------------------------------------------
+    bool IsWindowed() const { return !m_videoMode.fullScreen; }
+    CVideoMode& GetVideoMode() { return m_videoMode; }
+    const CVideoMode& GetVideoMode() const { return m_videoMode; }
+    int GetScreenWidth() const { return m_videoMode.width; }
+    int GetScreenHeight() const { return m_videoMode.height; }
+    void SetClearColor(float r, float g, float b) { m_clearColor = {r, g, b, 1.0f}; }
+    const SColorF& GetClearColor() const { return m_clearColor; }
+    bool IsCreated() const { return m_created; }
+    bool IsInScene() const { return m_inScene; }
+    void SetInScene(bool inScene) { m_inScene = inScene; }
+    float GetGlobalAlpha() const { return m_globalAlpha; }
+    void SetGlobalAlpha(float alpha) { m_globalAlpha = alpha; }
+    void SetVideoMemoryRecord(uint32_t* totalAndFree) { m_videoMemory = totalAndFree; }
+    void SetCheckDriver(bool check) { m_checkDriver = check; }
+    void SetMinimumFreeVideoMemory(int bytes) { m_minimumFreeVideoMemory = bytes; }
+    void SetLetterboxAllowed(bool allowed) { m_letterboxAllowed = allowed; }
+    int GetCursorShape() const { return m_cursorShape; }
+    CSprFileManager* GetSprFileManager() const { return m_sprFileManager; }
+    CPlaceFileManager* GetPlaceFileManager() const { return m_placeFileManager; }
+    CMapFileManager* GetMapFileManager() const { return m_mapFileManager; }
+    CTextureManager* GetTextureManager() const { return m_textureManager; }
+    CLineRenderer* GetLineRenderer() const { return m_lineRenderer; }
+
+protected:
+    // Creates the main window for m_videoMode through the factory (the
+    // system's window by default); false when it cannot be made.
+    bool CreateMainWindow(const char* caption, uint32_t flags);
+    void DestroyMainWindow();
+
+    CLineRenderer* m_lineRenderer = nullptr; // owned; comes with the line batcher
+    bool m_inScene = false;
+    float m_globalAlpha = 1.0f;
+    uint32_t* m_videoMemory = nullptr; // {total, free} in bytes, -1 unmeasured
+    bool m_checkDriver = false;
+    int m_minimumFreeVideoMemory = -1;
+    bool m_mouseLeft = false;
+    std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
+    bool m_letterboxAllowed = true;
+    CSprFileManager* m_sprFileManager = nullptr; // owned references, created with their managers
+    SRenderStateCache m_states;
+    std::vector<ref_ptr<CTextureFormat>> m_textureFormats;
+    Input::CInputState* m_windowRecord;
+    bool m_created = false;
+    bool m_frameReady = false;
+    bool m_closeRequested = false;
+    SColorF m_clearColor;
+    SMatrix34 m_worldMatrix;
+    SMatrix34 m_viewMatrix;
+    int m_lastCursorShape = -1;
+    int m_cursorShape = 1;
+    bool m_lastShow = true; // the visibility last handed to ShowCursor
+    bool m_flippedBuffers = false;
+    ref_ptr<CBufferedSpritesContainer> m_currentSprites, m_shownSprites, m_spareSprites;
+    CDirtyRects* m_dirtyRects = nullptr; // owned; its presence is dirty-rectangle mode
+    CPlaceFileManager* m_placeFileManager = nullptr;
+    CMapFileManager* m_mapFileManager = nullptr;
+    CTextureManager* m_textureManager = nullptr;
+    CVideoMode m_videoMode;
+    std::vector<CDeviceObject*> m_deviceObjects; // not owning
+    std::vector<Platform::SDisplayMode> m_displayModes;
+    Platform::SDisplayMode m_desktopMode;
+
+private:
+    void FlushSwitchesAndBlend();
+    void DispatchKey(const Platform::SEvent& event);
+    void DispatchMouse(const Platform::SEvent& event);
+
+    std::unique_ptr<Platform::IWindow> m_window;
+    WindowFactory m_windowFactory;
+    std::unique_ptr<Platform::IDisplayModeSource> m_modeSource;
+    std::vector<Platform::SEvent> m_events;
+};
+
+} // namespace Engine::Graphics

@@ -1,0 +1,195 @@
+// Display modes: the list the system offers, fitting a requested mode to it
+// and to the desktop (with letterboxing), and mapping points between the
+// window's client area and the logical screen.
+#include "engine/graphics/Graphics.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/GraphicsHost.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Engine::Graphics {
+
+namespace {
+
+// (w, h) divided by their greatest common divisor; (0, 0) stays (0, 0).
+void ReduceRatio(int& w, int& h)
+{
+    int a = w < 0 ? -w : w, b = h < 0 ? -h : h;
+    while (b != 0) {
+        const int t = a % b;
+        a = b;
+        b = t;
+    }
+    if (a != 0) {
+        w /= a;
+        h /= a;
+    }
+}
+
+void LogMode(const char* when, const CVideoMode& mode)
+{
+    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight,
+                                  mode.colorBits, mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
+}
+
+bool g_modesLogged = false;
+
+} // namespace
+
+void CGraphics::SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source)
+{
+    m_modeSource = std::move(source);
+    m_displayModes.clear();
+}
+
+void CGraphics::EnumVideoModes()
+{
+    if (!m_displayModes.empty())
+        return;
+    CLogSection section("CGraphics::EnumVideoModes()");
+    if (!m_modeSource)
+        m_modeSource = Platform::CreateSystemDisplayModeSource();
+    Platform::SDisplayMode desktop;
+    if (!m_modeSource->GetDesktopMode(desktop))
+        desktop = Platform::SDisplayMode();
+    for (const Platform::SDisplayMode& mode : m_modeSource->GetModes()) {
+        if (mode.bitsPerPixel >= 16) {
+            m_displayModes.push_back(mode);
+            m_displayModes.back().reserved = 0;
+        }
+    }
+    desktop.reserved = 0;
+    m_desktopMode = desktop;
+    if (!g_modesLogged) {
+        g_modesLogged = true;
+        LogVideoModes();
+    }
+}
+
+void CGraphics::LogVideoModes() const
+{
+    CLog& log = CLog::GetInstance();
+    log.WriteLine("Desktop Video Mode : %dx%dx%d %d Hz", m_desktopMode.width, m_desktopMode.height,
+                  m_desktopMode.bitsPerPixel, m_desktopMode.refreshRate);
+    CLogSection section("Available Video Modes");
+    const size_t n = m_displayModes.size();
+    const size_t rows = (n + 3) / 4;
+    for (size_t r = 0; r < rows; ++r) {
+        std::string line;
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t i = r + c * rows;
+            if (i >= n)
+                continue;
+            const Platform::SDisplayMode& m = m_displayModes[i];
+            if (c > 0)
+                line += ", ";
+            line += FormatString("%4dx%4dx%d %3d Hz", m.width, m.height, m.bitsPerPixel, m.refreshRate).c_str();
+        }
+        log.WriteLine("%s", line.c_str());
+    }
+}
+
+void CGraphics::FitVideoMode(const Platform::SDisplayMode& desktop, CVideoMode& mode, bool letterboxAllowed)
+{
+    int dw = desktop.width, dh = desktop.height, lw = mode.width, lh = mode.height;
+    ReduceRatio(dw, dh);
+    ReduceRatio(lw, lh);
+    // Only with sizes to compare: a zero side would divide by zero.
+    const bool comparable = lh > 0 && dh > 0 && mode.height > 0;
+    if (letterboxAllowed && mode.fullScreen && comparable && (dh * lw / lh < dw || lw < lh * dw / dh)) {
+        mode.letterbox = true;
+        mode.displayWidth = desktop.width;
+        mode.displayHeight = desktop.height;
+        mode.aspectWidth = dw;
+        mode.aspectHeight = dh;
+        const int picture = int(int64_t(desktop.height) * mode.width / mode.height);
+        const int left = (desktop.width - picture) / 2;
+        mode.viewport = Geometry::CRect(left, 0, left + picture, desktop.height);
+        return;
+    }
+    mode.letterbox = false;
+    mode.displayWidth = mode.width;
+    mode.displayHeight = mode.height;
+    mode.aspectWidth = lw;
+    mode.aspectHeight = lh;
+    mode.viewport = Geometry::CRect(0, 0, mode.width, mode.height);
+}
+
+void CGraphics::AdjustVideoMode(CVideoMode& mode)
+{
+    if (mode.forceWindowed)
+        mode.fullScreen = false;
+    if (mode.forceFullScreen)
+        mode.fullScreen = true;
+    CLogSection section("CGraphics::AdjustVideoMode");
+    if (IGraphicsHost* app = GetApplication())
+        app->SelectBestVideoMode(mode);
+    FitVideoMode(m_desktopMode, mode, m_letterboxAllowed && SupportsLetterbox());
+    LogMode("Before", mode);
+    if (mode.displayWidth > m_desktopMode.width || mode.displayHeight > m_desktopMode.height)
+        mode.fullScreen = true;
+    if (mode.fullScreen) {
+        int wanted = mode.colorBits > 16 ? 32 : 16;
+        int refresh = mode.refreshRate;
+        bool sizeListed = false, depthListed = false;
+        int lastDepth = -1;
+        for (const Platform::SDisplayMode& m : m_displayModes) {
+            if (m.width != mode.displayWidth || m.height != mode.displayHeight)
+                continue;
+            sizeListed = true;
+            lastDepth = m.bitsPerPixel;
+            depthListed = depthListed || m.bitsPerPixel == wanted;
+        }
+        if (!depthListed)
+            wanted = sizeListed ? lastDepth : -1;
+        int highest = -1;
+        for (const Platform::SDisplayMode& m : m_displayModes)
+            if (m.width == mode.displayWidth && m.height == mode.displayHeight && m.bitsPerPixel == wanted)
+                highest = std::max(highest, m.refreshRate);
+        if (uint32_t(refresh) > uint32_t(highest)) // -1 is no limit
+            refresh = highest;
+        if (highest == -1) {
+            if (mode.displayWidth < m_desktopMode.width && mode.displayHeight < m_desktopMode.height) {
+                mode.forceFullScreen = false;
+                mode.forceWindowed = true;
+                mode.fullScreen = false;
+            } else {
+                throw CException(
+                    FormatString("Engine::Graphics::CGraphics::AdjustVideoMode(...) : Unsupported video mode %dx%dx%d",
+                                 mode.displayWidth, mode.displayHeight, wanted));
+            }
+        }
+        mode.colorBits = uint32_t(wanted) < 24u ? 16 : 24;
+        mode.alphaBits = wanted == 32 ? 8 : 0;
+        if (mode.fullScreen)
+            mode.refreshRate = refresh;
+    } else {
+        mode.colorBits = m_desktopMode.bitsPerPixel >= 24 ? 24 : 16;
+        mode.alphaBits = m_desktopMode.bitsPerPixel == 32 ? 8 : 0;
+    }
+    LogMode("After", mode);
+}
+
+Geometry::CPoint CGraphics::ClientToLogical(const Geometry::CPoint& client) const
+{
+    const Geometry::CRect& vp = m_videoMode.viewport;
+    const int64_t w = vp.GetWidth(), h = vp.GetHeight();
+    // An empty viewport (no mode yet) maps nothing: the point stays as it is.
+    const int x = w != 0 ? int(m_videoMode.width * int64_t(client.x - vp.left) / w) : client.x;
+    const int y = h != 0 ? int(m_videoMode.height * int64_t(client.y - vp.top) / h) : client.y;
+    return Geometry::CPoint(x, y);
+}
+
+Geometry::CPoint CGraphics::LogicalToClient(const Geometry::CPoint& logical) const
+{
+    const Geometry::CRect& vp = m_videoMode.viewport;
+    const int64_t w = vp.GetWidth(), h = vp.GetHeight();
+    const int x = m_videoMode.width != 0 ? int(w * logical.x / m_videoMode.width + vp.left) : logical.x;
+    const int y = m_videoMode.height != 0 ? int(h * logical.y / m_videoMode.height + vp.top) : logical.y;
+    return Geometry::CPoint(x, y);
+}
+
+} // namespace Engine::Graphics

@@ -1,0 +1,268 @@
+// The renderer's main window: creation and style, the message pump, the
+// window procedure that turns window events into the application's calls,
+// and the pointer's shape.
+#include "engine/graphics/Graphics.h"
+
+#include "engine/core/Log.h"
+#include "engine/graphics/GraphicsHost.h"
+#include "engine/input/InputState.h"
+
+#include <algorithm>
+
+namespace Engine::Graphics {
+
+namespace {
+// While inactive the pump waits in slices, so that signals stay prompt.
+constexpr int kWaitSliceMs = 100;
+} // namespace
+
+Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
+                                                        bool applying)
+{
+    Platform::SWindowPlacement placement;
+    placement.width = mode.displayWidth;
+    placement.height = mode.displayHeight;
+    if (mode.fullScreen) {
+        placement.fullscreen = true;
+        placement.decorated = false;
+        placement.topmost = !applying;
+    } else {
+        // A window as big as the desktop gets no frame.
+        placement.decorated = !(mode.displayWidth >= desktop.width && mode.displayHeight >= desktop.height);
+    }
+    // SDL places the client area itself: the client rectangle is the result.
+    if (mode.fullScreen || mode.keepPosition) {
+        placement.x = mode.windowX;
+        placement.y = mode.windowY;
+    } else if (!mode.centre) {
+        placement.x = placement.y = 0;
+    } else {
+        const int e = mode.displayWidth < desktop.width ? (desktop.width - mode.displayWidth) / 2 : 0;
+        const int f = mode.displayHeight < desktop.height ? (desktop.height - mode.displayHeight) / 2 : 0;
+        placement.x = mode.windowX + e;
+        placement.y = mode.windowY + f;
+    }
+    return placement;
+}
+
+bool CGraphics::CreateMainWindow(const char* caption, uint32_t flags)
+{
+    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, m_videoMode);
+    m_window = m_windowFactory ? m_windowFactory(caption, placement, flags)
+                               : Platform::CreateSystemWindow(caption, placement, flags);
+    if (!m_window) {
+        CLog::GetInstance().WriteLine("CGraphics::CreateMainWindow() : FAILED : %s",
+                                      m_windowFactory ? "no window" : Platform::GetLastWindowError());
+        return false;
+    }
+    m_mouseLeft = false;
+    if (m_windowRecord)
+        m_windowRecord->SetWindow(m_window.get());
+    return true;
+}
+
+void CGraphics::DestroyMainWindow()
+{
+    if (m_windowRecord && m_windowRecord->GetWindow() == m_window.get())
+        m_windowRecord->SetWindow(nullptr);
+    m_window.reset();
+}
+
+void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
+{
+    if (m_window)
+        m_window->SetPlacement(ComputeWindowRect(m_desktopMode, mode, true));
+}
+
+// --- message pump -------------------------------------------------------------------------
+
+bool CGraphics::ProcessMessages()
+{
+    if (m_closeRequested)
+        return true;
+    const IGraphicsHost* app = GetApplication();
+    for (;;) {
+        // Without a window nothing could end a wait: never wait then.
+        const bool wait = m_window && app && !(app->IsActive() || app->IsJustPaused());
+        m_events.clear();
+        if (m_window)
+            m_window->Poll(m_events, wait, kWaitSliceMs);
+        if (m_events.empty()) {
+            if (wait)
+                continue;
+            return false;
+        }
+        for (const Platform::SEvent& event : m_events) {
+            if (event.type == Platform::EEventType::Quit)
+                return true;
+            WindowProcedure(event);
+            if (m_closeRequested)
+                return true;
+        }
+    }
+}
+
+// --- window procedure ---------------------------------------------------------------------
+
+void CGraphics::WindowProcedure(const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    IGraphicsHost* app = GetApplication();
+    switch (event.type) {
+    case EEventType::Activate:
+    case EEventType::Deactivate: {
+        const bool active = event.type == EEventType::Activate;
+        if (app && active != app->IsActive()) {
+            app->OnActivate(active);
+            app->Pause(!active);
+        }
+        break;
+    }
+    case EEventType::Close:
+        RequestClose(); // the window stays until the application ends
+        break;
+    case EEventType::KeyDown:
+    case EEventType::KeyUp:
+    case EEventType::Char:
+    case EEventType::FullscreenToggle:
+        DispatchKey(event);
+        break;
+    case EEventType::Quit:
+        break; // the pump's to handle
+    default:
+        DispatchMouse(event);
+        break;
+    }
+}
+
+void CGraphics::DispatchKey(const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    IGraphicsHost* app = GetApplication();
+    const bool swallowed = m_swallowedKeys.count(event.key) != 0;
+    switch (event.type) {
+    case EEventType::KeyDown:
+        if (app && !swallowed)
+            app->OnKeyDown(event.key);
+        break;
+    case EEventType::KeyUp:
+        if (app && !swallowed)
+            app->OnKeyUp(event.key);
+        m_swallowedKeys.erase(event.key);
+        break;
+    case EEventType::Char:
+        if (app)
+            app->OnChar(event.character);
+        break;
+    case EEventType::FullscreenToggle:
+        if (app)
+            app->RequestFullscreenToggle();
+        // The Enter press became the toggle, so its release must not reach
+        // the application either. Alt's press was passed on: its release is
+        // too, or the keyboard state would keep Alt down.
+        m_swallowedKeys.insert(event.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGraphics::DispatchMouse(const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    IGraphicsHost* app = GetApplication();
+    const bool captured = m_window && m_window->HasCapture();
+    switch (event.type) {
+    case EEventType::MouseMove: {
+        if (!captured && m_mouseLeft) {
+            m_mouseLeft = false;
+            if (app)
+                app->OnMouseEnter();
+        }
+        UpdateCursor(false);
+        if (app) {
+            const Geometry::CPoint p = ClientToLogical(Geometry::CPoint(event.x, event.y));
+            app->OnMouseMove(std::clamp(p.x, 0, std::max(0, GetScreenWidth() - 1)),
+                             std::clamp(p.y, 0, std::max(0, GetScreenHeight() - 1)));
+        }
+        SetCursorPosition(event.x, event.y);
+        break;
+    }
+    case EEventType::MouseButtonDown:
+        if (app)
+            app->OnMouseButtonDown(event.button);
+        if (m_window)
+            m_window->SetCapture(true);
+        break;
+    case EEventType::MouseButtonUp:
+        if (app)
+            app->OnMouseButtonUp(event.button);
+        if (captured)
+            m_window->SetCapture(false);
+        break;
+    case EEventType::MouseWheel:
+        if (app)
+            app->OnMouseWheel(event.wheel);
+        break;
+    case EEventType::MouseEnter:
+        UpdateCursor(false); // the application hears of it with the first move
+        break;
+    case EEventType::MouseLeave:
+        m_mouseLeft = true;
+        if (app && !captured)
+            app->OnMouseLeave();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- cursor ---------------------------------------------------------------------------------
+
+Platform::ESystemCursor CGraphics::LoadCursorForShape(int shape)
+{
+    using Platform::ESystemCursor;
+    static const ESystemCursor kShapes[] = {
+        ESystemCursor::Arrow,    ESystemCursor::IBeam,  ESystemCursor::Wait,     ESystemCursor::Cross,
+        ESystemCursor::UpArrow,  ESystemCursor::SizeNWSE, ESystemCursor::SizeNESW, ESystemCursor::SizeWE,
+        ESystemCursor::SizeNS,   ESystemCursor::SizeAll, ESystemCursor::No,      ESystemCursor::Hand,
+        ESystemCursor::AppStarting, ESystemCursor::Help,
+    };
+    if (shape >= 1 && shape <= int(sizeof(kShapes) / sizeof(kShapes[0])))
+        return kShapes[shape - 1];
+    return ESystemCursor::Arrow; // 15 (hidden over the client area) and unknown shapes
+}
+
+void CGraphics::ShowCursor(bool show, bool /*previousShow*/, int shape)
+{
+    if (m_window)
+        m_window->SetCursor(show, LoadCursorForShape(shape));
+}
+
+void CGraphics::SetCursorShape(int shape)
+{
+    m_cursorShape = shape;
+    UpdateCursor(false);
+}
+
+void CGraphics::UpdateCursor(bool force)
+{
+    if (!m_windowRecord || !m_window)
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    const bool known = m_window->GetCursorPosition(x, y);
+    m_window->GetClientSize(width, height);
+    const bool inside = known && x >= 0 && y >= 0 && x < width && y < height;
+    const IGraphicsHost* app = GetApplication();
+    bool show = (app == nullptr || app->GetShowSystemCursor() != 0) ? true : !inside;
+    int shape = inside ? m_cursorShape : 1;
+    if (inside && shape == 15)
+        show = false;
+    if (shape != m_lastCursorShape || show != m_lastShow || force) {
+        ShowCursor(show, m_lastShow, shape);
+        m_lastCursorShape = shape;
+        m_lastShow = show;
+    }
+}
+
+} // namespace Engine::Graphics

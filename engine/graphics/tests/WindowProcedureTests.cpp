@@ -1,0 +1,172 @@
+#include "engine/graphics/tests/RendererTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine::Graphics;
+using namespace Engine::Graphics::Testing;
+using Engine::Platform::EEventType;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class WindowProcedure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.Create());
+        f.host.calls.clear();
+    }
+    // One pump call over the given events; returns the calls it made.
+    Strings Pump(std::vector<Engine::Platform::SEvent> events, bool* quit = nullptr)
+    {
+        f.host.calls.clear();
+        f.Queue(std::move(events));
+        const bool q = f.graphics.ProcessMessages();
+        if (quit)
+            *quit = q;
+        return f.host.calls;
+    }
+
+    SRendererFixture f;
+};
+
+} // namespace
+
+TEST_F(WindowProcedure, AltEnterTogglesOnceAndHidesTheEnterRelease)
+{
+    EXPECT_EQ(Pump({Event(EEventType::KeyDown, 56), Event(EEventType::FullscreenToggle, 28),
+                    Event(EEventType::KeyUp, 28), Event(EEventType::KeyUp, 56)}),
+              Strings({"down 56", "toggle", "up 56"}));
+    // A later Enter is passed on as usual.
+    EXPECT_EQ(Pump({Event(EEventType::KeyDown, 28), Event(EEventType::Char, 13), Event(EEventType::KeyUp, 28)}),
+              Strings({"down 28", "char 13", "up 28"}));
+}
+
+TEST_F(WindowProcedure, AHeldKeyIsPressedInItsFirstTickOnly)
+{
+    Engine::Input::CKeyboardState& keyboard = f.host.input.GetKeyboard();
+    Pump({Event(EEventType::KeyDown, 157)});
+    keyboard.Update();
+    EXPECT_TRUE(keyboard.IsKeyPressed(157));
+    for (int tick = 0; tick < 2; ++tick) {
+        Pump({Event(EEventType::KeyDown, 157)}); // auto-repeat
+        keyboard.Update();
+        EXPECT_TRUE(keyboard.IsKeyDown(157));
+        EXPECT_FALSE(keyboard.IsKeyPressed(157));
+    }
+    Pump({Event(EEventType::KeyUp, 157)});
+    keyboard.Update();
+    EXPECT_FALSE(keyboard.IsKeyDown(157));
+}
+
+TEST_F(WindowProcedure, KeyCodesOutsideTheTableChangeNothing)
+{
+    Engine::Input::CKeyboardState& keyboard = f.host.input.GetKeyboard();
+    keyboard.Update();
+    Pump({Event(EEventType::KeyDown, 300), Event(EEventType::KeyDown, -1)});
+    keyboard.Update();
+    for (int code = 0; code < 256; ++code)
+        ASSERT_FALSE(keyboard.IsKeyDown(code)) << code;
+}
+
+TEST_F(WindowProcedure, MovesAreMappedAndClampedToTheLogicalScreen)
+{
+    f.window.capture = true; // a button is held: the pointer may leave
+    EXPECT_EQ(Pump({Event(EEventType::MouseMove, 0, -5, 900)}), Strings({"move 0 599"}));
+    EXPECT_EQ(Pump({Event(EEventType::MouseMove, 0, 2000, -40)}), Strings({"move 799 0"}));
+    EXPECT_EQ(Pump({Event(EEventType::MouseMove, 0, 400, 300)}), Strings({"move 400 300"}));
+
+    Engine::Input::CMouseState& mouse = f.host.input.GetMouse();
+    mouse.Update();
+    EXPECT_EQ(mouse.GetX(), 400);
+    EXPECT_EQ(mouse.GetY(), 300);
+}
+
+TEST_F(WindowProcedure, WheelStepsOfOneTickAddUp)
+{
+    Engine::Input::CMouseState& mouse = f.host.input.GetMouse();
+    const auto step = Event(EEventType::MouseWheel, 120);
+    Pump({step, step, step});
+    mouse.Update();
+    EXPECT_EQ(mouse.GetWheelDelta(), 360);
+    mouse.Update();
+    EXPECT_EQ(mouse.GetWheelDelta(), 0);
+}
+
+TEST_F(WindowProcedure, ButtonsCaptureThePointerAndLeavingWhileCapturedIsQuiet)
+{
+    EXPECT_EQ(Pump({Event(EEventType::MouseButtonDown, 1)}), Strings({"bdown 1"}));
+    EXPECT_TRUE(f.window.capture);
+    EXPECT_EQ(Pump({Event(EEventType::MouseLeave)}), Strings());
+    EXPECT_EQ(Pump({Event(EEventType::MouseButtonUp, 1)}), Strings({"bup 1"}));
+    EXPECT_FALSE(f.window.capture);
+    // Back over the window the first move announces it.
+    EXPECT_EQ(Pump({Event(EEventType::MouseMove, 0, 10, 10)}), Strings({"enter", "move 10 10"}));
+    EXPECT_EQ(Pump({Event(EEventType::MouseLeave)}), Strings({"leave"}));
+}
+
+TEST_F(WindowProcedure, ActivationChangesAreReportedOnceWithAPause)
+{
+    EXPECT_EQ(Pump({Event(EEventType::Activate)}), Strings()); // already active
+    EXPECT_EQ(Pump({Event(EEventType::Deactivate), Event(EEventType::Activate)}),
+              Strings({"deactivate", "pause", "activate", "resume"}));
+}
+
+TEST_F(WindowProcedure, CloseAndQuitEndTheLoop)
+{
+    bool quit = false;
+    Pump({Event(EEventType::Close)}, &quit);
+    EXPECT_TRUE(quit);
+    EXPECT_NE(f.graphics.GetWindow(), nullptr); // closing does not destroy the window
+    EXPECT_TRUE(f.graphics.ProcessMessages());  // and every later call says so at once
+
+    SRendererFixture other;
+    ASSERT_TRUE(other.Create());
+    other.Queue({Event(EEventType::Quit)});
+    EXPECT_TRUE(other.graphics.ProcessMessages());
+}
+
+TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
+{
+    f.host.active = false;
+    f.window.batches.push_back({});
+    f.window.batches.push_back({});
+    f.window.batches.push_back({Event(EEventType::Activate)});
+    f.window.pollWaits.clear();
+    EXPECT_FALSE(f.graphics.ProcessMessages());
+    // Waited until activated, then fetched without waiting.
+    EXPECT_EQ(f.window.pollWaits, std::vector<bool>({true, true, true, false}));
+    EXPECT_EQ(f.host.calls, Strings({"activate", "resume"}));
+}
+
+TEST_F(WindowProcedure, ShapeFifteenHidesThePointerOverTheClientAreaOnly)
+{
+    f.host.showSystemCursor = 1;
+    f.window.cursorX = 100;
+    f.window.cursorY = 100;
+    f.graphics.SetCursorShape(12);
+    EXPECT_EQ(f.window.cursor, Engine::Platform::ESystemCursor::Hand);
+    EXPECT_TRUE(f.window.cursorShown);
+    f.graphics.SetCursorShape(15);
+    EXPECT_FALSE(f.window.cursorShown);
+    f.window.cursorX = -10; // outside: the arrow
+    f.graphics.UpdateCursor(false);
+    EXPECT_TRUE(f.window.cursorShown);
+    EXPECT_EQ(f.window.cursor, Engine::Platform::ESystemCursor::Arrow);
+    const int calls = f.window.cursorCalls;
+    f.graphics.UpdateCursor(false); // nothing changed: nothing sent
+    EXPECT_EQ(f.window.cursorCalls, calls);
+}
+
+TEST_F(WindowProcedure, WithoutTheSystemCursorThePointerHidesOverTheClientArea)
+{
+    f.host.showSystemCursor = 0; // the game draws its own pointer
+    f.window.cursorX = 100;
+    f.window.cursorY = 100;
+    f.graphics.UpdateCursor(true);
+    EXPECT_FALSE(f.window.cursorShown);
+    f.window.cursorY = 600;
+    f.graphics.UpdateCursor(false);
+    EXPECT_TRUE(f.window.cursorShown);
+}

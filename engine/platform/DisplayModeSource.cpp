@@ -1,0 +1,69 @@
+#include "engine/platform/DisplayModeSource.h"
+
+#include <SDL.h>
+
+namespace Engine::Platform {
+
+namespace {
+
+SDisplayMode ToMode(const SDL_DisplayMode& mode)
+{
+    SDisplayMode out;
+    out.width = mode.w;
+    out.height = mode.h;
+    out.refreshRate = mode.refresh_rate;
+    // Counted in storage bits, as Windows counts a 24-bit desktop with
+    // padding: SDL's RGB888 is 24 significant bits in 32.
+    out.bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) * 8;
+    return out;
+}
+
+class CSdlDisplayModeSource : public IDisplayModeSource
+{
+public:
+    CSdlDisplayModeSource()
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the event pump installs the engine's own
+        m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~CSdlDisplayModeSource() override
+    {
+        if (m_started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    CSdlDisplayModeSource(const CSdlDisplayModeSource&) = delete;
+    CSdlDisplayModeSource& operator=(const CSdlDisplayModeSource&) = delete;
+
+    bool GetDesktopMode(SDisplayMode& mode) override
+    {
+        SDL_DisplayMode desktop;
+        if (!m_started || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            return false;
+        mode = ToMode(desktop);
+        return true;
+    }
+
+    std::vector<SDisplayMode> GetModes() override
+    {
+        std::vector<SDisplayMode> modes;
+        const int count = m_started ? SDL_GetNumDisplayModes(0) : 0;
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+                modes.push_back(ToMode(mode));
+        }
+        return modes;
+    }
+
+private:
+    bool m_started = false;
+};
+
+} // namespace
+
+std::unique_ptr<IDisplayModeSource> CreateSystemDisplayModeSource()
+{
+    return std::make_unique<CSdlDisplayModeSource>();
+}
+
+} // namespace Engine::Platform

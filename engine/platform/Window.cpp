@@ -1,0 +1,143 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <array>
+
+namespace Engine::Platform {
+
+namespace {
+
+SDL_SystemCursor ToSdlCursor(ESystemCursor cursor)
+{
+    switch (cursor) {
+    case ESystemCursor::IBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case ESystemCursor::Wait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case ESystemCursor::Cross:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case ESystemCursor::SizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case ESystemCursor::SizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case ESystemCursor::SizeWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ESystemCursor::SizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case ESystemCursor::SizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ESystemCursor::No:
+        return SDL_SYSTEM_CURSOR_NO;
+    case ESystemCursor::Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case ESystemCursor::AppStarting:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: // SDL has no up-arrow or help pointer
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+constexpr size_t kCursorCount = size_t(ESystemCursor::Help) + 1;
+
+class CSdlWindow : public IWindow
+{
+public:
+    explicit CSdlWindow(SDL_Window* window) : m_window(window) {}
+    ~CSdlWindow() override
+    {
+        SDL_CaptureMouse(SDL_FALSE);
+        SDL_DestroyWindow(m_window);
+        for (SDL_Cursor* cursor : m_cursors)
+            if (cursor)
+                SDL_FreeCursor(cursor);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    CSdlWindow(const CSdlWindow&) = delete;
+    CSdlWindow& operator=(const CSdlWindow&) = delete;
+
+    void SetTitle(const char* title) override { SDL_SetWindowTitle(m_window, title ? title : ""); }
+
+    void SetPlacement(const SWindowPlacement& placement) override
+    {
+        SDL_SetWindowFullscreen(m_window, placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (placement.fullscreen)
+            return;
+        SDL_SetWindowBordered(m_window, placement.decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(m_window, placement.width, placement.height);
+        SDL_SetWindowPosition(m_window, placement.x, placement.y);
+        SDL_ShowWindow(m_window);
+    }
+
+    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override { m_pump.Poll(out, wait, timeoutMs); }
+
+    bool GetCursorPosition(int& x, int& y) const override
+    {
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(m_window, &wx, &wy);
+        x = gx - wx;
+        y = gy - wy;
+        return true;
+    }
+
+    void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_window, &width, &height); }
+
+    void SetCursor(bool show, ESystemCursor cursor) override
+    {
+        const size_t index = size_t(cursor) < kCursorCount ? size_t(cursor) : 0;
+        if (!m_cursors[index])
+            m_cursors[index] = SDL_CreateSystemCursor(ToSdlCursor(ESystemCursor(index)));
+        if (m_cursors[index])
+            SDL_SetCursor(m_cursors[index]);
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void SetCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+    bool HasCapture() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MOUSE_CAPTURE) != 0; }
+
+    void* GetNativeHandle() const override { return m_window; }
+
+private:
+    SDL_Window* m_window;
+    CEventPump m_pump;
+    std::array<SDL_Cursor*, kCursorCount> m_cursors{};
+};
+
+} // namespace
+
+std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlacement& placement, uint32_t flags)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the event pump installs the engine's own
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    Uint32 sdlFlags = SDL_WINDOW_SHOWN;
+    if (placement.fullscreen)
+        sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    else if (!placement.decorated)
+        sdlFlags |= SDL_WINDOW_BORDERLESS;
+    if (placement.topmost)
+        sdlFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (flags & Window_OpenGL)
+        sdlFlags |= SDL_WINDOW_OPENGL;
+    SDL_Window* window =
+        SDL_CreateWindow(title ? title : "", placement.x, placement.y, placement.width, placement.height, sdlFlags);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // A Windows window is active once shown; without a window manager an X
+    // window gets the keyboard only when asked.
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    return std::make_unique<CSdlWindow>(window);
+}
+
+const char* GetLastWindowError()
+{
+    return SDL_GetError();
+}
+
+} // namespace Engine::Platform

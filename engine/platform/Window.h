@@ -1,0 +1,76 @@
+// The main window as the renderer sees it: placement, title, events, the
+// pointer's shape and capture. The system implementation is one SDL window;
+// tests give the renderer a fake with the same interface.
+#pragma once
+
+#include "engine/platform/EventPump.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine::Platform {
+
+enum class ESystemCursor
+{
+    Arrow,
+    IBeam,
+    Wait,
+    Cross,
+    UpArrow,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Hand,
+    AppStarting,
+    Help,
+};
+
+struct SWindowPlacement
+{
+    int x = 0, y = 0;          // the client area's top-left on the desktop
+    int width = 0, height = 0; // the client area's size
+    bool fullscreen = false;   // covers the whole desktop
+    bool decorated = true;     // title bar and border; false: a bare popup
+    bool topmost = false;
+};
+
+enum EWindowFlags : uint32_t
+{
+    Window_OpenGL = 0x1, // the window will carry an OpenGL context
+};
+
+class IWindow
+{
+public:
+    virtual ~IWindow() = default;
+
+    // The text is UTF-8.
+    virtual void SetTitle(const char* title) = 0;
+    virtual void SetPlacement(const SWindowPlacement& placement) = 0;
+    // Appends the waiting events; when wait is set and none is waiting,
+    // blocks up to timeoutMs for one.
+    virtual void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) = 0;
+    // The pointer in client pixels, possibly outside the client area; false
+    // when it cannot be read.
+    virtual bool GetCursorPosition(int& x, int& y) const = 0;
+    virtual void GetClientSize(int& width, int& height) const = 0;
+    // The pointer's visibility and shape over this window.
+    virtual void SetCursor(bool show, ESystemCursor cursor) = 0;
+    // While captured, pointer events keep coming when it leaves the window.
+    virtual void SetCapture(bool capture) = 0;
+    virtual bool HasCapture() const = 0;
+    // The system's window object (an SDL_Window) for the back ends' platform
+    // calls; null for fakes.
+    virtual void* GetNativeHandle() const = 0;
+};
+
+// Null when the window cannot be created (the reason is logged by the caller
+// from GetLastWindowError).
+std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlacement& placement, uint32_t flags);
+const char* GetLastWindowError();
+
+} // namespace Engine::Platform

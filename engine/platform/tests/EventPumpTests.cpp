@@ -1,0 +1,115 @@
+#include "engine/platform/EventPump.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Engine::Platform;
+
+namespace {
+
+// Pushes SDL events through a pump and lists what came out, as short texts.
+class EventPump : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_pump.IsAvailable())
+            GTEST_SKIP() << "SDL events unavailable";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    static SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod, Uint8 repeat = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = keycode;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+    std::vector<std::string> Run(std::vector<SDL_Event> events)
+    {
+        for (SDL_Event& e : events)
+            SDL_PushEvent(&e);
+        std::vector<SEvent> out;
+        m_pump.Poll(out, false, 0);
+        std::vector<std::string> texts;
+        for (const SEvent& e : out)
+            texts.push_back(Describe(e));
+        return texts;
+    }
+    static std::string Describe(const SEvent& e)
+    {
+        switch (e.type) {
+        case EEventType::KeyDown:
+            return "down " + std::to_string(e.key);
+        case EEventType::KeyUp:
+            return "up " + std::to_string(e.key);
+        case EEventType::Char:
+            return "char " + std::to_string(int(e.character));
+        case EEventType::FullscreenToggle:
+            return "toggle " + std::to_string(e.key);
+        case EEventType::MouseWheel:
+            return "wheel " + std::to_string(e.wheel);
+        case EEventType::MouseButtonDown:
+            return "bdown " + std::to_string(e.button);
+        case EEventType::MouseMove:
+            return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+        default:
+            return "other";
+        }
+    }
+
+    CEventPump m_pump;
+};
+
+} // namespace
+
+TEST_F(EventPump, AltEnterBecomesOneToggleWithoutEnterOrItsCharacter)
+{
+    EXPECT_EQ(Run({Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT),
+                   Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+                   Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 1),
+                   Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}),
+              std::vector<std::string>({"down 56", "toggle 28", "up 28"}));
+}
+
+TEST_F(EventPump, ControlKeysAlsoSendTheirCharacters)
+{
+    EXPECT_EQ(Run({Key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL),
+                   Key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL),
+                   Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0)}),
+              std::vector<std::string>({"down 157", "down 46", "char 3", "down 1", "char 27"}));
+}
+
+TEST_F(EventPump, TextBecomesUtf16Units)
+{
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "a\xC3\xA9\xF0\x9F\x98\x80\xFF", sizeof(text.text.text)); // a, é, 😀, a stray byte
+    EXPECT_EQ(Run({text}), std::vector<std::string>({"char 97", "char 233", "char 55357", "char 56832"}));
+}
+
+TEST_F(EventPump, WheelNotchesCount120AwayFromTheUser)
+{
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    SDL_Event flipped = wheel;
+    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_Event sideways = wheel;
+    sideways.wheel.y = 0;
+    sideways.wheel.x = 1;
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_RIGHT;
+    SDL_Event extra = button;
+    extra.button.button = SDL_BUTTON_X1;
+    EXPECT_EQ(Run({wheel, flipped, sideways, button, extra}),
+              std::vector<std::string>({"wheel 120", "wheel -120", "bdown 1"}));
+}

@@ -1,0 +1,124 @@
+// gfxprobe: opens the engine's main window through the renderer base and the
+// application's main loop, and prints the input edges the frame ticks see:
+//   key <DirectInput code>       a key's pressed edge
+//   button <0|1|2> <x> <y>       a button's pressed edge, at the logical position
+//   wheel <delta>                a tick's wheel total
+//   move <x> <y>                 the logical position changed
+// Closing the window ends the loop with status 0. Runs on the renderer
+// without a device, so it needs a display but no graphics driver.
+#include "engine/app/StdApplication.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Graphics_Null.h"
+#include "engine/input/InputState.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace Engine;
+
+class CProbeApplication : public CStdApplication
+{
+public:
+    explicit CProbeApplication(int frameMilliseconds) : m_frameMilliseconds(frameMilliseconds)
+    {
+        SetName("gfxprobe");
+        SetWindowWidth(800);
+        SetWindowHeight(600);
+    }
+
+    void Create() override
+    {
+        auto graphics = std::make_unique<Graphics::CGraphics_Null>(&GetInput());
+        Graphics::CVideoMode mode;
+        mode.width = GetWindowWidth();
+        mode.height = GetWindowHeight();
+        mode.colorBits = 24;
+        if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe", mode)) {
+            graphics->Destroy();
+            throw CException("CProbeApplication::Create() : FAILED : the main window could not be created");
+        }
+        m_graphics = graphics.release();
+        CStdApplication::Create();
+    }
+
+    void Destroy() override
+    {
+        CStdApplication::Destroy();
+        if (m_graphics) {
+            m_graphics->Destroy();
+            m_graphics->DoneDriverLibrary();
+            delete m_graphics;
+            m_graphics = nullptr;
+        }
+    }
+
+    void UpdateInput() override
+    {
+        CStdApplication::UpdateInput();
+        if (!m_announced) {
+            m_announced = true;
+            std::fprintf(stderr, "gfxprobe: ticking\n"); // tests wait for this before sending input
+        }
+        ReportEdges();
+    }
+
+    void OnAfterDraw() override
+    {
+        // No device paces the frames: keep the loop from spinning.
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_frameMilliseconds));
+    }
+
+private:
+    void ReportEdges()
+    {
+        const Input::CMouseState& mouse = GetMouse();
+        if (mouse.GetX() != m_lastX || mouse.GetY() != m_lastY) {
+            m_lastX = mouse.GetX();
+            m_lastY = mouse.GetY();
+            std::printf("move %d %d\n", m_lastX, m_lastY);
+        }
+        for (int code = 0; code < 256; ++code)
+            if (GetKeyboard().IsKeyPressed(code))
+                std::printf("key %d\n", code);
+        for (int button = 0; button < 3; ++button)
+            if (mouse.IsButtonPressed(button))
+                std::printf("button %d %d %d\n", button, mouse.GetX(), mouse.GetY());
+        if (mouse.GetWheelDelta() != 0)
+            std::printf("wheel %d\n", mouse.GetWheelDelta());
+        std::fflush(stdout);
+    }
+
+    int m_frameMilliseconds;
+    bool m_announced = false;
+    int m_lastX = 0, m_lastY = 0;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: gfxprobe window [--frame-ms N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "window") != 0)
+        return Usage();
+    int frameMilliseconds = 16;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
+            frameMilliseconds = std::atoi(argv[++i]);
+        else
+            return Usage();
+    }
+    if (frameMilliseconds < 0 || frameMilliseconds > 1000)
+        return Usage();
+    CProbeApplication application(frameMilliseconds);
+    return application.Run() ? 0 : 1;
+}
