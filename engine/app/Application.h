@@ -171,8 +171,8 @@ protected:
     void ReleaseInputDrivers();
     // The logical screen: the renderer's video mode once one exists, else
     // the requested window size.
-    virtual int GetLogicalScreenWidth() const { return 800; }
-    virtual int GetLogicalScreenHeight() const { return 600; }
+    virtual int GetLogicalScreenWidth() const;
+    virtual int GetLogicalScreenHeight() const;
     void InitDataFolder();
     void InitCrashReporter();
     void LogCrashReporterState();

@@ -74,6 +74,16 @@ CWString CApplication::GetClipboardText() const
     return DecodeUTF8(Platform::GetClipboardText().c_str());
 }
 
+int CApplication::GetLogicalScreenWidth() const
+{
+    return m_graphics ? m_graphics->GetScreenWidth() : 800;
+}
+
+int CApplication::GetLogicalScreenHeight() const
+{
+    return m_graphics ? m_graphics->GetScreenHeight() : 600;
+}
+
 bool CApplication::IsFullScreen() const
 {
     return m_graphics != nullptr && !m_graphics->IsWindowed();

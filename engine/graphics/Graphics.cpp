@@ -40,6 +40,22 @@ IGraphicsHost* CGraphics::GetApplication() const
     return m_windowRecord ? static_cast<IGraphicsHost*>(m_windowRecord->GetApplication()) : nullptr;
 }
 
+Geometry::CFloatRect CGraphics::GetVisibleArea() const
+{
+    const float w = float(GetScreenWidth()), h = float(GetScreenHeight());
+    if (m_transformIsIdentity)
+        return Geometry::CFloatRect(0, 0, w, h);
+    const float* m = m_inverseTransform2D;
+    const float xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+    Geometry::CFloatRect area(1e30f, 1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < 4; ++i) {
+        const float x = m[0] * xs[i] + m[1] * ys[i] + m[2];
+        const float y = m[3] * xs[i] + m[4] * ys[i] + m[5];
+        area.Set(std::min(area.left, x), std::min(area.top, y), std::max(area.right, x), std::max(area.bottom, y));
+    }
+    return area;
+}
+
 // --- render-state cache ----------------------------------------------------------
 
 void CGraphics::SetSwitch(int index, bool on)

@@ -15,6 +15,7 @@
 #include "engine/graphics/VideoMode.h"
 #include "engine/platform/DisplayModeSource.h"
 #include "engine/platform/Window.h"
+#include "engine/reflection/FloatRect.h"
 
 #include <functional>
 #include <memory>
@@ -164,6 +165,8 @@ public:
     Input::CInputState* GetWindowRecord() const { return m_windowRecord; }
     Platform::IWindow* GetWindow() const { return m_window.get(); }
     void RequestClose() { m_closeRequested = true; }
+    // The text is UTF-8; nothing without a window.
+    void SetCaption(const char* caption);
     bool IsCloseRequested() const { return m_closeRequested; }
     void UpdateCursor(bool force);
     static Platform::ESystemCursor LoadCursorForShape(int shape);
@@ -182,6 +185,9 @@ public:
     void EnumVideoModes();
     void AdjustVideoMode(CVideoMode& mode);
     static void FitVideoMode(const Platform::SDisplayMode& desktop, CVideoMode& mode, bool letterboxAllowed);
+    // Client points are display pixels: back ends show the display-size back
+    // buffer over the whole client area, so the window procedure scales a
+    // client area of another size (a full-screen desktop window) first.
     Geometry::CPoint ClientToLogical(const Geometry::CPoint& client) const;
     Geometry::CPoint LogicalToClient(const Geometry::CPoint& logical) const;
     void LogVideoModes() const;
@@ -212,6 +218,15 @@ public:
     CTextureManager* GetTextureManager() const { return m_textureManager; }
     CLineRenderer* GetLineRenderer() const { return m_lineRenderer; }
 
+    // --- 2-D transform ------------------------------------------------------------------------
+    // (m00, m01, tx, m10, m11, ty). Nothing changes it after construction:
+    // it stays the identity, and sprites missing the visible area are skipped.
+    const float* GetTransform2D() const { return m_transform2D; }
+    bool IsTransformIdentity() const { return m_transformIsIdentity; }
+    bool IsVisibilityTestEnabled() const { return m_visibilityTest; }
+    // The screen, mapped through the inverse transform when there is one.
+    Geometry::CFloatRect GetVisibleArea() const;
+
 protected:
     // Creates the main window for m_videoMode through the factory (the
     // system's window by default); false when it cannot be made.
@@ -226,6 +241,10 @@ protected:
     int m_minimumFreeVideoMemory = -1;
     bool m_mouseLeft = false;
     std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
+    float m_transform2D[6] = {1, 0, 0, 0, 1, 0};
+    float m_inverseTransform2D[6] = {1, 0, 0, 0, 1, 0};
+    bool m_transformIsIdentity = true;
+    bool m_visibilityTest = true;
     bool m_letterboxAllowed = true;
     CSprFileManager* m_sprFileManager = nullptr; // owned references, created with their managers
     SRenderStateCache m_states;
@@ -255,6 +274,7 @@ private:
     void FlushSwitchesAndBlend();
     void DispatchKey(const Platform::SEvent& event);
     void DispatchMouse(const Platform::SEvent& event);
+    Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     WindowFactory m_windowFactory;

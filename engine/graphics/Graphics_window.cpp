@@ -68,6 +68,12 @@ void CGraphics::DestroyMainWindow()
     m_window.reset();
 }
 
+void CGraphics::SetCaption(const char* caption)
+{
+    if (m_window)
+        m_window->SetTitle(caption ? caption : "");
+}
+
 void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 {
     if (m_window)
@@ -181,7 +187,7 @@ void CGraphics::DispatchMouse(const Platform::SEvent& event)
         }
         UpdateCursor(false);
         if (app) {
-            const Geometry::CPoint p = ClientToLogical(Geometry::CPoint(event.x, event.y));
+            const Geometry::CPoint p = ClientToLogical(ClientToDisplay(event.x, event.y));
             app->OnMouseMove(std::clamp(p.x, 0, std::max(0, GetScreenWidth() - 1)),
                              std::clamp(p.y, 0, std::max(0, GetScreenHeight() - 1)));
         }
@@ -215,6 +221,19 @@ void CGraphics::DispatchMouse(const Platform::SEvent& event)
     default:
         break;
     }
+}
+
+Geometry::CPoint CGraphics::ClientToDisplay(int x, int y) const
+{
+    int width = 0, height = 0;
+    if (m_window)
+        m_window->GetClientSize(width, height);
+    const int displayWidth = m_videoMode.displayWidth, displayHeight = m_videoMode.displayHeight;
+    if (width > 0 && displayWidth > 0 && width != displayWidth)
+        x = int(int64_t(x) * displayWidth / width);
+    if (height > 0 && displayHeight > 0 && height != displayHeight)
+        y = int(int64_t(y) * displayHeight / height);
+    return Geometry::CPoint(x, y);
 }
 
 // --- cursor ---------------------------------------------------------------------------------

@@ -170,3 +170,17 @@ TEST_F(WindowProcedure, WithoutTheSystemCursorThePointerHidesOverTheClientArea)
     f.graphics.UpdateCursor(false);
     EXPECT_TRUE(f.window.cursorShown);
 }
+
+TEST(WindowProcedureFullScreen, ADesktopSizedClientAreaIsScaledToTheDisplay)
+{
+    SRendererFixture f({1024, 768, 60, 32}, {{800, 600, 60, 32}, {1024, 768, 60, 32}});
+    f.graphics.SetLetterboxAllowed(false);
+    ASSERT_TRUE(f.Create(800, 600, true));
+    EXPECT_TRUE(f.window.placement.fullscreen);
+    f.window.width = 1024; // the window covers the desktop
+    f.window.height = 768;
+    f.host.calls.clear();
+    f.Queue({Event(EEventType::MouseMove, 0, 512, 384), Event(EEventType::MouseMove, 0, 1023, 767)});
+    f.graphics.ProcessMessages();
+    EXPECT_EQ(f.host.calls, Strings({"move 400 300", "move 799 599"}));
+}
