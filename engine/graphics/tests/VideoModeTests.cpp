@@ -1,4 +1,5 @@
 #include "engine/core/Exception.h"
+#include "engine/core/tests/SysInfoLogCapture.h"
 #include "engine/graphics/tests/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +156,31 @@ TEST(VideoModes, WindowPlacementFollowsTheMode)
     mode.fullScreen = true;
     EXPECT_TRUE(CGraphics::ComputeWindowRect(desktop, mode).topmost);
     EXPECT_FALSE(CGraphics::ComputeWindowRect(desktop, mode, true).topmost);
+}
+
+namespace {
+class VideoModeLog : public SysInfoLogTest
+{
+};
+} // namespace
+
+TEST_F(VideoModeLog, TheModeListIsLoggedInFourColumnsFilledDownwards)
+{
+    SRendererFixture f({1920, 1080, 60, 32}, {{640, 480, 60, 32},
+                                              {800, 600, 60, 32},
+                                              {800, 600, 75, 32},
+                                              {1024, 768, 60, 32},
+                                              {1920, 1080, 120, 32}});
+    f.graphics.EnumVideoModes();
+    f.graphics.LogVideoModes();
+    std::vector<std::string> lines = ReadLines();
+    auto has = [&](const std::string& text) {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Desktop Video Mode : 1920x1080x32 60 Hz"));
+    EXPECT_TRUE(has(" 640x 480x32  60 Hz,  800x 600x32  75 Hz, 1920x1080x32 120 Hz"));
+    EXPECT_TRUE(has(" 800x 600x32  60 Hz, 1024x 768x32  60 Hz"));
 }
