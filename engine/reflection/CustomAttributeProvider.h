@@ -4,12 +4,13 @@
 // which attribute look-ups fall back.
 #pragma once
 
+#include "engine/reflection/CustomAttribute.h"
+
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
 namespace Reflection {
-
-class CCustomAttribute;
 
 class CCustomAttributeProvider
 {
@@ -26,6 +27,16 @@ public:
     // Takes ownership. A second attribute of the same class is kept too.
     void AddCustomAttribute(CCustomAttribute* attribute);
     const std::vector<CCustomAttribute*>& GetCustomAttributes() const { return m_attributes; }
+
+    // The first own attribute whose dynamic class is exactly A (a subclass
+    // of A does not count), else the first found through the parents,
+    // depth-first in parent order; null when there is none.
+    template <class A>
+    const A* GetCustomAttribute() const
+    {
+        return static_cast<const A*>(FindCustomAttribute(typeid(A)));
+    }
+    const CCustomAttribute* FindCustomAttribute(const std::type_info& type) const;
 
 private:
     std::vector<CCustomAttribute*> m_attributes;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 namespace Reflection {
@@ -15,6 +16,10 @@ struct CParameterInfo
     CTypeInfo* m_pType = nullptr;  // not owned
     uint32_t m_flags = 0;          // part of parameter-list equality
 };
+
+// The same length and, position by position, parameter types of the same
+// native type and equal flags. Names do not count.
+bool HaveEqualParameters(const std::vector<CParameterInfo>& a, const std::vector<CParameterInfo>& b);
 
 } // namespace Reflection
 } // namespace Engine

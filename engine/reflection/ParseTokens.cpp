@@ -1,5 +1,7 @@
 #include "engine/reflection/ParseTokens.h"
 
+#include <cstdint>
+
 namespace Engine {
 namespace Reflection {
 namespace {
@@ -27,6 +29,46 @@ int SkipWhitespace(const CString& text, int& position)
     while (position >= 0 && position < text.GetLength() && IsWhitespace(text.GetAt(position)))
         ++position;
     return position - start;
+}
+
+bool ParseIntToken(const CString& text, int& position, int& value)
+{
+    value = 0;
+    if (position < 0 || position >= text.GetLength())
+        return false;
+    const int start = position;
+    const bool negative = text.GetAt(position) == '-';
+    if (negative)
+        ++position;
+    if (!IsDigit(CharAt(text, position))) {
+        position = start;
+        return false;
+    }
+    // Unsigned, so that overlong numbers wrap instead of overflowing.
+    uint32_t magnitude = 0;
+    for (char c = CharAt(text, position); IsDigit(c); c = CharAt(text, ++position))
+        magnitude = magnitude * 10u + uint32_t(c - '0');
+    value = int(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+bool MatchLiteral(const CString& text, int& position, const CString& literal)
+{
+    const int length = literal.GetLength();
+    if (position < 0 || position >= text.GetLength() || length > text.GetLength() - position)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (text.GetAt(position + i) != literal.GetAt(i))
+            return false;
+    }
+    position += length;
+    return true;
+}
+
+bool IsAtEndAfterWhitespace(const CString& text, int position)
+{
+    SkipWhitespace(text, position);
+    return position == text.GetLength();
 }
 
 bool ParseFloatToken(const CString& text, int& position, float& value)

@@ -14,6 +14,9 @@ public:
     CValue& Parse(CValue& out, const CString& text) const override;
 };
 
+// The colour has no text form to read back.
+using CColorTypeParser = CRejectingTypeParser;
+
 } // namespace Formatters
 } // namespace Reflection
 } // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/reflection/TypeFormatter.h"
 #include "engine/reflection/TypeNames.h"
 #include "engine/reflection/TypeParser.h"
+#include "engine/reflection/Value.h"
 
 #include <memory>
 
@@ -148,6 +149,61 @@ void CTypeInfo::GetAllProperties(std::vector<CPropertyInfo*>& properties) const
     for (const CTypeInfo* base : m_bases)
         base->GetAllProperties(properties);
     properties.insert(properties.end(), m_properties.begin(), m_properties.end());
+}
+
+CPropertyInfo* CTypeInfo::FindProperty(const std::string& name) const
+{
+    for (CPropertyInfo* property : m_properties) {
+        if (property->GetName() == name)
+            return property;
+    }
+    for (const CTypeInfo* base : m_bases) {
+        if (CPropertyInfo* property = base->FindProperty(name))
+            return property;
+    }
+    return nullptr;
+}
+
+CMethodInfo* CTypeInfo::FindMethod(const std::string& name) const
+{
+    for (CMethodInfo* method : m_methods) {
+        if (method->GetName() == name)
+            return method;
+    }
+    for (const CTypeInfo* base : m_bases) {
+        if (CMethodInfo* method = base->FindMethod(name))
+            return method;
+    }
+    return nullptr;
+}
+
+CConstructorInfo* CTypeInfo::FindConstructor(const std::vector<CValue>& arguments) const
+{
+    CConstructorInfo* best = nullptr;
+    float bestScore = 0.0f;
+    for (CConstructorInfo* constructor : m_constructors) {
+        float score = 0.0f;
+        // Strictly greater: among equal scores the first registered wins.
+        if (constructor->Score(arguments, score) && (!best || score > bestScore)) {
+            best = constructor;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+CValue& CTypeInfo::CreateInstance(CValue& out, const std::vector<CValue>& arguments) const
+{
+    if (m_bIsAbstract) {
+        throw CNoMatchingConstructorException(
+            FormatString("CTypeInfo::CreateInstance : FAILED : '%s' is abstract", GetFullName().c_str()));
+    }
+    const CConstructorInfo* constructor = FindConstructor(arguments);
+    if (!constructor) {
+        throw CNoMatchingConstructorException(FormatString(
+            "CTypeInfo::CreateInstance : FAILED : no constructor of '%s' fits the arguments", GetFullName().c_str()));
+    }
+    return constructor->Create(out, arguments);
 }
 
 } // namespace Reflection

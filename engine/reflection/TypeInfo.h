@@ -21,6 +21,7 @@ class CMethodInfo;
 class CPropertyInfo;
 class CTypeFormatter;
 class CTypeParser;
+class CValue;
 
 class CTypeInfo : public CCustomAttributeProvider
 {
@@ -107,6 +108,19 @@ public:
     // The properties of every base first (recursively, in base order), then
     // the type's own.
     void GetAllProperties(std::vector<CPropertyInfo*>& properties) const;
+
+    // Look-ups by name: the type's own members first, then each base in
+    // order, depth-first. Null when there is none.
+    CPropertyInfo* FindProperty(const std::string& name) const;
+    CMethodInfo* FindMethod(const std::string& name) const;
+
+    // The constructor that fits the arguments best: the highest score
+    // (CConstructorInfo::Score), ties going to the one registered first.
+    // Null when none fits. An empty argument throws CEmptyValueException.
+    CConstructorInfo* FindConstructor(const std::vector<CValue>& arguments) const;
+    // A new value of the type from the best constructor. An abstract type or
+    // no fitting constructor throws CNoMatchingConstructorException.
+    CValue& CreateInstance(CValue& out, const std::vector<CValue>& arguments) const;
 
 private:
     bool m_bIsRefPtr = false;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <typeindex>
 
 namespace Engine {
@@ -21,6 +22,8 @@ struct CTypeRegistry::STables
     std::map<CTypeInfo*, CConverterMap, CTypeInfoSequenceLess> converters;
     std::map<CTypeInfo*, CConverterMap, CTypeInfoSequenceLess> voidPtrConverters;
     std::map<std::string, CTypeInfo*> names;
+    std::vector<CTypeInfo*> registered;
+    std::set<const CTypeInfo*> registeredSet;
     uint32_t nextSequence = 0;
 
     ~STables()
@@ -132,9 +135,13 @@ CTypeInfo* CTypeRegistry::CreateType(const std::type_info& type)
 void CTypeRegistry::RegisterTypeName(CTypeInfo* type)
 {
     const std::string full = type->GetFullName();
-    auto inserted = GetTables().names.emplace(full, type);
-    if (inserted.second || inserted.first->second->GetTypeId() == type->GetTypeId())
+    STables& tables = GetTables();
+    auto inserted = tables.names.emplace(full, type);
+    if (inserted.second || inserted.first->second->GetTypeId() == type->GetTypeId()) {
+        if (tables.registeredSet.insert(type).second)
+            tables.registered.push_back(type);
         return;
+    }
     throw CReflectionException(FormatString("Duplicate type name found '%s'", full.c_str()));
 }
 
@@ -190,6 +197,11 @@ std::vector<CTypeInfo*> CTypeRegistry::GetAllTypes()
     for (auto& entry : GetTables().types)
         result.push_back(entry.second.get());
     return result;
+}
+
+const std::vector<CTypeInfo*>& CTypeRegistry::GetRegisteredTypes()
+{
+    return GetTables().registered;
 }
 
 } // namespace Reflection

@@ -5,6 +5,23 @@
 // first registration whatever the order of libraries, and its tables are
 // freed by an exit handler. After start-up the registry is only read. It has
 // no lock: registration and use happen on the main thread.
+//
+// Registration order. Each module has ONE registration function that calls
+// its registrations (CReflector, Reflector.h) in a fixed order, and ONE
+// static initialiser that calls that function:
+//
+//   // engine/controls/ControlsRegistration.cpp
+//   void RegisterControlsTypes() { RegisterControl(); RegisterDialog(); ... }
+//   namespace { const bool s_registered = (RegisterControlsTypes(), true); }
+//
+// No other static initialiser of the module may register anything: the order
+// of initialisers across one library's object files is unspecified. Modules
+// are shared libraries, so every object file loads, and the dynamic loader
+// runs a library's initialisers after those of the libraries it depends on;
+// the module order is therefore the dependency order (reflection's core types
+// first, then controls, scene, place objects, game), the same on every run.
+// A registration may name types (bases, parameters) registered later: their
+// entries are created empty and filled in by their own registration.
 #pragma once
 
 #include "engine/reflection/TypeInfo.h"
@@ -72,6 +89,10 @@ public:
     // Every current entry (replaced ones excluded), in the type map's order;
     // sort by GetSequence for the order of creation.
     std::vector<CTypeInfo*> GetAllTypes();
+    // Every entry a registration has named (RegisterTypeName), in the order
+    // of those registrations, replaced entries included: a type registered
+    // twice appears twice.
+    const std::vector<CTypeInfo*>& GetRegisteredTypes();
 
     // Changes whenever an entry is replaced or the tables are freed, so that
     // cached entries (GetType<T>) know to look again.
