@@ -78,11 +78,15 @@ void Decode(CBitmapIO::EFormat format, CBitmapIO::CFile& file, CBitmapIO::CImage
 
 // JPEG (its grey value or first component) and greyscale PNG supply only the
 // alpha of an image of the same size; byte 0 of each decoded pixel holds it.
-void MergeAlpha(CBitmapIO::CImage& image, const CBitmapIO::CImage& decoded)
+void CheckSameSize(const CBitmapIO::CImage& image, const CBitmapIO::CImage& decoded)
 {
     if (decoded.m_width != image.m_width || decoded.m_height != image.m_height)
         throw CException(FormatString("CBitmapIO::Load(...) : FAILED : alpha image is %dx%d, the image %dx%d",
                                       decoded.m_width, decoded.m_height, image.m_width, image.m_height));
+}
+
+void MergeAlpha(CBitmapIO::CImage& image, const CBitmapIO::CImage& decoded)
+{
     const size_t pixels = size_t(image.m_width) * size_t(image.m_height);
     if (image.m_format != Graphics::PixelFormatA8B8G8R8 || image.m_data.size() < pixels * 4)
         throw CException("CBitmapIO::Load(...) : FAILED : the image has no 32-bit pixels to take alpha");
@@ -222,7 +226,12 @@ bool CBitmapIO::Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt,
         const EFormat format = DetectFormat(file);
         bool isGrey = false;
         Decode(format, file, decoded, decodeDxt, decodePvrtc, isGrey);
-        if (alphaOnly && isGrey)
+        // With alphaOnly, JPEG and PNG must match the image's size; grey
+        // ones then give only alpha, colour PNGs replace the pixels.
+        const bool sized = alphaOnly && (format == FormatJPEG || format == FormatPNG);
+        if (sized)
+            CheckSameSize(image, decoded);
+        if (sized && isGrey)
             MergeAlpha(image, decoded);
         else
             image = std::move(decoded);

@@ -95,8 +95,8 @@ std::vector<uint8_t> ReadPlanes(CByteReader& in, const SPsdHeader& h, size_t use
     if (compression > 1)
         throw CException(FormatString("%s : FAILED : compression %u not supported", kRead, compression));
     const size_t planeBytes = rowBytes * h.height;
-    // Raw planes need every byte; a two-byte PackBits run gives 128 bytes.
-    const size_t reachable = compression ? in.GetRemaining() * 64 : in.GetRemaining();
+    // Raw planes need every byte; a two-byte PackBits run gives at most 129.
+    const size_t reachable = compression ? in.GetRemaining() * 65 : in.GetRemaining();
     if (planeBytes > reachable / used)
         throw CException(FormatString("%s : FAILED : %ux%u pixels do not fit in the %zu bytes left", kRead,
                                       h.width, h.height, in.GetRemaining()));

@@ -123,3 +123,21 @@ TEST(BitmapLoaderTest, AlphaLoadDecodesCompressedFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BitmapLoaderTest, AColourPngAsAlphaImageReplacesPixelsOfTheSameSizeOnly)
+{
+    const CBitmapIO::CImage source = EngineTest::MakeTestImage(5, 4);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(5, 4));
+    ASSERT_TRUE(LoadInto(bitmap, Encode("png", source), true));
+    EXPECT_EQ(source.m_data, bitmap.GetData());
+
+    CBitmap other;
+    ASSERT_TRUE(other.Create(6, 4));
+    EXPECT_FALSE(LoadInto(other, Encode("png", source), true));
+    EXPECT_EQ(6, other.GetWidth());
+}
+
+} // namespace
