@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine::Graphics::Detail {
 
@@ -46,27 +51,38 @@ inline void Store(uint8_t* p, uint32_t v)
     }
 }
 
-// Four pixels at a time when one side is 24-bit: three aligned-size words
-// hold four 3-byte pixels, which beats assembling each pixel from bytes.
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+// Four pixels at a time when one side is 24-bit: three words hold four
+// 3-byte pixels, which beats assembling each pixel from bytes.
 template <int N>
-inline void LoadFour(const uint8_t* p, uint32_t* out)
+inline V4 LoadFour(const uint8_t* p)
 {
     if constexpr (N == 3) {
         const uint32_t w0 = Load<4>(p), w1 = Load<4>(p + 4), w2 = Load<4>(p + 8);
-        out[0] = w0 & 0xFFFFFFu;
-        out[1] = (w0 >> 24) | ((w1 & 0xFFFFu) << 8);
-        out[2] = (w1 >> 16) | ((w2 & 0xFFu) << 16);
-        out[3] = w2 >> 8;
+        return V4{w0 & 0xFFFFFFu, (w0 >> 24) | ((w1 & 0xFFFFu) << 8), (w1 >> 16) | ((w2 & 0xFFu) << 16), w2 >> 8};
     } else {
-        for (int k = 0; k < 4; ++k)
-            out[k] = Load<N>(p + k * N);
+        return V4{Load<N>(p), Load<N>(p + N), Load<N>(p + 2 * N), Load<N>(p + 3 * N)};
     }
+}
+
+// The same from one 16-byte read, for callers that know 16 bytes are there.
+inline V4 LoadFour24Wide(const uint8_t* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    const __m128i high = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    return V4(_mm_and_si128(_mm_unpacklo_epi64(low, high), _mm_set1_epi32(0xFFFFFF)));
+#else
+    return LoadFour<3>(p);
+#endif
 }
 
 // Values written to a 24-bit pixel never have bits above the 24th: every
 // mask of a valid 24-bit format lies below it.
 template <int N>
-inline void StoreFour(uint8_t* p, const uint32_t* v)
+inline void StoreFour(uint8_t* p, V4 v)
 {
     if constexpr (N == 3) {
         Store<4>(p, (v[0] & 0xFFFFFFu) | (v[1] << 24));
@@ -78,57 +94,49 @@ inline void StoreFour(uint8_t* p, const uint32_t* v)
     }
 }
 
-// Runs convert(pixel, index) over n pixels of a row. With a 24-bit side,
-// four pixels at a time go through convertFour (lanes of one vector), as
-// the compiler does not vectorise 3-byte loads and stores by itself.
-template <int SB, int DB, class F, class F4>
-inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert, F4 convertFour)
+// Runs convert(pixel, index) over n pixels of a row, for a pixel as uint32_t
+// or, with a 24-bit side, for four pixels as the lanes of a V4: the compiler
+// does not vectorise 3-byte loads and stores by itself.
+template <int SB, int DB, class F>
+inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert)
 {
     int32_t j = 0;
     if constexpr (SB == 3 || DB == 3) {
         for (; j + 4 <= n; j += 4) {
-            uint32_t p[4], r[4];
-            LoadFour<SB>(s + j * SB, p);
-            convertFour(p, r, j);
-            StoreFour<DB>(d + j * DB, r);
+            // A wide read takes 16 bytes: inside the row while two more
+            // pixels follow these four.
+            const V4 p = SB == 3 && j + 6 <= n ? LoadFour24Wide(s + j * 3) : LoadFour<SB>(s + j * SB);
+            StoreFour<DB>(d + j * DB, convert(p, j));
         }
     }
     for (; j < n; ++j)
         Store<DB>(d + j * DB, convert(Load<SB>(s + j * SB), j));
 }
 
-using V4 = uint32_t __attribute__((vector_size(16)));
-
-// Applies a per-pixel function written for both scalars and V4 lanes.
-template <class F>
-inline auto Lanes(F f)
-{
-    return [f](const uint32_t* p, uint32_t* r, int32_t j) {
-        V4 v;
-        std::memcpy(&v, p, sizeof(v));
-        const V4 out = f(v, j);
-        std::memcpy(r, &out, sizeof(out));
-    };
-}
-
 // Every shift and mask lives in a local, so the compiler keeps them in
-// registers and can vectorise the loop (shifts by one count for all lanes).
-template <int SB, int DB>
+// registers and can vectorise the loop (shifts by one count for all lanes);
+// NT terms are applied, unused ones cost nothing.
+template <int SB, int DB, int NT>
 void GenericRows(const SPixelRect& rect, const SConversionPlan& plan)
 {
-    const SChannelPlan* ch = plan.channels;
-    const uint32_t a0 = ch[0].srcShift, a1 = ch[1].srcShift, a2 = ch[2].srcShift, a3 = ch[3].srcShift;
-    const uint32_t b0 = ch[0].dstShift, b1 = ch[1].dstShift, b2 = ch[2].dstShift, b3 = ch[3].dstShift;
-    const uint32_t m0 = ch[0].mask, m1 = ch[1].mask, m2 = ch[2].mask, m3 = ch[3].mask;
+    const STerm* t = plan.terms;
+    const uint32_t r0 = t[0].right, r1 = t[1].right, r2 = t[2].right, r3 = t[3].right;
+    const uint32_t l0 = t[0].left, l1 = t[1].left, l2 = t[2].left, l3 = t[3].left;
+    const uint32_t m0 = t[0].mask, m1 = t[1].mask, m2 = t[2].mask, m3 = t[3].mask;
     const uint32_t constant = plan.constant;
     const auto convert = [=](auto p, int32_t) {
-        return constant | (((p >> a0) << b0) & m0) | (((p >> a1) << b1) & m1) | (((p >> a2) << b2) & m2) |
-               (((p >> a3) << b3) & m3);
+        auto v = constant | (((p >> r0) << l0) & m0);
+        if constexpr (NT > 1)
+            v |= ((p >> r1) << l1) & m1;
+        if constexpr (NT > 2)
+            v |= ((p >> r2) << l2) & m2;
+        if constexpr (NT > 3)
+            v |= ((p >> r3) << l3) & m3;
+        return v;
     };
     const int32_t width = rect.width, height = rect.height;
     for (int32_t y = 0; y < height; ++y)
-        ConvertSpan<SB, DB>(rect.src + y * rect.srcPitch, rect.dst + y * rect.dstPitch, width, convert,
-                            Lanes([=](V4 p, int32_t j) { return convert(p, j); }));
+        ConvertSpan<SB, DB>(rect.src + y * rect.srcPitch, rect.dst + y * rect.dstPitch, width, convert);
 }
 
 // Thresholds of one row, in units of each channel's lost bits, for 128
@@ -157,12 +165,28 @@ struct SDitherChannel
 };
 
 // A field at its maximum stays there: one more unit would spill into the
-// next channel.
-inline uint32_t DitherField(uint32_t p, const SDitherChannel& c, uint32_t threshold)
+// next channel. T is uint32_t or V4 (four pixels, thresholds in lanes).
+template <class T>
+inline T DitherField(T p, const SDitherChannel& c, T threshold)
 {
-    const uint32_t field = ((p >> c.srcShift) << c.dstShift) & c.mask;
-    const uint32_t lost = (p >> c.lostShift) & c.lostMask;
-    return field + (threshold < lost && field != c.mask ? c.unit : 0u);
+    const T field = ((p >> c.srcShift) << c.dstShift) & c.mask;
+    const T lost = (p >> c.lostShift) & c.lostMask;
+    if constexpr (std::is_same_v<T, uint32_t>)
+        return field + (threshold < lost && field != c.mask ? c.unit : 0u);
+    else
+        return field + (T(threshold < lost) & T(field != c.mask) & c.unit);
+}
+
+template <class T>
+inline T Thresholds(const uint32_t* row, int32_t j)
+{
+    if constexpr (std::is_same_v<T, uint32_t>) {
+        return row[j];
+    } else {
+        T t;
+        std::memcpy(&t, row + j, sizeof(t));
+        return t;
+    }
 }
 
 template <int SB, int DB>
@@ -181,18 +205,16 @@ void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
     for (int32_t y = 0; y < height; ++y) {
         FillThresholds(plan, y, thresholds);
         const uint32_t *t0 = thresholds[0], *t1 = thresholds[1], *t2 = thresholds[2], *t3 = thresholds[3];
-        for (int32_t x = 0; x < width; x += kThresholdRow) {
-            const auto convert = [=](uint32_t p, int32_t j) {
-                return constant | DitherField(p, c0, t0[j]) | DitherField(p, c1, t1[j]) |
-                       DitherField(p, c2, t2[j]) | DitherField(p, c3, t3[j]);
-            };
-            const auto convertFour = [=](const uint32_t* p, uint32_t* r, int32_t j) {
-                for (int k = 0; k < 4; ++k)
-                    r[k] = convert(p[k], j + k);
-            };
+        const auto convert = [=](auto p, int32_t j) {
+            using T = decltype(p);
+            return constant | DitherField(p, c0, Thresholds<T>(t0, j)) | DitherField(p, c1, Thresholds<T>(t1, j)) |
+                   DitherField(p, c2, Thresholds<T>(t2, j)) | DitherField(p, c3, Thresholds<T>(t3, j));
+        };
+        // Spans of 128 pixels start at multiples of 128, so a pixel's index
+        // in its span is its column in the threshold row.
+        for (int32_t x = 0; x < width; x += kThresholdRow)
             ConvertSpan<SB, DB>(rect.src + y * rect.srcPitch + x * SB, rect.dst + y * rect.dstPitch + x * DB,
-                                std::min(kThresholdRow, width - x), convert, convertFour);
-        }
+                                std::min(kThresholdRow, width - x), convert);
     }
 }
 
@@ -209,10 +231,14 @@ struct STable
     };
 };
 
-template <int SB, int DB>
-struct SPickGeneric
+template <int NT>
+struct SGenericTerms
 {
-    static constexpr RowsFunction kValue = &GenericRows<SB, DB>;
+    template <int SB, int DB>
+    struct SPick
+    {
+        static constexpr RowsFunction kValue = &GenericRows<SB, DB, NT>;
+    };
 };
 
 template <int SB, int DB>
@@ -238,6 +264,29 @@ void PlanDither(SChannelPlan& ch, int option, int channel, int32_t srcBits, int3
     ch.matrixSize = option == 2 ? 128 : 4;
     ch.rowOffset = kDitherOffsets[channel][0];
     ch.columnOffset = kDitherOffsets[channel][1];
+}
+
+// A channel that keeps or drops bits lands at the bottom of its field, so
+// ((p >> a) << b) & mask is p moved by a - b and masked: channels moving by
+// the same distance can share that. A widened channel needs its low field
+// bits cleared by the shift pair and keeps a term of its own.
+void AddTerm(SConversionPlan& plan, const SChannelPlan& ch, bool shareable)
+{
+    const int64_t distance = int64_t(ch.srcShift) - int64_t(ch.dstShift);
+    if (shareable) {
+        const uint32_t right = uint32_t(std::max<int64_t>(distance, 0));
+        const uint32_t left = uint32_t(std::max<int64_t>(-distance, 0));
+        for (int32_t i = 0; i < plan.termCount; ++i) {
+            STerm& term = plan.terms[i];
+            if (term.shared && term.right == right && term.left == left) {
+                term.mask |= ch.mask;
+                return;
+            }
+        }
+        plan.terms[plan.termCount++] = {right, left, ch.mask, true};
+    } else {
+        plan.terms[plan.termCount++] = {ch.srcShift, ch.dstShift, ch.mask, false};
+    }
 }
 
 } // namespace
@@ -267,6 +316,7 @@ SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& 
         ch.mask = mask;
         ch.srcShift = static_cast<uint32_t>(d < s ? S + s - d : S);
         ch.dstShift = static_cast<uint32_t>(d < s ? D : D + d - s);
+        AddTerm(plan, ch, d <= s);
         const int option = c == 3 ? alphaDither : colorDither;
         if (option != 0 && d < s) {
             PlanDither(ch, option, c, s, S, d, D);
@@ -316,9 +366,18 @@ void PackR4G4B4A4Rows(const SPixelRect& rect)
 
 void ConvertGenericRows(const SPixelRect& rect, const SConversionPlan& plan)
 {
-    const RowsFunction rows = plan.dither ? STable<SPickDithered>::kRows[plan.srcBytes - 1][plan.dstBytes - 1]
-                                          : STable<SPickGeneric>::kRows[plan.srcBytes - 1][plan.dstBytes - 1];
-    rows(rect, plan);
+    const int32_t s = plan.srcBytes - 1, d = plan.dstBytes - 1;
+    if (plan.dither) {
+        STable<SPickDithered>::kRows[s][d](rect, plan);
+        return;
+    }
+    switch (plan.termCount) {
+    case 0:
+    case 1: STable<SGenericTerms<1>::SPick>::kRows[s][d](rect, plan); break;
+    case 2: STable<SGenericTerms<2>::SPick>::kRows[s][d](rect, plan); break;
+    case 3: STable<SGenericTerms<3>::SPick>::kRows[s][d](rect, plan); break;
+    default: STable<SGenericTerms<4>::SPick>::kRows[s][d](rect, plan); break;
+    }
 }
 
 } // namespace Engine::Graphics::Detail

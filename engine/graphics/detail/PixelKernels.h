@@ -38,9 +38,22 @@ struct SChannelPlan
     uint32_t columnOffset = 0;
 };
 
+// One term of the undithered path: ((pixel >> right) << left) & mask.
+// Channels that keep or drop bits and move by the same distance share one
+// term (their masks OR-ed), so byte-aligned conversions take one or two.
+struct STerm
+{
+    uint32_t right = 0;
+    uint32_t left = 0;
+    uint32_t mask = 0;
+    bool shared = false; // may take more channels of the same distance
+};
+
 struct SConversionPlan
 {
     SChannelPlan channels[4]; // red, green, blue, alpha
+    STerm terms[4];
+    int32_t termCount = 0;
     uint32_t constant = 0;    // bits of channels the source lacks (opaque alpha)
     int32_t srcBytes = 4;
     int32_t dstBytes = 4;

@@ -54,7 +54,66 @@ Bytes NoisePixels(size_t count)
     return b;
 }
 
+uint32_t ReadPixel(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// The channel rules written out plainly: top bits kept, or the source bits
+// at the top of a wider field; a missing colour is 0, a missing alpha opaque.
+uint32_t ReferencePixel(const CPixelFormat& from, const CPixelFormat& to, uint32_t p)
+{
+    const int32_t src[4][2] = {{from.m_redBits, from.m_redShift}, {from.m_greenBits, from.m_greenShift},
+                               {from.m_blueBits, from.m_blueShift}, {from.m_alphaBits, from.m_alphaShift}};
+    const int32_t dst[4][2] = {{to.m_redBits, to.m_redShift}, {to.m_greenBits, to.m_greenShift},
+                               {to.m_blueBits, to.m_blueShift}, {to.m_alphaBits, to.m_alphaShift}};
+    uint64_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int32_t s = src[c][0], d = dst[c][0];
+        if (d == 0)
+            continue;
+        const uint64_t full = (uint64_t(1) << d) - 1;
+        uint64_t field = 0;
+        if (s == 0)
+            field = c == 3 ? full : 0;
+        else {
+            const uint64_t v = (p >> src[c][1]) & ((uint64_t(1) << s) - 1);
+            field = d < s ? v >> (s - d) : v << (d - s);
+        }
+        out |= field << dst[c][1];
+    }
+    return uint32_t(out);
+}
+
 } // namespace
+
+TEST(ConvertPixels, EveryPlainPairFollowsTheChannelRules)
+{
+    const CPixelFormat formats[] = {
+        PixelFormatR8G8B8A8, PixelFormatR8A8B8G8, PixelFormatR8G8B8,   PixelFormatR5G6B5,
+        PixelFormatR5G5B5A1, PixelFormatR4G4B4A4, PixelFormatA8B8G8R8, PixelFormatA8R8G8B8,
+        PixelFormatB8G8R8,   PixelFormatB5G6R5,   PixelFormatA1B5G5R5, PixelFormatA4B4G4R4,
+        CPixelFormat::FromMasks(0xE0, 0x1C, 0x03, 0, 8),              // R3G3B2
+        CPixelFormat::FromMasks(0, 0, 0, 0xFF, 8),                    // alpha only
+        CPixelFormat::FromMasks(0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 32), // 10-bit channels
+    };
+    const int32_t w = 11, h = 3; // rows of 4 + 4 + 3 for the four-pixel paths
+    for (const CPixelFormat& from : formats) {
+        const Bytes src = NoisePixels(size_t(w) * h);
+        for (const CPixelFormat& to : formats) {
+            const Bytes out = Convert(w, h, from, Bytes(src.begin(), src.begin() + ptrdiff_t(GetPixelBufferSize(from, w, h, 0))), to);
+            for (int i = 0; i < w * h; ++i) {
+                const uint32_t p = ReadPixel(&src[size_t(i) * size_t(from.GetBytesPerPixel())], from.GetBytesPerPixel());
+                ASSERT_EQ(ReadPixel(&out[size_t(i) * size_t(to.GetBytesPerPixel())], to.GetBytesPerPixel()),
+                          ReferencePixel(from, to, p))
+                    << ::testing::PrintToString(from) << " -> " << ::testing::PrintToString(to) << " pixel " << i;
+            }
+        }
+    }
+}
 
 TEST(ConvertPixels, ChannelsWidenWithoutReplicationAndMissingAlphaIsOpaque)
 {
