@@ -163,7 +163,10 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
         TranslateKey(event.key, out);
         break;
     case SDL_TEXTINPUT:
-        AppendText(event.text.text, out);
+        // Left Alt with a key is a system key, which a Windows window gets
+        // no character for; AltGr (right Alt) still types.
+        if ((SDL_GetModState() & KMOD_LALT) == 0)
+            AppendText(event.text.text, out);
         break;
     case SDL_WINDOWEVENT:
         TranslateWindow(event.window, out);

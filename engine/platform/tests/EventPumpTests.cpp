@@ -95,6 +95,20 @@ TEST_F(EventPump, TextBecomesUtf16Units)
     EXPECT_EQ(Run({text}), std::vector<std::string>({"char 97", "char 233", "char 55357", "char 56832"}));
 }
 
+TEST_F(EventPump, TextTypedWithLeftAltHeldIsNoCharacter)
+{
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "x", sizeof(text.text.text));
+    SDL_SetModState(KMOD_LALT);
+    const std::vector<std::string> withAlt = Run({text});
+    SDL_SetModState(KMOD_RALT);
+    const std::vector<std::string> withAltGr = Run({text});
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(withAlt, std::vector<std::string>());
+    EXPECT_EQ(withAltGr, std::vector<std::string>({"char 120"}));
+}
+
 TEST_F(EventPump, WheelNotchesCount120AwayFromTheUser)
 {
     SDL_Event wheel{};
