@@ -53,7 +53,7 @@ CString& CColorTypeFormatter::Format(CString& out, const CValue& value) const
 CString& CEmptyColorTypeFormatter::Format(CString& out, const CValue& value) const
 {
     CastValue<const CColor&>(value); // a value of another type still fails
-    out = CString();
+    out.Empty();
     return out;
 }
 
