@@ -67,8 +67,11 @@ xdotool mouseup 1
 xdotool mousemove $((X + 400)) $((Y + 300))
 wait_for "move 400 300" "$work/out"
 
-# Three wheel steps sent together: one tick's total.
+# Three wheel steps in one tick: the probe is stopped while they are sent,
+# so its next pump finds all three waiting.
+kill -STOP "$pid"
 xdotool click --delay 1 --repeat 3 4
+kill -CONT "$pid"
 wait_for "wheel 360" "$work/out"
 
 "$closer" "$wid" || fail "could not ask the window to close"
