@@ -23,12 +23,32 @@ const char* const kRead = "CBitmapIO::ReadJPEG(...)";
 const char* const kWrite = "CBitmapIO::WriteJPEG(...)";
 constexpr size_t kBufferSize = 64 * 1024;
 
+// Real progressive files have a dozen scans; a crafted one can have
+// thousands, each a full pass over the image.
+constexpr int kMaxScans = 256;
+
 struct SJpegError
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+struct SJpegProgress
+{
+    jpeg_progress_mgr manager;
+    SJpegError* error;
+};
+
+void OnProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= kMaxScans)
+        return;
+    auto* progress = reinterpret_cast<SJpegProgress*>(info->progress);
+    std::snprintf(progress->error->message, sizeof(progress->error->message), "more than %d scans", kMaxScans);
+    longjmp(progress->error->jump, 1);
+}
 
 void OnErrorExit(j_common_ptr info)
 {
@@ -105,12 +125,14 @@ bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
 
 // The libjpeg steps, each behind its own jump point: no local of these
 // functions changes after setjmp, so none can be clobbered.
-bool StartSafely(jpeg_decompress_struct& info, SJpegError& error, jpeg_source_mgr* source)
+bool StartSafely(jpeg_decompress_struct& info, SJpegError& error, jpeg_source_mgr* source,
+                 jpeg_progress_mgr* progress)
 {
     if (setjmp(error.jump))
         return false;
     jpeg_create_decompress(&info);
     info.src = source;
+    info.progress = progress;
     return StartDecompress(info, error);
 }
 
@@ -145,7 +167,10 @@ void ReadJPEG(CFile& file, CImage& image)
     source->manager.skip_input_data = SkipInputData;
     source->manager.resync_to_restart = jpeg_resync_to_restart;
     source->manager.term_source = TermSource;
-    bool ok = StartSafely(info, error, &source->manager);
+    SJpegProgress progress = {};
+    progress.manager.progress_monitor = OnProgress;
+    progress.error = &error;
+    bool ok = StartSafely(info, error, &source->manager, &progress.manager);
     if (ok) {
         try {
             AllocateImage(image, info.output_width, info.output_height, kRead);

@@ -4,10 +4,13 @@
 #include "engine/resources/tests/ImageFixtures.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -95,6 +98,51 @@ TEST(JpegReaderTest, AFileThatEndsEarlyStillDecodes)
     EXPECT_FALSE(CBitmapIO::LoadFromMemory(notJpeg, sizeof(notJpeg), image, false));
 }
 
+// A progressive JPEG of the test image, straight from libjpeg.
+std::vector<uint8_t> MakeProgressiveJpeg()
+{
+    const CBitmapIO::CImage image = EngineTest::MakeTestImage(16, 16);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 16;
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    for (size_t y = 0; y < 16; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&image.m_data[y * 64]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+TEST(JpegReaderTest, ProgressiveFilesWithEndlessScansAreRefused)
+{
+    const std::vector<uint8_t> jpeg = MakeProgressiveJpeg();
+    CBitmapIO::CImage image;
+    ASSERT_TRUE(LoadBytes(jpeg, image));
+    // The last scan repeated 300 times: libjpeg only warns about each.
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    std::vector<uint8_t> endless(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < 300; ++i)
+        endless.insert(endless.end(), jpeg.begin() + long(last), jpeg.end() - 2);
+    endless.insert(endless.end(), {0xFF, 0xD9});
+    EXPECT_FALSE(LoadBytes(endless, image));
+}
+
 // Four stored pixels A B / C D of a 2 x 2 image; the top-left pixel the
 // reader must produce for each orientation.
 TEST(TgaReaderTest, DescriptorBitsFourAndFiveSetTheOrientation)
@@ -166,6 +214,9 @@ TEST(TgaReaderTest, DamagedFilesFail)
         EXPECT_FALSE(LoadBytes(bad[i], image)) << i;
         EXPECT_TRUE(image.IsEmpty()) << i;
     }
+    // Nothing of a failed read is left behind for the next one.
+    CBitmapIO::CImage image;
+    EXPECT_TRUE(LoadBytes(EngineTest::MakeTga(2, 32, 0x20, 1, 1, {1, 2, 3, 4}), image));
 }
 
 TEST(PsdReaderTest, ReadsModesDepthsAndPackBits)

@@ -3,6 +3,7 @@ add_library(engine_resources_fixtures STATIC EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LI
 target_link_libraries(engine_resources_fixtures PUBLIC engine::resources)
 
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 engine_tests(engine_resources_codecs_tests
   SOURCES
@@ -13,5 +14,6 @@ engine_tests(engine_resources_codecs_tests
     engine::resources
     engine_resources_fixtures
     PNG::PNG
+    JPEG::JPEG
     ZLIB::ZLIB
 )
