@@ -56,6 +56,12 @@ Geometry::CFloatRect CGraphics::GetVisibleArea() const
     return area;
 }
 
+int CGraphics::ChooseTextureFormat(const CPixelFormat& reference, int minAlphaBits) const
+{
+    return Graphics::ChooseTextureFormat(m_textureFormats, m_videoMode.colorBits + m_videoMode.alphaBits, reference,
+                                         minAlphaBits);
+}
+
 // --- render-state cache ----------------------------------------------------------
 
 void CGraphics::SetSwitch(int index, bool on)

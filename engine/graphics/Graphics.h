@@ -218,6 +218,13 @@ public:
     CTextureManager* GetTextureManager() const { return m_textureManager; }
     CLineRenderer* GetLineRenderer() const { return m_lineRenderer; }
 
+    // The formats the device offers, in the back end's order; filled when the
+    // device is created.
+    TextureFormatList& GetTextureFormats() { return m_textureFormats; }
+    // The index in GetTextureFormats() for an upload of the reference format
+    // at the current mode's colour plus alpha bits; throws when none fits.
+    int ChooseTextureFormat(const CPixelFormat& reference, int minAlphaBits) const;
+
     // --- 2-D transform ------------------------------------------------------------------------
     // (m00, m01, tx, m10, m11, ty). Nothing changes it after construction:
     // it stays the identity, and sprites missing the visible area are skipped.
@@ -248,7 +255,7 @@ protected:
     bool m_letterboxAllowed = true;
     CSprFileManager* m_sprFileManager = nullptr; // owned references, created with their managers
     SRenderStateCache m_states;
-    std::vector<ref_ptr<CTextureFormat>> m_textureFormats;
+    TextureFormatList m_textureFormats;
     Input::CInputState* m_windowRecord;
     bool m_created = false;
     bool m_frameReady = false;

@@ -1,3 +1,4 @@
+#include "engine/core/Exception.h"
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/tests/RendererTestSupport.h"
@@ -100,4 +101,15 @@ TEST(DeviceObjects, VertexBufferLocksStayInsideTheBuffer)
     buffer->Unlock();
     EXPECT_FALSE(buffer->Lock(28, 112, false));
     EXPECT_FALSE(buffer->Lock(-1, 4, false));
+}
+
+TEST(TextureFormats, TheChoiceUsesTheDeviceListAndTheModesBits)
+{
+    CFakeHost host;
+    CRecordingGraphics graphics(&host.input);
+    graphics.GetVideoMode().colorBits = 24;
+    graphics.GetVideoMode().alphaBits = 8;
+    EXPECT_THROW(graphics.ChooseTextureFormat(PixelFormatR8G8B8A8, 1), CException); // no device formats yet
+    graphics.GetTextureFormats().push_back(ref_ptr<CTextureFormat>(new CTextureFormat(PixelFormatR8G8B8A8)));
+    EXPECT_EQ(graphics.ChooseTextureFormat(PixelFormatR8G8B8A8, 1), 0);
 }
