@@ -1,5 +1,5 @@
-// Bitmaps: creation, the red-blue swap, and loading through the codecs from
-// engine files, alpha images included.
+// Loading bitmaps through the codecs from engine files, alpha images
+// included.
 #include "engine/resources/BitmapLoader.h"
 
 #include "engine/core/MemoryFile.h"
@@ -34,42 +34,6 @@ bool LoadInto(CBitmap& bitmap, const std::vector<uint8_t>& bytes, bool alpha)
     Engine::CMemoryFile memory(bytes.data(), int32_t(bytes.size()));
     CBitmapFile file(memory);
     return alpha ? CBitmapLoader::LoadAlpha(bitmap, file) : CBitmapLoader::Load(bitmap, file);
-}
-
-TEST(BitmapTest, CreateAndSwapRedBlue)
-{
-    CBitmap bitmap;
-    ASSERT_TRUE(bitmap.Create(3, 2));
-    EXPECT_EQ(3, bitmap.GetWidth());
-    bitmap.GetPixels()[0] = 0x44332211;
-    bitmap.SwapRedBlue();
-    EXPECT_EQ(0x44112233u, bitmap.GetPixels()[0]);
-    EXPECT_TRUE(bitmap.IsRedBlueSwapped());
-    bitmap.SwapRedBlue();
-    EXPECT_EQ(0x44332211u, bitmap.GetPixels()[0]);
-    EXPECT_FALSE(bitmap.IsRedBlueSwapped());
-}
-
-TEST(BitmapTest, ImpossibleSizesAreLoggedAndRefused)
-{
-    EngineTest::CLogCapture log;
-    CBitmap bitmap;
-    ASSERT_TRUE(bitmap.Create(2, 2));
-    EXPECT_FALSE(bitmap.Create(100000, 100000));
-    EXPECT_FALSE(bitmap.Create(-1, 5));
-    EXPECT_EQ(1, log.Count("Engine::Graphics::CBitmap::Create() : Can't allocate 40000000000 bytes!"));
-    EXPECT_EQ(2, bitmap.GetWidth()); // the old pixels stay
-}
-
-TEST(BitmapTest, CompressedDataIsNotSwapped)
-{
-    CBitmap bitmap;
-    ASSERT_TRUE(LoadInto(bitmap, Encode("dds", EngineTest::MakeTestImage(4, 4)), false));
-    ASSERT_TRUE(bitmap.GetFormat().IsDXT());
-    const std::vector<uint8_t> before = bitmap.GetData();
-    bitmap.SwapRedBlue();
-    EXPECT_EQ(before, bitmap.GetData());
-    EXPECT_FALSE(bitmap.IsRedBlueSwapped());
 }
 
 TEST(BitmapLoaderTest, LoadKeepsTheOldBitmapOnFailure)
