@@ -42,8 +42,10 @@ bool MakeGrid(int32_t width, int32_t height, bool fourBit, SGrid& grid)
     if (width <= 0 || height <= 0)
         return false;
     grid.blockWidth = fourBit ? 4 : 8;
-    grid.blocksX = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo((uint64_t(width) + grid.blockWidth - 1) / grid.blockWidth)));
-    grid.blocksY = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo((uint64_t(height) + 3) / 4)));
+    const uint64_t columns = (uint64_t(width) + grid.blockWidth - 1) / grid.blockWidth;
+    const uint64_t rows = (uint64_t(height) + 3) / 4;
+    grid.blocksX = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo(columns)));
+    grid.blocksY = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo(rows)));
     return true;
 }
 

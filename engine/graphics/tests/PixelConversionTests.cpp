@@ -96,17 +96,19 @@ TEST(ConvertPixels, EveryPlainPairFollowsTheChannelRules)
         PixelFormatR8G8B8A8, PixelFormatR8A8B8G8, PixelFormatR8G8B8,   PixelFormatR5G6B5,
         PixelFormatR5G5B5A1, PixelFormatR4G4B4A4, PixelFormatA8B8G8R8, PixelFormatA8R8G8B8,
         PixelFormatB8G8R8,   PixelFormatB5G6R5,   PixelFormatA1B5G5R5, PixelFormatA4B4G4R4,
-        CPixelFormat::FromMasks(0xE0, 0x1C, 0x03, 0, 8),              // R3G3B2
-        CPixelFormat::FromMasks(0, 0, 0, 0xFF, 8),                    // alpha only
-        CPixelFormat::FromMasks(0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 32), // 10-bit channels
+        CPixelFormat::FromMasks(0xE0, 0x1C, 0x03, 0, 8), // R3G3B2
+        CPixelFormat::FromMasks(0, 0, 0, 0xFF, 8),       // alpha only
+        CPixelFormat::FromMasks(0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 32),
     };
     const int32_t w = 11, h = 3; // rows of 4 + 4 + 3 for the four-pixel paths
     for (const CPixelFormat& from : formats) {
         const Bytes src = NoisePixels(size_t(w) * h);
         for (const CPixelFormat& to : formats) {
-            const Bytes out = Convert(w, h, from, Bytes(src.begin(), src.begin() + ptrdiff_t(GetPixelBufferSize(from, w, h, 0))), to);
+            const Bytes exact(src.begin(), src.begin() + ptrdiff_t(GetPixelBufferSize(from, w, h, 0)));
+            const Bytes out = Convert(w, h, from, exact, to);
             for (int i = 0; i < w * h; ++i) {
-                const uint32_t p = ReadPixel(&src[size_t(i) * size_t(from.GetBytesPerPixel())], from.GetBytesPerPixel());
+                const int fromBytes = from.GetBytesPerPixel();
+                const uint32_t p = ReadPixel(&src[size_t(i) * size_t(fromBytes)], fromBytes);
                 ASSERT_EQ(ReadPixel(&out[size_t(i) * size_t(to.GetBytesPerPixel())], to.GetBytesPerPixel()),
                           ReferencePixel(from, to, p))
                     << ::testing::PrintToString(from) << " -> " << ::testing::PrintToString(to) << " pixel " << i;

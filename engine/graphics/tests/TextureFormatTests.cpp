@@ -106,7 +106,8 @@ TEST(TextureFormat, ChoiceFailures)
     try {
         ChooseTextureFormat({}, 32, PixelFormatA8B8G8R8, 8);
     } catch (const CException& e) {
-        EXPECT_STREQ(e.what(), "CGraphics::ChooseTextureFormat(...) : FAILED : No available texture formats were found");
+        EXPECT_STREQ(e.what(),
+                     "CGraphics::ChooseTextureFormat(...) : FAILED : No available texture formats were found");
     }
     const TextureFormatList compressedOnly = {Make(PixelFormatDXT1), Make(PixelFormatPVRTC4)};
     EXPECT_EQ(ChooseTextureFormat(compressedOnly, 32, PixelFormatPVRTC4, 8), 1);
