@@ -65,8 +65,9 @@ void HandBuiltSeeds(const std::filesystem::path& root)
 {
     using namespace EngineTest;
     const std::vector<uint8_t> map = {10, 20, 30, 40, 50, 60};
-    Save(root, "tga", "rle.tga", MakeTga(10, 32, 0x00, 4, 2,
-                                   {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 2, 3, 4, 9, 9, 9, 9, 5, 5, 5, 5, 0x80, 2, 2, 2, 2}));
+    const std::vector<uint8_t> packets = {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 2, 3, 4,
+                                          9,    9, 9, 9, 5, 5,    5, 5, 0x80, 2, 2, 2, 2};
+    Save(root, "tga", "rle.tga", MakeTga(10, 32, 0x00, 4, 2, packets));
     Save(root, "tga", "mapped.tga", MakeTga(1, 8, 0x30, 2, 2, {1, 0, 0, 1}, map, 24));
     Save(root, "tga", "rgb16.tga", MakeTga(2, 16, 0x20, 2, 1, {0x00, 0x7C, 0x1F, 0x00}));
     Save(root, "tga", "grey-rle.tga", MakeTga(11, 8, 0x20, 3, 2, {0x85, 77}));

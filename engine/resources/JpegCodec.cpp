@@ -111,8 +111,9 @@ bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
                       int(info.jpeg_color_space));
         return false;
     }
+    const uint32_t maxSide = uint32_t(CBitmapIO::kMaxDimension);
     if (int64_t(info.image_width) * info.image_height > CBitmapIO::GetMaxPixels() ||
-        info.image_width > uint32_t(CBitmapIO::kMaxDimension) || info.image_height > uint32_t(CBitmapIO::kMaxDimension)) {
+        info.image_width > maxSide || info.image_height > maxSide) {
         std::snprintf(error.message, sizeof(error.message), "image of %ux%u is over the size limit",
                       unsigned(info.image_width), unsigned(info.image_height));
         return false;

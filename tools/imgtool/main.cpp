@@ -37,7 +37,8 @@ struct SFormat
 const std::vector<SFormat>& Formats()
 {
     static const std::vector<SFormat> formats = {
-        {"PNG", "png", CBitmapIO::FormatPNG, true, 0, [](auto& i, auto& o) { return CBitmapIO::WritePNG(i, o, true, -1); }},
+        {"PNG", "png", CBitmapIO::FormatPNG, true, 0,
+         [](auto& i, auto& o) { return CBitmapIO::WritePNG(i, o, true, -1); }},
         {"TGA", "tga", CBitmapIO::FormatTGA, true, 0, [](auto& i, auto& o) { return CBitmapIO::WriteTGA(i, o); }},
         {"FIMG", "fimg", CBitmapIO::FormatFIMG, true, 0, [](auto& i, auto& o) { return CBitmapIO::WriteFIMG(i, o); }},
         {"JPEG", "jpg", CBitmapIO::FormatJPEG, false, 16,
