@@ -1,9 +1,13 @@
-// Boxing and typed reads of reflection values, and pointer conversions
-// through the registry, against the plain operations they stand for. Every
-// case reports the minimum of five repetitions.
+// Boxing and typed reads of reflection values, pointer conversions through
+// the registry, and property reads and method calls by name, against the
+// plain operations they stand for. Every case reports the minimum of five
+// repetitions.
 #include "engine/reflection/BaseConverters.h"
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/Conversion.h"
+#include "engine/reflection/MethodInfo.h"
+#include "engine/reflection/PropertyInfo.h"
+#include "engine/reflection/Reflector.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 
@@ -55,6 +59,27 @@ const bool s_registered = [] {
     RegisterClass<CLeafClass>("Bench::CLeafClass");
     AddBaseWithConverters<CMiddleClass, CBaseClass>();
     AddBaseWithConverters<CLeafClass, CMiddleClass>();
+    return true;
+}();
+
+// A scene-controller-like class: a float property and a one-argument method.
+class CMover
+{
+public:
+    virtual ~CMover() = default;
+    float GetX() const { return m_x; }
+    void SetX(float x) { m_x = x; }
+    float Scale(float factor) { return m_x *= factor; }
+
+private:
+    float m_x = 1.0f;
+};
+
+const bool s_moverRegistered = [] {
+    Reflect<CMover>("Bench::CMover")
+        .Ctor<>()
+        .Property("X", &CMover::GetX, &CMover::SetX)
+        .Method("Scale", &CMover::Scale);
     return true;
 }();
 
@@ -137,5 +162,62 @@ void BM_ConvertDowncast(benchmark::State& state)
         benchmark::DoNotOptimize(ConvertValue(target, boxed));
 }
 BENCHMARK(BM_ConvertDowncast)->Apply(Repeat);
+
+// The direct calls go through a pointer the optimiser cannot see through,
+// as a call on an object found at run time would.
+void BM_DirectPropertyGet(benchmark::State& state)
+{
+    CMover mover;
+    CMover* pointer = &mover;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pointer);
+        benchmark::DoNotOptimize(pointer->GetX());
+    }
+}
+BENCHMARK(BM_DirectPropertyGet)->Apply(Repeat);
+
+// Look-up by name, the getter through InvokeConst, the boxed result read.
+void BM_PropertyGetByName(benchmark::State& state)
+{
+    CMover mover;
+    const CValue object(&mover);
+    CTypeInfo* type = GetType<CMover>();
+    const std::string name = "X";
+    CValue out;
+    for (auto _ : state) {
+        const CPropertyInfo* property = type->FindProperty(name);
+        benchmark::DoNotOptimize(CastValue<float>(property->GetValue(out, object)));
+    }
+}
+BENCHMARK(BM_PropertyGetByName)->Apply(Repeat);
+
+void BM_DirectMethodCall(benchmark::State& state)
+{
+    CMover mover;
+    CMover* pointer = &mover;
+    float factor = 1.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pointer);
+        benchmark::DoNotOptimize(factor);
+        benchmark::DoNotOptimize(pointer->Scale(factor));
+    }
+}
+BENCHMARK(BM_DirectMethodCall)->Apply(Repeat);
+
+// Look-up by name, the argument read from its value, the result boxed.
+void BM_MethodCallByName(benchmark::State& state)
+{
+    CMover mover;
+    const CValue object(&mover);
+    const std::vector<CValue> arguments{CValue(1.0f)};
+    CTypeInfo* type = GetType<CMover>();
+    const std::string name = "Scale";
+    CValue out;
+    for (auto _ : state) {
+        const CMethodInfo* method = type->FindMethod(name);
+        benchmark::DoNotOptimize(CastValue<float>(method->Invoke(out, object, arguments)));
+    }
+}
+BENCHMARK(BM_MethodCallByName)->Apply(Repeat);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/reflection/Value.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace Engine {
 namespace Reflection {
@@ -38,7 +39,11 @@ const HolderOf<X>* FindHolder(const CValue::CInstanceBoxBase& box)
         view = box.GetConstRefHolder();
     else
         view = box.GetRefHolder();
-    return view ? dynamic_cast<const HolderOf<X>*>(view) : nullptr;
+    // Holders are final classes, so an exact type test answers what a
+    // dynamic_cast would, for less than a class-hierarchy walk.
+    if (!view || typeid(*view) != typeid(HolderOf<X>))
+        return nullptr;
+    return static_cast<const HolderOf<X>*>(view);
 }
 
 } // namespace CastValueDetail

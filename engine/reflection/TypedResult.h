@@ -33,7 +33,8 @@ CValue& StoreResult(CValue& out, Call&& call)
         CValue shared = pointer.MakeRefPtrValue();
         out = shared.IsEmpty() ? std::move(pointer) : std::move(shared);
     } else {
-        out = CValue(static_cast<const Decayed&>(call()));
+        // Reusing the output's box keeps repeated calls free of allocation.
+        out.Assign(static_cast<const Decayed&>(call()));
     }
     return out;
 }

@@ -59,6 +59,11 @@ public:
     CValue& operator=(CValue&& other) noexcept;
     ~CValue();
 
+    // As assigning CValue(value), but a box that already holds a T is
+    // reused instead of replaced (no allocation). References handed out by
+    // CastValue see the new content; kept conversions are dropped.
+    template <class T, EnableIfTyped<T> = 0> CValue& Assign(const T& value);
+
     // Takes ownership of a box (null gives the empty value).
     static CValue FromBox(CInstanceBoxBase* pBox);
 

@@ -103,6 +103,7 @@ public:
         return box;
     }
     CTypeInfo* GetStaticType() const override { return ::Engine::Reflection::GetType<T>(); }
+    void Set(const T& value) { m_value.m_value = value; }
     // Never set by any operation; only copied.
     bool IsNull() const override { return m_bNull; }
     bool AssignFrom(const CInstanceBoxBase& other) override
@@ -141,6 +142,7 @@ public:
 
     CInstanceBoxBase* MakeRefPtrBox() const override;
     CInstanceBoxBase* Clone() const override { return new CPtrInstanceBox(m_value.m_value); }
+    void Set(P pointer) { m_value.m_value = pointer; }
     CTypeInfo* GetStaticType() const override { return ::Engine::Reflection::GetType<P>(); }
     // The dynamic class for polymorphic classes, else the static one.
     CTypeInfo* GetPointeeType() const override
@@ -218,6 +220,22 @@ template <class T> struct SBoxOf<T*>
 {
     using Type = CValue::CPtrInstanceBox<T*>;
 };
+
+template <class T, CValue::EnableIfTyped<T>>
+CValue& CValue::Assign(const T& value)
+{
+    using Box = typename SBoxOf<T>::Type;
+    if (!m_pBox || typeid(*m_pBox) != typeid(Box) || !std::is_copy_assignable<T>::value)
+        return *this = CValue(value);
+    if constexpr (std::is_copy_assignable<T>::value) {
+        delete m_pKept;
+        m_pKept = nullptr;
+        static_cast<Box*>(m_pBox)->Set(value);
+        m_pType = m_pBox->GetStaticType();
+        m_pPointeeType = m_pBox->GetPointeeType();
+    }
+    return *this;
+}
 
 template <class T, CValue::EnableIfTyped<T>>
 CValue::CValue(const T& value) : m_pBox(nullptr), m_pType(nullptr), m_pPointeeType(nullptr)

@@ -185,3 +185,25 @@ TEST(BoxedValue, RefPtrBoxKeepsAFreshObjectAlive)
     }
     EXPECT_EQ(destroyed, 1);
 }
+
+TEST(BoxedValue, AssignReusesABoxOfTheSameKind)
+{
+    RegisterTestClasses();
+    CValue value(1.5f);
+    const CValue::CInstanceBoxBase* box = value.GetBox();
+    const float& seen = CastValue<const float&>(value);
+    value.Assign(2.5f);
+    EXPECT_EQ(value.GetBox(), box);
+    EXPECT_EQ(seen, 2.5f);
+    EXPECT_EQ(value.GetType(), GetType<float>());
+    // Another kind replaces the box and the type words.
+    CDelta delta;
+    value.Assign(&delta);
+    EXPECT_EQ(value.GetType(), GetType<CDelta*>());
+    EXPECT_EQ(value.GetPointeeType(), GetType<CDelta>());
+    value.Assign(static_cast<CDelta*>(nullptr));
+    EXPECT_EQ(value.GetPointeeType(), nullptr);
+    CValue empty;
+    empty.Assign(3);
+    EXPECT_EQ(CastValue<int>(empty), 3);
+}
