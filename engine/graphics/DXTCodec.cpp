@@ -16,39 +16,46 @@ uint16_t ReadU16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// 5-6-5 widened by shifting, no bit replication: 31 becomes 248.
-void Expand565(uint16_t c, uint8_t* out)
+// Channels of a palette entry, red first.
+struct SColour
 {
-    out[0] = static_cast<uint8_t>((c >> 11) << 3);
-    out[1] = static_cast<uint8_t>(((c >> 5) & 0x3F) << 2);
-    out[2] = static_cast<uint8_t>((c & 0x1F) << 3);
-    out[3] = 255;
+    int r, g, b;
+};
+
+// 5-6-5 widened by shifting, no bit replication: 31 becomes 248.
+SColour Expand565(uint16_t c)
+{
+    return {(c >> 11) << 3, ((c >> 5) & 0x3F) << 2, (c & 0x1F) << 3};
+}
+
+// Bytes red, green, blue, alpha as one little-endian word.
+uint32_t Pack(int r, int g, int b, uint32_t alpha)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | alpha << 24;
+}
+
+void StorePixel(uint8_t* rgba, int i, uint32_t pixel)
+{
+    std::memcpy(rgba + 4 * i, &pixel, 4);
 }
 
 // The colour half of a block: 8 bytes. Only DXT1 has the three-colour mode.
 void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t* rgba)
 {
     const uint16_t c0 = ReadU16(block), c1 = ReadU16(block + 2);
-    uint8_t palette[4][4];
-    Expand565(c0, palette[0]);
-    Expand565(c1, palette[1]);
-    const bool fourColours = !dxt1 || c0 > c1;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int a = palette[0][ch], b = palette[1][ch];
-        if (fourColours) {
-            palette[2][ch] = static_cast<uint8_t>((2 * a + b + 1) / 3);
-            palette[3][ch] = static_cast<uint8_t>((a + 2 * b + 1) / 3);
-        } else {
-            palette[2][ch] = static_cast<uint8_t>((a + b) / 2);
-            palette[3][ch] = 0;
-        }
+    const SColour a = Expand565(c0), b = Expand565(c1);
+    uint32_t palette[4] = {Pack(a.r, a.g, a.b, 255), Pack(b.r, b.g, b.b, 255)};
+    if (!dxt1 || c0 > c1) {
+        palette[2] = Pack((2 * a.r + b.r + 1) / 3, (2 * a.g + b.g + 1) / 3, (2 * a.b + b.b + 1) / 3, 255);
+        palette[3] = Pack((a.r + 2 * b.r + 1) / 3, (a.g + 2 * b.g + 1) / 3, (a.b + 2 * b.b + 1) / 3, 255);
+    } else {
+        palette[2] = Pack((a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, 255);
+        palette[3] = 0; // transparent black
     }
-    palette[2][3] = 255;
-    palette[3][3] = fourColours ? 255 : 0;
-    for (int i = 0; i < 16; ++i) {
-        const int index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
-        std::memcpy(rgba + 4 * i, palette[index], 4);
-    }
+    const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
+                             uint32_t(block[7]) << 24;
+    for (int i = 0; i < 16; ++i)
+        StorePixel(rgba, i, palette[(indices >> (2 * i)) & 3]);
 }
 
 void DecodeExplicitAlpha(const uint8_t* block, uint8_t* rgba)
@@ -162,9 +169,13 @@ void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* block
             DecodeDXTBlock(dxtKind, block, rgba);
             const int64_t rows = std::min<int64_t>(4, height - int64_t(by) * 4);
             const int64_t columns = std::min<int64_t>(4, width - int64_t(bx) * 4);
-            for (int64_t y = 0; y < rows; ++y)
-                std::memcpy(out + (int64_t(by) * 4 + y) * pitch + int64_t(bx) * 16, rgba + 16 * y,
-                            static_cast<size_t>(columns) * 4);
+            for (int64_t y = 0; y < rows; ++y) {
+                uint8_t* row = out + (int64_t(by) * 4 + y) * pitch + int64_t(bx) * 16;
+                if (columns == 4)
+                    std::memcpy(row, rgba + 16 * y, 16); // whole blocks: a fixed-size copy, inlined
+                else
+                    std::memcpy(row, rgba + 16 * y, static_cast<size_t>(columns) * 4);
+            }
         }
     }
 }
