@@ -15,8 +15,10 @@
 // and the address comparator, and enters the name. Reflect<T> then adds the
 // void* → T* converter; primitive and value types use ReflectValue<T> and end
 // with ValueType(...), which installs their helpers and default constructor
-// before that converter. A reflector lives for one statement; the type owns
-// everything it creates.
+// before that converter. A class that must never be cast from void* (the
+// root CReferenced) constructs CReflector<T> directly instead of Reflect<T>.
+// MemberAttribute attaches an attribute to the member added just before. A
+// reflector lives for one statement; the type owns everything it creates.
 #pragma once
 
 #include "engine/core/Referenced.h"

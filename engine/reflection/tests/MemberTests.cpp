@@ -127,6 +127,7 @@ protected:
 TEST_F(ReflectedMembers, ConstructorChoiceByScore)
 {
     CCircle circle;
+    CSquare square;
     CShape* asShape = &circle;
     struct SCase
     {
@@ -140,6 +141,9 @@ TEST_F(ReflectedMembers, ConstructorChoiceByScore)
         {{CValue(&circle)}, "(CCircle*)"},
         // A CShape* holding a circle is exact for the CShape* constructor.
         {{CValue(asShape)}, "(CShape*)"},
+        // Both pointer constructors fit a CSquare* by conversion (to CCircle*
+        // as a null pointer), with equal scores: the first registered wins.
+        {{CValue(&square)}, "(CShape*)"},
         // Arguments beyond the parameters are not examined.
         {{CValue(5), CValue(1.5f)}, "(int)"},
     };
