@@ -83,26 +83,26 @@ public:
     virtual bool IsAnotherInstanceRunning();
 
     // --- window calls -------------------------------------------------------
-    virtual void OnActivate(bool active);
-    virtual void OnKeyDown(int key);
-    virtual void OnKeyUp(int key);
-    virtual void OnChar(char16_t character);
-    virtual void OnMouseWheel(int delta);
-    virtual void OnMouseButtonDown(int button);
-    virtual void OnMouseButtonUp(int button);
-    virtual void OnMouseMove(int x, int y);
-    virtual void OnMouseLeave();
-    virtual void OnMouseEnter() {}
-    virtual void Pause(bool pause);
-    virtual void RequestFullscreenToggle() {}
+    void OnActivate(bool active) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
+    void OnChar(char16_t character) override;
+    void OnMouseWheel(int delta) override;
+    void OnMouseButtonDown(int button) override;
+    void OnMouseButtonUp(int button) override;
+    void OnMouseMove(int x, int y) override;
+    void OnMouseLeave() override;
+    void OnMouseEnter() override {}
+    void Pause(bool pause) override;
+    void RequestFullscreenToggle() override {}
 
     // --- hooks for the renderer and the game ---------------------------------
     virtual void OnLoadProgress(int /*total*/, int /*done*/) {}
-    virtual void OnGraphicsRestored() {}
-    virtual bool OnGraphicsCreate() { return true; }
-    virtual void OnGraphicsWindowCreate() {}
+    void OnGraphicsRestored() override {}
+    bool OnGraphicsCreate() override { return true; }
+    void OnGraphicsWindowCreate() override {}
     virtual bool CheckCreate() { return true; }
-    virtual void OnGraphicsDestroy() {}
+    void OnGraphicsDestroy() override {}
     virtual void OnBeforeDestroy() {}
 
     // --- accessors ------------------------------------------------------------
@@ -125,10 +125,10 @@ public:
     const CString& GetCommandLine() const { return m_commandLine; }
     uint64_t GetAvailablePhysicalMemory() const { return m_availablePhysicalMemory; }
 
-    bool IsActive() const { return m_active; }
+    bool IsActive() const override { return m_active; }
     bool IsJustActivated() const { return m_justActivated; }
     bool IsJustDeactivated() const { return m_justDeactivated; }
-    bool IsJustPaused() const { return m_justPaused; }
+    bool IsJustPaused() const override { return m_justPaused; }
     bool IsJustResumed() const { return m_justResumed; }
     int GetPauseCount() const { return m_pauseCount; }
     const CString& GetDataFolder() const { return m_dataFolder; }
