@@ -6,8 +6,8 @@
 // The object is read by its static type: a const T* needs the const
 // function; a T* takes the const function when there is one, else the
 // non-const one; a T value likewise for Invoke, and needs the const function
-// for InvokeConst. A null object pointer throws CReflectionException rather
-// than calling through it.
+// for InvokeConst. A ref_ptr<T> object is invoked as its T*. A null object
+// pointer throws CReflectionException rather than calling through it.
 #pragma once
 
 #include "engine/reflection/CastValue.h"
@@ -54,6 +54,8 @@ private:
     CValue& Run(CValue& out, const CValue& object, const std::vector<CValue>& arguments, bool asConst,
                 std::index_sequence<I...>) const
     {
+        if (object.GetType()->IsRefPtr()) // a shared object is invoked as its T*
+            return Run(out, object.MakePointerValue(), arguments, asConst, std::index_sequence<I...>());
         if (arguments.size() < sizeof...(A))
             throw CReflectionException(CString("CMethodInfo::Invoke : FAILED : an argument is missing"));
         // The arguments first, in order; then the object.

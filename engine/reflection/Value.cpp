@@ -88,6 +88,11 @@ CValue CValue::MakeRefPtrValue() const
     return FromBox(m_pBox ? m_pBox->MakeRefPtrBox() : nullptr);
 }
 
+CValue CValue::MakePointerValue() const
+{
+    return FromBox(m_pBox ? m_pBox->MakePointerBox() : nullptr);
+}
+
 const CValue& CValue::KeepConverted(CValue&& converted) const
 {
     if (!m_pKept)

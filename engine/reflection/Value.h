@@ -80,6 +80,10 @@ public:
     // A value holding a ref_ptr to the object of a T* value, for classes
     // registered with a ref_ptr type; the empty value otherwise.
     CValue MakeRefPtrValue() const;
+    // A T* value for the object of a ref_ptr<T> value (null when the ref_ptr
+    // is); the empty value for every other value. Valid while the ref_ptr
+    // keeps the object alive.
+    CValue MakePointerValue() const;
 
     // Keeps the result of a conversion alive as long as this value (until
     // it is assigned to or destroyed), so that a reference read through the

@@ -63,6 +63,9 @@ public:
     // A ref_ptr box for the object of a T* box whose class has a ref_ptr
     // type; null for every other box. The caller owns the result.
     virtual CInstanceBoxBase* MakeRefPtrBox() const { return nullptr; }
+    // A T* box for the object of a ref_ptr<T> box; null for every other box.
+    // The caller owns the result; the object stays owned by the ref_ptr.
+    virtual CInstanceBoxBase* MakePointerBox() const { return nullptr; }
     // An independent copy; the caller owns it.
     virtual CInstanceBoxBase* Clone() const = 0;
     virtual CTypeInfo* GetStaticType() const = 0;
@@ -186,6 +189,7 @@ public:
         box->m_bNull = m_bNull;
         return box;
     }
+    CInstanceBoxBase* MakePointerBox() const override { return new CPtrInstanceBox<T*>(m_value.m_value.Get()); }
     CTypeInfo* GetStaticType() const override { return ::Engine::Reflection::GetType<ref_ptr<T>>(); }
     bool IsNull() const override { return m_bNull; }
     void* GetObject() const override { return m_value.m_value.Get(); }

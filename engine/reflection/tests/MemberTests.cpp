@@ -196,6 +196,13 @@ TEST_F(ReflectedMembers, CreatedObjectsBecomeRefPtrValues)
     EXPECT_EQ(shared.GetType(), GetType<Engine::ref_ptr<CShape>>());
     EXPECT_EQ(shared.GetType()->GetRefPtrLink(), GetType<CShape>());
     EXPECT_EQ(CastValue<Engine::ref_ptr<CShape>>(shared)->GetX(), 0.0f);
+    // Members are invoked on a shared object as on its pointer.
+    CPropertyInfo* x = GetType<CShape>()->FindProperty("X");
+    x->SetValue(shared, CValue(4.5f));
+    CValue out;
+    EXPECT_EQ(CastValue<float>(x->GetValue(out, shared)), 4.5f);
+    EXPECT_EQ(CastValue<CShape*>(shared.MakePointerValue()), CastValue<CShape*>(made));
+    EXPECT_TRUE(made.MakePointerValue().IsEmpty());
 }
 
 TEST_F(ReflectedMembers, ConstRulesOfInvocation)
