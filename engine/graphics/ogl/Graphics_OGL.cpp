@@ -1,0 +1,418 @@
+// The OpenGL renderer's life: context and driver information, the driver
+// check and self-test, mode changes, clearing and presenting.
+#include "engine/graphics/ogl/Graphics_OGL.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/Stopwatch.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/HardwareTextureParams.h"
+#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/ogl/HardwareTexture_OGL.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/ogl/RenderTarget_OGL.h"
+#include "engine/graphics/ogl/TextureFormat_OGL.h"
+#include "engine/platform/GLContext.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Engine::Graphics {
+
+namespace {
+
+constexpr int kRequiredMajor = 1;
+constexpr int kRequiredMinor = 3;
+
+SMatrix34 Identity34()
+{
+    SMatrix34 m;
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.0f;
+    return m;
+}
+
+const char* GLString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+template <class T>
+void LoadEntryPoint(const Platform::CGLContext& context, T& slot, const char* name)
+{
+    slot = reinterpret_cast<T>(context.GetProcAddress(name));
+}
+
+} // namespace
+
+CGraphics* CreateGraphics_OGL(Input::CInputState* windowRecord)
+{
+    return new CGraphics_OGL(windowRecord);
+}
+
+CGraphics_OGL::CGraphics_OGL(Input::CInputState* windowRecord)
+    : CGraphics(windowRecord), m_world(Identity34()), m_view(Identity34())
+{
+    // The base leaves the registry to whoever creates it; textures made
+    // through this renderer need one.
+    if (!m_textureManager) {
+        m_textureManager = new CTextureManager(this);
+        m_textureManager->AddRef();
+        m_ownsTextureManager = true;
+    }
+    m_defaultTarget = new CRenderTarget_OGL(this, 0, 0, true);
+    m_currentTarget = m_defaultTarget;
+}
+
+CGraphics_OGL::~CGraphics_OGL()
+{
+    m_currentTarget = nullptr;
+    m_defaultTarget = nullptr;
+    if (m_ownsTextureManager && m_textureManager) {
+        m_textureManager->Release();
+        m_textureManager = nullptr;
+    }
+    TearDown();
+}
+
+bool CGraphics_OGL::HasExtension(const char* name) const
+{
+    return !m_extensions.IsEmpty() && std::strstr(m_extensions.c_str(), name) != nullptr;
+}
+
+bool CGraphics_OGL::ParseVersion(const char* version, int& major, int& minor)
+{
+    return version && std::sscanf(version, "%d.%d", &major, &minor) == 2;
+}
+
+bool CGraphics_OGL::IsSoftwareRenderer(const char* renderer)
+{
+    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "GDI Generic"};
+    for (const char* name : kSoftware)
+        if (renderer && std::strstr(renderer, name))
+            return true;
+    return false;
+}
+
+// --- creation -------------------------------------------------------------------------
+
+bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
+{
+    EnumVideoModes();
+    m_videoMode = mode;
+    m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
+    AdjustVideoMode(m_videoMode);
+    Platform::SGLFramebuffer framebuffer;
+    framebuffer.colorBits = m_videoMode.colorBits == 16 ? 16 : 32;
+    framebuffer.depthBits = m_videoMode.depthBits == 0 ? 0 : (m_videoMode.depthBits == 16 ? 16 : 24);
+    framebuffer.stencilBits = m_videoMode.stencilBits;
+    {
+        CLogSection section("Engine::Graphics::CGraphics_OGL::SetupPixelFormat");
+        CLog::GetInstance().WriteLine("cColorBits   = %d", framebuffer.colorBits);
+        CLog::GetInstance().WriteLine("cDepthBits   = %d", framebuffer.depthBits);
+        CLog::GetInstance().WriteLine("cStencilBits = %d", framebuffer.stencilBits);
+        Platform::CGLContext::RequestFramebuffer(framebuffer);
+    }
+    if (!CreateMainWindow(caption, Platform::Window_OpenGL))
+        return false;
+    {
+        CLogSection section("Engine::Graphics::CGraphics_OGL::Create()");
+        if (IGraphicsHost* app = GetApplication())
+            app->OnGraphicsWindowCreate();
+        if (!CreateContext())
+            return FailCreate(), false;
+    }
+    if (m_videoMode.requireHardware && IsSoftwareRenderer(GLString(GL_RENDERER))) {
+        CLog::GetInstance().WriteLine("Hardware Acceleration Not Found");
+        return FailCreate(), false;
+    }
+    DetermineVideoMemory();
+    SetupTextureFormats();
+    if ((m_checkDriver && !CheckDriver()) || !TestGL())
+        return FailCreate(), false;
+    return FinishCreate();
+}
+
+bool CGraphics_OGL::CreateContext()
+{
+    m_context = Platform::CGLContext::Create(*GetWindow());
+    CLog::GetInstance().WriteLine("CreateContext(...) : %s", m_context ? "OK" : "FAILED");
+    if (!m_context) {
+        CLog::GetInstance().WriteLine("%s", Platform::CGLContext::GetLastError());
+        return false;
+    }
+    const bool current = m_context->MakeCurrent();
+    CLog::GetInstance().WriteLine("MakeCurrent(...) : %s", current ? "OK" : "FAILED");
+    if (!current) {
+        m_context.reset();
+        return false;
+    }
+    m_created = true;
+    LoadDriverInfo();
+    return true;
+}
+
+void CGraphics_OGL::LoadDriverInfo()
+{
+    CLogSection section("OpenGL Driver Info");
+    m_extensions = GLString(GL_EXTENSIONS);
+    CLog& log = CLog::GetInstance();
+    log.WriteLine("GL_VENDOR : %s", GLString(GL_VENDOR));
+    log.WriteLine("GL_VERSION : %s", GLString(GL_VERSION));
+    log.WriteLine("GL_RENDERER : %s", GLString(GL_RENDERER));
+    log.WriteLine("GL_EXTENSIONS : %s", m_extensions.c_str());
+    m_gl = SGLEntryPoints();
+    // The system's lookup answers for any name, so each entry point is taken
+    // only when its extension is offered.
+    if (HasExtension("GL_ARB_multitexture")) {
+        LoadEntryPoint(*m_context, m_gl.activeTexture, "glActiveTextureARB");
+        LoadEntryPoint(*m_context, m_gl.clientActiveTexture, "glClientActiveTextureARB");
+    }
+    if (HasExtension("GL_EXT_secondary_color"))
+        LoadEntryPoint(*m_context, m_gl.secondaryColorPointer, "glSecondaryColorPointerEXT");
+    if (HasExtension("GL_ARB_texture_compression")) {
+        LoadEntryPoint(*m_context, m_gl.compressedTexImage2D, "glCompressedTexImage2DARB");
+        LoadEntryPoint(*m_context, m_gl.compressedTexSubImage2D, "glCompressedTexSubImage2DARB");
+    }
+    if (HasExtension("GL_EXT_draw_range_elements"))
+        LoadEntryPoint(*m_context, m_gl.drawRangeElements, "glDrawRangeElementsEXT");
+    if (HasExtension("GL_ARB_vertex_buffer_object")) {
+        LoadEntryPoint(*m_context, m_gl.genBuffers, "glGenBuffersARB");
+        LoadEntryPoint(*m_context, m_gl.bindBuffer, "glBindBufferARB");
+        LoadEntryPoint(*m_context, m_gl.bufferData, "glBufferDataARB");
+        LoadEntryPoint(*m_context, m_gl.bufferSubData, "glBufferSubDataARB");
+        LoadEntryPoint(*m_context, m_gl.deleteBuffers, "glDeleteBuffersARB");
+        LoadEntryPoint(*m_context, m_gl.mapBuffer, "glMapBufferARB");
+        LoadEntryPoint(*m_context, m_gl.unmapBuffer, "glUnmapBufferARB");
+    }
+}
+
+void CGraphics_OGL::DetermineVideoMemory()
+{
+    CLogSection section("Video memory determination");
+    const int64_t total = m_context ? m_context->QueryVideoMemory() : -1;
+    CLog::GetInstance().WriteLine("Video memory : %lld", static_cast<long long>(total));
+    if (total > 0 && m_videoMemory) {
+        // Only the total is known; the free amount stays as the record has it.
+        const uint32_t measured = total > 0xFFFFFFFFll ? 0xFFFFFFFFu : uint32_t(total);
+        if (m_videoMemory[0] == 0xFFFFFFFFu || (m_videoMemory[0] != 0 && measured > m_videoMemory[0]))
+            m_videoMemory[0] = measured;
+    }
+}
+
+void CGraphics_OGL::SetupTextureFormats()
+{
+    const bool compression = HasExtension("GL_ARB_texture_compression") &&
+                             HasExtension("GL_EXT_texture_compression_s3tc") && m_gl.compressedTexImage2D;
+    RegisterTextureFormats_OGL(m_textureFormats, compression);
+    LogTextureFormats(m_textureFormats);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+}
+
+bool CGraphics_OGL::CheckDriver()
+{
+    CLogSection section("CGraphics_OGL::CheckDriver");
+    try {
+        const int freeMemory = m_videoMemory ? int(m_videoMemory[1]) : -1;
+        if (m_minimumFreeVideoMemory != -1 && freeMemory != -1 && freeMemory < m_minimumFreeVideoMemory)
+            throw CException(FormatString("Not enough free video memory (Free : %d, Minimum : %d, Total : %d)",
+                                          freeMemory, m_minimumFreeVideoMemory, int(m_videoMemory[0])));
+        if (m_textureFormats.empty())
+            throw CException("There are no available texture formats");
+        const int alphaFormat = ChooseTextureFormat(PixelFormatA8B8G8R8, 1);
+        if (m_textureFormats[size_t(alphaFormat)]->GetPixelFormat().m_alphaBits == 0)
+            throw CException("There are no available alpha texture formats");
+        const char* version = GLString(GL_VERSION);
+        int major = 0, minor = 0;
+        if (ParseVersion(version, major, minor) &&
+            (major < kRequiredMajor || (major == kRequiredMajor && minor < kRequiredMinor))) {
+            // Only the number: drivers append their own names after a space.
+            const char* end = std::strchr(version, ' ');
+            const int length = end ? int(end - version) : int(std::strlen(version));
+            throw CException(FormatString("Unsupported driver version (Found : %.*s, Required : %d.%d)", length,
+                                          version, kRequiredMajor, kRequiredMinor));
+        }
+    } catch (const CException& e) {
+        CLog::GetInstance().WriteLine("%s", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool CGraphics_OGL::TestGL()
+{
+    CLogSection section("CGraphics_OGL::TestGL()");
+    bool ok = true;
+    try {
+        ref_ptr<CVertexBuffer> vertices = CreateVertexBuffer(1024, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+        ref_ptr<CIndexBuffer> indices = CreateIndexBuffer(Index_16, 1024, 0);
+        SHardwareTextureParams params;
+        params.bitmap = new CBitmap;
+        if (!params.bitmap->Create(256, 256)) // zero-filled
+            throw CException("CGraphics_OGL::TestGL() : FAILED : no memory for the test bitmap");
+        params.discardPixelsAfterUpload = 0;
+        ref_ptr<CHardwareTexture> texture = CreateHardwareTexture(params);
+        if (!texture.IsValid())
+            throw CException("CGraphics_OGL::TestGL() : FAILED : no texture");
+        if (!vertices->Lock(0, 1024 * int(sizeof(SSpriteVertex)), true) || !indices->Lock())
+            throw CException("CGraphics_OGL::TestGL() : FAILED : buffers cannot be locked");
+        vertices->Unlock();
+        indices->Unlock();
+    } catch (const std::exception& e) {
+        CLog::GetInstance().WriteLine("%s", e.what());
+        ok = false;
+    }
+    CLog::GetInstance().WriteLine("TestOGL() : %s", ok ? "OK" : "FAILED");
+    return ok;
+}
+
+bool CGraphics_OGL::FinishCreate()
+{
+    const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
+    if (!m_context->SetSwapInterval(vsync ? 1 : 0) && vsync)
+        CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
+    m_flippedBuffers = !IsWindowed();
+    ApplyScreenViewport();
+    m_defaultTarget->SetName(-1);
+    UpdateCursor(true);
+    IGraphicsHost* app = GetApplication();
+    if (app) {
+        CLogSection section("CApplication::OnGraphicsCreate()");
+        app->OnGraphicsCreate();
+    }
+    return GetWindow() != nullptr && m_created;
+}
+
+void CGraphics_OGL::FailCreate()
+{
+    // Not created any more: the teardown only deletes the context.
+    m_created = false;
+    TearDown();
+    DestroyMainWindow();
+}
+
+// --- teardown --------------------------------------------------------------------------
+
+void CGraphics_OGL::TearDown()
+{
+    if (!m_created && !m_context)
+        return;
+    CLogSection section("Engine::Graphics::CGraphics_OGL::WM_DESTROY()");
+    if (m_created) {
+        if (IGraphicsHost* app = GetApplication()) {
+            CLogSection appSection("CApplication::OnGraphicsDestroy()");
+            app->OnGraphicsDestroy();
+        }
+        ReleaseDeviceObjects();
+    }
+    if (m_context) {
+        CLog::GetInstance().WriteLine("DeleteContext(...)");
+        m_context.reset();
+    }
+    m_created = false;
+}
+
+void CGraphics_OGL::Destroy()
+{
+    if (!GetWindow())
+        return;
+    DoneDirtyRects();
+    TearDown();
+    DestroyMainWindow();
+}
+
+// --- mode changes -----------------------------------------------------------------------
+
+bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
+{
+    CVideoMode mode = requested;
+    AdjustVideoMode(mode);
+    CStopwatch& timer = CStopwatch::GetInstance();
+    const uint64_t start = timer.IsRunning() ? timer.GetElapsedMicroseconds() : 0;
+    ReleaseDeviceObjects();
+    m_videoMode = mode;
+    // The window covers the desktop in full screen: no display switch can fail.
+    ApplyWindowStyle(m_videoMode);
+    if (m_videoMode.fullScreen && m_context)
+        m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0);
+    ResetAppliedStates(true);
+    if (m_created) {
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        ApplyScreenViewport();
+    }
+    m_flippedBuffers = !IsWindowed();
+    UpdateCursor(true);
+    ResetDirtyRects();
+    m_frameReady = false;
+    RestoreDeviceObjects(1);
+    AfterDeviceRestore();
+    RestoreDeviceObjects(0);
+    if (timer.IsRunning())
+        timer.ShiftStart(timer.GetElapsedMicroseconds() - start);
+    return true;
+}
+
+void CGraphics_OGL::ApplyScreenViewport()
+{
+    // The logical screen's place in display pixels, scaled to the window's
+    // real size (a full-screen window has the desktop's).
+    const Geometry::CRect& vp = m_videoMode.viewport;
+    int displayW = m_videoMode.displayWidth > 0 ? m_videoMode.displayWidth : GetScreenWidth();
+    int displayH = m_videoMode.displayHeight > 0 ? m_videoMode.displayHeight : GetScreenHeight();
+    int clientW = displayW, clientH = displayH;
+    if (GetWindow())
+        GetWindow()->GetClientSize(clientW, clientH);
+    if (vp.GetWidth() <= 0 || vp.GetHeight() <= 0 || displayW <= 0 || displayH <= 0) {
+        glViewport(0, 0, GetScreenWidth(), GetScreenHeight());
+        return;
+    }
+    const double sx = double(clientW) / displayW, sy = double(clientH) / displayH;
+    const int left = int(vp.left * sx + 0.5), right = int(vp.right * sx + 0.5);
+    const int top = int(vp.top * sy + 0.5), bottom = int(vp.bottom * sy + 0.5);
+    glViewport(left, clientH - bottom, right - left, bottom - top);
+}
+
+int CGraphics_OGL::GetBackBufferHeight() const
+{
+    return GetScreenHeight();
+}
+
+// --- frames -----------------------------------------------------------------------------
+
+void CGraphics_OGL::gClear(int flags)
+{
+    GLbitfield mask = 0;
+    if (flags & Clear_Color)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & Clear_Depth)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & Clear_Stencil)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (mask == 0)
+        return;
+    auto to8 = [](float v) { return v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.0f + 0.5f); };
+    const SColorF& c = GetClearColor();
+    glClearColor(to8(c.r) / 255.0f, to8(c.g) / 255.0f, to8(c.b) / 255.0f, 0.0f);
+    glClear(mask);
+}
+
+void CGraphics_OGL::gEndScene()
+{
+    glFlush();
+    m_frameReady = true;
+}
+
+void CGraphics_OGL::gFlipBuffers()
+{
+    if (m_frameReady && m_context)
+        m_context->SwapBuffers();
+}
+
+} // namespace Engine::Graphics

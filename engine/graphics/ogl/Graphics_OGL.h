@@ -1,0 +1,122 @@
+// The OpenGL back end of the renderer: an OpenGL 1.1 context (newer entry
+// points looked up by name) on the main window, textures uploaded at power-
+// of-two sizes, render targets copied out of the back buffer, and vertex
+// and index data drawn from client arrays. The engine's render states map
+// to OpenGL in Graphics_OGL_states.cpp. Main thread only: the context is
+// current on it from Create to Destroy.
+#pragma once
+
+#include "engine/core/String.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ogl/GLEntryPoints.h"
+
+#include <memory>
+
+namespace Engine::Platform {
+class CGLContext;
+}
+
+namespace Engine::Graphics {
+
+class CRenderTarget_OGL;
+
+class CGraphics_OGL : public CGraphics
+{
+public:
+    explicit CGraphics_OGL(Input::CInputState* windowRecord);
+    ~CGraphics_OGL() override;
+
+    // The window is shown over the whole desktop in full screen, so the
+    // logical screen is fitted into it.
+    bool SupportsLetterbox() override { return true; }
+    bool IsSoftware() override { return false; }
+    void SetLight(int index, const SLight& light) override;
+    void SetMaterial(int face, const SMaterial& material) override;
+    void SetFog(const SFog& fog) override;
+    void SetViewMatrix(const SMatrix34& matrix) override;
+    void SetWorldMatrix(const SMatrix34& matrix) override;
+    void SetPerspective(float width, float height, float zNear, float zFar) override;
+    void SetOrtho(float width, float height, float zNear, float zFar) override;
+    void SetOrtho2(float width, float height, float zNear, float zFar) override;
+    void DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices) override;
+    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int vertexSize, uint32_t format, bool dynamic) override;
+    ref_ptr<CIndexBuffer> CreateIndexBuffer(int format, int count, int usage) override;
+    ref_ptr<CHardwareTexture> CreateHardwareTexture(const SHardwareTextureParams& params) override;
+    ref_ptr<CRenderTarget> CreateRenderTarget(int width, int height) override;
+    bool HasRGBAColorOrder() override { return true; }
+    void gClear(int flags) override;
+    bool gBeginScene() override { return m_created; }
+    void gEndScene() override;
+    void gFlipBuffers() override;
+    bool InitDriverLibrary() override { return true; }
+    void DoneDriverLibrary() override {}
+    bool ChangeVideoMode(const CVideoMode& mode) override;
+    bool Create(const char* caption, const CVideoMode& mode) override;
+    void Destroy() override;
+    void SetRenderTarget(CRenderTarget* target) override;
+    ref_ptr<CRenderTarget> GetRenderTarget() override;
+    ref_ptr<CRenderTarget> GetDefaultRenderTarget() override;
+    void SetRenderTargetTexture(int stage, CRenderTarget* target) override;
+    void SetTexture(int stage, CTexture* texture) override;
+    void SetTextureAddress(int stage, int u, int v) override;
+    void SetTextureFilter(int stage, int min, int mag, int mip, int skipMask) override;
+    void SetCullMode(int mode) override;
+    void SetFrontFace(int winding) override;
+    void gSwitch(int index, bool on) override;
+    void SetDeviceBlendFunc(int source, int destination, int skipMask) override;
+    void SetDepthFunc(int compare) override;
+    void SetColorMaterial(int source) override;
+    void SetLightModel(int value) override;
+    void SetAmbientLight(float r, float g, float b, float a) override;
+    void SetLightModel2(int value) override;
+    void SetColorWriteMask(bool r, bool g, bool b, bool a) override;
+    void SetAlphaFunc(int compare, float reference) override;
+    void SetShadeModel(int model) override;
+    void SetStencilWriteMask(uint32_t mask) override;
+    void SetStencilOp(int fail, int depthFail, int pass) override;
+    void SetStencilFunc(int compare, int reference, uint32_t mask) override;
+    void SetTexGen(int stage, int mode) override;
+    void SetTextureMatrix(int stage, const SMatrix34& matrix) override;
+    void SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1,
+                                int argument2, uint32_t constant2) override;
+
+    const SGLEntryPoints& GetEntryPoints() const { return m_gl; }
+    const CString& GetExtensions() const { return m_extensions; }
+    bool HasExtension(const char* name) const;
+    // Selects texture unit GL_TEXTURE0 + stage when the driver can.
+    void SelectTextureUnit(int stage);
+    // The viewport of the logical screen in the window's pixels (GL's
+    // bottom-left origin).
+    void ApplyScreenViewport();
+    // The y of the back buffer's bottom edge below the logical screen's top,
+    // in window pixels: where a target's top-left corner lands.
+    int GetBackBufferHeight() const;
+
+    // The steps of Create, public for the tests of each one.
+    bool CheckDriver();
+    bool TestGL();
+    static bool ParseVersion(const char* version, int& major, int& minor);
+    static bool IsSoftwareRenderer(const char* renderer);
+
+private:
+    bool CreateContext();
+    void LoadDriverInfo();
+    void DetermineVideoMemory();
+    void SetupTextureFormats();
+    bool FinishCreate();
+    void FailCreate();
+    void TearDown();
+    void EnableClientArrays(CVertexBuffer* vertices, int* enabledUnits, int& enabledMask);
+    void DisableClientArrays(int enabledMask);
+
+    std::unique_ptr<Platform::CGLContext> m_context;
+    CString m_extensions;
+    SMatrix34 m_world, m_view; // identity at construction
+    SGLEntryPoints m_gl;
+    bool m_noTexture[4] = {true, true, true, true};
+    ref_ptr<CRenderTarget_OGL> m_defaultTarget;
+    ref_ptr<CRenderTarget_OGL> m_currentTarget;
+    bool m_ownsTextureManager = false;
+};
+
+} // namespace Engine::Graphics

@@ -1,0 +1,179 @@
+#include "engine/graphics/ogl/HardwareTexture_OGL.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/BitmapResampler.h"
+#include "engine/graphics/PixelConversion.h"
+#include "engine/graphics/ogl/Graphics_OGL.h"
+#include "engine/graphics/ogl/TextureFormat_OGL.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Engine::Graphics {
+
+CHardwareTexture_OGL::CHardwareTexture_OGL(CGraphics_OGL* graphics) : CHardwareTexture(graphics)
+{
+    m_params.discardPixelsAfterUpload = 1;
+    m_params.minAlphaBits = -1;
+    m_params.colorDither = 1;
+    m_params.alphaDither = 0;
+}
+
+CHardwareTexture_OGL::~CHardwareTexture_OGL()
+{
+    CHardwareTexture_OGL::ReleaseResources();
+}
+
+int CHardwareTexture_OGL::NextPowerOfTwo(int size)
+{
+    if (size <= 0)
+        return 0;
+    int power = 1;
+    while (power < size && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
+bool CHardwareTexture_OGL::SetParameters(const SHardwareTextureParams& params)
+{
+    m_params = params;
+    if (!m_params.bitmap)
+        return false;
+    Restore();
+    return m_name >= 0;
+}
+
+void CHardwareTexture_OGL::ReleaseResources()
+{
+    // The context takes its textures with it when it goes first.
+    if (m_name >= 0 && GetGraphics() && GetGraphics()->IsCreated()) {
+        const GLuint name = GLuint(m_name);
+        glDeleteTextures(1, &name);
+    }
+    m_name = -1;
+}
+
+void CHardwareTexture_OGL::Restore()
+{
+    if (m_name >= 0 || !GetGraphics())
+        return;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_name = int(name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    try {
+        Upload();
+    } catch (...) {
+        ReleaseResources();
+        throw;
+    }
+    DiscardPixels();
+}
+
+void CHardwareTexture_OGL::Update()
+{
+    // A discarded source has nothing to give: the texture keeps its image.
+    if (!m_params.bitmap || m_params.bitmap->IsEmpty() || !GetGraphics())
+        return;
+    if (m_name < 0) {
+        Restore();
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(m_name));
+    Upload();
+    DiscardPixels();
+}
+
+void CHardwareTexture_OGL::DiscardPixels()
+{
+    if (m_params.discardPixelsAfterUpload && m_params.bitmap)
+        m_params.bitmap->Clear();
+}
+
+void CHardwareTexture_OGL::Upload()
+{
+    const CBitmap* bitmap = m_params.bitmap.get_raw();
+    const bool havePixels = bitmap && !bitmap->IsEmpty();
+    if (havePixels) {
+        m_sourceWidth = bitmap->GetWidth();
+        m_sourceHeight = bitmap->GetHeight();
+        m_sourceFormat = bitmap->GetFormat();
+    }
+    m_textureWidth = NextPowerOfTwo(m_sourceWidth);
+    m_textureHeight = NextPowerOfTwo(m_sourceHeight);
+    if (!havePixels) {
+        // Released with its pixels discarded: storage only, filled again by
+        // Update once the owner reloads the bitmap.
+        UploadLevel(nullptr, 0, m_textureWidth != m_sourceWidth || m_textureHeight != m_sourceHeight
+                                    ? PixelFormatA8B8G8R8
+                                    : m_sourceFormat);
+        return;
+    }
+    const uint8_t* pixels = bitmap->GetData().data();
+    size_t size = bitmap->GetData().size();
+    CPixelFormat format = bitmap->GetFormat();
+    CBitmapResampler resampled;
+    if (m_textureWidth != m_sourceWidth || m_textureHeight != m_sourceHeight) {
+        CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", m_sourceWidth, m_sourceHeight,
+                                      m_textureWidth, m_textureHeight);
+        CBitmapResampler source;
+        source.Allocate(uint32_t(m_sourceWidth), uint32_t(m_sourceHeight));
+        std::memcpy(source.GetPixels(), pixels, std::min(size, source.GetPixelBytes()));
+        source.SetFormat(format);
+        CBitmapResampler::Resample(source, uint32_t(m_textureWidth), uint32_t(m_textureHeight), resampled);
+        pixels = resampled.GetPixels();
+        size = resampled.GetPixelBytes();
+        format = resampled.GetFormat();
+    }
+    if (format.IsPlain() && m_params.mipMaps)
+        UploadMipMaps(pixels, size, format);
+    else
+        UploadLevel(pixels, size, format);
+}
+
+void CHardwareTexture_OGL::UploadMipMaps(const uint8_t* pixels, size_t size, const CPixelFormat& format)
+{
+    // GLU reads four bytes red, green, blue, alpha per pixel: other formats
+    // are converted first.
+    std::vector<uint8_t> converted;
+    if (format != PixelFormatA8B8G8R8) {
+        converted.resize(size_t(m_textureWidth) * size_t(m_textureHeight) * 4);
+        ConvertPixels(m_textureWidth, m_textureHeight, format, pixels, size, 0, PixelFormatA8B8G8R8,
+                      converted.data(), converted.size(), 0, m_params.colorDither, m_params.alphaDither);
+        pixels = converted.data();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, m_textureWidth, m_textureHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+}
+
+void CHardwareTexture_OGL::UploadLevel(const uint8_t* pixels, size_t size, const CPixelFormat& format)
+{
+    auto* graphics = static_cast<CGraphics_OGL*>(GetGraphics());
+    const int index = graphics->ChooseTextureFormat(format, m_params.minAlphaBits);
+    const auto& target = static_cast<const CTextureFormat_OGL&>(*graphics->GetTextureFormats()[size_t(index)]);
+    const CPixelFormat& targetFormat = target.GetPixelFormat();
+    std::vector<uint8_t> converted;
+    if (pixels && format != targetFormat) {
+        converted.resize(size_t(GetPixelBufferSize(targetFormat, m_textureWidth, m_textureHeight, 0)));
+        ConvertPixels(m_textureWidth, m_textureHeight, format, pixels, size, 0, targetFormat, converted.data(),
+                      converted.size(), 0, m_params.colorDither, m_params.alphaDither);
+        pixels = converted.data();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (target.IsCompressed()) {
+        const auto bytes = GLsizei(GetImageDataSize(targetFormat, m_textureWidth, m_textureHeight));
+        graphics->GetEntryPoints().compressedTexImage2D(GL_TEXTURE_2D, 0, GLenum(target.GetInternalFormat()),
+                                                        m_textureWidth, m_textureHeight, 0, bytes, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, target.GetInternalFormat(), m_textureWidth, m_textureHeight, 0,
+                     GLenum(target.GetExternalFormat()), GLenum(target.GetType()), pixels);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+} // namespace Engine::Graphics

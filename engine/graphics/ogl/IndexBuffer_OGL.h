@@ -1,0 +1,33 @@
+// Indices of the OpenGL renderer in client memory: 16-bit for the 16-bit
+// format, 32-bit for every other.
+#pragma once
+
+#include "engine/graphics/IndexBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Graphics {
+
+class CIndexBuffer_OGL : public CIndexBuffer
+{
+public:
+    CIndexBuffer_OGL(CGraphics* graphics, int format, int count, int usage);
+
+    bool Lock() override;
+    void Unlock() override { m_locked = false; }
+    void* GetData() override { return m_locked ? m_bytes.data() : nullptr; }
+    void ReleaseResources() override {}
+    void Restore() override {}
+
+    int GetIndexSize() const { return m_indexSize; }
+    const uint8_t* GetArray() const { return m_bytes.data(); }
+
+private:
+    int m_indexSize;
+    int m_usage;
+    std::vector<uint8_t> m_bytes;
+    bool m_locked = false;
+};
+
+} // namespace Engine::Graphics

@@ -1,0 +1,209 @@
+// The OpenGL renderer on the test X server: creation and its refusals, the
+// driver's texture formats, uploads at power-of-two sizes, render targets.
+#include "engine/graphics/ogl/Graphics_OGL.h"
+
+#include "engine/core/tests/XMLTestLog.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/HardwareTextureParams.h"
+#include "engine/graphics/RenderTarget.h"
+#include "engine/graphics/ogl/GLHeaders.h"
+#include "engine/graphics/ogl/HardwareTexture_OGL.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/ogl/TextureFormat_OGL.h"
+#include "engine/graphics/ogl/tests/OGLTestSupport.h"
+
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define OGL_TEST_LSAN_DISABLE() __lsan_disable()
+#define OGL_TEST_LSAN_ENABLE() __lsan_enable()
+#else
+#define OGL_TEST_LSAN_DISABLE()
+#define OGL_TEST_LSAN_ENABLE()
+#endif
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+using Engine::Graphics::Testing::OpenGLTest;
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(OpenGLDriverInfo, VersionsAndSoftwareRenderers)
+{
+    int major = 0, minor = 0;
+    EXPECT_TRUE(CGraphics_OGL::ParseVersion("1.2 Mesa 22.3.6", major, minor));
+    EXPECT_EQ(1, major);
+    EXPECT_EQ(2, minor);
+    EXPECT_TRUE(CGraphics_OGL::ParseVersion("4.5 (Compatibility Profile) Mesa", major, minor));
+    EXPECT_FALSE(CGraphics_OGL::ParseVersion("OpenGL ES", major, minor));
+    EXPECT_FALSE(CGraphics_OGL::ParseVersion(nullptr, major, minor));
+    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("softpipe"));
+    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("Mesa X11 Software Rasterizer"));
+    EXPECT_FALSE(CGraphics_OGL::IsSoftwareRenderer("AMD Radeon RX 580"));
+    EXPECT_EQ(16, CHardwareTexture_OGL::NextPowerOfTwo(9));
+    EXPECT_EQ(64, CHardwareTexture_OGL::NextPowerOfTwo(64));
+    EXPECT_EQ(0, CHardwareTexture_OGL::NextPowerOfTwo(0));
+}
+
+TEST_F(OpenGLTest, CreatesTheContextWithTheTwelveFormatsInOrder)
+{
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(std::vector<std::string>({"window", "create"}), host.calls);
+    const TextureFormatList& formats = graphics->GetTextureFormats();
+    ASSERT_EQ(12u, formats.size());
+    EXPECT_EQ(PixelFormatR5G6B5, formats[0]->GetPixelFormat());
+    EXPECT_EQ(PixelFormatDXT1, formats[4]->GetPixelFormat());
+    EXPECT_EQ(PixelFormatDXT5, formats[6]->GetPixelFormat());
+    EXPECT_EQ(PixelFormatA8B8G8R8, formats[9]->GetPixelFormat());
+    const auto& last = static_cast<const CTextureFormat_OGL&>(*formats[11]);
+    EXPECT_EQ(GL_RGB, last.GetInternalFormat());
+    EXPECT_EQ(GL_RGBA, last.GetExternalFormat());
+    graphics->Destroy();
+    EXPECT_EQ("destroy", host.calls.back());
+    EXPECT_FALSE(graphics->IsCreated());
+}
+
+TEST_F(OpenGLTest, WithoutS3TCNineFormatsAndNoDXT)
+{
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
+    ASSERT_TRUE(Create());
+    const TextureFormatList& formats = graphics->GetTextureFormats();
+    ASSERT_EQ(9u, formats.size());
+    for (const auto& format : formats)
+        EXPECT_TRUE(format->GetPixelFormat().IsPlain());
+}
+
+TEST_F(OpenGLTest, ADriverBelowOnePointThreeIsRefused)
+{
+    setenv("MESA_GL_VERSION_OVERRIDE", "1.2", 1);
+    EngineTest::CLogCapture log;
+    EXPECT_FALSE(Create());
+    EXPECT_TRUE(Contains(log.Lines(), "Unsupported driver version (Found : 1.2, Required : 1.3)"));
+    EXPECT_EQ(nullptr, graphics->GetWindow());
+    EXPECT_FALSE(graphics->IsCreated());
+}
+
+TEST_F(OpenGLTest, ASoftwareRendererFailsWhenHardwareIsRequired)
+{
+    EngineTest::CLogCapture log;
+    const bool created = Create(320, 240, true);
+    const char* renderer = nullptr;
+    for (const std::string& line : log.Lines())
+        if (line.find("GL_RENDERER : ") != std::string::npos && CGraphics_OGL::IsSoftwareRenderer(line.c_str()))
+            renderer = "software";
+    if (!renderer)
+        GTEST_SKIP() << "a hardware driver";
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(Contains(log.Lines(), "Hardware Acceleration Not Found"));
+}
+
+GLint BoundTextureSize(GLenum which)
+{
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, which, &value);
+    return value;
+}
+
+TEST_F(OpenGLTest, UploadsResampleToPowersOfTwoOnce)
+{
+    ASSERT_TRUE(Create());
+    EngineTest::CLogCapture log;
+    SHardwareTextureParams params;
+    params.bitmap = new CBitmap;
+    ASSERT_TRUE(params.bitmap->Create(100, 60));
+    ref_ptr<CHardwareTexture> odd = graphics->CreateHardwareTexture(params);
+    ASSERT_TRUE(odd.IsValid());
+    EXPECT_TRUE(params.bitmap->IsEmpty()); // discarded after the upload
+    auto* texture = static_cast<CHardwareTexture_OGL*>(odd.get_raw());
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture->GetName()));
+    EXPECT_EQ(128, BoundTextureSize(GL_TEXTURE_WIDTH));
+    EXPECT_EQ(64, BoundTextureSize(GL_TEXTURE_HEIGHT));
+
+    params.bitmap = new CBitmap;
+    ASSERT_TRUE(params.bitmap->Create(64, 64));
+    ref_ptr<CHardwareTexture> even = graphics->CreateHardwareTexture(params);
+    ASSERT_TRUE(even.IsValid());
+    int resizes = 0;
+    for (const std::string& line : log.Lines())
+        resizes += line.rfind("Resizing bitmap", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(1, resizes);
+    EXPECT_TRUE(Contains(log.Lines(), "Resizing bitmap from (100, 60) to (128, 64)"));
+
+    // After a release the discarded source cannot come back: an update
+    // without pixels is skipped and the texture keeps its storage.
+    texture->ReleaseResources();
+    texture->Restore();
+    EXPECT_GE(texture->GetName(), 0);
+    texture->Update();
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture->GetName()));
+    EXPECT_EQ(128, BoundTextureSize(GL_TEXTURE_WIDTH));
+}
+
+TEST_F(OpenGLTest, MipMappedSixteenBitBitmapsReachGLUAsFourBytePixels)
+{
+    ASSERT_TRUE(Create());
+    SHardwareTextureParams params;
+    params.bitmap = new CBitmap;
+    std::vector<uint8_t> pixels(16 * 16 * 2, 0);
+    for (size_t i = 0; i < pixels.size(); i += 2)
+        pixels[i + 1] = 0xF8; // R5G6B5 pure red
+    params.bitmap->Adopt(16, 16, PixelFormatR5G6B5, std::move(pixels));
+    params.mipMaps = 1;
+    ref_ptr<CHardwareTexture> texture = graphics->CreateHardwareTexture(params);
+    ASSERT_TRUE(texture.IsValid());
+    glBindTexture(GL_TEXTURE_2D, GLuint(static_cast<CHardwareTexture_OGL*>(texture.get_raw())->GetName()));
+    std::vector<uint8_t> back(16 * 16 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(0xF8, back[0]);
+    EXPECT_EQ(0, back[1]);
+    EXPECT_EQ(0xFF, back[3]);
+    EXPECT_EQ(0xF8, back[back.size() - 4]);
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(GL_NEAREST_MIPMAP_NEAREST, minFilter);
+}
+
+TEST_F(OpenGLTest, RenderTargetsAreSquarePowersOfTwo)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CRenderTarget> target = graphics->CreateRenderTarget(300, 100);
+    EXPECT_EQ(512, target->GetTextureWidth());
+    EXPECT_EQ(512, target->GetTextureHeight());
+    EXPECT_FLOAT_EQ(300.0f / 512.0f, target->GetRightU());
+    EXPECT_FLOAT_EQ(100.0f / 512.0f, target->GetTopV());
+    EXPECT_FLOAT_EQ(0.0f, target->GetLeftU());
+    EXPECT_TRUE(graphics->GetDefaultRenderTarget()->IsDefault());
+    graphics->SetRenderTarget(target.get_raw());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(240 - 100, viewport[1]);
+    EXPECT_EQ(300, viewport[2]);
+    // llvmpipe's first copy out of the back buffer keeps a few bytes for the
+    // life of the process, allocated from its generated code (which leak
+    // reports cannot name, so no library suppression reaches them).
+    OGL_TEST_LSAN_DISABLE();
+    graphics->SetRenderTarget(nullptr);
+    OGL_TEST_LSAN_ENABLE();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(0, viewport[1]);
+    EXPECT_EQ(320, viewport[2]);
+}
+
+TEST_F(OpenGLTest, TheFactoryMakesAnOpenGLRenderer)
+{
+    std::unique_ptr<CGraphics> made(CreateGraphics_OGL(&host.input));
+    EXPECT_NE(nullptr, dynamic_cast<CGraphics_OGL*>(made.get()));
+    EXPECT_STREQ("OpenGL", kOpenGLDriverShortName);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// An OpenGL renderer on a real window of the test X server (Xvfb), for the
+// tests that read back what reached the driver. Skips without a display.
+#pragma once
+
+#include "engine/graphics/ogl/Graphics_OGL.h"
+#include "engine/graphics/tests/RendererTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Engine::Graphics::Testing {
+
+class OpenGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        setenv("SDL_VIDEODRIVER", "x11", 1); // never a silent fallback to another driver
+    }
+    void TearDown() override
+    {
+        if (graphics) {
+            graphics->Destroy();
+            graphics.reset();
+        }
+    }
+
+    // A window of width x height; the renderer stays null when creation fails.
+    bool Create(int width = 320, int height = 240, bool requireHardware = false, bool checkDriver = true)
+    {
+        graphics = std::make_unique<CGraphics_OGL>(&host.input);
+        CVideoMode mode;
+        mode.width = width;
+        mode.height = height;
+        mode.colorBits = 24;
+        mode.alphaBits = 8;
+        mode.requireHardware = requireHardware;
+        graphics->SetCheckDriver(checkDriver);
+        return graphics->Create("ogltest", mode);
+    }
+
+    CFakeHost host;
+    std::unique_ptr<CGraphics_OGL> graphics;
+};
+
+} // namespace Engine::Graphics::Testing

@@ -1,0 +1,52 @@
+// An OpenGL context on the main window: created for the window's SDL window,
+// made current on the main thread, swapped to present. Entry points of
+// extensions are looked up by name. Holds no SDL type in its interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine::Platform {
+
+class IWindow;
+
+struct SGLFramebuffer
+{
+    int colorBits = 32; // 16 or 32
+    int depthBits = 0;
+    int stencilBits = 0;
+};
+
+class CGLContext
+{
+public:
+    ~CGLContext();
+    CGLContext(const CGLContext&) = delete;
+    CGLContext& operator=(const CGLContext&) = delete;
+
+    // Asks for the frame buffer of windows created from now on; takes effect
+    // only while the video system runs (it picks the window's visual).
+    static void RequestFramebuffer(const SGLFramebuffer& framebuffer);
+    // A context for a system window made with Window_OpenGL, current on
+    // return; null when it cannot be made (see GetLastError).
+    static std::unique_ptr<CGLContext> Create(IWindow& window);
+    static const char* GetLastError();
+
+    bool MakeCurrent();
+    void SwapBuffers();
+    // Null when the driver does not export the name.
+    void* GetProcAddress(const char* name) const;
+    // 0 off, 1 wait for the vertical blank; false when the driver refuses.
+    bool SetSwapInterval(int interval);
+    // The device's memory in bytes when the driver tells it (Mesa's renderer
+    // query on X11); -1 otherwise.
+    int64_t QueryVideoMemory() const;
+
+private:
+    CGLContext(void* window, void* context) : m_window(window), m_context(context) {}
+
+    void* m_window;  // the SDL window
+    void* m_context; // the SDL GL context
+};
+
+} // namespace Engine::Platform
