@@ -85,8 +85,15 @@ public:
 protected:
     // Draws one frame; false when the renderer could not begin the scene.
     bool RenderFrame();
-    int GetLogicalScreenWidth() const override { return m_windowWidth; }
-    int GetLogicalScreenHeight() const override { return m_windowHeight; }
+    // The renderer's screen once one exists, else the requested window.
+    int GetLogicalScreenWidth() const override
+    {
+        return m_graphics ? CApplication::GetLogicalScreenWidth() : m_windowWidth;
+    }
+    int GetLogicalScreenHeight() const override
+    {
+        return m_graphics ? CApplication::GetLogicalScreenHeight() : m_windowHeight;
+    }
     bool BeginScene();
     void EndScene();
     // Mounts the data pack, or selects the loose "data" folder.

@@ -39,7 +39,8 @@ TEST(RefPtr, SelfAssignmentKeepsObjectAlive)
     int destroyed = 0;
     ref_ptr<CTracked> p(new CTracked(&destroyed));
     ref_ptr<CTracked> q = p;
-    p = p;
+    ref_ptr<CTracked>& alias = p; // self-assignment through a reference
+    p = alias;
     p = q;
     p = p.get_raw();
     EXPECT_EQ(p->GetRefCount(), 2);
