@@ -10,6 +10,7 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/InputState.h"
+#include "tools/gfxprobe/RenderCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -108,6 +109,8 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
+        return RunRenderCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;

@@ -17,6 +17,7 @@
 #include "engine/graphics/ogl/TextureFormat_OGL.h"
 #include "engine/platform/GLContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,26 @@ void LoadEntryPoint(const Platform::CGLContext& context, T& slot, const char* na
 CGraphics* CreateGraphics_OGL(Input::CInputState* windowRecord)
 {
     return new CGraphics_OGL(windowRecord);
+}
+
+bool ReadBackBuffer_OGL(CGraphics& graphics, int& width, int& height, std::vector<uint32_t>& pixels)
+{
+    auto* gl = dynamic_cast<CGraphics_OGL*>(&graphics);
+    if (!gl || !gl->IsCreated() || !gl->GetWindow())
+        return false;
+    gl->GetWindow()->GetClientSize(width, height);
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<uint32_t> rows(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL's rows run bottom to top.
+    pixels.resize(rows.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width), size_t(width),
+                    pixels.data() + size_t(y) * size_t(width));
+    return true;
 }
 
 CGraphics_OGL::CGraphics_OGL(Input::CInputState* windowRecord)

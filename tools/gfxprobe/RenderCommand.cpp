@@ -1,0 +1,300 @@
+// The reference scene, drawn the same way by every renderer so that their
+// pictures can be compared:
+//   clear (0, 0, 1)                                  -> blue background
+//   untextured red quad (100,100)-(200,150)          -> exactly columns 100-199, rows 100-149
+//   2x2 checker (red, green / blue, white) at
+//     (300,100), scaled x16, point filtering         -> four solid 16x16 blocks
+//   white at alpha 128 over black, at (500,100)      -> 128 +- 1
+//   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
+// Each check prints "ok <name>" or "FAILED <name>: <detail>"; without a display
+// the command exits with 77 (skipped).
+#include "tools/gfxprobe/RenderCommand.h"
+
+#include "engine/core/Exception.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Environment.h"
+#include "engine/resources/BitmapIO.h"
+
+#include <cstdio>
+#include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+constexpr int kWidth = 800, kHeight = 600;
+
+struct SQuad
+{
+    float left, top, right, bottom;
+    uint32_t color; // 0xAABBGGRR
+};
+
+class CSceneDrawer
+{
+public:
+    explicit CSceneDrawer(CGraphics& graphics) : m_graphics(graphics)
+    {
+        m_vertices = graphics.CreateVertexBuffer(4 * 16, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    }
+
+    void Draw(const SQuad& quad)
+    {
+        if (m_next == 16)
+            throw CException("CSceneDrawer::Draw() : FAILED : too many quads");
+        const int offset = m_next * kSpriteQuadBytes;
+        if (!m_vertices->Lock(offset, kSpriteQuadBytes, false))
+            throw CException("CSceneDrawer::Draw() : FAILED : the vertex buffer cannot be locked");
+        auto* v = static_cast<SSpriteVertex*>(m_vertices->GetData());
+        const float xs[4] = {quad.left, quad.right, quad.right, quad.left};
+        const float ys[4] = {quad.top, quad.top, quad.bottom, quad.bottom};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = xs[i], v[i].y = ys[i], v[i].z = 0, v[i].rhw = 1;
+            v[i].color = quad.color;
+            v[i].u = us[i], v[i].v = vs[i];
+        }
+        m_vertices->Unlock();
+        m_graphics.DrawPrimitives(Primitive_Quads, m_vertices.get_raw(), m_next, 1, nullptr);
+        ++m_next;
+    }
+
+private:
+    CGraphics& m_graphics;
+    ref_ptr<CVertexBuffer> m_vertices;
+    int m_next = 0;
+};
+
+ref_ptr<CBitmap> MakeChecker()
+{
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    if (!bitmap->Create(2, 2))
+        throw CException("MakeChecker() : FAILED : no memory");
+    uint32_t* p = bitmap->GetPixels();
+    p[0] = 0xFF0000FF; // red
+    p[1] = 0xFF00FF00; // green
+    p[2] = 0xFFFF0000; // blue
+    p[3] = 0xFFFFFFFF; // white
+    return bitmap;
+}
+
+void DrawReferenceScene(CGraphics& graphics)
+{
+    SMatrix34 identity;
+    identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
+    graphics.SetViewMatrix(identity);
+    graphics.SetWorldMatrix(identity);
+    graphics.SetOrtho2(float(kWidth), float(kHeight), -1.0f, 1.0f);
+    graphics.SetClearColor(0, 0, 1);
+    graphics.gBeginScene();
+    graphics.gClear(Clear_Color);
+    CSceneDrawer drawer(graphics);
+
+    graphics.Disable(Switch_AlphaBlend);
+    graphics.SetTexture(0, nullptr);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // llvmpipe's first draw sets up its code generator and keeps a few
+        // bytes for the life of the process, allocated from generated code
+        // that leak reports cannot attribute to any library.
+        __lsan::ScopedDisabler firstDrawOfTheProcess;
+#endif
+        drawer.Draw({100, 100, 200, 150, 0xFF0000FF});
+    }
+
+    ref_ptr<CTexture> checker = graphics.GetTextureManager()->Create(MakeChecker(), "gfxprobe/checker");
+    graphics.SetTexture(0, checker.get_raw());
+    drawer.Draw({300, 100, 332, 132, 0xFFFFFFFF});
+    graphics.SetTexture(0, nullptr);
+    graphics.GetTextureManager()->ReleaseTexture(checker.get_raw());
+
+    drawer.Draw({500, 100, 550, 150, 0xFF000000});
+    graphics.Enable(Switch_AlphaBlend);
+    graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
+    drawer.Draw({500, 100, 550, 150, 0x80FFFFFF});
+
+    graphics.Disable(Switch_AlphaBlend);
+    drawer.Draw({600, 100, 650, 150, 0xFF808080});
+    graphics.Enable(Switch_AlphaBlend);
+    graphics.SetBlendFunc(Blend_One, Blend_One);
+    drawer.Draw({600, 100, 650, 150, 0xFF808080});
+    graphics.Disable(Switch_AlphaBlend);
+    graphics.gEndScene();
+}
+
+struct SPicture
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xAABBGGRR, rows top to bottom
+
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFF; }
+};
+
+class CChecker
+{
+public:
+    explicit CChecker(const SPicture& picture) : m_picture(picture) {}
+
+    // Every pixel of the rectangle (right and bottom exclusive) has the colour.
+    void Solid(const char* name, int left, int top, int right, int bottom, uint32_t rgb)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (m_picture.At(x, y) != rgb)
+                    return Fail(name, x, y, rgb);
+        Pass(name);
+    }
+    void Grey(const char* name, int x, int y, int value, int tolerance)
+    {
+        const uint32_t c = m_picture.At(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((c >> shift) & 0xFF) - value) > tolerance)
+                return Fail(name, x, y, uint32_t(value * 0x010101));
+        Pass(name);
+    }
+    bool Passed() const { return m_passed; }
+
+private:
+    void Pass(const char* name) { std::printf("ok %s\n", name); }
+    void Fail(const char* name, int x, int y, uint32_t wanted)
+    {
+        std::printf("FAILED %s: pixel (%d, %d) is %06X, wanted %06X (0xBBGGRR)\n", name, x, y, m_picture.At(x, y),
+                    wanted);
+        m_passed = false;
+    }
+
+    const SPicture& m_picture;
+    bool m_passed = true;
+};
+
+bool CheckReferenceScene(const SPicture& p)
+{
+    CChecker check(p);
+    constexpr uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+    check.Solid("clear", 0, 0, kWidth, 100, kBlue);
+    check.Solid("quad", 100, 100, 200, 150, kRed);
+    check.Solid("quad-left-edge", 99, 100, 100, 150, kBlue);
+    check.Solid("quad-right-edge", 200, 100, 201, 150, kBlue);
+    check.Solid("quad-bottom-edge", 100, 150, 200, 151, kBlue);
+    check.Solid("checker-red", 300, 100, 316, 116, kRed);
+    check.Solid("checker-green", 316, 100, 332, 116, kGreen);
+    check.Solid("checker-blue", 300, 116, 316, 132, kBlue);
+    check.Solid("checker-white", 316, 116, 332, 132, kWhite);
+    check.Grey("alpha-128", 525, 125, 128, 1);
+    check.Grey("additive", 625, 125, 0xFF, 0);
+    return check.Passed();
+}
+
+bool SavePNG(const SPicture& picture, const std::string& path)
+{
+    Resources::CBitmapIO::CImage image;
+    image.m_width = picture.width;
+    image.m_height = picture.height;
+    image.m_data.resize(picture.pixels.size() * 4);
+    std::memcpy(image.m_data.data(), picture.pixels.data(), image.m_data.size());
+    std::vector<uint8_t> png;
+    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    return bool(out);
+}
+
+using Factory = std::function<CGraphics*(Input::CInputState*)>;
+using Reader = std::function<bool(CGraphics&, SPicture&)>;
+
+bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
+{
+    if (name == kOpenGLDriverShortName) {
+        factory = CreateGraphics_OGL;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
+    return false;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL --scene ref --out FILE.png\n");
+    return 2;
+}
+
+int Render(const Factory& factory, const Reader& reader, const std::string& out)
+{
+    Input::CInputState input;
+    std::unique_ptr<CGraphics> graphics(factory(&input));
+    CVideoMode mode;
+    mode.width = kWidth;
+    mode.height = kHeight;
+    mode.colorBits = 24;
+    mode.alphaBits = 8;
+    mode.requireHardware = false; // the test X server has a software rasteriser only
+    graphics->SetCheckDriver(true);
+    if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe render", mode)) {
+        std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
+        graphics->Destroy();
+        return 2;
+    }
+    DrawReferenceScene(*graphics);
+    SPicture picture;
+    const bool read = reader(*graphics, picture) && picture.width >= kWidth && picture.height >= kHeight;
+    const bool passed = read && CheckReferenceScene(picture);
+    const bool saved = read && SavePNG(picture, out);
+    if (!read)
+        std::printf("FAILED readback: the picture could not be read\n");
+    if (read && !saved)
+        std::printf("FAILED save: %s could not be written\n", out.c_str());
+    graphics->gFlipBuffers();
+    graphics->Destroy();
+    graphics->DoneDriverLibrary();
+    return passed && saved ? 0 : 1;
+}
+
+} // namespace
+
+int RunRenderCommand(int argc, char** argv)
+{
+    std::string driver, scene, out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--driver") == 0)
+            driver = argv[i + 1];
+        else if (std::strcmp(argv[i], "--scene") == 0)
+            scene = argv[i + 1];
+        else if (std::strcmp(argv[i], "--out") == 0)
+            out = argv[i + 1];
+        else
+            return Usage();
+    }
+    Factory factory;
+    Reader reader;
+    if (argc % 2 == 0 || scene != "ref" || out.empty() || !FindDriver(driver, factory, reader))
+        return Usage();
+    if (!Platform::IsDisplayAvailable()) {
+        std::printf("skipped: no display\n");
+        return 77;
+    }
+    try {
+        return Render(factory, reader, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gfxprobe: %s\n", e.what());
+        return 1;
+    }
+}
