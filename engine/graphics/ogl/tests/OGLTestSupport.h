@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Engine::Graphics::Testing {
 
 class OpenGLTest : public ::testing::Test
@@ -41,6 +45,18 @@ protected:
         mode.requireHardware = requireHardware;
         graphics->SetCheckDriver(checkDriver);
         return graphics->Create("ogltest", mode);
+    }
+
+    // llvmpipe's first draw or copy in a process sets up its code generator
+    // and keeps a few bytes for good, allocated from generated code that leak
+    // reports cannot attribute to any library: run such a step through here.
+    template <class F>
+    static void FirstUseOfTheRasteriser(F step)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler mesaKeepsThis;
+#endif
+        step();
     }
 
     CFakeHost host;

@@ -1,0 +1,120 @@
+// Draws through the OpenGL renderer, checked from the back buffer: index
+// offsets, refused ranges, and textures across a mode change.
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/HardwareTextureParams.h"
+#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/ogl/GLHeaders.h"
+#include "engine/graphics/ogl/HardwareTexture_OGL.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/ogl/tests/OGLTestSupport.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+class OpenGLDraw : public Testing::OpenGLTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenGLTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(Create(64, 32));
+        SMatrix34 identity;
+        identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
+        graphics->SetWorldMatrix(identity);
+        graphics->SetOrtho2(64, 32, -1, 1);
+        graphics->SetClearColor(0, 0, 0);
+        graphics->SetTexture(0, nullptr);
+        vertices = graphics->CreateVertexBuffer(8, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, false);
+        // Quad 0 red at x 4..12, quad 1 green at x 20..28, rows 4..12.
+        AddQuad(0, 4, 0xFF0000FF);
+        AddQuad(4, 20, 0xFF00FF00);
+        indices = graphics->CreateIndexBuffer(Index_16, 12, 0);
+        ASSERT_TRUE(indices->Lock());
+        const uint16_t list[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        std::memcpy(indices->GetData(), list, sizeof(list));
+        indices->Unlock();
+        FirstUseOfTheRasteriser([this] {
+            graphics->gClear(Clear_Color);
+            graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), 0, 1, nullptr);
+        });
+        graphics->gClear(Clear_Color);
+    }
+
+    void AddQuad(int first, float left, uint32_t color)
+    {
+        ASSERT_TRUE(vertices->Lock(first * int(sizeof(SSpriteVertex)), 4 * int(sizeof(SSpriteVertex)), false));
+        auto* v = static_cast<SSpriteVertex*>(vertices->GetData());
+        const float xs[4] = {left, left + 8, left + 8, left}, ys[4] = {4, 4, 12, 12};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = xs[i], v[i].y = ys[i];
+            v[i].color = color;
+        }
+        vertices->Unlock();
+    }
+
+    uint32_t Pixel(int x, int y)
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(ReadBackBuffer_OGL(*graphics, width, height, pixels));
+        return pixels.empty() ? 0 : pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+    }
+
+    ref_ptr<CVertexBuffer> vertices;
+    ref_ptr<CIndexBuffer> indices;
+};
+
+TEST_F(OpenGLDraw, IndexedTrianglesStartAtTheirPrimitive)
+{
+    // Triangles 2 and 3: indices 6 to 11, the second quad only.
+    graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 2, 2, indices.get_raw());
+    EXPECT_EQ(0x00FF00u, Pixel(24, 8));
+    EXPECT_EQ(0u, Pixel(8, 8));
+}
+
+TEST_F(OpenGLDraw, RangesPastTheBuffersAreRefused)
+{
+    graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 3, 2, indices.get_raw());
+    graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), 1, 2, nullptr);
+    graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), -1, 1, nullptr);
+    EXPECT_EQ(0u, Pixel(8, 8));
+    EXPECT_EQ(0u, Pixel(24, 8));
+    graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), 0, 2, nullptr);
+    EXPECT_EQ(0x0000FFu, Pixel(8, 8));
+    EXPECT_EQ(0x00FF00u, Pixel(24, 8));
+}
+
+TEST_F(OpenGLDraw, TexturesComeBackAfterAModeChange)
+{
+    SHardwareTextureParams params;
+    params.bitmap = new CBitmap;
+    ASSERT_TRUE(params.bitmap->Create(4, 4));
+    for (int i = 0; i < 16; ++i)
+        params.bitmap->GetPixels()[i] = 0xFF00FF00;
+    params.discardPixelsAfterUpload = 0;
+    ref_ptr<CHardwareTexture> kept = graphics->CreateHardwareTexture(params);
+    ASSERT_TRUE(kept.IsValid());
+
+    CVideoMode mode = graphics->GetVideoMode();
+    mode.width = 80;
+    mode.height = 40;
+    EXPECT_TRUE(graphics->ChangeVideoMode(mode));
+    auto* texture = static_cast<CHardwareTexture_OGL*>(kept.get_raw());
+    ASSERT_GE(texture->GetName(), 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture->GetName()));
+    uint32_t back[16] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+    EXPECT_EQ(0xFF00FF00u, back[5]);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(80, viewport[2]);
+}
+
+} // namespace
