@@ -1,5 +1,6 @@
-// Sends the engine log to a file of the running test and reads its lines
-// back without their time prefix, so tests can check exact log texts.
+// Test support shared by every module's tests: sends the engine log to a
+// file of the running test and reads its lines back without their time
+// prefix, so tests can check exact log texts.
 #pragma once
 
 #include "engine/core/Log.h"
@@ -20,7 +21,7 @@ public:
     {
         // ctest runs every test in a process of its own: one file per test.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = ::testing::TempDir() + "xml_log_" + info->test_suite_name() + "_" + info->name() + ".log";
+        m_path = ::testing::TempDir() + "engine_log_" + info->test_suite_name() + "_" + info->name() + ".log";
         Engine::CLog& log = Engine::CLog::GetInstance();
         log.SetCloseAfterWrite(false);
         log.SetPath(m_path.c_str());
@@ -41,6 +42,13 @@ public:
         return lines;
     }
 
+    // Closes the log first, so that everything written is on disk.
+    std::vector<std::string> CloseAndReadLines() const
+    {
+        Engine::CLog::GetInstance().Close();
+        return Lines();
+    }
+
     int Count(const std::string& text) const
     {
         int count = 0;
@@ -51,6 +59,15 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A log captured for each test of a fixture.
+class CLogTest : public ::testing::Test
+{
+protected:
+    std::vector<std::string> ReadLines() const { return m_log.CloseAndReadLines(); }
+
+    CLogCapture m_log;
 };
 
 } // namespace EngineTest

@@ -2,7 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/tests/ConfigTestSupport.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/PlayerProfiles.h"
 #include "engine/core/tests/ConfigTestSupport.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

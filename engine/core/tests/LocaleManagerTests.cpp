@@ -3,7 +3,8 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/XMLFile.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 using Engine::CException;
+using EngineTest::ThrownMessage;
 using Engine::CFontDescription;
 using Engine::CLocaleManager;
 using Engine::CString;
@@ -20,15 +22,6 @@ using Engine::CXMLFile;
 
 namespace {
 
-std::string ThrownMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 void LoadText(CLocaleManager& manager, const std::string& text)
 {

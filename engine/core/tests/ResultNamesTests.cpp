@@ -3,11 +3,13 @@
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/Network.h"
 
-#include "SysInfoLogCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using SysInfoLogTest = EngineTest::CLogTest;
 
 using namespace Engine;
 

@@ -1,11 +1,13 @@
 #include "engine/core/SystemInfo.h"
 
-#include "SysInfoLogCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
+
+using SysInfoLogTest = EngineTest::CLogTest;
 
 using namespace Engine;
 

@@ -2,7 +2,8 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,13 @@
 #include <string>
 
 using Engine::CException;
+using EngineTest::ThrownMessage;
 using Engine::CXMLAttr;
 using Engine::CXMLElement;
 using Engine::CXMLFile;
 
 namespace {
 
-std::string ThrownMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 void Load(CXMLFile& xml, const std::string& text)
 {

@@ -1,6 +1,6 @@
 #include "engine/graphics/Bitmap.h"
 
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

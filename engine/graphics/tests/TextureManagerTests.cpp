@@ -3,7 +3,7 @@
 #include "engine/graphics/TextureManager.h"
 
 #include "engine/core/Exception.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/Texture.h"

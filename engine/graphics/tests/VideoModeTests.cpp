@@ -1,8 +1,10 @@
 #include "engine/core/Exception.h"
-#include "engine/core/tests/SysInfoLogCapture.h"
+#include "testsupport/LogCapture.h"
 #include "engine/graphics/tests/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
+
+using SysInfoLogTest = EngineTest::CLogTest;
 
 using namespace Engine;
 using namespace Engine::Graphics;

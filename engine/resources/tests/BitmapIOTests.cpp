@@ -1,6 +1,6 @@
 #include "engine/resources/BitmapIO.h"
 
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "engine/resources/tests/ImageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/resources/BitmapLoader.h"
 
 #include "engine/core/MemoryFile.h"
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "engine/resources/BitmapFile.h"
 #include "engine/resources/tests/ImageFixtures.h"
 

@@ -2,7 +2,7 @@
 // driver's texture formats, uploads at power-of-two sizes, render targets.
 #include "engine/graphics/ogl/Graphics_OGL.h"
 
-#include "engine/core/tests/XMLTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/RenderTarget.h"
