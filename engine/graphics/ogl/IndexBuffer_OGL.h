@@ -21,6 +21,7 @@ public:
     void Restore() override {}
 
     int GetIndexSize() const { return m_indexSize; }
+    int GetUsage() const { return m_usage; }
     const uint8_t* GetArray() const { return m_bytes.data(); }
 
 private:
