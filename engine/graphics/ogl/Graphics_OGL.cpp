@@ -416,7 +416,7 @@ void CGraphics_OGL::gClear(int flags)
         mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & Clear_Stencil)
         mask |= GL_STENCIL_BUFFER_BIT;
-    if (mask == 0)
+    if (mask == 0 || !m_created)
         return;
     auto to8 = [](float v) { return v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.0f + 0.5f); };
     const SColorF& c = GetClearColor();

@@ -88,8 +88,8 @@ public:
     // The viewport of the logical screen in the window's pixels (GL's
     // bottom-left origin).
     void ApplyScreenViewport();
-    // The y of the back buffer's bottom edge below the logical screen's top,
-    // in window pixels: where a target's top-left corner lands.
+    // The height of the back buffer that render targets draw into the
+    // top-left corner of.
     int GetBackBufferHeight() const;
 
     // The steps of Create, public for the tests of each one.
@@ -106,7 +106,9 @@ private:
     bool FinishCreate();
     void FailCreate();
     void TearDown();
-    void EnableClientArrays(CVertexBuffer* vertices, int* enabledUnits, int& enabledMask);
+    // Bits of the arrays it enabled: 1 vertex, 2 normal, 4 colour, 8 specular,
+    // 16 << stage texture coordinates.
+    int EnableClientArrays(CVertexBuffer* vertices);
     void DisableClientArrays(int enabledMask);
 
     std::unique_ptr<Platform::CGLContext> m_context;

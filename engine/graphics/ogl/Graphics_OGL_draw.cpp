@@ -146,14 +146,14 @@ ref_ptr<CRenderTarget> CGraphics_OGL::GetDefaultRenderTarget()
 
 // --- drawing ------------------------------------------------------------------------------------
 
-void CGraphics_OGL::EnableClientArrays(CVertexBuffer* vertices, int* /*enabledUnits*/, int& enabledMask)
+int CGraphics_OGL::EnableClientArrays(CVertexBuffer* vertices)
 {
     auto* buffer = static_cast<CVertexBuffer_OGL*>(vertices);
     const uint8_t* data = buffer->GetArray();
     const GLsizei stride = vertices->GetVertexSize();
     const uint32_t format = vertices->GetFormat();
     size_t offset = 0;
-    enabledMask = 0;
+    int enabledMask = 0;
     if (format & VertexFormat_Position) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, stride, data + offset);
@@ -194,6 +194,7 @@ void CGraphics_OGL::EnableClientArrays(CVertexBuffer* vertices, int* /*enabledUn
         }
         offset += 8;
     }
+    return enabledMask;
 }
 
 void CGraphics_OGL::DisableClientArrays(int enabledMask)
@@ -235,7 +236,7 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
     FlushRenderStates(true);
     glColor4f(1, 1, 1, 1);
     SPrimitiveMapping map;
-    if (!vertices || !MapPrimitive(type, map) || start < 0 || count <= 0)
+    if (!m_created || !vertices || !MapPrimitive(type, map) || start < 0 || count <= 0)
         return;
     const int64_t first = int64_t(start) * map.firstPerPrimitive;
     const int64_t used = int64_t(count) * map.perPrimitive + map.extra;
@@ -248,8 +249,7 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
                                       start, count);
         return;
     }
-    int enabledMask = 0;
-    EnableClientArrays(vertices, nullptr, enabledMask);
+    const int enabledMask = EnableClientArrays(vertices);
     if (!indexed) {
         glDrawArrays(map.mode, GLint(first), GLsizei(used));
     } else {
