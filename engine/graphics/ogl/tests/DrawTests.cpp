@@ -117,4 +117,24 @@ TEST_F(OpenGLDraw, TexturesComeBackAfterAModeChange)
     EXPECT_EQ(80, viewport[2]);
 }
 
+TEST_F(OpenGLDraw, FullScreenShowsTheScreenInTheMiddleOfTheDesktop)
+{
+    // A square screen on the test server's 4:3 desktop: the picture keeps
+    // the desktop's height and sits in the middle of its width.
+    CVideoMode mode = graphics->GetVideoMode();
+    mode.width = mode.height = 64;
+    mode.fullScreen = true;
+    EXPECT_TRUE(graphics->ChangeVideoMode(mode));
+    if (!graphics->GetVideoMode().letterbox)
+        GTEST_SKIP() << "no letterbox on this desktop";
+    int width = 0, height = 0;
+    graphics->GetWindow()->GetClientSize(width, height);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(height, viewport[3]);
+    EXPECT_EQ(height, viewport[2]);
+    EXPECT_EQ((width - height) / 2, viewport[0]);
+    EXPECT_EQ(0, viewport[1]);
+}
+
 } // namespace
