@@ -299,6 +299,7 @@ bool CGraphics_OGL::FinishCreate()
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
     ApplyScreenViewport();
+    BlackenLetterbox();
     m_defaultTarget->SetName(-1);
     UpdateCursor(true);
     IGraphicsHost* app = GetApplication();
@@ -367,6 +368,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         ApplyScreenViewport();
+        BlackenLetterbox();
     }
     m_flippedBuffers = !IsWindowed();
     UpdateCursor(true);
@@ -398,6 +400,27 @@ void CGraphics_OGL::ApplyScreenViewport()
     const int left = int(vp.left * sx + 0.5), right = int(vp.right * sx + 0.5);
     const int top = int(vp.top * sy + 0.5), bottom = int(vp.bottom * sy + 0.5);
     glViewport(left, clientH - bottom, right - left, bottom - top);
+    // Clears stay inside the picture, so the bars beside it stay black.
+    if (m_videoMode.letterbox) {
+        glScissor(left, clientH - bottom, right - left, bottom - top);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void CGraphics_OGL::BlackenLetterbox()
+{
+    if (!m_videoMode.letterbox || !m_context)
+        return;
+    // Both buffers of the swap chain.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_context->SwapBuffers();
+    }
+    glEnable(GL_SCISSOR_TEST);
 }
 
 int CGraphics_OGL::GetBackBufferHeight() const

@@ -88,6 +88,8 @@ public:
     // The viewport of the logical screen in the window's pixels (GL's
     // bottom-left origin).
     void ApplyScreenViewport();
+    // Full-screen letterbox: both buffers black before the first picture.
+    void BlackenLetterbox();
     // The height of the back buffer that render targets draw into the
     // top-left corner of.
     int GetBackBufferHeight() const;

@@ -7,6 +7,7 @@
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/ogl/RenderTarget_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
 
 #include <cstring>
@@ -117,6 +118,28 @@ TEST_F(OpenGLDraw, TexturesComeBackAfterAModeChange)
     EXPECT_EQ(80, viewport[2]);
 }
 
+TEST_F(OpenGLDraw, LeavingATargetCopiesItsCornerOfTheBackBuffer)
+{
+    ref_ptr<CRenderTarget> target = graphics->CreateRenderTarget(16, 8);
+    graphics->SetRenderTarget(target.get_raw());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(32 - 8, viewport[1]); // the top-left corner of the window
+    graphics->SetClearColor(1, 0, 0);
+    graphics->gClear(Clear_Color);
+    FirstUseOfTheRasteriser([this] { graphics->SetRenderTarget(nullptr); });
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(0, viewport[1]);
+    EXPECT_EQ(64, viewport[2]);
+    EXPECT_EQ(graphics->GetDefaultRenderTarget().get_raw(), graphics->GetRenderTarget().get_raw());
+
+    glBindTexture(GL_TEXTURE_2D, GLuint(static_cast<CRenderTarget_OGL*>(target.get_raw())->GetName()));
+    std::vector<uint32_t> texels(16 * 16);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(0x0000FFu, texels[0] & 0xFFFFFF);
+    EXPECT_EQ(0x0000FFu, texels[7 * 16 + 15] & 0xFFFFFF);
+}
+
 TEST_F(OpenGLDraw, FullScreenShowsTheScreenInTheMiddleOfTheDesktop)
 {
     // A square screen on the test server's 4:3 desktop: the picture keeps
@@ -135,6 +158,17 @@ TEST_F(OpenGLDraw, FullScreenShowsTheScreenInTheMiddleOfTheDesktop)
     EXPECT_EQ(height, viewport[2]);
     EXPECT_EQ((width - height) / 2, viewport[0]);
     EXPECT_EQ(0, viewport[1]);
+
+    // Clears stay inside the picture. (Without a window manager the test
+    // server keeps the window's old size, so the bars cannot be read back.)
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(viewport[i], scissor[i]);
+    mode.fullScreen = false;
+    EXPECT_TRUE(graphics->ChangeVideoMode(mode));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 } // namespace
