@@ -27,8 +27,7 @@ double Minimum(const std::vector<double>& values)
 
 void Repeat(benchmark::internal::Benchmark* bench)
 {
-    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum)->Unit(
-        benchmark::kMicrosecond);
+    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum)->Unit(benchmark::kMicrosecond);
 }
 
 // A 512 x 512 picture with gradients and some texture, so both codecs have

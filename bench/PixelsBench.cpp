@@ -86,22 +86,46 @@ void SDLConvert(benchmark::State& state, uint32_t from, int fromBytes, uint32_t 
 
 // A8B8G8R8 is SDL's ABGR8888 (bytes R, G, B, A), A8R8G8B8 its ARGB8888,
 // R5G6B5 its RGB565, R4G4B4A4 its RGBA4444 and B8G8R8 its RGB24.
-void BM_Engine_SwapRedBlue(benchmark::State& s) { EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatA8R8G8B8, 0); }
+void BM_Engine_SwapRedBlue(benchmark::State& s)
+{
+    EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatA8R8G8B8, 0);
+}
 void BM_SDL_SwapRedBlue(benchmark::State& s)
 {
     SDLConvert(s, SDL_PIXELFORMAT_ABGR8888, 4, SDL_PIXELFORMAT_ARGB8888, 4);
 }
-void BM_Engine_ToR5G6B5(benchmark::State& s) { EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatR5G6B5, 0); }
-void BM_SDL_ToR5G6B5(benchmark::State& s) { SDLConvert(s, SDL_PIXELFORMAT_ABGR8888, 4, SDL_PIXELFORMAT_RGB565, 2); }
-void BM_Engine_ToR4G4B4A4(benchmark::State& s) { EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatR4G4B4A4, 0); }
+void BM_Engine_ToR5G6B5(benchmark::State& s)
+{
+    EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatR5G6B5, 0);
+}
+void BM_SDL_ToR5G6B5(benchmark::State& s)
+{
+    SDLConvert(s, SDL_PIXELFORMAT_ABGR8888, 4, SDL_PIXELFORMAT_RGB565, 2);
+}
+void BM_Engine_ToR4G4B4A4(benchmark::State& s)
+{
+    EngineConvert(s, PixelFormatA8B8G8R8, PixelFormatR4G4B4A4, 0);
+}
 void BM_SDL_ToR4G4B4A4(benchmark::State& s)
 {
     SDLConvert(s, SDL_PIXELFORMAT_ABGR8888, 4, SDL_PIXELFORMAT_RGBA4444, 2);
 }
-void BM_Engine_FromB8G8R8(benchmark::State& s) { EngineConvert(s, PixelFormatB8G8R8, PixelFormatA8B8G8R8, 0); }
-void BM_SDL_FromB8G8R8(benchmark::State& s) { SDLConvert(s, SDL_PIXELFORMAT_RGB24, 3, SDL_PIXELFORMAT_ABGR8888, 4); }
-void BM_Engine_FromR5G6B5(benchmark::State& s) { EngineConvert(s, PixelFormatR5G6B5, PixelFormatA8B8G8R8, 0); }
-void BM_SDL_FromR5G6B5(benchmark::State& s) { SDLConvert(s, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_ABGR8888, 4); }
+void BM_Engine_FromB8G8R8(benchmark::State& s)
+{
+    EngineConvert(s, PixelFormatB8G8R8, PixelFormatA8B8G8R8, 0);
+}
+void BM_SDL_FromB8G8R8(benchmark::State& s)
+{
+    SDLConvert(s, SDL_PIXELFORMAT_RGB24, 3, SDL_PIXELFORMAT_ABGR8888, 4);
+}
+void BM_Engine_FromR5G6B5(benchmark::State& s)
+{
+    EngineConvert(s, PixelFormatR5G6B5, PixelFormatA8B8G8R8, 0);
+}
+void BM_SDL_FromR5G6B5(benchmark::State& s)
+{
+    SDLConvert(s, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_ABGR8888, 4);
+}
 
 // Engine only.
 void BM_Engine_ToR5G6B5_Dither4x4(benchmark::State& s)
@@ -121,8 +145,8 @@ void BM_Engine_DecodeDXT5(benchmark::State& state)
         blocks[i] = image[i];
     std::vector<uint8_t> dst(image.size());
     for (auto _ : state) {
-        ConvertPixels(kSize, kSize, PixelFormatDXT5, blocks.data(), blocks.size(), 0, PixelFormatA8B8G8R8,
-                      dst.data(), dst.size(), 0, 0, 0);
+        ConvertPixels(kSize, kSize, PixelFormatDXT5, blocks.data(), blocks.size(), 0, PixelFormatA8B8G8R8, dst.data(),
+                      dst.size(), 0, 0, 0);
         benchmark::DoNotOptimize(dst.data());
     }
     Finish(state, dst.size());
@@ -140,8 +164,11 @@ void BM_Engine_ResampleHalf(benchmark::State& state)
     Finish(state, source.GetPixelBytes());
 }
 
-#define PIXELS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Minimum) \
+#define PIXELS_BENCH(name)                                                                                             \
+    BENCHMARK(name)                                                                                                    \
+        ->Unit(benchmark::kMicrosecond)                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->ComputeStatistics("min", Minimum)                                                                            \
         ->ReportAggregatesOnly(true)
 
 PIXELS_BENCH(BM_Memcpy);

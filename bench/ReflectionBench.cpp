@@ -37,14 +37,11 @@ struct CBaseClass
     float value = 1.5f;
 };
 struct CMiddleClass : CBaseClass
-{
-};
+{};
 struct CLeafClass : CMiddleClass
-{
-};
+{};
 
-template <class T>
-void RegisterClass(const char* name)
+template <class T> void RegisterClass(const char* name)
 {
     CTypeRegistry& registry = GetTypeRegistry();
     CTypeInfo* type = registry.RegisterType(typeid(T), true);

@@ -32,10 +32,22 @@ void Repeat(benchmark::internal::Benchmark* bench)
 // --- one interface over both kinds of string --------------------------------
 
 template <class S> struct SChar;
-template <> struct SChar<CString> { using Type = char; };
-template <> struct SChar<CWString> { using Type = char16_t; };
-template <> struct SChar<std::string> { using Type = char; };
-template <> struct SChar<std::u16string> { using Type = char16_t; };
+template <> struct SChar<CString>
+{
+    using Type = char;
+};
+template <> struct SChar<CWString>
+{
+    using Type = char16_t;
+};
+template <> struct SChar<std::string>
+{
+    using Type = char;
+};
+template <> struct SChar<std::u16string>
+{
+    using Type = char16_t;
+};
 
 template <class T> void AppendChunk(Engine::CStringBase<T>& s, const T* chunk, int count)
 {
@@ -46,11 +58,23 @@ template <class T> void AppendChunk(std::basic_string<T>& s, const T* chunk, int
     s.append(chunk, size_t(count));
 }
 
-template <class T> const T* Chars(const Engine::CStringBase<T>& s) { return s.c_str(); }
-template <class T> const T* Chars(const std::basic_string<T>& s) { return s.c_str(); }
+template <class T> const T* Chars(const Engine::CStringBase<T>& s)
+{
+    return s.c_str();
+}
+template <class T> const T* Chars(const std::basic_string<T>& s)
+{
+    return s.c_str();
+}
 
-template <class T> void WriteFirst(Engine::CStringBase<T>& s, T ch) { s.SetAt(0, ch); }
-template <class T> void WriteFirst(std::basic_string<T>& s, T ch) { s[0] = ch; }
+template <class T> void WriteFirst(Engine::CStringBase<T>& s, T ch)
+{
+    s.SetAt(0, ch);
+}
+template <class T> void WriteFirst(std::basic_string<T>& s, T ch)
+{
+    s[0] = ch;
+}
 
 template <class S> S MakeText(int length)
 {
@@ -103,12 +127,22 @@ void Utf8ToUtf16(const std::string& in, std::u16string& out)
     }
 }
 
-#define FORMAT_ARGUMENTS "%s: frame %d took %.3f ms (%08x), %s", "spr/common.spr", frame, 16.667 + frame, \
-                         unsigned(frame * 2654435761u), "Spieler \xC3\xBC"
+#define FORMAT_ARGUMENTS                                                                                               \
+    "%s: frame %d took %.3f ms (%08x), %s", "spr/common.spr", frame, 16.667 + frame, unsigned(frame * 2654435761u),    \
+        "Spieler \xC3\xBC"
 
-void FormatInto(CString& s, int frame) { s.Format(FORMAT_ARGUMENTS); }
-void FormatInto(CWString& s, int frame) { s.Format(FORMAT_ARGUMENTS); }
-void FormatInto(std::string& s, int frame) { FormatStd(s, FORMAT_ARGUMENTS); }
+void FormatInto(CString& s, int frame)
+{
+    s.Format(FORMAT_ARGUMENTS);
+}
+void FormatInto(CWString& s, int frame)
+{
+    s.Format(FORMAT_ARGUMENTS);
+}
+void FormatInto(std::string& s, int frame)
+{
+    FormatStd(s, FORMAT_ARGUMENTS);
+}
 void FormatInto(std::u16string& s, int frame)
 {
     static thread_local std::string narrow;
@@ -177,10 +211,10 @@ template <class S> void Format(benchmark::State& state)
 
 } // namespace
 
-#define STRING_BENCH(name, ...)                                                                       \
-    BENCHMARK_TEMPLATE(name, CString) __VA_ARGS__->Apply(Repeat);                                     \
-    BENCHMARK_TEMPLATE(name, std::string) __VA_ARGS__->Apply(Repeat);                                 \
-    BENCHMARK_TEMPLATE(name, CWString) __VA_ARGS__->Apply(Repeat);                                    \
+#define STRING_BENCH(name, ...)                                                                                        \
+    BENCHMARK_TEMPLATE(name, CString) __VA_ARGS__->Apply(Repeat);                                                      \
+    BENCHMARK_TEMPLATE(name, std::string) __VA_ARGS__->Apply(Repeat);                                                  \
+    BENCHMARK_TEMPLATE(name, CWString) __VA_ARGS__->Apply(Repeat);                                                     \
     BENCHMARK_TEMPLATE(name, std::u16string) __VA_ARGS__->Apply(Repeat)
 
 STRING_BENCH(AppendByChar, ->Arg(16)->Arg(256)->Arg(4096));

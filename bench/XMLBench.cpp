@@ -22,10 +22,10 @@ const std::string& Document()
         std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<levels version=\"3\">\n";
         for (int i = 0; doc.size() < (1u << 20); ++i) {
             doc += "  <level id=\"level" + std::to_string(i / 8) + "-" + std::to_string(i % 8) +
-                   "\" time=\"120.5\" goal=\"" + std::to_string(i * 7 % 50) + "\">\n";
+                "\" time=\"120.5\" goal=\"" + std::to_string(i * 7 % 50) + "\">\n";
             for (int c = 0; c < 6; ++c)
                 doc += "    <cell x=\"" + std::to_string(c) + "\" y=\"" + std::to_string(i % 64) +
-                       "\" item=\"relic\" overlay=\"stone\"/>\n";
+                    "\" item=\"relic\" overlay=\"stone\"/>\n";
             doc += "    <text>Some story text for the map page &amp; more.</text>\n  </level>\n";
         }
         return doc + "</levels>\n";

@@ -33,10 +33,18 @@ SValue ReadValue(CArchive& in, int kind)
 {
     SValue value{kind, 0, CString()};
     switch (kind) {
-    case 0: value.number = in.ReadUInt32(); break;
-    case 1: value.number = in.ReadUInt16(); break;
-    case 2: value.number = in.ReadByteBool(); break;
-    case 3: value.number = in.ReadBool(); break;
+    case 0:
+        value.number = in.ReadUInt32();
+        break;
+    case 1:
+        value.number = in.ReadUInt16();
+        break;
+    case 2:
+        value.number = in.ReadByteBool();
+        break;
+    case 3:
+        value.number = in.ReadBool();
+        break;
     case 4: {
         double d = in.ReadDouble();
         std::memcpy(&value.number, &d, 8);
@@ -58,18 +66,30 @@ SValue ReadValue(CArchive& in, int kind)
 void WriteValue(CArchive& out, const SValue& value)
 {
     switch (value.kind) {
-    case 0: out.WriteUInt32(uint32_t(value.number)); break;
-    case 1: out.WriteUInt16(uint16_t(value.number)); break;
-    case 2: out.WriteByteBool(value.number != 0); break;
-    case 3: out.WriteBool(value.number != 0); break;
+    case 0:
+        out.WriteUInt32(uint32_t(value.number));
+        break;
+    case 1:
+        out.WriteUInt16(uint16_t(value.number));
+        break;
+    case 2:
+        out.WriteByteBool(value.number != 0);
+        break;
+    case 3:
+        out.WriteBool(value.number != 0);
+        break;
     case 4: {
         double d;
         std::memcpy(&d, &value.number, 8);
         out.WriteDouble(d);
         break;
     }
-    case 5: out.WriteString(value.text); break;
-    default: out.BeginChunk(uint32_t(value.number >> 32), uint32_t(value.number)); break;
+    case 5:
+        out.WriteString(value.text);
+        break;
+    default:
+        out.BeginChunk(uint32_t(value.number >> 32), uint32_t(value.number));
+        break;
     }
 }
 
@@ -78,7 +98,7 @@ bool Same(const SValue& a, const SValue& b)
     // Doubles are kept as their bits, so NaNs compare too.
     const int length = a.text.GetLength();
     return a.number == b.number && length == b.text.GetLength() &&
-           std::memcmp(a.text.c_str(), b.text.c_str(), size_t(length)) == 0;
+        std::memcmp(a.text.c_str(), b.text.c_str(), size_t(length)) == 0;
 }
 
 } // namespace
@@ -110,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             values.push_back(ReadValue(in, op));
             WriteValue(out, values.back());
         }
-    } catch (const Engine::CException&) {
-    }
+    } catch (const Engine::CException&) {}
     while (out.GetChunkDepth() > 0)
         out.EndChunk();
     Check(output.Tell() == output.GetSize());

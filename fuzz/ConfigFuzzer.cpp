@@ -33,7 +33,8 @@ public:
 
 struct CLoaded
 {
-    explicit CLoaded(CFactory& factory) : config(factory.CreateConfigFile()), profiles(new Engine::CPlayerProfiles(factory))
+    explicit CLoaded(CFactory& factory)
+        : config(factory.CreateConfigFile()), profiles(new Engine::CPlayerProfiles(factory))
     {
         config->SetPlayerProfiles(profiles.get_raw());
     }

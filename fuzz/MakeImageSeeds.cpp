@@ -29,8 +29,7 @@ void Save(const std::filesystem::path& root, const std::string& target, const st
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-template <typename Write>
-std::vector<uint8_t> Encode(Write write)
+template <typename Write> std::vector<uint8_t> Encode(Write write)
 {
     std::vector<uint8_t> out;
     write(out);
@@ -65,7 +64,7 @@ void HandBuiltSeeds(const std::filesystem::path& root)
 {
     using namespace EngineTest;
     const std::vector<uint8_t> map = {10, 20, 30, 40, 50, 60};
-    const std::vector<uint8_t> packets = {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 2, 3, 4,
+    const std::vector<uint8_t> packets = {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7,    8, 1, 2, 3, 4,
                                           9,    9, 9, 9, 5, 5,    5, 5, 0x80, 2, 2, 2, 2};
     Save(root, "tga", "rle.tga", MakeTga(10, 32, 0x00, 4, 2, packets));
     Save(root, "tga", "mapped.tga", MakeTga(1, 8, 0x30, 2, 2, {1, 0, 0, 1}, map, 24));

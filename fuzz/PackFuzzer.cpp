@@ -16,9 +16,9 @@ namespace {
 // One scratch file per fuzzing process (parallel jobs share the folder).
 const std::string& PackPath()
 {
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                     ("fuzz_pack_" + std::to_string(std::random_device{}()) + ".pak"))
-                                        .string();
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("fuzz_pack_" + std::to_string(std::random_device{}()) + ".pak"))
+            .string();
     return path;
 }
 

@@ -16,10 +16,9 @@ using namespace Engine::Graphics;
 namespace {
 
 const CPixelFormat kSources[] = {
-    PixelFormatA8B8G8R8, PixelFormatA8R8G8B8, PixelFormatR8G8B8,   PixelFormatB8G8R8,
-    PixelFormatR5G6B5,   PixelFormatR5G5B5A1, PixelFormatR4G4B4A4, PixelFormatA1B5G5R5,
-    PixelFormatDXT1,     PixelFormatDXT2,     PixelFormatDXT3,     PixelFormatDXT4,
-    PixelFormatDXT5,     PixelFormatPVRTC2,   PixelFormatPVRTC4,
+    PixelFormatA8B8G8R8, PixelFormatA8R8G8B8, PixelFormatR8G8B8,   PixelFormatB8G8R8, PixelFormatR5G6B5,
+    PixelFormatR5G5B5A1, PixelFormatR4G4B4A4, PixelFormatA1B5G5R5, PixelFormatDXT1,   PixelFormatDXT2,
+    PixelFormatDXT3,     PixelFormatDXT4,     PixelFormatDXT5,     PixelFormatPVRTC2, PixelFormatPVRTC4,
 };
 
 // Mostly the standard format; block compression only now and then, as
@@ -58,9 +57,9 @@ CPixelFormat ReadSource(SReader& in)
         return kSources[choice % (sizeof(kSources) / sizeof(kSources[0]))];
     // An arbitrary descriptor, as a damaged file could carry.
     CPixelFormat f;
-    int32_t* fields[] = {&f.m_redBits,   &f.m_redShift,  &f.m_greenBits, &f.m_greenShift,
-                         &f.m_blueBits,  &f.m_blueShift, &f.m_alphaBits, &f.m_alphaShift,
-                         &f.m_bitsPerPixel, &f.m_kind,   &f.m_dxtKind,   &f.m_pvrtc4Bit};
+    int32_t* fields[] = {&f.m_redBits,      &f.m_redShift,  &f.m_greenBits, &f.m_greenShift,
+                         &f.m_blueBits,     &f.m_blueShift, &f.m_alphaBits, &f.m_alphaShift,
+                         &f.m_bitsPerPixel, &f.m_kind,      &f.m_dxtKind,   &f.m_pvrtc4Bit};
     for (int32_t* field : fields)
         *field = (choice & 1) ? in.Int32() : int8_t(in.Byte());
     return f;
@@ -84,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> src(in.data, in.data + in.size);
     std::vector<uint8_t> dst(static_cast<size_t>(dstSize));
     try {
-        ConvertPixels(width, height, source, src.data(), src.size(), srcPitch, target, dst.data(), dst.size(),
-                      dstPitch, dither & 3, (dither >> 2) & 3);
-    } catch (const CException&) {
-    }
+        ConvertPixels(width, height, source, src.data(), src.size(), srcPitch, target, dst.data(), dst.size(), dstPitch,
+                      dither & 3, (dither >> 2) & 3);
+    } catch (const CException&) {}
     return 0;
 }

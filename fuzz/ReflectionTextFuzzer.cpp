@@ -69,8 +69,7 @@ void FuzzVector2(const CString& text)
 }
 
 // Parses with the type's registered parser; true when accepted.
-template <class T>
-bool TryParse(const CString& text, T& value)
+template <class T> bool TryParse(const CString& text, T& value)
 {
     Reflection::CValue out;
     try {
@@ -82,8 +81,7 @@ bool TryParse(const CString& text, T& value)
     return true;
 }
 
-template <class T>
-CString Format(const T& value)
+template <class T> CString Format(const T& value)
 {
     CString out;
     return Reflection::GetType<T>()->GetFormatter()->Format(out, Reflection::CValue(value));
@@ -122,8 +120,7 @@ void FuzzOrder(const CString& text)
     Check((a <= b) || (b <= a));
     Check(a <= a && b <= b);
     if ((a <= b) && (b <= a))
-        Check(a.GetLength() == b.GetLength() &&
-              std::memcmp(a.c_str(), b.c_str(), size_t(a.GetLength())) == 0);
+        Check(a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), size_t(a.GetLength())) == 0);
 }
 
 } // namespace

@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Engine::CLocaleManager locales;
     try {
         locales.LoadFromXML(fromMemory.GetRoot());
-    } catch (const Engine::CException&) {
-    }
+    } catch (const Engine::CException&) {}
     for (int i = 0; i < locales.GetLocaleCount(); ++i)
         for (const auto& entry : locales.GetLocale(i)->GetStrings())
             Check(locales.GetLocale(i)->HasString(entry.first));

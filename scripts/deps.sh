@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkgconf ccache
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkgconf ccache
   libsdl2-dev libgl-dev libglu1-mesa-dev
   libvorbis-dev libogg-dev libexpat1-dev libpng-dev libjpeg-dev
   libopenjp2-7-dev libsquish-dev zlib1g-dev

@@ -22,8 +22,7 @@ namespace Engine {
 // is read back as the renderer's host.
 CApplication::CApplication()
     : m_input(std::make_unique<Input::CInputState>(static_cast<Graphics::IGraphicsHost*>(this)))
-{
-}
+{}
 
 CApplication::~CApplication() = default;
 
@@ -80,8 +79,7 @@ bool CApplication::Run()
 bool CApplication::IsAnotherInstanceRunning()
 {
     m_instanceLock = std::make_unique<Platform::CInstanceLock>();
-    const std::string fallback =
-        Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
+    const std::string fallback = Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
     // A lock that cannot be made at all does not stop the game.
     return m_instanceLock->Acquire(m_name.c_str(), fallback) == Platform::CInstanceLock::EResult::AlreadyRunning;
 }

@@ -74,8 +74,7 @@ uint32_t CApplication::OnCreate(uint32_t requested)
 
 // The window-message drivers are the only ones on this platform; a driver
 // whose Init fails is dropped and its state keeps its last values.
-template <class TDriver, class TState, class... TArgs>
-void InstallDriver(TState& state, TArgs&&... args)
+template <class TDriver, class TState, class... TArgs> void InstallDriver(TState& state, TArgs&&... args)
 {
     auto driver = std::make_unique<TDriver>(std::forward<TArgs>(args)...);
     if (driver->Init(typename TDriver::CParams()))
@@ -95,7 +94,7 @@ uint32_t CApplication::CreateMouse(uint32_t requested)
     mouse.SetWindowPositions(!(requested & Subsystem_SystemCursorPositions));
     mouse.SetClipSize(GetLogicalScreenWidth(), GetLogicalScreenHeight());
     return Subsystem_Mouse |
-           (requested & (Subsystem_WindowMouse | Subsystem_ExclusiveMouse | Subsystem_SystemCursorPositions));
+        (requested & (Subsystem_WindowMouse | Subsystem_ExclusiveMouse | Subsystem_SystemCursorPositions));
 }
 
 uint32_t CApplication::CreateTouchScreen(uint32_t /*requested*/)

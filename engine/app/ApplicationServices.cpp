@@ -32,8 +32,7 @@ void CApplication::InitDataFolder()
 {
     // Per user, mode 0700: a folder every user may write would let one user
     // rewrite another's saved games and log.
-    const std::string folder =
-        Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
+    const std::string folder = Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
     m_dataFolder = folder.c_str();
 }
 

@@ -103,7 +103,7 @@ protected:
     virtual void CollectDelayedLoaders(CDelayedLoaders& loaders);
 
     bool m_hideSystemCursor = false;
-    uint64_t m_lastTime = 0;    // stopwatch microseconds of the last tick
+    uint64_t m_lastTime = 0; // stopwatch microseconds of the last tick
     uint64_t m_carriedTime = 0; // microseconds not yet consumed by steps
     bool m_lastStep = false;
     int m_windowWidth = 800;

@@ -15,7 +15,7 @@ struct CControlKeyEvent
     };
 
     int32_t kind = KeyDown;
-    int32_t key = 0;        // DirectInput scan code
+    int32_t key = 0; // DirectInput scan code
     char16_t character = 0; // UTF-16 unit, for Character events
 };
 

@@ -39,9 +39,7 @@ void StoreLE32(uint8_t* bytes, uint32_t value)
 
 } // namespace
 
-CArchive::CArchive(CAbstractFile* stream, bool storing) : m_pStream(stream), m_storing(storing)
-{
-}
+CArchive::CArchive(CAbstractFile* stream, bool storing) : m_pStream(stream), m_storing(storing) {}
 
 CArchive::~CArchive() = default;
 

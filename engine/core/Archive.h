@@ -85,28 +85,108 @@ public:
     int GetChunkDepth() const { return int(m_chunks.size()); }
 
     // Writing operators. A bool goes in its byte form.
-    CArchive& operator<<(int32_t value) { WriteInt32(value); return *this; }
-    CArchive& operator<<(uint32_t value) { WriteUInt32(value); return *this; }
-    CArchive& operator<<(int16_t value) { WriteInt16(value); return *this; }
-    CArchive& operator<<(uint16_t value) { WriteUInt16(value); return *this; }
-    CArchive& operator<<(int8_t value) { WriteByte(uint8_t(value)); return *this; }
-    CArchive& operator<<(uint8_t value) { WriteByte(value); return *this; }
-    CArchive& operator<<(bool value) { WriteByteBool(value); return *this; }
-    CArchive& operator<<(float value) { WriteFloat(value); return *this; }
-    CArchive& operator<<(double value) { WriteDouble(value); return *this; }
-    CArchive& operator<<(const CString& value) { WriteString(value); return *this; }
+    CArchive& operator<<(int32_t value)
+    {
+        WriteInt32(value);
+        return *this;
+    }
+    CArchive& operator<<(uint32_t value)
+    {
+        WriteUInt32(value);
+        return *this;
+    }
+    CArchive& operator<<(int16_t value)
+    {
+        WriteInt16(value);
+        return *this;
+    }
+    CArchive& operator<<(uint16_t value)
+    {
+        WriteUInt16(value);
+        return *this;
+    }
+    CArchive& operator<<(int8_t value)
+    {
+        WriteByte(uint8_t(value));
+        return *this;
+    }
+    CArchive& operator<<(uint8_t value)
+    {
+        WriteByte(value);
+        return *this;
+    }
+    CArchive& operator<<(bool value)
+    {
+        WriteByteBool(value);
+        return *this;
+    }
+    CArchive& operator<<(float value)
+    {
+        WriteFloat(value);
+        return *this;
+    }
+    CArchive& operator<<(double value)
+    {
+        WriteDouble(value);
+        return *this;
+    }
+    CArchive& operator<<(const CString& value)
+    {
+        WriteString(value);
+        return *this;
+    }
 
     // Reading operators.
-    CArchive& operator>>(int32_t& value) { value = ReadInt32(); return *this; }
-    CArchive& operator>>(uint32_t& value) { value = ReadUInt32(); return *this; }
-    CArchive& operator>>(int16_t& value) { value = ReadInt16(); return *this; }
-    CArchive& operator>>(uint16_t& value) { value = ReadUInt16(); return *this; }
-    CArchive& operator>>(int8_t& value) { value = int8_t(ReadByte()); return *this; }
-    CArchive& operator>>(uint8_t& value) { value = ReadByte(); return *this; }
-    CArchive& operator>>(bool& value) { value = ReadByteBool(); return *this; }
-    CArchive& operator>>(float& value) { value = ReadFloat(); return *this; }
-    CArchive& operator>>(double& value) { value = ReadDouble(); return *this; }
-    CArchive& operator>>(CString& value) { value = ReadString(); return *this; }
+    CArchive& operator>>(int32_t& value)
+    {
+        value = ReadInt32();
+        return *this;
+    }
+    CArchive& operator>>(uint32_t& value)
+    {
+        value = ReadUInt32();
+        return *this;
+    }
+    CArchive& operator>>(int16_t& value)
+    {
+        value = ReadInt16();
+        return *this;
+    }
+    CArchive& operator>>(uint16_t& value)
+    {
+        value = ReadUInt16();
+        return *this;
+    }
+    CArchive& operator>>(int8_t& value)
+    {
+        value = int8_t(ReadByte());
+        return *this;
+    }
+    CArchive& operator>>(uint8_t& value)
+    {
+        value = ReadByte();
+        return *this;
+    }
+    CArchive& operator>>(bool& value)
+    {
+        value = ReadByteBool();
+        return *this;
+    }
+    CArchive& operator>>(float& value)
+    {
+        value = ReadFloat();
+        return *this;
+    }
+    CArchive& operator>>(double& value)
+    {
+        value = ReadDouble();
+        return *this;
+    }
+    CArchive& operator>>(CString& value)
+    {
+        value = ReadString();
+        return *this;
+    }
 
     // Any type with archive operators, e.g. ReadValue<CVector2>().
     template <class T> T ReadValue()

@@ -33,8 +33,7 @@ bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes)
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
-    if (size < CConfigFile::kContainerSize || size > CConfigFile::kMaxFileSize ||
-        std::fseek(file, 0, SEEK_SET) != 0) {
+    if (size < CConfigFile::kContainerSize || size > CConfigFile::kMaxFileSize || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         log.WriteLine("CConfigFile::Load() : Wrong file size '%s'", path.c_str());
         return false;

@@ -22,9 +22,8 @@ constexpr uint32_t kConfigScrambleIncrement = 1013904223u;
 // The 17 words the checksum combines; every visited bit advances the index,
 // set bits xor the word in.
 constexpr uint32_t kConfigChecksumTable[17] = {
-    0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u, 0x5CEDC834u, 0x2D2E96A1u, 0xB5297A4Du,
-    0x68E31DA4u, 0x1B873593u, 0xCC9E2D51u, 0xE6546B64u, 0x85EBCA6Bu, 0xC2B2AE35u,
-    0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Cu, 0xFD7046C5u, 0xB55A4F09u,
+    0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u, 0x5CEDC834u, 0x2D2E96A1u, 0xB5297A4Du, 0x68E31DA4u, 0x1B873593u, 0xCC9E2D51u,
+    0xE6546B64u, 0x85EBCA6Bu, 0xC2B2AE35u, 0x27D4EB2Fu, 0x165667B1u, 0xD3A2646Cu, 0xFD7046C5u, 0xB55A4F09u,
 };
 
 // Xors the bytes in place with the keystream from its start; applying it a

@@ -56,7 +56,7 @@ private:
     int32_t ReadInner(uint8_t* buffer, int32_t count);
     void DropBuffer() { m_bufferPos = m_bufferEnd = 0; }
 
-    CStdioFile* m_pOuter = nullptr;   // owned, with its FILE*
+    CStdioFile* m_pOuter = nullptr; // owned, with its FILE*
     CAbstractFile* m_pInner = nullptr; // owned; every operation goes here
     bool m_substitute = false;
     CString m_path;

@@ -28,10 +28,10 @@ struct CFontPadding
 
 struct CFontGlyph
 {
-    char16_t symbol = 0;       // the first UTF-16 unit of the "symbol" text
+    char16_t symbol = 0; // the first UTF-16 unit of the "symbol" text
     int32_t bitmapOffsetX = 0;
     int32_t bitmapOffsetY = 0;
-    int32_t horzAdvance = -1;  // -1: not given, the font code decides
+    int32_t horzAdvance = -1; // -1: not given, the font code decides
 };
 
 struct CFontKernPair
@@ -48,7 +48,7 @@ struct CFontDescription
     CString sprite;
     CFontPadding texturePadding;
     CFontPadding letterPadding;
-    std::vector<CFontGlyph> glyphs;      // in file order
+    std::vector<CFontGlyph> glyphs; // in file order
     std::vector<CFontKernPair> kernPairs; // in file order
 };
 

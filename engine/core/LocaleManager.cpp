@@ -78,8 +78,8 @@ void CLocaleManager::Load(const CString& path)
 {
     CFile file;
     if (!file.Open(path))
-        throw CException(FormatString("Engine::CLocaleManager::Load(...) : FAILED : Can't open '%s' for reading",
-                                      path.c_str()));
+        throw CException(
+            FormatString("Engine::CLocaleManager::Load(...) : FAILED : Can't open '%s' for reading", path.c_str()));
     CXMLFile xml;
     // A damaged document is logged by the parser and ends here as a missing root.
     (void)xml.Load(file);
@@ -126,13 +126,13 @@ void CLocaleManager::ReadStrings(CLocale& locale, const CXMLElement& strings)
     for (const CXMLElement* s = strings.FindChild(nullptr, "string"); s; s = strings.FindChild(s, "string")) {
         const CString& id = s->GetAttrValue("id");
         if (id.GetLength() == 0)
-            throw CException(FormatString(
-                "Engine::CLocaleManager::Load(...) : FAILED : Attribute 'id' is undefined for '%s' locale",
-                locale.GetLang().c_str()));
+            throw CException(
+                FormatString("Engine::CLocaleManager::Load(...) : FAILED : Attribute 'id' is undefined for '%s' locale",
+                             locale.GetLang().c_str()));
         if (!locale.AddString(id, DecodeUTF8(s->GetText())))
-            throw CException(FormatString(
-                "Engine::CLocaleManager::Load(...) : FAILED : Duplicate string has been found for '%s' locale, id = '%s'",
-                locale.GetLang().c_str(), id.c_str()));
+            throw CException(FormatString("Engine::CLocaleManager::Load(...) : FAILED : Duplicate string has been "
+                                          "found for '%s' locale, id = '%s'",
+                                          locale.GetLang().c_str(), id.c_str()));
     }
 }
 
@@ -165,8 +165,8 @@ void CLocaleManager::SetActiveLocale(const CString& lang)
             return;
         }
     }
-    throw CException(FormatString("CLocaleManager::SetActiveLocale(...) : FAILED : Can't find '%s' locale",
-                                  lang.c_str()));
+    throw CException(
+        FormatString("CLocaleManager::SetActiveLocale(...) : FAILED : Can't find '%s' locale", lang.c_str()));
 }
 
 const CLocale& CLocaleManager::GetActiveSafe(const char* method) const
@@ -185,8 +185,8 @@ const CWString& CLocaleManager::FindString(const CString& id) const
 {
     const CWString* text = GetActiveSafe("FindString").FindString(id);
     if (!text)
-        throw CException(FormatString("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'",
-                                      id.c_str()));
+        throw CException(
+            FormatString("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", id.c_str()));
     return *text;
 }
 
@@ -194,8 +194,8 @@ const CFontDescription& CLocaleManager::FindFont(const CString& id) const
 {
     const CFontDescription* font = GetActiveSafe("FindFont").FindFont(id);
     if (!font)
-        throw CException(FormatString("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'",
-                                      id.c_str()));
+        throw CException(
+            FormatString("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", id.c_str()));
     return *font;
 }
 

@@ -23,12 +23,9 @@ CMemoryFile::CMemoryFile(CAbstractFile* stream, int32_t n)
 }
 
 CMemoryFile::CMemoryFile(const void* buffer, int32_t size)
-    : m_size(buffer ? std::max(size, 0) : 0),
-      m_capacity(m_size),
-      m_pBuffer(static_cast<uint8_t*>(const_cast<void*>(buffer))),
-      m_ownsBuffer(false)
-{
-}
+    : m_size(buffer ? std::max(size, 0) : 0), m_capacity(m_size),
+      m_pBuffer(static_cast<uint8_t*>(const_cast<void*>(buffer))), m_ownsBuffer(false)
+{}
 
 CMemoryFile::~CMemoryFile()
 {

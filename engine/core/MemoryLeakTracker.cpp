@@ -31,8 +31,8 @@ void CMemoryLeakTracker::ReportLeaks()
         if (!listed)
             log.BeginSection("Memory Leaks");
         listed = true;
-        log.WriteLine("File : %s, Line : %d, Size : %d, Allocated : %d", record.file.c_str(), record.line,
-                      record.size, record.allocated);
+        log.WriteLine("File : %s, Line : %d, Size : %d, Allocated : %d", record.file.c_str(), record.line, record.size,
+                      record.allocated);
         m_threshold = record.serial;
     }
     if (listed)

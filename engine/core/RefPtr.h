@@ -17,25 +17,32 @@ namespace Engine {
 
 template <class T> class weak_ref_ptr;
 
-template <class T>
-class ref_ptr
+template <class T> class ref_ptr
 {
 public:
-    template <class U>
-    using EnableIfConvertible = std::enable_if_t<std::is_convertible<U*, T*>::value, int>;
+    template <class U> using EnableIfConvertible = std::enable_if_t<std::is_convertible<U*, T*>::value, int>;
 
     ref_ptr() = default;
     ref_ptr(std::nullptr_t) {}
     ref_ptr(T* p) : m_p(p) { Acquire(); }
     ref_ptr(const ref_ptr& other) : m_p(other.m_p) { Acquire(); }
     ref_ptr(ref_ptr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    template <class U, EnableIfConvertible<U> = 0>
-    ref_ptr(const ref_ptr<U>& other) : m_p(other.get_raw()) { Acquire(); }
-    template <class U, EnableIfConvertible<U> = 0>
-    explicit ref_ptr(const weak_ref_ptr<U>& other) : m_p(other.IsValid() ? other.get_raw() : nullptr) { Acquire(); }
+    template <class U, EnableIfConvertible<U> = 0> ref_ptr(const ref_ptr<U>& other) : m_p(other.get_raw())
+    {
+        Acquire();
+    }
+    template <class U, EnableIfConvertible<U> = 0> explicit ref_ptr(const weak_ref_ptr<U>& other)
+        : m_p(other.IsValid() ? other.get_raw() : nullptr)
+    {
+        Acquire();
+    }
     ~ref_ptr() { Reset(); }
 
-    ref_ptr& operator=(const ref_ptr& other) { Reset(other.m_p); return *this; }
+    ref_ptr& operator=(const ref_ptr& other)
+    {
+        Reset(other.m_p);
+        return *this;
+    }
     ref_ptr& operator=(ref_ptr&& other) noexcept
     {
         if (this != &other) {
@@ -47,9 +54,16 @@ public:
         }
         return *this;
     }
-    ref_ptr& operator=(T* p) { Reset(p); return *this; }
-    template <class U, EnableIfConvertible<U> = 0>
-    ref_ptr& operator=(const ref_ptr<U>& other) { Reset(other.get_raw()); return *this; }
+    ref_ptr& operator=(T* p)
+    {
+        Reset(p);
+        return *this;
+    }
+    template <class U, EnableIfConvertible<U> = 0> ref_ptr& operator=(const ref_ptr<U>& other)
+    {
+        Reset(other.get_raw());
+        return *this;
+    }
 
     // The new reference is taken before the old one is dropped, so assigning
     // an object to a pointer that already holds it is safe.
@@ -88,27 +102,40 @@ private:
     T* m_p = nullptr;
 };
 
-template <class T>
-class weak_ref_ptr
+template <class T> class weak_ref_ptr
 {
 public:
-    template <class U>
-    using EnableIfConvertible = std::enable_if_t<std::is_convertible<U*, T*>::value, int>;
+    template <class U> using EnableIfConvertible = std::enable_if_t<std::is_convertible<U*, T*>::value, int>;
 
     weak_ref_ptr() = default;
     weak_ref_ptr(std::nullptr_t) {}
     weak_ref_ptr(T* p) : m_p(p) { Acquire(); }
     weak_ref_ptr(const weak_ref_ptr& other) : m_p(other.m_p) { Acquire(); }
-    template <class U, EnableIfConvertible<U> = 0>
-    weak_ref_ptr(const weak_ref_ptr<U>& other) : m_p(other.get_raw()) { Acquire(); }
-    template <class U, EnableIfConvertible<U> = 0>
-    weak_ref_ptr(const ref_ptr<U>& other) : m_p(other.get_raw()) { Acquire(); }
+    template <class U, EnableIfConvertible<U> = 0> weak_ref_ptr(const weak_ref_ptr<U>& other) : m_p(other.get_raw())
+    {
+        Acquire();
+    }
+    template <class U, EnableIfConvertible<U> = 0> weak_ref_ptr(const ref_ptr<U>& other) : m_p(other.get_raw())
+    {
+        Acquire();
+    }
     ~weak_ref_ptr() { Reset(); }
 
-    weak_ref_ptr& operator=(const weak_ref_ptr& other) { Reset(other.m_p); return *this; }
-    weak_ref_ptr& operator=(T* p) { Reset(p); return *this; }
-    template <class U, EnableIfConvertible<U> = 0>
-    weak_ref_ptr& operator=(const ref_ptr<U>& other) { Reset(other.get_raw()); return *this; }
+    weak_ref_ptr& operator=(const weak_ref_ptr& other)
+    {
+        Reset(other.m_p);
+        return *this;
+    }
+    weak_ref_ptr& operator=(T* p)
+    {
+        Reset(p);
+        return *this;
+    }
+    template <class U, EnableIfConvertible<U> = 0> weak_ref_ptr& operator=(const ref_ptr<U>& other)
+    {
+        Reset(other.get_raw());
+        return *this;
+    }
 
     ENGINE_NO_VPTR_CHECK void Reset(T* p)
     {
@@ -148,22 +175,19 @@ private:
     T* m_p = nullptr;
 };
 
-template <class T, class U>
-ref_ptr<T> static_ref_cast(const ref_ptr<U>& p)
+template <class T, class U> ref_ptr<T> static_ref_cast(const ref_ptr<U>& p)
 {
     return ref_ptr<T>(static_cast<T*>(p.get_raw()));
 }
 
-template <class T, class U>
-ref_ptr<T> dynamic_ref_cast(const ref_ptr<U>& p)
+template <class T, class U> ref_ptr<T> dynamic_ref_cast(const ref_ptr<U>& p)
 {
     return ref_ptr<T>(dynamic_cast<T*>(p.get_raw()));
 }
 
 } // namespace Engine
 
-template <class T>
-struct std::hash<Engine::ref_ptr<T>>
+template <class T> struct std::hash<Engine::ref_ptr<T>>
 {
     size_t operator()(const Engine::ref_ptr<T>& p) const { return std::hash<T*>()(p.get_raw()); }
 };

@@ -87,8 +87,8 @@ void CStdGamePlayerProfiles::SetCurrentProfileIndex(int index)
     }
     if (index >= GetCount())
         throw CException(FormatString(
-            "CStdGamePlayerProfiles::SetCurrentProfileIndex(...) : FAILED : Index %d is out of range (count %d)",
-            index, GetCount()));
+            "CStdGamePlayerProfiles::SetCurrentProfileIndex(...) : FAILED : Index %d is out of range (count %d)", index,
+            GetCount()));
     m_pCurrent = m_profiles[index].get_raw();
 }
 

@@ -70,8 +70,7 @@ private:
     int m_chunkCount = 0;
 };
 
-template <class T>
-struct CStringPools
+template <class T> struct CStringPools
 {
     CStringBufferPool pool32{sizeof(CStringData) + 33 * sizeof(T)};
     CStringBufferPool pool64{sizeof(CStringData) + 65 * sizeof(T)};
@@ -86,8 +85,7 @@ struct CStringPools
     }
 };
 
-template <class T>
-struct CEmptyStringBuffer
+template <class T> struct CEmptyStringBuffer
 {
     CStringData header{-1, 0, 0, 0};
     T terminator[1]{};

@@ -24,18 +24,16 @@ struct CStringData
 {
     constexpr CStringData(int32_t refs, int32_t length, int32_t allocClass, int32_t capacity)
         : m_refs(refs), m_length(length), m_allocClass(allocClass), m_capacity(capacity)
-    {
-    }
+    {}
 
     std::atomic<int32_t> m_refs; // -1 only in the shared empty header
-    int32_t m_length;            // characters in use
-    int32_t m_allocClass;        // 32 or 64: pool block; otherwise heap capacity
-    int32_t m_capacity;          // characters writable before the terminator
+    int32_t m_length; // characters in use
+    int32_t m_allocClass; // 32 or 64: pool block; otherwise heap capacity
+    int32_t m_capacity; // characters writable before the terminator
 };
 static_assert(sizeof(CStringData) == 16, "the header is four 32-bit fields");
 
-template <class T>
-class CStringBase
+template <class T> class CStringBase
 {
 public:
     using Char = T;
@@ -153,8 +151,14 @@ private:
 using CString = CStringBase<char>;
 using CWString = CStringBase<char16_t>;
 
-template <class T> bool operator==(const T* text, const CStringBase<T>& s) { return s == text; }
-template <class T> bool operator!=(const T* text, const CStringBase<T>& s) { return s != text; }
+template <class T> bool operator==(const T* text, const CStringBase<T>& s)
+{
+    return s == text;
+}
+template <class T> bool operator!=(const T* text, const CStringBase<T>& s)
+{
+    return s != text;
+}
 
 extern template class CStringBase<char>;
 extern template class CStringBase<char16_t>;

@@ -35,8 +35,7 @@ int MeasureSpeed(uint32_t features)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point target = Clock::now() + std::chrono::milliseconds(10);
     const uint64_t start = __rdtsc();
-    while (Clock::now() < target) {
-    }
+    while (Clock::now() < target) {}
     return static_cast<int>((__rdtsc() - start) / 10000);
 #else
     (void)features;
@@ -103,8 +102,8 @@ void LogApplicationBlock(const SApplicationInfo& application, const Platform::SL
 // id on Linux, so "Platform" is 0.
 void LogOsBlock()
 {
-    const SOsVersion os = ParseOsVersion(ReadFirstLine("/proc/sys/kernel/ostype"),
-                                         ReadFirstLine("/proc/sys/kernel/osrelease"));
+    const SOsVersion os =
+        ParseOsVersion(ReadFirstLine("/proc/sys/kernel/ostype"), ReadFirstLine("/proc/sys/kernel/osrelease"));
     CLog& log = CLog::GetInstance();
     CLogSection block("Operation System Info");
     log.WriteLine("Version : %d.%d", os.major, os.minor);
@@ -223,9 +222,9 @@ void LogProcessorInfo(const SProcessorInfo& info)
         uint32_t bit;
         const char* label;
     } kLabels[] = {
-        {CPU_FEATURE_RDTSC, " RDTSC"}, {CPU_FEATURE_MMX, " MMX"},   {CPU_FEATURE_MMXEXT, " MMXExt"},
+        {CPU_FEATURE_RDTSC, " RDTSC"}, {CPU_FEATURE_MMX, " MMX"},           {CPU_FEATURE_MMXEXT, " MMXExt"},
         {CPU_FEATURE_3DNOW, " 3DNow"}, {CPU_FEATURE_3DNOWEXT, " 3DNowExt"}, {CPU_FEATURE_SSE, " SSE"},
-        {CPU_FEATURE_SSE2, " SSE2"},   {CPU_FEATURE_ACPI, " ACPI"}, {CPU_FEATURE_TM, " TM"},
+        {CPU_FEATURE_SSE2, " SSE2"},   {CPU_FEATURE_ACPI, " ACPI"},         {CPU_FEATURE_TM, " TM"},
     };
     CLog& log = CLog::GetInstance();
     CLogSection block("CPU Info");
@@ -245,9 +244,8 @@ CString FormatLogDateTime(const Platform::SLocalTime& time)
 {
     const int offset = time.utcOffsetMinutes;
     const int magnitude = offset < 0 ? -offset : offset;
-    return FormatString("%d-%02d-%02d %02d:%02d:%02d GMT%c%d:%02d", time.year, time.month, time.day,
-                        time.hour, time.minute, time.second, offset < 0 ? '-' : '+', magnitude / 60,
-                        magnitude % 60);
+    return FormatString("%d-%02d-%02d %02d:%02d:%02d GMT%c%d:%02d", time.year, time.month, time.day, time.hour,
+                        time.minute, time.second, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
 }
 
 SOsVersion ParseOsVersion(const std::string& osType, const std::string& osRelease)
@@ -297,8 +295,7 @@ SMemoryStatus ParseMemoryStatus(std::istream& meminfo, uint64_t processVirtualBy
     memory.totalPageFile = total + swapTotal;
     memory.availablePageFile = memory.availablePhysical + swapFree;
     memory.totalVirtual = AddressSpaceBytes();
-    memory.availableVirtual =
-        processVirtualBytes < memory.totalVirtual ? memory.totalVirtual - processVirtualBytes : 0;
+    memory.availableVirtual = processVirtualBytes < memory.totalVirtual ? memory.totalVirtual - processVirtualBytes : 0;
     return memory;
 }
 

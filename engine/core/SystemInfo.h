@@ -36,7 +36,7 @@ enum ECpuFeature : uint32_t
 struct SProcessorInfo
 {
     uint32_t features = 0; // ECpuFeature bits
-    int speed = 0;         // MHz; 0 when not measured
+    int speed = 0; // MHz; 0 when not measured
     int processors = 0;
 };
 
@@ -78,7 +78,7 @@ struct SOsVersion
 {
     int major = 0;
     int minor = 0;
-    int build = 0;       // third number of the release, when there is one
+    int build = 0; // third number of the release, when there is one
     std::string release; // kernel name and release, e.g. "Linux 6.1.0-18-amd64"
 };
 

@@ -56,8 +56,8 @@ int CXMLAttr::GetIntValue() const
 {
     int value = 0;
     if (!TryGetIntValue(value))
-        throw CException(FormatString("CXMLAttr : GetIntValue() : FAILED : Can't parse '%s' as int value",
-                                      m_value.c_str()));
+        throw CException(
+            FormatString("CXMLAttr : GetIntValue() : FAILED : Can't parse '%s' as int value", m_value.c_str()));
     return value;
 }
 
@@ -65,8 +65,8 @@ float CXMLAttr::GetFloatValue() const
 {
     float value = 0.0f;
     if (!TryGetFloatValue(value))
-        throw CException(FormatString("CXMLAttr : GetFloatValue() : FAILED : Can't parse '%s' as float value",
-                                      m_value.c_str()));
+        throw CException(
+            FormatString("CXMLAttr : GetFloatValue() : FAILED : Can't parse '%s' as float value", m_value.c_str()));
     return value;
 }
 
@@ -74,8 +74,8 @@ double CXMLAttr::GetDoubleValue() const
 {
     double value = 0.0;
     if (!TryGetDoubleValue(value))
-        throw CException(FormatString("CXMLAttr : GetDoubleValue() : FAILED : Can't parse '%s' as double value",
-                                      m_value.c_str()));
+        throw CException(
+            FormatString("CXMLAttr : GetDoubleValue() : FAILED : Can't parse '%s' as double value", m_value.c_str()));
     return value;
 }
 

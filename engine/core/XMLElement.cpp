@@ -39,8 +39,8 @@ CXMLElement* CXMLElement::FindChildSafe(const char* name) const
 {
     CXMLElement* child = FindChild(nullptr, name);
     if (!child)
-        throw CException(FormatString("CXMLElement : FindChildSafe(...) : FAILED : Can't find child '%s'",
-                                      name ? name : ""));
+        throw CException(
+            FormatString("CXMLElement : FindChildSafe(...) : FAILED : Can't find child '%s'", name ? name : ""));
     return child;
 }
 

@@ -54,8 +54,8 @@ public:
 
     CString DescribeError() const
     {
-        const char* reason = m_failed ? "out of memory while building the tree"
-                                      : XML_ErrorString(XML_GetErrorCode(m_parser));
+        const char* reason =
+            m_failed ? "out of memory while building the tree" : XML_ErrorString(XML_GetErrorCode(m_parser));
         return FormatString("%s at line %lu", reason ? reason : "unknown error",
                             static_cast<unsigned long>(XML_GetCurrentLineNumber(m_parser)));
     }

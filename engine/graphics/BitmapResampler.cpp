@@ -47,8 +47,8 @@ float Weight(const SSpan& span, uint32_t k)
 // an opaque image would come out with alpha 254 after truncation.
 constexpr float kTruncationSlack = 1.0f / 1024.0f;
 
-void BoxFilter(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* target,
-               uint32_t width, uint32_t height)
+void BoxFilter(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* target, uint32_t width,
+               uint32_t height)
 {
     const float sx = float(sourceWidth) / float(width), sy = float(sourceHeight) / float(height);
     const float normaliser = 1.0f / (sx * sy);

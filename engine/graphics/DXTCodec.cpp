@@ -52,8 +52,8 @@ void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t* rgba)
         palette[2] = Pack((a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, 255);
         palette[3] = 0; // transparent black
     }
-    const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
-                             uint32_t(block[7]) << 24;
+    const uint32_t indices =
+        uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
     for (int i = 0; i < 16; ++i)
         StorePixel(rgba, i, palette[(indices >> (2 * i)) & 3]);
 }
@@ -134,8 +134,7 @@ uint64_t GetDXTDataSize(int32_t width, int32_t height, int32_t dxtKind)
 {
     if (width < 0 || height < 0 || dxtKind < 0 || dxtKind > 4)
         return 0;
-    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) *
-           BlockBytes(dxtKind);
+    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) * BlockBytes(dxtKind);
 }
 
 void DecodeDXTBlock(int32_t dxtKind, const uint8_t* block, uint8_t* rgba)
@@ -151,8 +150,8 @@ void DecodeDXTBlock(int32_t dxtKind, const uint8_t* block, uint8_t* rgba)
         DecodeInterpolatedAlpha(block, rgba);
 }
 
-void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* blocks, size_t blocksSize,
-               void* pixels, int32_t pitch)
+void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* blocks, size_t blocksSize, void* pixels,
+               int32_t pitch)
 {
     CheckKind(dxtKind, "DecodeDXT");
     if (width < 0 || height < 0)
@@ -180,8 +179,8 @@ void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* block
     }
 }
 
-void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pixels, int32_t pitch,
-                 void* blocks, size_t blocksSize)
+void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pixels, int32_t pitch, void* blocks,
+                 size_t blocksSize)
 {
     CheckKind(dxtKind, "CompressDXT");
     if (width < 0 || height < 0)

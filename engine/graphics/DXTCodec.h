@@ -22,15 +22,15 @@ uint64_t GetDXTDataSize(int32_t width, int32_t height, int32_t dxtKind);
 // The blocks come from outside: fewer than GetDXTDataSize bytes, a bad kind
 // or a negative size throw CException. Pixels of edge blocks beyond the image
 // are skipped.
-void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* blocks, size_t blocksSize,
-               void* pixels, int32_t pitch);
+void DecodeDXT(int32_t width, int32_t height, int32_t dxtKind, const void* blocks, size_t blocksSize, void* pixels,
+               int32_t pitch);
 
 // Compresses width x height pixels into blocks with squish's slow, best
 // colour fit. Blocks that cross the image edge repeat the last row and
 // column; DXT2 and DXT4 premultiply the colours by alpha (c x a >> 8).
 // Throws CException when blocksSize is below GetDXTDataSize.
-void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pixels, int32_t pitch,
-                 void* blocks, size_t blocksSize);
+void CompressDXT(int32_t width, int32_t height, int32_t dxtKind, const void* pixels, int32_t pitch, void* blocks,
+                 size_t blocksSize);
 
 // One 4 x 4 block into 16 pixels of 4 bytes (row by row).
 void DecodeDXTBlock(int32_t dxtKind, const uint8_t* block, uint8_t* rgba);

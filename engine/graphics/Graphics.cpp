@@ -159,8 +159,7 @@ namespace {
 // Calls operation on every object in list order, holding a reference during
 // the call. An object that leaves the list during its own call (its last
 // other reference dropped) does not make the walk skip its successor.
-template <class Operation>
-void ForEachDeviceObject(std::vector<CDeviceObject*>& objects, Operation operation)
+template <class Operation> void ForEachDeviceObject(std::vector<CDeviceObject*>& objects, Operation operation)
 {
     for (size_t i = 0; i < objects.size();) {
         CDeviceObject* object = objects[i];
@@ -244,8 +243,8 @@ void CGraphics::UpdateDirtyRects()
 
 void CGraphics::ResetDirtyRects()
 {
-    for (CBufferedSpritesContainer* container : {m_currentSprites.get_raw(), m_shownSprites.get_raw(),
-                                                 m_spareSprites.get_raw()})
+    for (CBufferedSpritesContainer* container :
+         {m_currentSprites.get_raw(), m_shownSprites.get_raw(), m_spareSprites.get_raw()})
         if (container)
             container->Empty();
 }

@@ -159,7 +159,7 @@ constexpr int kStageChannelColor = 1;
 // Vertex components, in the order they follow each other in a vertex.
 enum EVertexFormat : uint32_t
 {
-    VertexFormat_Position = 0x1,    // 3 floats
+    VertexFormat_Position = 0x1, // 3 floats
     VertexFormat_PositionRHW = 0x2, // a fourth float; the position is in window pixels
     VertexFormat_Normal = 0x4,
     VertexFormat_Diffuse = 0x8,
@@ -196,9 +196,9 @@ struct SColorF
 
 struct SLight
 {
-    uint8_t directional = 0;   // zero: a positional light
-    float falloff = 0;         // the spot exponent
-    float outerCone = 0;       // half-angle in radians; exactly 3.1415927 means no cone
+    uint8_t directional = 0; // zero: a positional light
+    float falloff = 0; // the spot exponent
+    float outerCone = 0; // half-angle in radians; exactly 3.1415927 means no cone
     float innerCone = 0;
     float attenuation[3] = {}; // constant, linear, quadratic
     SColorF ambient, diffuse, specular;
@@ -232,8 +232,8 @@ struct SSpriteVertex
     float u = 0, v = 0;
 };
 static_assert(sizeof(SSpriteVertex) == 28, "the sprite vertex is 28 bytes");
-constexpr uint32_t kSpriteVertexFormat = VertexFormat_PositionRHW | VertexFormat_Position | VertexFormat_Diffuse |
-                                         VertexFormat_Tex1; // 0x2B
+constexpr uint32_t kSpriteVertexFormat =
+    VertexFormat_PositionRHW | VertexFormat_Position | VertexFormat_Diffuse | VertexFormat_Tex1; // 0x2B
 constexpr int kSpriteQuadBytes = 4 * int(sizeof(SSpriteVertex));
 
 } // namespace Engine::Graphics

@@ -21,8 +21,7 @@ public:
     CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
         : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
           m_bytes(size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
-    {
-    }
+    {}
     bool Lock(int offset, int size, bool /*discard*/) override
     {
         if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > m_bytes.size())
@@ -44,10 +43,8 @@ class CMemoryIndexBuffer : public CIndexBuffer
 {
 public:
     CMemoryIndexBuffer(CGraphics* graphics, int format, int count)
-        : CIndexBuffer(graphics, format, count),
-          m_bytes(size_t(count > 0 ? count : 0) * (format == Index_32 ? 4u : 2u))
-    {
-    }
+        : CIndexBuffer(graphics, format, count), m_bytes(size_t(count > 0 ? count : 0) * (format == Index_32 ? 4u : 2u))
+    {}
     bool Lock() override
     {
         m_locked = true;

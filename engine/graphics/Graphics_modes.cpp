@@ -31,8 +31,8 @@ void ReduceRatio(int& w, int& h)
 
 void LogMode(const char* when, const CVideoMode& mode)
 {
-    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight,
-                                  mode.colorBits, mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
+    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight, mode.colorBits,
+                                  mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
 }
 
 bool g_modesLogged = false;

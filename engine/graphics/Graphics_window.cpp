@@ -243,9 +243,9 @@ Platform::ESystemCursor CGraphics::LoadCursorForShape(int shape)
     using Platform::ESystemCursor;
     // Shapes 1 to 14 in order.
     static const ESystemCursor kShapes[] = {
-        ESystemCursor::Arrow,   ESystemCursor::IBeam,    ESystemCursor::Wait,     ESystemCursor::Cross,
-        ESystemCursor::UpArrow, ESystemCursor::SizeNWSE, ESystemCursor::SizeNESW, ESystemCursor::SizeWE,
-        ESystemCursor::SizeNS,  ESystemCursor::SizeAll,  ESystemCursor::No,       ESystemCursor::Hand,
+        ESystemCursor::Arrow,       ESystemCursor::IBeam,    ESystemCursor::Wait,     ESystemCursor::Cross,
+        ESystemCursor::UpArrow,     ESystemCursor::SizeNWSE, ESystemCursor::SizeNESW, ESystemCursor::SizeWE,
+        ESystemCursor::SizeNS,      ESystemCursor::SizeAll,  ESystemCursor::No,       ESystemCursor::Hand,
         ESystemCursor::AppStarting, ESystemCursor::Help,
     };
     if (shape >= 1 && shape <= int(sizeof(kShapes) / sizeof(kShapes[0])))

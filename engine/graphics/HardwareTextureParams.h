@@ -15,7 +15,7 @@ struct SHardwareTextureParams
     uint8_t mipMaps = 0;
     uint8_t discardPixelsAfterUpload = 1;
     int minAlphaBits = -1; // -1 means 8
-    int colorDither = 1;   // handed to the pixel converter: 0 none, 1 the 4 x 4 matrix
+    int colorDither = 1; // handed to the pixel converter: 0 none, 1 the 4 x 4 matrix
     int alphaDither = 0;
 };
 

@@ -8,10 +8,8 @@ namespace Engine::Graphics {
 class CIndexBuffer : public CDeviceObject
 {
 public:
-    CIndexBuffer(CGraphics* graphics, int format, int count)
-        : CDeviceObject(graphics), m_format(format), m_count(count)
-    {
-    }
+    CIndexBuffer(CGraphics* graphics, int format, int count) : CDeviceObject(graphics), m_format(format), m_count(count)
+    {}
 
     // The whole buffer; false when it cannot be written now.
     virtual bool Lock() = 0;

@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kWeights[4] = {0, 3, 5, 8};
 constexpr uint8_t kPunchThroughWeights[4] = {0, 4, 4, 8};
 constexpr uint8_t kTransparent = 0x80; // flag beside a weight: punch-through pixel
-constexpr uint8_t kUnknown = 0xFF;     // 2-bit mode: weight still to interpolate
+constexpr uint8_t kUnknown = 0xFF; // 2-bit mode: weight still to interpolate
 
 struct SGrid
 {
@@ -71,9 +71,18 @@ uint64_t TwiddledIndex(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
     return index | rest << (2 * shift);
 }
 
-int Widen5(uint32_t v) { return int((v << 3) | (v >> 2)); }
-int Widen4(uint32_t v) { return int(v * 17); }
-int Widen3(uint32_t v) { return int((v << 5) | (v << 2) | (v >> 1)); }
+int Widen5(uint32_t v)
+{
+    return int((v << 3) | (v >> 2));
+}
+int Widen4(uint32_t v)
+{
+    return int(v * 17);
+}
+int Widen3(uint32_t v)
+{
+    return int((v << 5) | (v << 2) | (v >> 1));
+}
 
 // Colour B: the high half of the colour word; opaque 5-5-5 or 3-4-4-4 ARGB.
 void UnpackColourB(uint32_t word, int* out)
@@ -161,7 +170,7 @@ private:
     SGrid m_grid;
     bool m_fourBit;
     std::vector<SBlockColours> m_colours; // blocks row by row
-    std::vector<uint8_t> m_weights;       // every pixel of the grid
+    std::vector<uint8_t> m_weights; // every pixel of the grid
 };
 
 void CDecoder::Unpack(const uint8_t* data)
@@ -229,10 +238,9 @@ void CDecoder::Pixel(uint32_t x, uint32_t y, uint8_t* out) const
     const int fx = int(sx - bx0 * bw), fy = int(sy - by0 * 4);
     const uint32_t x0 = uint32_t((bx0 + m_grid.blocksX) % m_grid.blocksX), x1 = (x0 + 1) % m_grid.blocksX;
     const uint32_t y0 = uint32_t((by0 + m_grid.blocksY) % m_grid.blocksY), y1 = (y0 + 1) % m_grid.blocksY;
-    const SBlockColours* c[4] = {&m_colours[size_t(y0) * m_grid.blocksX + x0],
-                                 &m_colours[size_t(y0) * m_grid.blocksX + x1],
-                                 &m_colours[size_t(y1) * m_grid.blocksX + x0],
-                                 &m_colours[size_t(y1) * m_grid.blocksX + x1]};
+    const SBlockColours* c[4] = {
+        &m_colours[size_t(y0) * m_grid.blocksX + x0], &m_colours[size_t(y0) * m_grid.blocksX + x1],
+        &m_colours[size_t(y1) * m_grid.blocksX + x0], &m_colours[size_t(y1) * m_grid.blocksX + x1]};
     const int wx[2] = {int(bw) - fx, fx}, wy[2] = {4 - fy, fy};
     const int total = int(bw) * 4;
     const uint8_t weight = m_weights[size_t(y) * m_grid.PixelsX() + x];

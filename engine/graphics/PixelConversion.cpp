@@ -67,13 +67,12 @@ void CheckBuffer(const CPixelFormat& format, int32_t width, int32_t height, int3
         Fail("buffer too small for the pixels");
 }
 
-void Convert(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither,
-             int alphaDither);
+void Convert(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither, int alphaDither);
 
 // A compressed source is decoded into the standard format: straight into
 // the destination when it is that format, else through a temporary block.
-void ConvertFromCompressed(int32_t width, int32_t height, const SSource& src, const STarget& dst,
-                           int colorDither, int alphaDither)
+void ConvertFromCompressed(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither,
+                           int alphaDither)
 {
     const bool direct = dst.format == PixelFormatA8B8G8R8;
     std::vector<uint8_t> temporary;
@@ -89,8 +88,7 @@ void ConvertFromCompressed(int32_t width, int32_t height, const SSource& src, co
     else
         DecodePVRTC(width, height, src.format.m_pvrtc4Bit != 0, src.data, src.size, pixels, pitch);
     if (!direct)
-        Convert(width, height, {PixelFormatA8B8G8R8, pixels, temporary.size(), pitch}, dst, colorDither,
-                alphaDither);
+        Convert(width, height, {PixelFormatA8B8G8R8, pixels, temporary.size(), pitch}, dst, colorDither, alphaDither);
 }
 
 void ConvertToDXT(int32_t width, int32_t height, const SSource& src, const STarget& dst)
@@ -110,7 +108,7 @@ void ConvertToDXT(int32_t width, int32_t height, const SSource& src, const STarg
 bool SameCompression(const CPixelFormat& a, const CPixelFormat& b)
 {
     return (a.IsDXT() && b.IsDXT() && a.m_dxtKind == b.m_dxtKind) ||
-           (a.IsPVRTC() && b.IsPVRTC() && a.m_pvrtc4Bit == b.m_pvrtc4Bit);
+        (a.IsPVRTC() && b.IsPVRTC() && a.m_pvrtc4Bit == b.m_pvrtc4Bit);
 }
 
 void ConvertPlain(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither,
@@ -126,13 +124,11 @@ void ConvertPlain(int32_t width, int32_t height, const SSource& src, const STarg
                dst.format == PixelFormatR4G4B4A4) {
         Detail::PackR4G4B4A4Rows(rect);
     } else {
-        Detail::ConvertGenericRows(rect, Detail::MakeConversionPlan(src.format, dst.format, colorDither,
-                                                                    alphaDither));
+        Detail::ConvertGenericRows(rect, Detail::MakeConversionPlan(src.format, dst.format, colorDither, alphaDither));
     }
 }
 
-void Convert(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither,
-             int alphaDither)
+void Convert(int32_t width, int32_t height, const SSource& src, const STarget& dst, int colorDither, int alphaDither)
 {
     if (SameCompression(src.format, dst.format)) {
         std::memcpy(dst.data, src.data, GetImageDataSize(src.format, width, height));

@@ -32,8 +32,7 @@ bool IsValidChannel(int32_t bits, int32_t shift, int32_t pixelBits)
 
 } // namespace
 
-CPixelFormat CPixelFormat::FromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha,
-                                     int32_t bitsPerPixel)
+CPixelFormat CPixelFormat::FromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, int32_t bitsPerPixel)
 {
     const SChannelField r = FieldFromMask(red), g = FieldFromMask(green), b = FieldFromMask(blue),
                         a = FieldFromMask(alpha);
@@ -57,9 +56,8 @@ bool CPixelFormat::IsValid() const
         // A channel may use the padding bits of a partial last byte.
         const int32_t pixelBits = GetBytesPerPixel() * 8;
         return IsValidChannel(m_redBits, m_redShift, pixelBits) &&
-               IsValidChannel(m_greenBits, m_greenShift, pixelBits) &&
-               IsValidChannel(m_blueBits, m_blueShift, pixelBits) &&
-               IsValidChannel(m_alphaBits, m_alphaShift, pixelBits);
+            IsValidChannel(m_greenBits, m_greenShift, pixelBits) &&
+            IsValidChannel(m_blueBits, m_blueShift, pixelBits) && IsValidChannel(m_alphaBits, m_alphaShift, pixelBits);
     }
     case PixelFormatKindDXT:
         return m_dxtKind >= 0 && m_dxtKind <= 4;
@@ -73,12 +71,18 @@ bool CPixelFormat::IsValid() const
 CPixelFormat GetConvertedPixelFormat(int32_t number)
 {
     switch (number) {
-    case 0: return PixelFormatA8B8G8R8;
-    case 1: return PixelFormatB8G8R8;
-    case 2: return PixelFormatA4B4G4R4;
-    case 3: return PixelFormatA1B5G5R5;
-    case 4: return PixelFormatB5G6R5;
-    default: return CPixelFormat();
+    case 0:
+        return PixelFormatA8B8G8R8;
+    case 1:
+        return PixelFormatB8G8R8;
+    case 2:
+        return PixelFormatA4B4G4R4;
+    case 3:
+        return PixelFormatA1B5G5R5;
+    case 4:
+        return PixelFormatB5G6R5;
+    default:
+        return CPixelFormat();
     }
 }
 
@@ -100,9 +104,8 @@ uint64_t GetImageDataSize(const CPixelFormat& format, int32_t width, int32_t hei
 void PrintTo(const CPixelFormat& f, std::ostream* out)
 {
     *out << "{kind " << f.m_kind << ", bpp " << f.m_bitsPerPixel << ", r " << f.m_redBits << "@" << f.m_redShift
-         << ", g " << f.m_greenBits << "@" << f.m_greenShift << ", b " << f.m_blueBits << "@" << f.m_blueShift
-         << ", a " << f.m_alphaBits << "@" << f.m_alphaShift << ", dxt " << f.m_dxtKind << ", pvrtc4 "
-         << f.m_pvrtc4Bit << "}";
+         << ", g " << f.m_greenBits << "@" << f.m_greenShift << ", b " << f.m_blueBits << "@" << f.m_blueShift << ", a "
+         << f.m_alphaBits << "@" << f.m_alphaShift << ", dxt " << f.m_dxtKind << ", pvrtc4 " << f.m_pvrtc4Bit << "}";
 }
 
 } // namespace Engine::Graphics

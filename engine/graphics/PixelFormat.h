@@ -33,12 +33,11 @@ struct CPixelFormat
     int32_t m_alphaShift = 0;
     int32_t m_bitsPerPixel = 0;
     int32_t m_kind = PixelFormatKindPlain;
-    int32_t m_dxtKind = 0;   // 0..4 for DXT1..DXT5
+    int32_t m_dxtKind = 0; // 0..4 for DXT1..DXT5
     int32_t m_pvrtc4Bit = 0; // 1: 4 bits per pixel, 0: 2
 
     // A plain format from four channel masks (a zero mask: no such channel).
-    static CPixelFormat FromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha,
-                                  int32_t bitsPerPixel);
+    static CPixelFormat FromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, int32_t bitsPerPixel);
     static constexpr CPixelFormat DXT(int32_t dxtKind)
     {
         CPixelFormat f;
@@ -74,10 +73,9 @@ struct CPixelFormat
     constexpr bool operator==(const CPixelFormat& o) const
     {
         return m_redBits == o.m_redBits && m_redShift == o.m_redShift && m_greenBits == o.m_greenBits &&
-               m_greenShift == o.m_greenShift && m_blueBits == o.m_blueBits && m_blueShift == o.m_blueShift &&
-               m_alphaBits == o.m_alphaBits && m_alphaShift == o.m_alphaShift &&
-               m_bitsPerPixel == o.m_bitsPerPixel && m_kind == o.m_kind && m_dxtKind == o.m_dxtKind &&
-               m_pvrtc4Bit == o.m_pvrtc4Bit;
+            m_greenShift == o.m_greenShift && m_blueBits == o.m_blueBits && m_blueShift == o.m_blueShift &&
+            m_alphaBits == o.m_alphaBits && m_alphaShift == o.m_alphaShift && m_bitsPerPixel == o.m_bitsPerPixel &&
+            m_kind == o.m_kind && m_dxtKind == o.m_dxtKind && m_pvrtc4Bit == o.m_pvrtc4Bit;
     }
     constexpr bool operator!=(const CPixelFormat& o) const { return !(*this == o); }
 
@@ -85,9 +83,8 @@ private:
     static uint32_t Mask(int32_t bits, int32_t shift);
 };
 
-constexpr CPixelFormat MakePlainPixelFormat(int32_t rBits, int32_t rShift, int32_t gBits, int32_t gShift,
-                                            int32_t bBits, int32_t bShift, int32_t aBits, int32_t aShift,
-                                            int32_t bitsPerPixel)
+constexpr CPixelFormat MakePlainPixelFormat(int32_t rBits, int32_t rShift, int32_t gBits, int32_t gShift, int32_t bBits,
+                                            int32_t bShift, int32_t aBits, int32_t aShift, int32_t bitsPerPixel)
 {
     CPixelFormat f;
     f.m_redBits = rBits;

@@ -16,8 +16,7 @@ namespace {
 
 // Pixels are little-endian words of 1 to 4 bytes; 24-bit pixels are read and
 // written as 3 bytes, never past the end of a row.
-template <int N>
-inline uint32_t Load(const uint8_t* p)
+template <int N> inline uint32_t Load(const uint8_t* p)
 {
     if constexpr (N == 4) {
         uint32_t v;
@@ -34,8 +33,7 @@ inline uint32_t Load(const uint8_t* p)
     }
 }
 
-template <int N>
-inline void Store(uint8_t* p, uint32_t v)
+template <int N> inline void Store(uint8_t* p, uint32_t v)
 {
     if constexpr (N == 4) {
         std::memcpy(p, &v, 4);
@@ -55,8 +53,7 @@ using V4 = uint32_t __attribute__((vector_size(16)));
 
 // Four pixels at a time when one side is 24-bit: three words hold four
 // 3-byte pixels, which beats assembling each pixel from bytes.
-template <int N>
-inline V4 LoadFour(const uint8_t* p)
+template <int N> inline V4 LoadFour(const uint8_t* p)
 {
     if constexpr (N == 3) {
         const uint32_t w0 = Load<4>(p), w1 = Load<4>(p + 4), w2 = Load<4>(p + 8);
@@ -81,8 +78,7 @@ inline V4 LoadFour24Wide(const uint8_t* p)
 
 // Values written to a 24-bit pixel never have bits above the 24th: every
 // mask of a valid 24-bit format lies below it.
-template <int N>
-inline void StoreFour(uint8_t* p, V4 v)
+template <int N> inline void StoreFour(uint8_t* p, V4 v)
 {
     if constexpr (N == 3) {
         Store<4>(p, (v[0] & 0xFFFFFFu) | (v[1] << 24));
@@ -97,8 +93,7 @@ inline void StoreFour(uint8_t* p, V4 v)
 // Runs convert(pixel, index) over n pixels of a row, for a pixel as uint32_t
 // or, with a 24-bit side, for four pixels as the lanes of a V4: the compiler
 // does not vectorise 3-byte loads and stores by itself.
-template <int SB, int DB, class F>
-inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert)
+template <int SB, int DB, class F> inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert)
 {
     int32_t j = 0;
     if constexpr (SB == 3 || DB == 3) {
@@ -116,8 +111,7 @@ inline void ConvertSpan(const uint8_t* s, uint8_t* d, int32_t n, F convert)
 // Every shift and mask lives in a local, so the compiler keeps them in
 // registers and can vectorise the loop (shifts by one count for all lanes);
 // NT terms are applied, unused ones cost nothing.
-template <int SB, int DB, int NT>
-void GenericRows(const SPixelRect& rect, const SConversionPlan& plan)
+template <int SB, int DB, int NT> void GenericRows(const SPixelRect& rect, const SConversionPlan& plan)
 {
     const STerm* t = plan.terms;
     const uint32_t r0 = t[0].right, r1 = t[1].right, r2 = t[2].right, r3 = t[3].right;
@@ -166,8 +160,7 @@ struct SDitherChannel
 
 // A field at its maximum stays there: one more unit would spill into the
 // next channel. T is uint32_t or V4 (four pixels, thresholds in lanes).
-template <class T>
-inline T DitherField(T p, const SDitherChannel& c, T threshold)
+template <class T> inline T DitherField(T p, const SDitherChannel& c, T threshold)
 {
     const T field = ((p >> c.srcShift) << c.dstShift) & c.mask;
     const T lost = (p >> c.lostShift) & c.lostMask;
@@ -177,8 +170,7 @@ inline T DitherField(T p, const SDitherChannel& c, T threshold)
         return field + (T(threshold < lost) & T(field != c.mask) & c.unit);
 }
 
-template <class T>
-inline T Thresholds(const uint32_t* row, int32_t j)
+template <class T> inline T Thresholds(const uint32_t* row, int32_t j)
 {
     if constexpr (std::is_same_v<T, uint32_t>) {
         return row[j];
@@ -189,8 +181,7 @@ inline T Thresholds(const uint32_t* row, int32_t j)
     }
 }
 
-template <int SB, int DB>
-void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
+template <int SB, int DB> void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
 {
     SDitherChannel c[4];
     for (int k = 0; k < 4; ++k) {
@@ -208,7 +199,7 @@ void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
         const auto convert = [=](auto p, int32_t j) {
             using T = decltype(p);
             return constant | DitherField(p, c0, Thresholds<T>(t0, j)) | DitherField(p, c1, Thresholds<T>(t1, j)) |
-                   DitherField(p, c2, Thresholds<T>(t2, j)) | DitherField(p, c3, Thresholds<T>(t3, j));
+                DitherField(p, c2, Thresholds<T>(t2, j)) | DitherField(p, c3, Thresholds<T>(t3, j));
         };
         // Spans of 128 pixels start at multiples of 128, so a pixel's index
         // in its span is its column in the threshold row.
@@ -220,8 +211,7 @@ void DitheredRows(const SPixelRect& rect, const SConversionPlan& plan)
 
 using RowsFunction = void (*)(const SPixelRect&, const SConversionPlan&);
 
-template <template <int, int> class Pick>
-struct STable
+template <template <int, int> class Pick> struct STable
 {
     static constexpr RowsFunction kRows[4][4] = {
         {Pick<1, 1>::kValue, Pick<1, 2>::kValue, Pick<1, 3>::kValue, Pick<1, 4>::kValue},
@@ -231,18 +221,15 @@ struct STable
     };
 };
 
-template <int NT>
-struct SGenericTerms
+template <int NT> struct SGenericTerms
 {
-    template <int SB, int DB>
-    struct SPick
+    template <int SB, int DB> struct SPick
     {
         static constexpr RowsFunction kValue = &GenericRows<SB, DB, NT>;
     };
 };
 
-template <int SB, int DB>
-struct SPickDithered
+template <int SB, int DB> struct SPickDithered
 {
     static constexpr RowsFunction kValue = &DitheredRows<SB, DB>;
 };
@@ -291,16 +278,19 @@ void AddTerm(SConversionPlan& plan, const SChannelPlan& ch, bool shareable)
 
 } // namespace
 
-SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& dst, int colorDither,
-                                   int alphaDither)
+SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& dst, int colorDither, int alphaDither)
 {
     SConversionPlan plan;
     plan.srcBytes = src.GetBytesPerPixel();
     plan.dstBytes = dst.GetBytesPerPixel();
-    const int32_t srcFields[4][2] = {{src.m_redBits, src.m_redShift}, {src.m_greenBits, src.m_greenShift},
-                                     {src.m_blueBits, src.m_blueShift}, {src.m_alphaBits, src.m_alphaShift}};
-    const int32_t dstFields[4][2] = {{dst.m_redBits, dst.m_redShift}, {dst.m_greenBits, dst.m_greenShift},
-                                     {dst.m_blueBits, dst.m_blueShift}, {dst.m_alphaBits, dst.m_alphaShift}};
+    const int32_t srcFields[4][2] = {{src.m_redBits, src.m_redShift},
+                                     {src.m_greenBits, src.m_greenShift},
+                                     {src.m_blueBits, src.m_blueShift},
+                                     {src.m_alphaBits, src.m_alphaShift}};
+    const int32_t dstFields[4][2] = {{dst.m_redBits, dst.m_redShift},
+                                     {dst.m_greenBits, dst.m_greenShift},
+                                     {dst.m_blueBits, dst.m_blueShift},
+                                     {dst.m_alphaBits, dst.m_alphaShift}};
     for (int c = 0; c < 4; ++c) {
         const int32_t s = srcFields[c][0], S = srcFields[c][1], d = dstFields[c][0], D = dstFields[c][1];
         if (d == 0)
@@ -373,10 +363,18 @@ void ConvertGenericRows(const SPixelRect& rect, const SConversionPlan& plan)
     }
     switch (plan.termCount) {
     case 0:
-    case 1: STable<SGenericTerms<1>::SPick>::kRows[s][d](rect, plan); break;
-    case 2: STable<SGenericTerms<2>::SPick>::kRows[s][d](rect, plan); break;
-    case 3: STable<SGenericTerms<3>::SPick>::kRows[s][d](rect, plan); break;
-    default: STable<SGenericTerms<4>::SPick>::kRows[s][d](rect, plan); break;
+    case 1:
+        STable<SGenericTerms<1>::SPick>::kRows[s][d](rect, plan);
+        break;
+    case 2:
+        STable<SGenericTerms<2>::SPick>::kRows[s][d](rect, plan);
+        break;
+    case 3:
+        STable<SGenericTerms<3>::SPick>::kRows[s][d](rect, plan);
+        break;
+    default:
+        STable<SGenericTerms<4>::SPick>::kRows[s][d](rect, plan);
+        break;
     }
 }
 

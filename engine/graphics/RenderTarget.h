@@ -12,8 +12,7 @@ class CRenderTarget : public CBaseHardwareTexture
 public:
     CRenderTarget(CGraphics* graphics, int width, int height, bool isDefault)
         : CBaseHardwareTexture(graphics), m_width(width), m_height(height), m_default(isDefault)
-    {
-    }
+    {}
 
     virtual void CopyFromBackBuffer() = 0;
     virtual float GetLeftU() const = 0;

@@ -6,8 +6,7 @@ namespace Engine::Graphics {
 
 CTexture::CTexture(CHardwareTexture* hardwareTexture, CTextureManager* manager, int width, int height)
     : m_hardwareTexture(hardwareTexture), m_manager(manager), m_width(width), m_height(height)
-{
-}
+{}
 
 CTexture::~CTexture() = default;
 

@@ -20,8 +20,7 @@ public:
     // A plain format from its channel masks.
     CTextureFormat(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, int32_t bitsPerPixel)
         : m_format(CPixelFormat::FromMasks(red, green, blue, alpha, bitsPerPixel))
-    {
-    }
+    {}
     ~CTextureFormat() override = default;
 
     const CPixelFormat& GetPixelFormat() const { return m_format; }

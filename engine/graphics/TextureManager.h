@@ -22,7 +22,7 @@ struct STextureOptions
 {
     bool mipMaps = false;
     bool discardPixels = true; // free the bitmap's pixels once uploaded
-    int minAlphaBits = -1;     // -1 means 8
+    int minAlphaBits = -1; // -1 means 8
     int colorDither = 1;
     int alphaDither = 0;
 };

@@ -13,8 +13,7 @@ class CVertexBuffer : public CDeviceObject
 public:
     CVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
         : CDeviceObject(graphics), m_count(count), m_vertexSize(vertexSize), m_format(format), m_dynamic(dynamic)
-    {
-    }
+    {}
 
     // Byte range; discard: the old contents may go. False when the buffer
     // cannot be written now (device lost, range outside the buffer).

@@ -11,22 +11,22 @@ class CVideoMode
 {
 public:
     int windowX = 0, windowY = 0; // desktop pixels, used with keepPosition
-    int width = 0, height = 0;    // the logical screen the game draws in
-    int colorBits = 0;            // 16 or 24
-    int alphaBits = 0;            // 0 or 8; 24 + 8 is a 32-bit mode
+    int width = 0, height = 0; // the logical screen the game draws in
+    int colorBits = 0; // 16 or 24
+    int alphaBits = 0; // 0 or 8; 24 + 8 is a 32-bit mode
     int depthBits = 0, stencilBits = 0;
-    int reserved = 0;    // copied along; nothing reads it
+    int reserved = 0; // copied along; nothing reads it
     int refreshRate = 0; // Hz; 0 the default
     bool fullScreen = false;
     bool verticalSync = false;
     bool keepPosition = false; // place at (windowX, windowY) instead of centring
-    bool centre = true;        // centre a window smaller than the desktop; else top-left
+    bool centre = true; // centre a window smaller than the desktop; else top-left
     bool requireHardware = true;
     bool forceFullScreen = false, forceWindowed = false; // applied before fitting
     int displayWidth = 0, displayHeight = 0; // the back buffer; in full screen the display mode
-    int aspectWidth = 0, aspectHeight = 1;   // the display size reduced by its GCD
-    Geometry::CRect viewport;                // where the logical screen lands, display pixels
-    bool letterbox = false;                  // shown in the viewport of a desktop-sized display
+    int aspectWidth = 0, aspectHeight = 1; // the display size reduced by its GCD
+    Geometry::CRect viewport; // where the logical screen lands, display pixels
+    bool letterbox = false; // shown in the viewport of a desktop-sized display
 };
 
 } // namespace Engine::Graphics

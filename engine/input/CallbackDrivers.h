@@ -19,8 +19,7 @@ class CKeyboard : public CKeyboardDriver
 {
 public:
     class CParams : public CDriverParams
-    {
-    };
+    {};
 
     bool Init(const CDriverParams&) override { return true; }
     void Done() override {}
@@ -39,8 +38,7 @@ class CMouse : public CMouseDriver
 {
 public:
     class CParams : public CDriverParams
-    {
-    };
+    {};
 
     explicit CMouse(CMouseState* state) : m_state(state) {}
 
@@ -65,8 +63,7 @@ class CTouchScreen : public CTouchScreenDriver
 {
 public:
     class CParams : public CDriverParams
-    {
-    };
+    {};
 
     void GetPoints(std::vector<STouchPoint>& points) override { points = m_points; }
     void SetPoints(const std::vector<STouchPoint>& points) override { m_points = points; }
@@ -85,8 +82,7 @@ class CAccelerometerDriver_NoAccelerometer : public CAccelerometerDriver
 {
 public:
     class CParams : public CDriverParams
-    {
-    };
+    {};
 
     void Poll(SAcceleration& acceleration) override { acceleration = SAcceleration(); }
     bool Init(const CDriverParams&) override { return true; }

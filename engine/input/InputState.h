@@ -40,10 +40,7 @@ private:
 class CInputState
 {
 public:
-    explicit CInputState(void* application = nullptr)
-        : m_application(application), m_mouse(this), m_keyboard(this)
-    {
-    }
+    explicit CInputState(void* application = nullptr) : m_application(application), m_mouse(this), m_keyboard(this) {}
     CInputState(const CInputState&) = delete;
     CInputState& operator=(const CInputState&) = delete;
 

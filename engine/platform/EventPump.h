@@ -29,18 +29,18 @@ enum class EEventType
     MouseWheel,
     MouseEnter,
     MouseLeave,
-    Close,            // the window's close button: a request, not a quit
+    Close, // the window's close button: a request, not a quit
     FullscreenToggle, // key: the Enter key's code, whose release follows
 };
 
 struct SEvent
 {
     EEventType type = EEventType::Quit;
-    int key = 0;            // DirectInput key code
+    int key = 0; // DirectInput key code
     char16_t character = 0; // one UTF-16 unit
-    int x = 0, y = 0;       // client-area pixels; may lie outside while captured
-    int button = 0;         // 0 left, 1 right, 2 middle
-    int wheel = 0;          // wheel delta, 120 per notch
+    int x = 0, y = 0; // client-area pixels; may lie outside while captured
+    int button = 0; // 0 left, 1 right, 2 middle
+    int wheel = 0; // wheel delta, 120 per notch
 };
 
 class CEventPump

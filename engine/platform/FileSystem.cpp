@@ -13,7 +13,8 @@ namespace {
 
 bool StatIs(const std::string& path, mode_t type)
 {
-    struct stat st{};
+    struct stat st
+    {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
 }
 
@@ -68,7 +69,8 @@ void SyncFolder(const std::string& folder)
 // when it exists, else the usual 0666 less the umask.
 bool WriteTemporary(const std::string& tmp, const std::string& target, const void* data, size_t size)
 {
-    struct stat st{};
+    struct stat st
+    {};
     bool keepMode = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (unlink(tmp.c_str()) != 0 && errno != ENOENT)
         return false;
@@ -77,7 +79,7 @@ bool WriteTemporary(const std::string& tmp, const std::string& target, const voi
     if (fd < 0)
         return false;
     bool ok = (!keepMode || fchmod(fd, st.st_mode & 07777) == 0) &&
-              WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+        WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     int savedErrno = errno;
     if (close(fd) != 0 && ok)
         return false;

@@ -14,7 +14,7 @@ namespace Engine::Platform {
 
 struct SDirectoryEntry
 {
-    std::string name;        // file name only, never "." or ".."
+    std::string name; // file name only, never "." or ".."
     bool isDirectory = false; // symbolic links count as what they point to
 };
 

@@ -45,7 +45,7 @@ public:
 private:
     CGLContext(void* window, void* context) : m_window(window), m_context(context) {}
 
-    void* m_window;  // the SDL window
+    void* m_window; // the SDL window
     void* m_context; // the SDL GL context
 };
 

@@ -12,9 +12,9 @@ class CInstanceLock
 public:
     enum class EResult
     {
-        Acquired,       // this object holds the lock
+        Acquired, // this object holds the lock
         AlreadyRunning, // another process (or another lock object) holds it
-        Unavailable,    // no lock file could be opened; the caller may run unguarded
+        Unavailable, // no lock file could be opened; the caller may run unguarded
     };
 
     CInstanceLock() = default;

@@ -13,9 +13,12 @@ namespace {
 Uint32 GetBoxFlags(EMessageBoxKind kind)
 {
     switch (kind) {
-    case EMessageBoxKind::Warning: return SDL_MESSAGEBOX_WARNING;
-    case EMessageBoxKind::Information: return SDL_MESSAGEBOX_INFORMATION;
-    case EMessageBoxKind::Error: break;
+    case EMessageBoxKind::Warning:
+        return SDL_MESSAGEBOX_WARNING;
+    case EMessageBoxKind::Information:
+        return SDL_MESSAGEBOX_INFORMATION;
+    case EMessageBoxKind::Error:
+        break;
     }
     return SDL_MESSAGEBOX_ERROR;
 }

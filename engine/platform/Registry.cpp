@@ -26,10 +26,18 @@ std::string Escape(const std::string& value)
     out.reserve(value.size());
     for (char ch : value) {
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += ch;
+            break;
         }
     }
     return out;
@@ -99,8 +107,8 @@ std::string CRegistry::GetDefaultPath(const std::string& company, const std::str
 
 bool CRegistry::IsValidKey(const std::string& key)
 {
-    return !key.empty() && key.find_first_of(std::string("=\n\r\0", 4)) == std::string::npos &&
-           key[0] != '#' && key[0] != ';';
+    return !key.empty() && key.find_first_of(std::string("=\n\r\0", 4)) == std::string::npos && key[0] != '#' &&
+        key[0] != ';';
 }
 
 bool CRegistry::Load()

@@ -35,8 +35,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 void ReapInBackground(pid_t pid)
 {
     std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 

@@ -13,13 +13,13 @@ uint32_t GetMonotonicMilliseconds();
 
 struct SLocalTime
 {
-    int year = 0;        // e.g. 2026
-    int month = 0;       // 1..12
-    int day = 0;         // 1..31
-    int dayOfWeek = 0;   // 0 = Sunday
-    int hour = 0;        // 0..23
-    int minute = 0;      // 0..59
-    int second = 0;      // 0..60
+    int year = 0; // e.g. 2026
+    int month = 0; // 1..12
+    int day = 0; // 1..31
+    int dayOfWeek = 0; // 0 = Sunday
+    int hour = 0; // 0..23
+    int minute = 0; // 0..59
+    int second = 0; // 0..60
     int millisecond = 0; // 0..999
     int utcOffsetMinutes = 0; // local time minus UTC
 };

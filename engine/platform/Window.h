@@ -31,10 +31,10 @@ enum class ESystemCursor
 
 struct SWindowPlacement
 {
-    int x = 0, y = 0;          // the client area's top-left on the desktop
+    int x = 0, y = 0; // the client area's top-left on the desktop
     int width = 0, height = 0; // the client area's size
-    bool fullscreen = false;   // covers the whole desktop
-    bool decorated = true;     // title bar and border; false: a bare popup
+    bool fullscreen = false; // covers the whole desktop
+    bool decorated = true; // title bar and border; false: a bare popup
     bool topmost = false;
 };
 

@@ -16,8 +16,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-class CAddSubCalculator final : public CCalculator
+template <class T> class CAddSubCalculator final : public CCalculator
 {
 public:
     CValue& Add(CValue& out, const CValue& a, const CValue& b) const override
@@ -32,10 +31,7 @@ public:
     {
         throw CCalculationNotPermittedException();
     }
-    CValue& Divide(CValue&, const CValue&, const CValue&) const override
-    {
-        throw CCalculationNotPermittedException();
-    }
+    CValue& Divide(CValue&, const CValue&, const CValue&) const override { throw CCalculationNotPermittedException(); }
 
 private:
     static CValue& Store(CValue& out, const T& result)

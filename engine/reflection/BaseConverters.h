@@ -14,8 +14,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T, class B>
-void AddBaseWithConverters()
+template <class T, class B> void AddBaseWithConverters()
 {
     static_assert(std::is_base_of<B, T>::value && !std::is_same<B, T>::value, "B must be a base of T");
     CTypeRegistry& registry = GetTypeRegistry();
@@ -25,8 +24,7 @@ void AddBaseWithConverters()
     registry.RegisterConverter(GetType<T*>(), GetType<const B*>(), new CStaticConverter<T*, const B*>);
     if constexpr (std::is_polymorphic<B>::value) {
         registry.RegisterConverter(GetType<B*>(), GetType<T*>(), new CDynamicConverter<B*, T*>);
-        registry.RegisterConverter(GetType<const B*>(), GetType<const T*>(),
-                                   new CDynamicConverter<const B*, const T*>);
+        registry.RegisterConverter(GetType<const B*>(), GetType<const T*>(), new CDynamicConverter<const B*, const T*>);
         registry.RegisterConverter(GetType<B*>(), GetType<const T*>(), new CDynamicConverter<B*, const T*>);
     }
 }

@@ -22,14 +22,12 @@ namespace Reflection {
 namespace CastValueDetail {
 
 // The holder class that answers a request of form X.
-template <class X>
-using HolderOf = CValue::CInstance<std::conditional_t<std::is_reference<X>::value, X, std::remove_cv_t<X>>>;
+template <class X> using HolderOf =
+    CValue::CInstance<std::conditional_t<std::is_reference<X>::value, X, std::remove_cv_t<X>>>;
 
-template <class X>
-using BareOf = std::remove_cv_t<std::remove_reference_t<X>>;
+template <class X> using BareOf = std::remove_cv_t<std::remove_reference_t<X>>;
 
-template <class X>
-const HolderOf<X>* FindHolder(const CValue::CInstanceBoxBase& box)
+template <class X> const HolderOf<X>* FindHolder(const CValue::CInstanceBoxBase& box)
 {
     // At most one view can answer: the one of the requested form.
     const CValue::CInstanceBase* view;
@@ -48,8 +46,7 @@ const HolderOf<X>* FindHolder(const CValue::CInstanceBoxBase& box)
 
 } // namespace CastValueDetail
 
-template <class X>
-X CastValue(const CValue& value)
+template <class X> X CastValue(const CValue& value)
 {
     if (value.IsEmpty())
         throw CEmptyValueException();

@@ -24,10 +24,7 @@ public:
     uint32_t GetPacked() const;
     uint32_t ToPacked() const { return GetPacked(); }
 
-    bool operator==(const CColor& other) const
-    {
-        return r == other.r && g == other.g && b == other.b && a == other.a;
-    }
+    bool operator==(const CColor& other) const { return r == other.r && g == other.g && b == other.b && a == other.a; }
     bool operator!=(const CColor& other) const { return !(*this == other); }
 
     float r = 0.0f;

@@ -18,8 +18,7 @@ class CConstructorInfo : public CCustomAttributeProvider
 public:
     CConstructorInfo(CTypeInfo* pOwnerType, const std::vector<CParameterInfo>& parameters)
         : m_pOwnerType(pOwnerType), m_parameters(parameters)
-    {
-    }
+    {}
 
     // Per direct base of the owner, its first constructor with an equal
     // parameter list.

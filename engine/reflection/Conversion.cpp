@@ -91,8 +91,7 @@ CValue ConvertValue(CTypeInfo* target, const CValue& value)
     CValue result = TryConvertValue(target, value);
     if (result.IsEmpty()) {
         throw CNoConversionException(FormatString("ConvertValue : FAILED : no conversion from '%s' to '%s'",
-                                                  DescribeType(value.GetType()).c_str(),
-                                                  DescribeType(target).c_str()));
+                                                  DescribeType(value.GetType()).c_str(), DescribeType(target).c_str()));
     }
     return result;
 }

@@ -21,8 +21,7 @@ namespace Engine {
 namespace Reflection {
 namespace {
 
-template <class T>
-void RegisterGeometryType(const char* name, CTypeParser* parser)
+template <class T> void RegisterGeometryType(const char* name, CTypeParser* parser)
 {
     ReflectValue<T>(name).ValueType(new CPartialOrderComparator<T>, new CAddSubCalculator<T>,
                                     new Formatters::CGeometryTypeFormatter<T>, parser);

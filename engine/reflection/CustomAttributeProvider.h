@@ -31,8 +31,7 @@ public:
     // The first own attribute whose dynamic class is exactly A (a subclass
     // of A does not count), else the first found through the parents,
     // depth-first in parent order; null when there is none.
-    template <class A>
-    const A* GetCustomAttribute() const
+    template <class A> const A* GetCustomAttribute() const
     {
         return static_cast<const A*>(FindCustomAttribute(typeid(A)));
     }

@@ -12,8 +12,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class From, class To>
-class CDynamicConverter final : public CConverter
+template <class From, class To> class CDynamicConverter final : public CConverter
 {
     static_assert(std::is_pointer<From>::value && std::is_pointer<To>::value, "converters work on pointers");
     static_assert(std::is_polymorphic<std::remove_pointer_t<From>>::value,

@@ -17,11 +17,11 @@ class CColor;
 
 namespace Geometry {
 
-CString ToText(const CPoint& p);   // "%d, %d"
+CString ToText(const CPoint& p); // "%d, %d"
 CString ToText(const CVector2& v); // "%f, %f"
 CString ToText(const CVector3& v); // "%f, %f, %f"
 CString ToText(const CVector4& v); // "%f, %f, %f, %f"
-CString ToText(const CAXYZ& r);    // angle, x, y, z: "%f, %f, %f, %f"
+CString ToText(const CAXYZ& r); // angle, x, y, z: "%f, %f, %f, %f"
 
 // Two numbers separated by a comma, with white space allowed around each
 // part and nothing else; numbers as ParseFloatToken reads them (".5" and "5."

@@ -11,8 +11,7 @@ namespace Engine {
 namespace Reflection {
 namespace Formatters {
 
-template <class T>
-class CGeometryTypeFormatter final : public CTypeFormatter
+template <class T> class CGeometryTypeFormatter final : public CTypeFormatter
 {
 public:
     CString& Format(CString& out, const CValue& value) const override

@@ -20,8 +20,7 @@ public:
     CMethodInfo(const std::string& name, CTypeInfo* pOwnerType, CTypeInfo* pResultType,
                 const std::vector<CParameterInfo>& parameters)
         : m_parameters(parameters), m_name(name), m_pOwnerType(pOwnerType), m_pResultType(pResultType)
-    {
-    }
+    {}
 
     // Per direct base of the owner, its own method (bases of the base not
     // searched) with the same name and an equal parameter list.

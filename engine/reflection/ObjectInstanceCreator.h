@@ -11,11 +11,9 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-struct CObjectInstanceCreator
+template <class T> struct CObjectInstanceCreator
 {
-    template <class... A>
-    static CValue Create(A&&... arguments)
+    template <class... A> static CValue Create(A&&... arguments)
     {
         std::unique_ptr<T> object(new T(std::forward<A>(arguments)...));
         CValue value(object.get());

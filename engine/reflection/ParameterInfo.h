@@ -12,9 +12,9 @@ class CTypeInfo;
 
 struct CParameterInfo
 {
-    std::string m_name;            // as registered ("pTarget", "value")
-    CTypeInfo* m_pType = nullptr;  // not owned
-    uint32_t m_flags = 0;          // part of parameter-list equality
+    std::string m_name; // as registered ("pTarget", "value")
+    CTypeInfo* m_pType = nullptr; // not owned
+    uint32_t m_flags = 0; // part of parameter-list equality
 };
 
 // The same length and, position by position, parameter types of the same

@@ -10,8 +10,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-class CPartialOrderComparator final : public CComparator
+template <class T> class CPartialOrderComparator final : public CComparator
 {
 public:
     bool Equal(const CValue& a, const CValue& b) const override
@@ -19,10 +18,7 @@ public:
         return CastValue<const T&>(a) == CastValue<const T&>(b);
     }
 
-    bool LessOrEqual(const CValue&, const CValue&) const override
-    {
-        throw CComparisonOperatorNotSupportedException();
-    }
+    bool LessOrEqual(const CValue&, const CValue&) const override { throw CComparisonOperatorNotSupportedException(); }
 };
 
 } // namespace Reflection

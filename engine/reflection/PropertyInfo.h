@@ -20,8 +20,7 @@ public:
     CPropertyInfo(const std::string& name, CTypeInfo* pOwnerType, CTypeInfo* pValueType, CMethodInfo* pGetter,
                   CMethodInfo* pSetter)
         : m_pSetter(pSetter), m_pGetter(pGetter), m_pOwnerType(pOwnerType), m_pValueType(pValueType), m_name(name)
-    {
-    }
+    {}
 
     // Per direct base of the owner, its first own property with the same
     // name and the same native value type.

@@ -20,11 +20,11 @@ public:
     explicit CReflectionException(const CString& message) : CException(message) {}
 };
 
-#define ENGINE_REFLECTION_EXCEPTION(Name)                                                                    \
-    class Name : public CReflectionException                                                                 \
-    {                                                                                                        \
-    public:                                                                                                  \
-        Name() = default;                                                                                    \
+#define ENGINE_REFLECTION_EXCEPTION(Name)                                                                              \
+    class Name : public CReflectionException                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name() = default;                                                                                              \
     }
 
 // A conversion or typed read of a value that holds nothing.

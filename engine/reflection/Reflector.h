@@ -46,8 +46,7 @@ class CComparator;
 class CTypeFormatter;
 class CTypeParser;
 
-template <class T>
-class CReflector
+template <class T> class CReflector
 {
     static_assert(std::is_class<T>::value || std::is_arithmetic<T>::value, "reflect classes and numbers");
 
@@ -74,7 +73,11 @@ public:
         }
     };
 
-    enum class EVoidPtrConverter { Later, Now };
+    enum class EVoidPtrConverter
+    {
+        Later,
+        Now
+    };
 
     // Throws CReflectionException "Duplicate type name found '%s'" when the
     // name stands for another native type.
@@ -135,19 +138,17 @@ public:
 
     // A constructor allocating a new T from arguments of types A..., one
     // parameter name each.
-    template <class... A, class... Names>
-    CReflector& Ctor(Names... names)
+    template <class... A, class... Names> CReflector& Ctor(Names... names)
     {
         static_assert(sizeof...(A) == sizeof...(Names), "one name per parameter");
-        auto* constructor =
-            new CTypedConstructorInfo<T, CObjectInstanceCreator<T>, A...>(MakeParameters<A...>({std::string(names)...}));
+        auto* constructor = new CTypedConstructorInfo<T, CObjectInstanceCreator<T>, A...>(
+            MakeParameters<A...>({std::string(names)...}));
         m_pType->AddConstructor(constructor);
         m_pLastMember = constructor;
         return *this;
     }
 
-    template <class B>
-    CReflector& Base()
+    template <class B> CReflector& Base()
     {
         AddBaseWithConverters<T, B>();
         return *this;
@@ -155,14 +156,12 @@ public:
 
     // A member function of T or of a base of T; parameters are named "value"
     // (one) or "value0", "value1", ...
-    template <class C, class R, class... A>
-    CReflector& Method(const std::string& name, R (C::*function)(A...))
+    template <class C, class R, class... A> CReflector& Method(const std::string& name, R (C::*function)(A...))
     {
         AddMember<R, A...>(name, function, nullptr);
         return *this;
     }
-    template <class C, class R, class... A>
-    CReflector& Method(const std::string& name, R (C::*function)(A...) const)
+    template <class C, class R, class... A> CReflector& Method(const std::string& name, R (C::*function)(A...) const)
     {
         AddMember<R, A...>(name, nullptr, function);
         return *this;
@@ -214,8 +213,7 @@ public:
     }
 
 private:
-    template <class... A>
-    static std::vector<CParameterInfo> MakeParameters(const std::vector<std::string>& names)
+    template <class... A> static std::vector<CParameterInfo> MakeParameters(const std::vector<std::string>& names)
     {
         std::vector<CTypeInfo*> types{::Engine::Reflection::GetType<std::decay_t<A>>()...};
         std::vector<CParameterInfo> parameters(types.size());
@@ -241,8 +239,7 @@ private:
         return method;
     }
 
-    template <class C, class R, class... A>
-    CMethodInfo* AddAnyMember(const std::string& name, R (C::*function)(A...))
+    template <class C, class R, class... A> CMethodInfo* AddAnyMember(const std::string& name, R (C::*function)(A...))
     {
         return AddMember<R, A...>(name, function, nullptr);
     }
@@ -258,15 +255,13 @@ private:
 };
 
 // A class registration: the reflector and the void* → T* converter.
-template <class T>
-CReflector<T> Reflect(const std::string& name, bool abstract = std::is_abstract<T>::value)
+template <class T> CReflector<T> Reflect(const std::string& name, bool abstract = std::is_abstract<T>::value)
 {
     return CReflector<T>(name, abstract, CReflector<T>::EVoidPtrConverter::Now);
 }
 
 // A primitive or value type's registration; finish it with ValueType(...).
-template <class T>
-CReflector<T> ReflectValue(const std::string& name)
+template <class T> CReflector<T> ReflectValue(const std::string& name)
 {
     return CReflector<T>(name, false);
 }

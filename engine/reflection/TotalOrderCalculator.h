@@ -18,8 +18,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-class CTotalOrderCalculator final : public CCalculator
+template <class T> class CTotalOrderCalculator final : public CCalculator
 {
     static_assert(std::is_arithmetic<T>::value && !std::is_same<T, bool>::value, "numbers only");
 
@@ -62,8 +61,7 @@ private:
         return out;
     }
 
-    template <char Op>
-    static T Compute(T x, T y)
+    template <char Op> static T Compute(T x, T y)
     {
         if constexpr (std::is_integral<T>::value) {
             using Unsigned = std::make_unsigned_t<decltype(+x)>;

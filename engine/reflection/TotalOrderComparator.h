@@ -15,8 +15,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-class CTotalOrderComparator final : public CComparator
+template <class T> class CTotalOrderComparator final : public CComparator
 {
 public:
     bool Equal(const CValue& a, const CValue& b) const override
@@ -48,8 +47,7 @@ public:
     }
 
 private:
-    template <class P>
-    static uintptr_t Address(P pointer)
+    template <class P> static uintptr_t Address(P pointer)
     {
         return reinterpret_cast<uintptr_t>(static_cast<const volatile void*>(pointer));
     }

@@ -18,24 +18,21 @@ namespace Engine {
 namespace Reflection {
 namespace {
 
-template <class T>
-void Replace(T*& slot, T* value)
+template <class T> void Replace(T*& slot, T* value)
 {
     T* old = slot;
     slot = value;
     delete old;
 }
 
-template <class T>
-void AppendOwned(std::vector<T*>& list, T* item)
+template <class T> void AppendOwned(std::vector<T*>& list, T* item)
 {
     std::unique_ptr<T> owned(item); // freed if the list cannot grow
     list.push_back(item);
     owned.release();
 }
 
-template <class T>
-void DeleteAll(std::vector<T*>& list)
+template <class T> void DeleteAll(std::vector<T*>& list)
 {
     for (T* item : list)
         delete item;

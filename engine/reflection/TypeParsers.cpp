@@ -16,8 +16,7 @@ namespace Formatters {
 namespace {
 
 // The strict frame: whitespace, one token, whitespace, the end of the text.
-template <class T, class ReadToken>
-CValue& ParseStrict(CValue& out, const CString& text, ReadToken readToken)
+template <class T, class ReadToken> CValue& ParseStrict(CValue& out, const CString& text, ReadToken readToken)
 {
     int position = 0;
     SkipWhitespace(text, position);

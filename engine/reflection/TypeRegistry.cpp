@@ -48,8 +48,8 @@ void DestroyRegistryAtExit()
     GetTypeRegistry().Destroy();
 }
 
-void StoreConverter(std::map<CTypeInfo*, CConverterMap, CTypeInfoSequenceLess>& table, CTypeInfo* from,
-                    CTypeInfo* to, CConverter* converter)
+void StoreConverter(std::map<CTypeInfo*, CConverterMap, CTypeInfoSequenceLess>& table, CTypeInfo* from, CTypeInfo* to,
+                    CConverter* converter)
 {
     std::unique_ptr<CConverter> owned(converter);
     CConverter*& slot = table[from][to];
@@ -146,7 +146,7 @@ void CTypeRegistry::RegisterTypeName(CTypeInfo* type)
 }
 
 std::pair<CTypeInfo*, CTypeInfo*> CTypeRegistry::RegisterPointerForms(CTypeInfo* type, const std::type_info& pointer,
-                                                                     const std::type_info& constPointer)
+                                                                      const std::type_info& constPointer)
 {
     CTypeInfo* forms[2] = {RegisterType(pointer, true), RegisterType(constPointer, true)};
     type->SetPointerType(forms[0]);

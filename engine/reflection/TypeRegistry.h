@@ -114,8 +114,7 @@ CTypeRegistry& GetTypeRegistry();
 
 // The entry of T as GetTypeRegistry().GetType(typeid(T)) returns it now,
 // remembered until the registry replaces an entry.
-template <class T>
-CTypeInfo* GetType()
+template <class T> CTypeInfo* GetType()
 {
     static CTypeInfo* s_pType = nullptr;
     static uint32_t s_generation = 0;

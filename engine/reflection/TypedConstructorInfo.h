@@ -17,26 +17,24 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T, class Creator, class... A>
-class CTypedConstructorInfo final : public CConstructorInfo
+template <class T, class Creator, class... A> class CTypedConstructorInfo final : public CConstructorInfo
 {
 public:
     explicit CTypedConstructorInfo(const std::vector<CParameterInfo>& parameters)
         : CConstructorInfo(GetType<T>(), parameters)
-    {
-    }
+    {}
 
     CValue& Create(CValue& out, const std::vector<CValue>& arguments) const override
     {
         if (arguments.size() < sizeof...(A))
-            throw CNoMatchingConstructorException(CString("CConstructorInfo::Create : FAILED : an argument is missing"));
+            throw CNoMatchingConstructorException(
+                CString("CConstructorInfo::Create : FAILED : an argument is missing"));
         out = Build(arguments, std::index_sequence_for<A...>());
         return out;
     }
 
 private:
-    template <std::size_t... I>
-    static CValue Build(const std::vector<CValue>& arguments, std::index_sequence<I...>)
+    template <std::size_t... I> static CValue Build(const std::vector<CValue>& arguments, std::index_sequence<I...>)
     {
         (void)arguments; // unused without parameters
         std::tuple<A...> values{CastValue<A>(arguments[I])...};
@@ -44,10 +42,8 @@ private:
     }
 };
 
-template <class T, class Creator>
-using CConstructorInfo0 = CTypedConstructorInfo<T, Creator>;
-template <class T, class Creator, class A>
-using CConstructorInfo1 = CTypedConstructorInfo<T, Creator, A>;
+template <class T, class Creator> using CConstructorInfo0 = CTypedConstructorInfo<T, Creator>;
+template <class T, class Creator, class A> using CConstructorInfo1 = CTypedConstructorInfo<T, Creator, A>;
 
 } // namespace Reflection
 } // namespace Engine

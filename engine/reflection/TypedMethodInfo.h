@@ -24,8 +24,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T, class R, class... A>
-class CTypedMethodInfo final : public CMethodInfo
+template <class T, class R, class... A> class CTypedMethodInfo final : public CMethodInfo
 {
 public:
     using NonConstFunction = R (T::*)(A...);
@@ -35,8 +34,7 @@ public:
                      NonConstFunction nonConstFunction, ConstFunction constFunction)
         : CMethodInfo(name, GetType<T>(), GetResultTypeOf<R>(), parameters), m_nonConst(nonConstFunction),
           m_const(constFunction)
-    {
-    }
+    {}
 
     bool IsConst() const override { return m_const != nullptr; }
 
@@ -50,9 +48,8 @@ public:
     }
 
 private:
-    template <std::size_t... I>
-    CValue& Run(CValue& out, const CValue& object, const std::vector<CValue>& arguments, bool asConst,
-                std::index_sequence<I...>) const
+    template <std::size_t... I> CValue& Run(CValue& out, const CValue& object, const std::vector<CValue>& arguments,
+                                            bool asConst, std::index_sequence<I...>) const
     {
         if (object.GetType()->IsRefPtr()) // a shared object is invoked as its T*
             return Run(out, object.MakePointerValue(), arguments, asConst, std::index_sequence<I...>());
@@ -98,8 +95,7 @@ private:
         throw CInvalidFunctionPointerException();
     }
 
-    template <class P>
-    static P NotNull(P pointer)
+    template <class P> static P NotNull(P pointer)
     {
         if (!pointer)
             throw CReflectionException(CString("CMethodInfo::Invoke : FAILED : the object is a null pointer"));
@@ -110,10 +106,8 @@ private:
     ConstFunction m_const;
 };
 
-template <class T, class R>
-using CMethodInfo0 = CTypedMethodInfo<T, R>;
-template <class T, class R, class A>
-using CMethodInfo1 = CTypedMethodInfo<T, R, A>;
+template <class T, class R> using CMethodInfo0 = CTypedMethodInfo<T, R>;
+template <class T, class R, class A> using CMethodInfo1 = CTypedMethodInfo<T, R, A>;
 
 } // namespace Reflection
 } // namespace Engine

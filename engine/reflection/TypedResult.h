@@ -14,14 +14,12 @@ namespace Engine {
 namespace Reflection {
 
 // The registry type of a method's result: void, or the decayed type.
-template <class R>
-CTypeInfo* GetResultTypeOf()
+template <class R> CTypeInfo* GetResultTypeOf()
 {
     return GetType<std::remove_cv_t<std::remove_reference_t<R>>>();
 }
 
-template <class R, class Call>
-CValue& StoreResult(CValue& out, Call&& call)
+template <class R, class Call> CValue& StoreResult(CValue& out, Call&& call)
 {
     using Decayed = std::remove_cv_t<std::remove_reference_t<R>>;
     if constexpr (std::is_void<R>::value) {

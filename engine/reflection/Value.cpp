@@ -13,8 +13,7 @@ CValue::CValue() : m_pBox(nullptr), m_pType(GetTypeRegistry().GetVoidType()), m_
 CValue::CValue(const CValue& other)
     : m_pBox(other.m_pBox ? other.m_pBox->Clone() : nullptr), m_pType(other.m_pType),
       m_pPointeeType(other.m_pPointeeType)
-{
-}
+{}
 
 CValue::CValue(CValue&& other) noexcept
     : m_pBox(other.m_pBox), m_pType(other.m_pType), m_pPointeeType(other.m_pPointeeType), m_pKept(other.m_pKept)

@@ -36,12 +36,14 @@ public:
     template <class P> class CPtrInstanceBox;
     template <class T> class CRefPtrInstanceBox;
 
-    template <class T> struct SIsRefPtr : std::false_type {};
-    template <class T> struct SIsRefPtr<ref_ptr<T>> : std::true_type {};
-    template <class T>
-    using EnableIfTyped = std::enable_if_t<!std::is_same<std::decay_t<T>, CValue>::value && !std::is_array<T>::value &&
-                                               !std::is_same<T, std::nullptr_t>::value && !SIsRefPtr<T>::value,
-                                           int>;
+    template <class T> struct SIsRefPtr : std::false_type
+    {};
+    template <class T> struct SIsRefPtr<ref_ptr<T>> : std::true_type
+    {};
+    template <class T> using EnableIfTyped =
+        std::enable_if_t<!std::is_same<std::decay_t<T>, CValue>::value && !std::is_array<T>::value &&
+                             !std::is_same<T, std::nullptr_t>::value && !SIsRefPtr<T>::value,
+                         int>;
 
     // The empty value: no box, the void type, no pointee type.
     CValue();

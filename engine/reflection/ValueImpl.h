@@ -29,8 +29,7 @@ public:
 
 // X is a form: T (holds a T), or T& / const T& (hold the address of a T kept
 // by another holder of the same box).
-template <class X>
-class CValue::CInstance final : public CValue::CInstanceBase
+template <class X> class CValue::CInstance final : public CValue::CInstanceBase
 {
 public:
     using Stored = std::conditional_t<std::is_reference<X>::value, std::remove_reference_t<X>*, X>;
@@ -88,8 +87,7 @@ protected:
 };
 
 // A copyable value type T.
-template <class T>
-class CValue::CInstanceBox final : public CValue::CInstanceBoxBase
+template <class T> class CValue::CInstanceBox final : public CValue::CInstanceBoxBase
 {
 public:
     explicit CInstanceBox(const T& value) : m_value(value), m_ref(&m_value.m_value), m_constRef(&m_value.m_value)
@@ -127,8 +125,7 @@ private:
 };
 
 // A pointer P = T* or const T*; the pointee is never owned.
-template <class P>
-class CValue::CPtrInstanceBox final : public CValue::CInstanceBoxBase
+template <class P> class CValue::CPtrInstanceBox final : public CValue::CInstanceBoxBase
 {
     static_assert(std::is_pointer<P>::value, "a pointer box holds a pointer");
     using Pointee = std::remove_pointer_t<P>;
@@ -176,8 +173,7 @@ private:
 };
 
 // A ref_ptr<T> of a reference-counted class; no reference views.
-template <class T>
-class CValue::CRefPtrInstanceBox final : public CValue::CInstanceBoxBase
+template <class T> class CValue::CRefPtrInstanceBox final : public CValue::CInstanceBoxBase
 {
 public:
     // Takes one strong reference to the object (none for null).
@@ -206,8 +202,7 @@ private:
     bool m_bNull = false;
 };
 
-template <class P>
-CValue::CInstanceBoxBase* CValue::CPtrInstanceBox<P>::MakeRefPtrBox() const
+template <class P> CValue::CInstanceBoxBase* CValue::CPtrInstanceBox<P>::MakeRefPtrBox() const
 {
     if constexpr (!std::is_const<Pointee>::value && std::is_base_of<CReferenced, Object>::value) {
         if (::Engine::Reflection::GetType<Object>()->HasRefPtr())
@@ -225,8 +220,7 @@ template <class T> struct SBoxOf<T*>
     using Type = CValue::CPtrInstanceBox<T*>;
 };
 
-template <class T, CValue::EnableIfTyped<T>>
-CValue& CValue::Assign(const T& value)
+template <class T, CValue::EnableIfTyped<T>> CValue& CValue::Assign(const T& value)
 {
     using Box = typename SBoxOf<T>::Type;
     if (!m_pBox || typeid(*m_pBox) != typeid(Box) || !std::is_copy_assignable<T>::value)
@@ -241,8 +235,8 @@ CValue& CValue::Assign(const T& value)
     return *this;
 }
 
-template <class T, CValue::EnableIfTyped<T>>
-CValue::CValue(const T& value) : m_pBox(nullptr), m_pType(nullptr), m_pPointeeType(nullptr)
+template <class T, CValue::EnableIfTyped<T>> CValue::CValue(const T& value)
+    : m_pBox(nullptr), m_pType(nullptr), m_pPointeeType(nullptr)
 {
     static_assert(!std::is_member_pointer<T>::value, "member pointers are not values");
     std::unique_ptr<typename SBoxOf<T>::Type> box(new typename SBoxOf<T>::Type(value));

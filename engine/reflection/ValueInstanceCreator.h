@@ -8,8 +8,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-struct CValueInstanceCreator
+template <class T> struct CValueInstanceCreator
 {
     static CValue Create() { return CValue(T()); }
 };

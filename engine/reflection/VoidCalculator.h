@@ -9,8 +9,7 @@
 namespace Engine {
 namespace Reflection {
 
-template <class T>
-class CVoidCalculator final : public CCalculator
+template <class T> class CVoidCalculator final : public CCalculator
 {
 public:
     CValue& Add(CValue&, const CValue&, const CValue&) const override { throw CCalculationNotPermittedException(); }
@@ -22,10 +21,7 @@ public:
     {
         throw CCalculationNotPermittedException();
     }
-    CValue& Divide(CValue&, const CValue&, const CValue&) const override
-    {
-        throw CCalculationNotPermittedException();
-    }
+    CValue& Divide(CValue&, const CValue&, const CValue&) const override { throw CCalculationNotPermittedException(); }
 };
 
 } // namespace Reflection

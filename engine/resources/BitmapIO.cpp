@@ -58,21 +58,39 @@ CBitmapIO::EFormat DetectFromBytes(const uint8_t* h, int32_t count)
 }
 
 // Decodes into a fresh image; throws on failure.
-void Decode(CBitmapIO::EFormat format, CBitmapIO::CFile& file, CBitmapIO::CImage& out, bool decodeDxt,
-            bool decodePvrtc, bool& isGrey)
+void Decode(CBitmapIO::EFormat format, CBitmapIO::CFile& file, CBitmapIO::CImage& out, bool decodeDxt, bool decodePvrtc,
+            bool& isGrey)
 {
     using namespace Detail;
     isGrey = false;
     switch (format) {
-    case CBitmapIO::FormatJPEG: ReadJPEG(file, out); isGrey = true; break;
-    case CBitmapIO::FormatJPEG2000: ReadJPEG2000(file, out); break;
-    case CBitmapIO::FormatTGA: ReadTGA(file, out); break;
-    case CBitmapIO::FormatDDS: ReadDDS(file, out, decodeDxt); break;
-    case CBitmapIO::FormatPSD: ReadPSD(file, out); break;
-    case CBitmapIO::FormatPNG: ReadPNG(file, out, isGrey); break;
-    case CBitmapIO::FormatFIMG: ReadFIMG(file, out); break;
-    case CBitmapIO::FormatPVR: ReadPVR(file, out, decodePvrtc); break;
-    default: throw CException("CBitmapIO::Load(...) : FAILED : unknown image format");
+    case CBitmapIO::FormatJPEG:
+        ReadJPEG(file, out);
+        isGrey = true;
+        break;
+    case CBitmapIO::FormatJPEG2000:
+        ReadJPEG2000(file, out);
+        break;
+    case CBitmapIO::FormatTGA:
+        ReadTGA(file, out);
+        break;
+    case CBitmapIO::FormatDDS:
+        ReadDDS(file, out, decodeDxt);
+        break;
+    case CBitmapIO::FormatPSD:
+        ReadPSD(file, out);
+        break;
+    case CBitmapIO::FormatPNG:
+        ReadPNG(file, out, isGrey);
+        break;
+    case CBitmapIO::FormatFIMG:
+        ReadFIMG(file, out);
+        break;
+    case CBitmapIO::FormatPVR:
+        ReadPVR(file, out, decodePvrtc);
+        break;
+    default:
+        throw CException("CBitmapIO::Load(...) : FAILED : unknown image format");
     }
 }
 
@@ -133,8 +151,7 @@ CBitmapIO::CFile::~CFile() = default;
 
 CBitmapIO::CMemoryFile::CMemoryFile(const void* data, int32_t size)
     : m_pView(static_cast<const uint8_t*>(data)), m_size(std::max(size, 0))
-{
-}
+{}
 
 int32_t CBitmapIO::CMemoryFile::Read(void* buffer, int32_t count)
 {

@@ -87,7 +87,7 @@ public:
 
     private:
         const uint8_t* m_pView = nullptr; // read-only view, or null
-        std::vector<uint8_t> m_buffer;    // owned bytes when writing
+        std::vector<uint8_t> m_buffer; // owned bytes when writing
         int32_t m_size = 0;
         int32_t m_position = 0;
     };

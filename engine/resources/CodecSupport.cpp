@@ -73,12 +73,12 @@ void WriteAll(CFile& file, const void* data, size_t count, const char* who)
 void CheckImageSize(const char* who, int64_t width, int64_t height)
 {
     if (width <= 0 || height <= 0)
-        throw CException(FormatString("%s : FAILED : empty image (%lldx%lld)", who, (long long)width,
-                                      (long long)height));
+        throw CException(
+            FormatString("%s : FAILED : empty image (%lldx%lld)", who, (long long)width, (long long)height));
     if (width > CBitmapIO::kMaxDimension || height > CBitmapIO::kMaxDimension ||
         width * height > CBitmapIO::GetMaxPixels())
-        throw CException(FormatString("%s : FAILED : image of %lldx%lld is over the size limit", who,
-                                      (long long)width, (long long)height));
+        throw CException(FormatString("%s : FAILED : image of %lldx%lld is over the size limit", who, (long long)width,
+                                      (long long)height));
 }
 
 void AllocateImage(CImage& image, int64_t width, int64_t height, const char* who)
@@ -99,8 +99,8 @@ const uint8_t* GetStandardPixels(const CImage& image, std::vector<uint8_t>& scra
     if (image.m_format == Graphics::PixelFormatA8B8G8R8)
         return image.m_data.data();
     scratch.resize(size_t(image.m_width) * size_t(image.m_height) * 4);
-    Graphics::ConvertPixels(image.m_width, image.m_height, image.m_format, image.m_data.data(), image.m_data.size(),
-                            0, Graphics::PixelFormatA8B8G8R8, scratch.data(), scratch.size(), 0, 0, 0);
+    Graphics::ConvertPixels(image.m_width, image.m_height, image.m_format, image.m_data.data(), image.m_data.size(), 0,
+                            Graphics::PixelFormatA8B8G8R8, scratch.data(), scratch.size(), 0, 0, 0);
     return scratch.data();
 }
 

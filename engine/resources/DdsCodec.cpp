@@ -28,7 +28,7 @@ struct SDdsHeader
 uint32_t FourCC(const char* code)
 {
     return uint32_t(uint8_t(code[0])) | (uint32_t(uint8_t(code[1])) << 8) | (uint32_t(uint8_t(code[2])) << 16) |
-           (uint32_t(uint8_t(code[3])) << 24);
+        (uint32_t(uint8_t(code[3])) << 24);
 }
 
 SDdsHeader ReadHeader(CByteReader& in)
@@ -128,8 +128,8 @@ void ReadDDS(CFile& file, CImage& image, bool decode)
     const uint8_t* blocks = in.Take(size_t(size));
     if (decode) {
         AllocateImage(image, h.width, h.height, kRead);
-        Graphics::DecodeDXT(int32_t(h.width), int32_t(h.height), dxtKind, blocks, size_t(size),
-                            image.m_data.data(), int32_t(h.width) * 4);
+        Graphics::DecodeDXT(int32_t(h.width), int32_t(h.height), dxtKind, blocks, size_t(size), image.m_data.data(),
+                            int32_t(h.width) * 4);
         return;
     }
     // Whole blocks are kept, edge blocks included, so the data can always be
@@ -170,8 +170,7 @@ void EncodeDDS(const CImage& image, CFile& file, int32_t dxtKind)
         for (int b = 0; b < 4; ++b)
             bytes[i * 4 + b] = uint8_t(header[i] >> (8 * b));
     std::vector<uint8_t> blocks(size_t(Graphics::GetDXTDataSize(image.m_width, image.m_height, dxtKind)));
-    Graphics::CompressDXT(image.m_width, image.m_height, dxtKind, px, image.m_width * 4, blocks.data(),
-                          blocks.size());
+    Graphics::CompressDXT(image.m_width, image.m_height, dxtKind, px, image.m_width * 4, blocks.data(), blocks.size());
     WriteAll(file, bytes, sizeof(bytes), who);
     WriteAll(file, blocks.data(), blocks.size(), who);
 }

@@ -52,8 +52,8 @@ void ReadFIMG(CFile& file, CImage& image)
     const int32_t width = ReadField(in);
     const int32_t height = ReadField(in);
     if (!format.IsValid())
-        throw CException(FormatString("%s : FAILED : invalid pixel format (%d bits per pixel)", kRead,
-                                      format.m_bitsPerPixel));
+        throw CException(
+            FormatString("%s : FAILED : invalid pixel format (%d bits per pixel)", kRead, format.m_bitsPerPixel));
     CheckImageSize(kRead, width, height);
     const uint64_t size = Graphics::GetImageDataSize(format, width, height);
     const uint8_t* data = in.Take(size_t(size));

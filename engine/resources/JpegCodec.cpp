@@ -112,8 +112,8 @@ bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
         return false;
     }
     const uint32_t maxSide = uint32_t(CBitmapIO::kMaxDimension);
-    if (int64_t(info.image_width) * info.image_height > CBitmapIO::GetMaxPixels() ||
-        info.image_width > maxSide || info.image_height > maxSide) {
+    if (int64_t(info.image_width) * info.image_height > CBitmapIO::GetMaxPixels() || info.image_width > maxSide ||
+        info.image_height > maxSide) {
         std::snprintf(error.message, sizeof(error.message), "image of %ux%u is over the size limit",
                       unsigned(info.image_width), unsigned(info.image_height));
         return false;
@@ -126,8 +126,7 @@ bool StartDecompress(jpeg_decompress_struct& info, SJpegError& error)
 
 // The libjpeg steps, each behind its own jump point: no local of these
 // functions changes after setjmp, so none can be clobbered.
-bool StartSafely(jpeg_decompress_struct& info, SJpegError& error, jpeg_source_mgr* source,
-                 jpeg_progress_mgr* progress)
+bool StartSafely(jpeg_decompress_struct& info, SJpegError& error, jpeg_source_mgr* source, jpeg_progress_mgr* progress)
 {
     if (setjmp(error.jump))
         return false;
@@ -235,8 +234,7 @@ struct SJpegInput
 };
 
 // All of libjpeg's work behind one jump point (see StartSafely).
-bool CompressSafely(jpeg_compress_struct& info, SJpegError& error, jpeg_destination_mgr* dest,
-                    const SJpegInput& input)
+bool CompressSafely(jpeg_compress_struct& info, SJpegError& error, jpeg_destination_mgr* dest, const SJpegInput& input)
 {
     if (setjmp(error.jump))
         return false;
@@ -284,8 +282,13 @@ void EncodeJPEG(const CImage& image, CFile& file, int quality, int channel)
     dest->manager.init_destination = InitDestination;
     dest->manager.empty_output_buffer = EmptyOutputBuffer;
     dest->manager.term_destination = TermDestination;
-    const SJpegInput input{channel < 0 ? px : grey.data(), w, h, channel < 0 ? w * 4 : w, channel < 0 ? 4 : 1,
-                           channel < 0 ? JCS_EXT_RGBX : JCS_GRAYSCALE, quality};
+    const SJpegInput input{channel < 0 ? px : grey.data(),
+                           w,
+                           h,
+                           channel < 0 ? w * 4 : w,
+                           channel < 0 ? 4 : 1,
+                           channel < 0 ? JCS_EXT_RGBX : JCS_GRAYSCALE,
+                           quality};
     const bool ok = CompressSafely(info, error, &dest->manager, input);
     jpeg_destroy_compress(&info);
     if (!ok)

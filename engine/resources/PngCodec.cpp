@@ -91,8 +91,8 @@ bool PrepareRead(png_structp png, png_infop info, SPngContext& context, png_uint
     return true;
 }
 
-bool PrepareSafely(png_structp png, png_infop info, SPngContext& context, png_uint_32& width,
-                   png_uint_32& height, bool& isGrey)
+bool PrepareSafely(png_structp png, png_infop info, SPngContext& context, png_uint_32& width, png_uint_32& height,
+                   bool& isGrey)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -142,8 +142,7 @@ void ReadPNG(CFile& file, CImage& image, bool& isGrey)
 namespace {
 
 // Writes the rows; false with context.message on a libpng error.
-bool EncodeRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, int colorType,
-                png_bytepp rows)
+bool EncodeRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, int colorType, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -179,8 +178,9 @@ void EncodePNG(const CImage& image, CFile& file, bool withAlpha, int channel)
         for (size_t y = 0; y < h; ++y)
             rows[y] = packed.data() + y * w * components;
     }
-    const int colorType = components == 4 ? PNG_COLOR_TYPE_RGBA : components == 3 ? PNG_COLOR_TYPE_RGB
-                                                                                  : PNG_COLOR_TYPE_GRAY;
+    const int colorType = components == 4 ? PNG_COLOR_TYPE_RGBA
+        : components == 3                 ? PNG_COLOR_TYPE_RGB
+                                          : PNG_COLOR_TYPE_GRAY;
     SPngContext context;
     context.file = &file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);

@@ -57,13 +57,20 @@ size_t UsedChannels(const SPsdHeader& h)
 {
     size_t need = 1, use = 1;
     switch (h.mode) {
-    case ModeRGB: need = 3; use = 4; break;
-    case ModeCMYK: need = 4; use = 5; break;
-    default: break;
+    case ModeRGB:
+        need = 3;
+        use = 4;
+        break;
+    case ModeCMYK:
+        need = 4;
+        use = 5;
+        break;
+    default:
+        break;
     }
     if (h.channels < need)
-        throw CException(FormatString("%s : FAILED : mode %u needs %zu channels, the file has %u", kRead, h.mode,
-                                      need, h.channels));
+        throw CException(
+            FormatString("%s : FAILED : mode %u needs %zu channels, the file has %u", kRead, h.mode, need, h.channels));
     return std::min<size_t>(use, h.channels);
 }
 
@@ -98,8 +105,8 @@ std::vector<uint8_t> ReadPlanes(CByteReader& in, const SPsdHeader& h, size_t use
     // Raw planes need every byte; a two-byte PackBits run gives at most 129.
     const size_t reachable = compression ? in.GetRemaining() * 65 : in.GetRemaining();
     if (planeBytes > reachable / used)
-        throw CException(FormatString("%s : FAILED : %ux%u pixels do not fit in the %zu bytes left", kRead,
-                                      h.width, h.height, in.GetRemaining()));
+        throw CException(FormatString("%s : FAILED : %ux%u pixels do not fit in the %zu bytes left", kRead, h.width,
+                                      h.height, in.GetRemaining()));
     std::vector<uint8_t> planes(planeBytes * used);
     if (compression == 0) {
         std::memcpy(planes.data(), in.Take(planes.size()), planes.size());
@@ -139,13 +146,18 @@ void Compose(const SPsdHeader& h, const std::vector<uint8_t>& planes, size_t use
                 dst[2] = palette[512 + s[0]];
                 dst[3] = 255;
                 break;
-            case ModeRGB: std::memcpy(dst, s, 4); break;
+            case ModeRGB:
+                std::memcpy(dst, s, 4);
+                break;
             case ModeCMYK:
                 for (int c = 0; c < 3; ++c)
                     dst[c] = uint8_t((unsigned(s[c]) * s[3]) >> 8);
                 dst[3] = s[4];
                 break;
-            default: dst[0] = dst[1] = dst[2] = s[0]; dst[3] = 255; break;
+            default:
+                dst[0] = dst[1] = dst[2] = s[0];
+                dst[3] = 255;
+                break;
             }
         }
     }

@@ -16,10 +16,14 @@ const char* const kCompressorLibrary = "libPVRTexLib.so";
 
 // The compressor's entry points, all of which must be present.
 const char* const kCompressorEntries[] = {
-    "PVRTextureUtilities::getPointer",      "CPVRTextureHeader::writeToPointer",
-    "CPVRTextureHeader::getTotalTextureSize", "CPVRTextureHeader::getFileHeaderSize",
-    "CPVRTextureData::getData",              "CPVRTextureHeader::CPVRTextureHeader",
-    "CPVRTextureData::CPVRTextureData",      "CPVRTextureData::clear",
+    "PVRTextureUtilities::getPointer",
+    "CPVRTextureHeader::writeToPointer",
+    "CPVRTextureHeader::getTotalTextureSize",
+    "CPVRTextureHeader::getFileHeaderSize",
+    "CPVRTextureData::getData",
+    "CPVRTextureHeader::CPVRTextureHeader",
+    "CPVRTextureData::CPVRTextureData",
+    "CPVRTextureData::clear",
     "PVRTextureUtilities::CompressPVR",
 };
 

@@ -49,7 +49,10 @@ STgaHeader ReadHeader(CByteReader& in)
 void DecodeColor(const uint8_t* p, int bits, uint8_t* rgba)
 {
     switch (bits) {
-    case 8: rgba[0] = rgba[1] = rgba[2] = p[0]; rgba[3] = 255; break;
+    case 8:
+        rgba[0] = rgba[1] = rgba[2] = p[0];
+        rgba[3] = 255;
+        break;
     case 15:
     case 16: {
         const unsigned v = unsigned(p[0]) | (unsigned(p[1]) << 8);
@@ -59,8 +62,18 @@ void DecodeColor(const uint8_t* p, int bits, uint8_t* rgba)
         rgba[3] = 255;
         break;
     }
-    case 24: rgba[0] = p[2]; rgba[1] = p[1]; rgba[2] = p[0]; rgba[3] = 255; break;
-    default: rgba[0] = p[2]; rgba[1] = p[1]; rgba[2] = p[0]; rgba[3] = p[3]; break;
+    case 24:
+        rgba[0] = p[2];
+        rgba[1] = p[1];
+        rgba[2] = p[0];
+        rgba[3] = 255;
+        break;
+    default:
+        rgba[0] = p[2];
+        rgba[1] = p[1];
+        rgba[2] = p[0];
+        rgba[3] = p[3];
+        break;
     }
 }
 
@@ -101,8 +114,7 @@ struct SPixelDecoder
 };
 
 // Decodes count pixels in file order into out (RGBA).
-void ReadPixels(CByteReader& in, bool rle, size_t count, size_t pixelBytes, const SPixelDecoder& decode,
-                uint8_t* out)
+void ReadPixels(CByteReader& in, bool rle, size_t count, size_t pixelBytes, const SPixelDecoder& decode, uint8_t* out)
 {
     size_t done = 0;
     while (done < count) {
@@ -151,10 +163,10 @@ void ReadTGA(CFile& file, CImage& image)
     const bool rle = (h.imageType & 8) != 0;
     const int bits = h.bitsPerPixel;
     const bool supported = (type == 1 && bits == 8 && h.colorMapType == 1) || (type == 3 && bits == 8) ||
-                           (type == 2 && (bits == 16 || bits == 24 || bits == 32));
+        (type == 2 && (bits == 16 || bits == 24 || bits == 32));
     if (!supported)
-        throw CException(FormatString("%s : FAILED : unsupported image type %d with %d bits per pixel", kRead,
-                                      h.imageType, bits));
+        throw CException(
+            FormatString("%s : FAILED : unsupported image type %d with %d bits per pixel", kRead, h.imageType, bits));
     in.Skip(h.idLength);
     const std::vector<uint8_t> map = ReadColorMap(in, h);
 
@@ -163,8 +175,8 @@ void ReadTGA(CFile& file, CImage& image)
     // Raw data needs every byte; a run-length packet covers at most 128 pixels.
     const int64_t reachable = int64_t(in.GetRemaining()) * (rle ? 128 : 1) / int64_t(rle ? 1 : pixelBytes);
     if (pixels > reachable)
-        throw CException(FormatString("%s : FAILED : %dx%d pixels do not fit in the %zu bytes left", kRead,
-                                      h.width, h.height, in.GetRemaining()));
+        throw CException(FormatString("%s : FAILED : %dx%d pixels do not fit in the %zu bytes left", kRead, h.width,
+                                      h.height, in.GetRemaining()));
     AllocateImage(image, h.width, h.height, kRead);
     const SPixelDecoder decode{bits, type == 1 ? &map : nullptr, h.mapFirst};
     ReadPixels(in, rle, size_t(pixels), pixelBytes, decode, image.m_data.data());
@@ -177,11 +189,25 @@ void EncodeTGA(const CImage& image, CFile& file)
     std::vector<uint8_t> scratch;
     const uint8_t* px = GetStandardPixels(image, scratch, who);
     if (image.m_width > 0xFFFF || image.m_height > 0xFFFF)
-        throw CException(FormatString("%s : FAILED : %dx%d is too large for TGA", who, image.m_width,
-                                      image.m_height));
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0,
-                                uint8_t(image.m_width), uint8_t(image.m_width >> 8),
-                                uint8_t(image.m_height), uint8_t(image.m_height >> 8), 32, 0};
+        throw CException(FormatString("%s : FAILED : %dx%d is too large for TGA", who, image.m_width, image.m_height));
+    const uint8_t header[18] = {0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                4,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uint8_t(image.m_width),
+                                uint8_t(image.m_width >> 8),
+                                uint8_t(image.m_height),
+                                uint8_t(image.m_height >> 8),
+                                32,
+                                0};
     WriteAll(file, header, sizeof(header), who);
     const size_t w = size_t(image.m_width);
     std::vector<uint8_t> row(w * 4);

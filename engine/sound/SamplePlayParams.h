@@ -8,13 +8,13 @@ namespace Engine::Sound {
 
 struct CSamplePlayParams
 {
-    float m_Pitch = 1.0f;     // frequency ratio: the voice plays at ratio x the sample's rate
-    float m_Volume = 1.0f;    // linear, 0..1
-    float m_Pan = 0.0f;       // -1 left .. +1 right
-    bool m_Loop = false;      // repeat the sound
+    float m_Pitch = 1.0f; // frequency ratio: the voice plays at ratio x the sample's rate
+    float m_Volume = 1.0f; // linear, 0..1
+    float m_Pan = 0.0f; // -1 left .. +1 right
+    bool m_Loop = false; // repeat the sound
     int32_t m_StartFrame = 0; // first frame to play; streamed samples only
-    float m_Fade = 1.0f;      // fade level the voice starts with
-    float m_GainA = 1.0f;     // extra volume factors
+    float m_Fade = 1.0f; // fade level the voice starts with
+    float m_GainA = 1.0f; // extra volume factors
     float m_GainB = 1.0f;
 
     // Each setter returns the record, so calls chain.

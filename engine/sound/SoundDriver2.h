@@ -40,7 +40,7 @@ public:
 protected:
     CCriticalSection m_lock;
     std::vector<CBuffer*> m_buffers; // voices the worker serves; not owned; under m_lock
-    bool m_started = false;          // between a successful Init and Done
+    bool m_started = false; // between a successful Init and Done
     CThread m_worker;
     int32_t m_request = REQUEST_NONE; // under m_lock
 };

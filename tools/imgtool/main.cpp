@@ -121,7 +121,9 @@ int RoundTrip(const char* keepDir)
         std::printf("%s %d\n", format.name, error);
         if (!detected || !read || error > format.maxError) {
             std::fprintf(stderr, "%s: %s\n", format.name,
-                         !detected ? "not detected" : !read ? "not readable" : "error over its bound");
+                         !detected   ? "not detected"
+                             : !read ? "not readable"
+                                     : "error over its bound");
             ++failures;
         }
     }

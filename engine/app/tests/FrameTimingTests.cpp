@@ -59,8 +59,8 @@ class FrameTiming : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_logPath = ::testing::TempDir() + "frame_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        m_logPath =
+            ::testing::TempDir() + "frame_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         CLog::GetInstance().SetPath(m_logPath.c_str());
         CLog::GetInstance().Open(false);
     }

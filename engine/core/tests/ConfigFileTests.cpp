@@ -28,7 +28,8 @@ namespace {
 // A config of the game's kind holding three profiles, the second current.
 struct CFilledConfig
 {
-    explicit CFilledConfig(CTestFactory& factory) : config(factory.CreateConfigFile()), profiles(new CPlayerProfiles(factory))
+    explicit CFilledConfig(CTestFactory& factory)
+        : config(factory.CreateConfigFile()), profiles(new CPlayerProfiles(factory))
     {
         config->SetPlayerProfiles(profiles.get_raw());
         const char* names[] = {"Ann", "Bob", "Cy"};
@@ -104,8 +105,9 @@ TEST(ConfigFile, GoldenImage)
 {
     CTestFactory factory;
     CFilledConfig filled(factory);
-    EXPECT_EQ(Hex(filled.Image()), "1632c091ab0f64937b2058477b04013b872b1b6c283d0f7103f86ff1bc8b778ceed64185247373101e11850fd286b00990c9855"
-                                  "c7601053c01a3793f6f45562cabeb3697ee690ac19f1e");
+    EXPECT_EQ(Hex(filled.Image()),
+              "1632c091ab0f64937b2058477b04013b872b1b6c283d0f7103f86ff1bc8b778ceed64185247373101e11850fd286b00990c9855"
+              "c7601053c01a3793f6f45562cabeb3697ee690ac19f1e");
 }
 
 TEST(ConfigFileCodec, ScramblingIsItsOwnInverseAndAnyByteChangeShowsInTheChecksum)

@@ -57,7 +57,7 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_path = std::filesystem::path(::testing::TempDir()) /
-                 (std::string("xmlcfg_") + info->test_suite_name() + "_" + info->name());
+            (std::string("xmlcfg_") + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

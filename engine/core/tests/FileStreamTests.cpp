@@ -74,7 +74,7 @@ TEST(MemoryFile, SeekReadAndWriteAtTheEdges)
     EXPECT_EQ(file.Seek(14, CAbstractFile::kFromStart), 14);
     char buffer[4];
     EXPECT_EQ(file.Read(buffer, 4), 0); // past the end
-    EXPECT_EQ(file.Write("xy", 2), 2);  // the gap 10..13 becomes zeros
+    EXPECT_EQ(file.Write("xy", 2), 2); // the gap 10..13 becomes zeros
     EXPECT_EQ(file.GetSize(), 16);
     file.Seek(8, CAbstractFile::kFromStart);
     EXPECT_EQ(Take(file, 20), std::string("89\0\0\0\0xy", 8));
@@ -147,8 +147,7 @@ TEST(InFile, WindowsThatDoNotFitThrow)
 
 namespace {
 class BufferedFileTest : public FilesTest::CFilesTest
-{
-};
+{};
 } // namespace
 
 TEST_F(BufferedFileTest, PositionsStayExactAroundTheReadBuffer)

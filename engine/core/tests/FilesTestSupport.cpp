@@ -15,7 +15,8 @@ void CFilesTest::SetUp()
 {
     // ctest runs tests in parallel processes: one folder per test.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::path(::testing::TempDir()) / (std::string("engine_files_") + info->test_suite_name() + "_" + info->name());
+    m_dir =
+        fs::path(::testing::TempDir()) / (std::string("engine_files_") + info->test_suite_name() + "_" + info->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     m_logPath = m_dir / "test.log";

@@ -14,14 +14,13 @@
 #include <string>
 
 using Engine::CException;
-using EngineTest::ThrownMessage;
 using Engine::CFontDescription;
 using Engine::CLocaleManager;
 using Engine::CString;
 using Engine::CXMLFile;
+using EngineTest::ThrownMessage;
 
 namespace {
-
 
 void LoadText(CLocaleManager& manager, const std::string& text)
 {
@@ -49,13 +48,14 @@ std::string Document(const std::string& fonts)
 TEST(LocaleManager, StringsAreUTF16AndFirstLocaleIsActiveByDefault)
 {
     CLocaleManager manager;
-    LoadText(manager, "<root>"
-                      "<locale lang=\"en\"><strings><string id=\"hi\"> Hello\n</string>"
-                      "<string id=\"emoji\">\xF0\x9F\x98\x80\xC3\xA9</string></strings>"
-                      "<strings><string id=\"ignored\">x</string></strings></locale>"
-                      "<locale lang=\"de\"><strings><string id=\"hi\">Hallo</string>"
-                      "<string id=\"emoji\">x</string></strings></locale>"
-                      "</root>");
+    LoadText(manager,
+             "<root>"
+             "<locale lang=\"en\"><strings><string id=\"hi\"> Hello\n</string>"
+             "<string id=\"emoji\">\xF0\x9F\x98\x80\xC3\xA9</string></strings>"
+             "<strings><string id=\"ignored\">x</string></strings></locale>"
+             "<locale lang=\"de\"><strings><string id=\"hi\">Hallo</string>"
+             "<string id=\"emoji\">x</string></strings></locale>"
+             "</root>");
     ASSERT_EQ(manager.GetLocaleCount(), 2);
     EXPECT_STREQ(manager.GetActiveLocale()->GetLang().c_str(), "en");
     EXPECT_TRUE(manager.FindString("hi") == u" Hello\n"); // text is kept untrimmed
@@ -91,7 +91,8 @@ TEST(LocaleManager, StructuralErrors)
         {"<r><locale/></r>", "Engine::CLocaleManager::Load(...) : FAILED : Attribute 'lang' is undefined"},
         {"<r><locale lang=\"en\"><strings><string>x</string></strings></locale></r>",
          "Engine::CLocaleManager::Load(...) : FAILED : Attribute 'id' is undefined for 'en' locale"},
-        {"<r><locale lang=\"en\"><strings><string id=\"x\">1</string><string id=\"x\">2</string></strings></locale></r>",
+        {"<r><locale lang=\"en\"><strings><string id=\"x\">1</string><string "
+         "id=\"x\">2</string></strings></locale></r>",
          "Engine::CLocaleManager::Load(...) : FAILED : Duplicate string has been found for 'en' locale, id = 'x'"},
     };
     for (const Case& c : cases) {
@@ -102,8 +103,9 @@ TEST(LocaleManager, StructuralErrors)
     EXPECT_EQ(ThrownMessage([&] { manager.LoadFromXML(nullptr); }),
               "Engine::CLocaleManager::Load(...) : FAILED : Locale XML root element is invalid");
     // The same id in two locales is fine.
-    EXPECT_NO_THROW(LoadText(manager, "<r><locale lang=\"a\"><strings><string id=\"x\"/></strings></locale>"
-                                      "<locale lang=\"b\"><strings><string id=\"x\"/></strings></locale></r>"));
+    EXPECT_NO_THROW(LoadText(manager,
+                             "<r><locale lang=\"a\"><strings><string id=\"x\"/></strings></locale>"
+                             "<locale lang=\"b\"><strings><string id=\"x\"/></strings></locale></r>"));
 }
 
 TEST(LocaleManager, LookupsWithoutLocaleThrowInsteadOfCrashing)
@@ -122,11 +124,12 @@ TEST(LocaleManager, OneWarningPerStringMissingFromLaterLocale)
 {
     EngineTest::CLogCapture log;
     CLocaleManager manager;
-    LoadText(manager, "<r><locale lang=\"en\"><strings><string id=\"a\"/><string id=\"b\"/><string id=\"c\"/>"
-                      "</strings></locale>"
-                      "<locale lang=\"fr\"><strings><string id=\"b\"/><string id=\"extra\"/></strings></locale>"
-                      "<locale lang=\"de\"><strings><string id=\"a\"/><string id=\"b\"/><string id=\"c\"/>"
-                      "</strings></locale></r>");
+    LoadText(manager,
+             "<r><locale lang=\"en\"><strings><string id=\"a\"/><string id=\"b\"/><string id=\"c\"/>"
+             "</strings></locale>"
+             "<locale lang=\"fr\"><strings><string id=\"b\"/><string id=\"extra\"/></strings></locale>"
+             "<locale lang=\"de\"><strings><string id=\"a\"/><string id=\"b\"/><string id=\"c\"/>"
+             "</strings></locale></r>");
     const std::vector<std::string> expected = {
         "Engine::CLocaleManager::Load(...) : WARNING : String 'a' not found in 'fr' locale",
         "Engine::CLocaleManager::Load(...) : WARNING : String 'c' not found in 'fr' locale",
@@ -137,13 +140,14 @@ TEST(LocaleManager, OneWarningPerStringMissingFromLaterLocale)
 TEST(LocaleManager, FontDescriptionReadsGlyphsPaddingsAndKerning)
 {
     CLocaleManager manager;
-    LoadText(manager, Document(Font(" id=\"big\" ascent=\"20\" height=\"24\" sprite=\"fonts/big\"",
-                                    "<char symbol=\"A\" bitmap_offset_x=\"3\" bitmap_offset_y=\"-2\" horz_advance=\"9\"/>"
-                                    "<char symbol=\"\xE2\x82\xAC\"/>"
-                                    "<kern_pair first=\"A\" second=\"V\" amount=\"-2\"/>"
-                                    "<kern_pair first=\"\" second=\"V\"/>") +
-                               Font(" id=\"big\" ascent=\"99\" sprite=\"second\"", "") +
-                               Font(" id=\"small\" ascent=\"5\" sprite=\"s\"", "")));
+    LoadText(manager,
+             Document(Font(" id=\"big\" ascent=\"20\" height=\"24\" sprite=\"fonts/big\"",
+                           "<char symbol=\"A\" bitmap_offset_x=\"3\" bitmap_offset_y=\"-2\" horz_advance=\"9\"/>"
+                           "<char symbol=\"\xE2\x82\xAC\"/>"
+                           "<kern_pair first=\"A\" second=\"V\" amount=\"-2\"/>"
+                           "<kern_pair first=\"\" second=\"V\"/>") +
+                      Font(" id=\"big\" ascent=\"99\" sprite=\"second\"", "") +
+                      Font(" id=\"small\" ascent=\"5\" sprite=\"s\"", "")));
     const CFontDescription& big = manager.FindFont("big");
     EXPECT_EQ(big.ascent, 20); // the first font of an id stays
     EXPECT_EQ(big.height, 24);

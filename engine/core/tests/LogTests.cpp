@@ -20,7 +20,7 @@ protected:
     {
         // ctest runs tests in parallel processes: one file per test.
         m_path = ::testing::TempDir() + "engine_log_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         CLog& log = CLog::GetInstance();
         log.SetCloseAfterWrite(false);
         log.SetPath(m_path.c_str());

@@ -37,11 +37,21 @@ TEST(Path, WildcardMatching)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"anything/at/all", "*", true}, {"", "*", true},          {"abc", "a?c", true},
-        {"ac", "a?c", false},           {".spr", "*.spr", true},  {"a.spr", "*.spr", true},
-        {"a.SPR", "*.spr", false},      {"spr\\a.spr", "spr/*", false}, {"spr/x/a.spr", "spr/*.spr", true},
-        {"abc", "abc", true},           {"abcd", "abc", false},   {"ab", "abc", false},
-        {"a.b.c", "*.c", true},         {"xay", "*?y", true},     {"", "", true},
+        {"anything/at/all", "*", true},
+        {"", "*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {".spr", "*.spr", true},
+        {"a.spr", "*.spr", true},
+        {"a.SPR", "*.spr", false},
+        {"spr\\a.spr", "spr/*", false},
+        {"spr/x/a.spr", "spr/*.spr", true},
+        {"abc", "abc", true},
+        {"abcd", "abc", false},
+        {"ab", "abc", false},
+        {"a.b.c", "*.c", true},
+        {"xay", "*?y", true},
+        {"", "", true},
         {"a", "", false},
     };
     for (const auto& c : cases)

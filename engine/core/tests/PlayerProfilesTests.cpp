@@ -69,8 +69,9 @@ TEST(PlayerProfiles, CurrentProfileRules)
         list->SetCurrentProfile(stranger);
         FAIL() << "no exception";
     } catch (const CException& e) {
-        EXPECT_STREQ(e.what(),
-                     "CStdGamePlayerProfiles::GetProfileIndexSafe(...) : FAILED : Can't find profile index (Name = 'x')");
+        EXPECT_STREQ(
+            e.what(),
+            "CStdGamePlayerProfiles::GetProfileIndexSafe(...) : FAILED : Can't find profile index (Name = 'x')");
     }
     EXPECT_THROW(list->SetCurrentProfileIndex(2), CException);
     EXPECT_EQ(list->GetCurrentProfile(), list->GetProfile(1));

@@ -65,7 +65,7 @@ TEST(RefPtr, WeakPointerOutlivesObject)
     ref_ptr<CTracked> revived(weak);
     EXPECT_FALSE(revived.IsValid());
     EXPECT_EQ(revived.get_raw(), nullptr); // a dead object is never revived
-    weak.Reset();                          // frees the storage (ASan would see a leak otherwise)
+    weak.Reset(); // frees the storage (ASan would see a leak otherwise)
 }
 
 TEST(RefPtr, WeakReleaseOfObjectNotFirstBase)

@@ -50,7 +50,7 @@ TEST_F(SysInfoLogTest, DirectXLibrariesAreNotAvailable)
     EXPECT_FALSE(CDirectXDrivers::GetVideoMemory(total, free));
     EXPECT_EQ(total, -1);
     EXPECT_EQ(free, -1);
-    EXPECT_EQ(ReadLines(), (std::vector<std::string>{"LoadLibrary(\"dinput.dll\") : FAILED",
-                                                 "LoadLibrary(\"dsound.dll\") : FAILED",
-                                                 "LoadLibrary(\"ddraw.dll\") : FAILED"}));
+    EXPECT_EQ(ReadLines(),
+              (std::vector<std::string>{"LoadLibrary(\"dinput.dll\") : FAILED", "LoadLibrary(\"dsound.dll\") : FAILED",
+                                        "LoadLibrary(\"ddraw.dll\") : FAILED"}));
 }

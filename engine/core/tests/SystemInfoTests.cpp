@@ -23,17 +23,11 @@ TEST_F(SysInfoLogTest, CpuInfoBlockListsFeaturesInTheirFixedOrder)
     info.features = 0;
     info.speed = 0; // not measured: no speed line
     LogProcessorInfo(info);
-    EXPECT_EQ(ReadLines(), (TextLines{"[CPU Info begin]",
-                              "    Speed : 2400 MHz",
-                              "    Number of Processors : 8",
-                              "    Endian : Little",
-                              "    Features : RDTSC SSE SSE2 ACPI TM",
-                              "[CPU Info end]",
-                              "[CPU Info begin]",
-                              "    Number of Processors : 8",
-                              "    Endian : Little",
-                              "    Features :",
-                              "[CPU Info end]"}));
+    EXPECT_EQ(
+        ReadLines(),
+        (TextLines{"[CPU Info begin]", "    Speed : 2400 MHz", "    Number of Processors : 8", "    Endian : Little",
+                   "    Features : RDTSC SSE SSE2 ACPI TM", "[CPU Info end]", "[CPU Info begin]",
+                   "    Number of Processors : 8", "    Endian : Little", "    Features :", "[CPU Info end]"}));
 }
 
 TEST(SystemInfo, FeaturesComeOnlyFromLeavesTheProcessorReports)
@@ -125,13 +119,14 @@ TEST_F(SysInfoLogTest, ApplicationInfoWritesItsFourBlocksAndKeepsAvailableMemory
 
     const TextLines lines = ReadLines();
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(TextLines(lines.begin(), lines.begin() + 5),
-              (TextLines{"[Application Info begin]", "    Name : Tamberwickson",
-                     "    Compiled at : Jan 15 2009, 14:00:00",
-                     "    Date/Time: 2009-01-15 14:05:09 GMT+2:30", "[Application Info end]"}));
+    EXPECT_EQ(
+        TextLines(lines.begin(), lines.begin() + 5),
+        (TextLines{"[Application Info begin]", "    Name : Tamberwickson", "    Compiled at : Jan 15 2009, 14:00:00",
+                   "    Date/Time: 2009-01-15 14:05:09 GMT+2:30", "[Application Info end]"}));
     TextLines blocks;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(blocks),
                  [](const std::string& line) { return line.find(" begin]") != std::string::npos; });
-    EXPECT_EQ(blocks, (TextLines{"[Application Info begin]", "[Operation System Info begin]",
-                             "[System Info begin]", "[Memory Status begin]"}));
+    EXPECT_EQ(blocks,
+              (TextLines{"[Application Info begin]", "[Operation System Info begin]", "[System Info begin]",
+                         "[Memory Status begin]"}));
 }

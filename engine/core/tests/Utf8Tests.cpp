@@ -38,12 +38,12 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacter)
         const char* input;
         const char16_t* expected;
     } cases[] = {
-        {"\x80", u"\uFFFD"},                 // stray continuation byte
-        {"a\xE9", u"a\uFFFD"},               // lead byte cut short by the end
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},         // encoded surrogate
-        {"\xF5\x80", u"\uFFFD\uFFFD"},       // beyond U+10FFFF
-        {"\xE2\x28\xA1", u"\uFFFD(\uFFFD"},  // bad continuation
+        {"\x80", u"\uFFFD"}, // stray continuation byte
+        {"a\xE9", u"a\uFFFD"}, // lead byte cut short by the end
+        {"\xC0\xAF", u"\uFFFD\uFFFD"}, // overlong
+        {"\xED\xA0\x80", u"\uFFFD"}, // encoded surrogate
+        {"\xF5\x80", u"\uFFFD\uFFFD"}, // beyond U+10FFFF
+        {"\xE2\x28\xA1", u"\uFFFD(\uFFFD"}, // bad continuation
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeUTF8(CString(c.input)), c.expected) << c.input;
@@ -52,8 +52,8 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacter)
 TEST(Utf8, RoundTripOfEveryPlane)
 {
     std::u16string all;
-    for (char32_t cp : {U'\u0001', U'\u007f', U'\u0080', U'\u07ff', U'\u0800', U'\uffff', U'\U00010000',
-                        U'\U0010FFFF'}) {
+    for (char32_t cp :
+         {U'\u0001', U'\u007f', U'\u0080', U'\u07ff', U'\u0800', U'\uffff', U'\U00010000', U'\U0010FFFF'}) {
         if (cp >= 0x10000) {
             all += char16_t(0xD800 + ((cp - 0x10000) >> 10));
             all += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));

@@ -12,13 +12,12 @@
 #include <string>
 
 using Engine::CException;
-using EngineTest::ThrownMessage;
 using Engine::CXMLAttr;
 using Engine::CXMLElement;
 using Engine::CXMLFile;
+using EngineTest::ThrownMessage;
 
 namespace {
-
 
 void Load(CXMLFile& xml, const std::string& text)
 {
@@ -30,8 +29,9 @@ void Load(CXMLFile& xml, const std::string& text)
 TEST(XMLFile, TreeKeepsNamesAttributesOrderAndUntrimmedText)
 {
     CXMLFile xml;
-    Load(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<root a=\"1\" b=\"two\">head\n  <x/>\n  mid<y k=\"v\">inner</y>tail</root>");
+    Load(xml,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<root a=\"1\" b=\"two\">head\n  <x/>\n  mid<y k=\"v\">inner</y>tail</root>");
     const CXMLElement* root = xml.GetRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->GetName().c_str(), "root");
@@ -150,11 +150,19 @@ TEST(XMLAttr, IntegerValuesMustBeWhole)
         int expected;
     };
     const Case cases[] = {
-        {" 12", true, 12},   {"-7", true, -7},       {"+3", true, 3},
-        {"2147483647", true, 2147483647},             {"-2147483648", true, -2147483647 - 1},
-        {"12 ", false, 0},   {"12px", false, 0},     {"", false, 0},
-        {"1.5", false, 0},   {"0x10", false, 0},     {"2147483648", false, 0},
-        {"-2147483649", false, 0},                   {"99999999999999999999", false, 0},
+        {" 12", true, 12},
+        {"-7", true, -7},
+        {"+3", true, 3},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"12 ", false, 0},
+        {"12px", false, 0},
+        {"", false, 0},
+        {"1.5", false, 0},
+        {"0x10", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         CXMLAttr attr("n", c.value);

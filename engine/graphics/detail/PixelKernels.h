@@ -31,7 +31,7 @@ struct SChannelPlan
     uint32_t lostShift = 0; // source shift of the lost bits
     uint32_t lostMask = 0;
     int32_t thresholdShift = 0; // > 0: threshold >> it; < 0: threshold << -it
-    uint32_t unit = 0;          // one step of the destination field
+    uint32_t unit = 0; // one step of the destination field
     const uint8_t* matrix = nullptr;
     uint32_t matrixSize = 0; // 4 or 128
     uint32_t rowOffset = 0;
@@ -54,15 +54,14 @@ struct SConversionPlan
     SChannelPlan channels[4]; // red, green, blue, alpha
     STerm terms[4];
     int32_t termCount = 0;
-    uint32_t constant = 0;    // bits of channels the source lacks (opaque alpha)
+    uint32_t constant = 0; // bits of channels the source lacks (opaque alpha)
     int32_t srcBytes = 4;
     int32_t dstBytes = 4;
     bool dither = false;
 };
 
 // Precomputes the shifts, masks and dither tables of a src -> dst conversion.
-SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& dst, int colorDither,
-                                   int alphaDither);
+SConversionPlan MakeConversionPlan(const CPixelFormat& src, const CPixelFormat& dst, int colorDither, int alphaDither);
 
 void CopyRows(const SPixelRect& rect, int32_t bytesPerPixel);
 void SwapRedBlueRows(const SPixelRect& rect);

@@ -28,8 +28,7 @@ size_t CheckedBytes(int count, int size, const char* who)
 CVertexBuffer_OGL::CVertexBuffer_OGL(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
     : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
       m_bytes(CheckedBytes(count, vertexSize, "CGraphics_OGL::CreateVertexBuffer(...)"))
-{
-}
+{}
 
 bool CVertexBuffer_OGL::Lock(int offset, int size, bool /*discard*/)
 {
@@ -42,8 +41,7 @@ bool CVertexBuffer_OGL::Lock(int offset, int size, bool /*discard*/)
 CIndexBuffer_OGL::CIndexBuffer_OGL(CGraphics* graphics, int format, int count, int usage)
     : CIndexBuffer(graphics, format, count), m_indexSize(format == Index_16 ? 2 : 4), m_usage(usage),
       m_bytes(CheckedBytes(count, format == Index_16 ? 2 : 4, "CGraphics_OGL::CreateIndexBuffer(...)"))
-{
-}
+{}
 
 bool CIndexBuffer_OGL::Lock()
 {
@@ -58,7 +56,8 @@ CRenderTarget_OGL::CRenderTarget_OGL(CGraphics_OGL* graphics, int width, int hei
 {
     if (isDefault)
         return;
-    const int side = std::max(CHardwareTexture_OGL::NextPowerOfTwo(width), CHardwareTexture_OGL::NextPowerOfTwo(height));
+    const int side =
+        std::max(CHardwareTexture_OGL::NextPowerOfTwo(width), CHardwareTexture_OGL::NextPowerOfTwo(height));
     m_textureWidth = m_textureHeight = side;
     GLuint name = 0;
     glGenTextures(1, &name);

@@ -41,8 +41,7 @@ const char* GLString(GLenum name)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-template <class T>
-void LoadEntryPoint(const Platform::CGLContext& context, T& slot, const char* name)
+template <class T> void LoadEntryPoint(const Platform::CGLContext& context, T& slot, const char* name)
 {
     slot = reinterpret_cast<T>(context.GetProcAddress(name));
 }
@@ -227,7 +226,7 @@ void CGraphics_OGL::DetermineVideoMemory()
 void CGraphics_OGL::SetupTextureFormats()
 {
     const bool compression = HasExtension("GL_ARB_texture_compression") &&
-                             HasExtension("GL_EXT_texture_compression_s3tc") && m_gl.compressedTexImage2D;
+        HasExtension("GL_EXT_texture_compression_s3tc") && m_gl.compressedTexImage2D;
     RegisterTextureFormats_OGL(m_textureFormats, compression);
     LogTextureFormats(m_textureFormats);
     glDisable(GL_BLEND);
@@ -270,7 +269,8 @@ bool CGraphics_OGL::TestGL()
     CLogSection section("CGraphics_OGL::TestGL()");
     bool ok = true;
     try {
-        ref_ptr<CVertexBuffer> vertices = CreateVertexBuffer(1024, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+        ref_ptr<CVertexBuffer> vertices =
+            CreateVertexBuffer(1024, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
         ref_ptr<CIndexBuffer> indices = CreateIndexBuffer(Index_16, 1024, 0);
         SHardwareTextureParams params;
         params.bitmap = new CBitmap;

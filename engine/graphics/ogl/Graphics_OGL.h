@@ -77,8 +77,8 @@ public:
     void SetStencilFunc(int compare, int reference, uint32_t mask) override;
     void SetTexGen(int stage, int mode) override;
     void SetTextureMatrix(int stage, const SMatrix34& matrix) override;
-    void SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1,
-                                int argument2, uint32_t constant2) override;
+    void SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1, int argument2,
+                                uint32_t constant2) override;
 
     const SGLEntryPoints& GetEntryPoints() const { return m_gl; }
     const CString& GetExtensions() const { return m_extensions; }

@@ -18,16 +18,15 @@ struct SPrimitiveMapping
 {
     GLenum mode;
     int firstPerPrimitive; // first vertex = start x this (0: start itself)
-    int perPrimitive;      // vertices = count x this + extra
+    int perPrimitive; // vertices = count x this + extra
     int extra;
 };
 
 bool MapPrimitive(int type, SPrimitiveMapping& out)
 {
     static const SPrimitiveMapping kTable[] = {
-        {GL_POINTS, 1, 1, 0},     {GL_LINES, 2, 2, 0},          {GL_LINE_STRIP, 1, 1, 1},
-        {GL_TRIANGLES, 3, 3, 0},  {GL_TRIANGLE_STRIP, 1, 1, 2}, {GL_TRIANGLE_FAN, 1, 1, 2},
-        {GL_QUADS, 4, 4, 0},
+        {GL_POINTS, 1, 1, 0},         {GL_LINES, 2, 2, 0},        {GL_LINE_STRIP, 1, 1, 1}, {GL_TRIANGLES, 3, 3, 0},
+        {GL_TRIANGLE_STRIP, 1, 1, 2}, {GL_TRIANGLE_FAN, 1, 1, 2}, {GL_QUADS, 4, 4, 0},
     };
     if (type < Primitive_Points || type > Primitive_Quads)
         return false;

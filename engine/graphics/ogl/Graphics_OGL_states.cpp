@@ -14,7 +14,7 @@ constexpr float kDegreesPerRadian = 57.29578f;
 
 GLenum MapCompare(int compare)
 {
-    static const GLenum kTable[] = {GL_NEVER, GL_LESS,     GL_LEQUAL, GL_EQUAL,
+    static const GLenum kTable[] = {GL_NEVER,   GL_LESS,     GL_LEQUAL, GL_EQUAL,
                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return compare >= 1 && compare <= 8 ? kTable[compare - 1] : GLenum(compare);
 }
@@ -24,24 +24,36 @@ GLenum MapCompare(int compare)
 GLenum MapBlend(int factor, bool source)
 {
     switch (factor) {
-    case Blend_Zero: return GL_ZERO;
-    case Blend_One: return GL_ONE;
-    case Blend_DestColor: return source ? GL_DST_COLOR : GLenum(-1);
-    case Blend_InvDestColor: return source ? GL_ONE_MINUS_DST_COLOR : GLenum(-1);
-    case Blend_SrcAlpha: return GL_SRC_ALPHA;
-    case Blend_InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend_DestAlpha: return GL_DST_ALPHA;
-    case Blend_InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend_SrcAlphaSaturate: return source ? GL_SRC_ALPHA_SATURATE : GLenum(-1);
-    case Blend_SrcColor: return source ? GLenum(-1) : GL_SRC_COLOR;
-    case Blend_InvSrcColor: return source ? GLenum(-1) : GL_ONE_MINUS_SRC_COLOR;
-    default: return GLenum(factor);
+    case Blend_Zero:
+        return GL_ZERO;
+    case Blend_One:
+        return GL_ONE;
+    case Blend_DestColor:
+        return source ? GL_DST_COLOR : GLenum(-1);
+    case Blend_InvDestColor:
+        return source ? GL_ONE_MINUS_DST_COLOR : GLenum(-1);
+    case Blend_SrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend_InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend_DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend_InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend_SrcAlphaSaturate:
+        return source ? GL_SRC_ALPHA_SATURATE : GLenum(-1);
+    case Blend_SrcColor:
+        return source ? GLenum(-1) : GL_SRC_COLOR;
+    case Blend_InvSrcColor:
+        return source ? GLenum(-1) : GL_ONE_MINUS_SRC_COLOR;
+    default:
+        return GLenum(factor);
     }
 }
 
 GLenum MapStencilOp(int op)
 {
-    static const GLenum kTable[] = {GL_KEEP, GL_ZERO,   GL_INCR,         GL_REPLACE,
+    static const GLenum kTable[] = {GL_KEEP, GL_ZERO,   GL_INCR,          GL_REPLACE,
                                     GL_DECR, GL_INVERT, GL_INCR_WRAP_EXT, GL_DECR_WRAP_EXT};
     return op >= 1 && op <= 8 ? kTable[op - 1] : GLenum(op);
 }
@@ -77,20 +89,25 @@ void Color4(const SColorF& c, GLfloat out[4])
 GLenum MapCombineSource(int argument)
 {
     switch (argument) {
-    case StageArg_Current: return GL_PREVIOUS_ARB;
-    case StageArg_Texture: return GL_TEXTURE;
-    case StageArg_Constant: return GL_CONSTANT_ARB;
-    case StageArg_Diffuse: return GL_PRIMARY_COLOR_ARB;
-    default: return GLenum(argument);
+    case StageArg_Current:
+        return GL_PREVIOUS_ARB;
+    case StageArg_Texture:
+        return GL_TEXTURE;
+    case StageArg_Constant:
+        return GL_CONSTANT_ARB;
+    case StageArg_Diffuse:
+        return GL_PRIMARY_COLOR_ARB;
+    default:
+        return GLenum(argument);
     }
 }
 
 GLenum MapCombineOperation(int operation)
 {
-    static const GLenum kTable[] = {GL_REPLACE,         GL_REPLACE,          GL_REPLACE,         GL_MODULATE,
-                                    GL_MODULATE,        GL_MODULATE,         GL_ADD,             GL_ADD_SIGNED_ARB,
-                                    GL_SUBTRACT_ARB,    GL_INTERPOLATE_ARB,  GL_INTERPOLATE_ARB, GL_INTERPOLATE_ARB,
-                                    GL_DOT3_RGB_ARB};
+    static const GLenum kTable[] = {
+        GL_REPLACE,     GL_REPLACE,        GL_REPLACE,      GL_MODULATE,        GL_MODULATE,        GL_MODULATE,
+        GL_ADD,         GL_ADD_SIGNED_ARB, GL_SUBTRACT_ARB, GL_INTERPOLATE_ARB, GL_INTERPOLATE_ARB, GL_INTERPOLATE_ARB,
+        GL_DOT3_RGB_ARB};
     return operation >= 0 && operation <= 12 ? kTable[operation] : GLenum(operation);
 }
 
@@ -128,8 +145,10 @@ void CGraphics_OGL::SetLight(int index, const SLight& light)
 
 void CGraphics_OGL::SetMaterial(int face, const SMaterial& material)
 {
-    const GLenum side = face == Face_Front ? GL_FRONT : face == Face_Back ? GL_BACK
-                                                  : face == Face_Both ? GL_FRONT_AND_BACK : GLenum(face);
+    const GLenum side = face == Face_Front ? GL_FRONT
+        : face == Face_Back                ? GL_BACK
+        : face == Face_Both                ? GL_FRONT_AND_BACK
+                                           : GLenum(face);
     GLfloat color[4];
     Color4(material.ambient, color);
     glMaterialfv(side, GL_AMBIENT, color);
@@ -285,8 +304,8 @@ void CGraphics_OGL::SetTexGen(int stage, int mode)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void CGraphics_OGL::SetTextureStageCombine(int stage, int operation, int channel, int argument1,
-                                           uint32_t constant1, int argument2, uint32_t constant2)
+void CGraphics_OGL::SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1,
+                                           int argument2, uint32_t constant2)
 {
     SelectTextureUnit(stage);
     const bool color = channel == kStageChannelColor;
@@ -317,8 +336,7 @@ void CGraphics_OGL::SetTextureStageCombine(int stage, int operation, int channel
     const auto constantColor = [color](uint32_t packed) {
         GLfloat c[4];
         UnpackColor(packed, c);
-        const GLfloat value[4] = {color ? c[0] : 0.0f, color ? c[1] : 0.0f, color ? c[2] : 0.0f,
-                                  color ? 0.0f : c[0]};
+        const GLfloat value[4] = {color ? c[0] : 0.0f, color ? c[1] : 0.0f, color ? c[2] : 0.0f, color ? 0.0f : c[0]};
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, value);
     };
     if (argument1 == StageArg_Constant)
@@ -335,9 +353,18 @@ void CGraphics_OGL::gSwitch(int index, bool on)
         glDepthMask(on ? GL_TRUE : GL_FALSE);
         return;
     }
-    static const GLenum kCaps[kRenderSwitchCount] = {0,       GL_DEPTH_TEST, 0,         GL_BLEND,
-                                                     GL_LIGHTING, 0,         GL_FOG,    GL_NORMALIZE,
-                                                     GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_ALPHA_TEST, GL_DITHER};
+    static const GLenum kCaps[kRenderSwitchCount] = {0,
+                                                     GL_DEPTH_TEST,
+                                                     0,
+                                                     GL_BLEND,
+                                                     GL_LIGHTING,
+                                                     0,
+                                                     GL_FOG,
+                                                     GL_NORMALIZE,
+                                                     GL_STENCIL_TEST,
+                                                     GL_COLOR_MATERIAL,
+                                                     GL_ALPHA_TEST,
+                                                     GL_DITHER};
     if (index < 0 || index >= kRenderSwitchCount || kCaps[index] == 0)
         return;
     if (on)

@@ -107,9 +107,9 @@ void CHardwareTexture_OGL::Upload()
     if (!havePixels) {
         // Released with its pixels discarded: storage only, filled again by
         // Update once the owner reloads the bitmap.
-        UploadLevel(nullptr, 0, m_textureWidth != m_sourceWidth || m_textureHeight != m_sourceHeight
-                                    ? PixelFormatA8B8G8R8
-                                    : m_sourceFormat);
+        UploadLevel(nullptr, 0,
+                    m_textureWidth != m_sourceWidth || m_textureHeight != m_sourceHeight ? PixelFormatA8B8G8R8
+                                                                                         : m_sourceFormat);
         return;
     }
     const uint8_t* pixels = bitmap->GetData().data();
@@ -141,8 +141,8 @@ void CHardwareTexture_OGL::UploadMipMaps(const uint8_t* pixels, size_t size, con
     std::vector<uint8_t> converted;
     if (format != PixelFormatA8B8G8R8) {
         converted.resize(size_t(m_textureWidth) * size_t(m_textureHeight) * 4);
-        ConvertPixels(m_textureWidth, m_textureHeight, format, pixels, size, 0, PixelFormatA8B8G8R8,
-                      converted.data(), converted.size(), 0, m_params.colorDither, m_params.alphaDither);
+        ConvertPixels(m_textureWidth, m_textureHeight, format, pixels, size, 0, PixelFormatA8B8G8R8, converted.data(),
+                      converted.size(), 0, m_params.colorDither, m_params.alphaDither);
         pixels = converted.data();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

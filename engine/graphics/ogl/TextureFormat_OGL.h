@@ -14,14 +14,12 @@ public:
                        int externalFormat, int internalFormat, int type)
         : CTextureFormat(red, green, blue, alpha, bitsPerPixel), m_bitsPerPixel(bitsPerPixel),
           m_externalFormat(externalFormat), m_internalFormat(internalFormat), m_type(type)
-    {
-    }
+    {}
     // A block-compressed format (DXT1, 3 or 5).
     CTextureFormat_OGL(const CPixelFormat& compressed, int bitsPerPixel, int externalFormat, int internalFormat)
         : CTextureFormat(compressed), m_bitsPerPixel(bitsPerPixel), m_externalFormat(externalFormat),
           m_internalFormat(internalFormat)
-    {
-    }
+    {}
 
     int GetBitsPerPixel() const { return m_bitsPerPixel; }
     bool IsCompressed() const { return !GetPixelFormat().IsPlain(); }

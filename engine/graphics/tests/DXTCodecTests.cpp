@@ -45,7 +45,7 @@ TEST(DXTDecode, FourColourModeInterpolatesThirds)
     EXPECT_EQ(At(rgba, 0), (Pixel{248, 252, 248, 255}));
     EXPECT_EQ(At(rgba, 1), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(At(rgba, 2), (Pixel{165, 168, 165, 255})); // (2a + b + 1) / 3
-    EXPECT_EQ(At(rgba, 3), (Pixel{83, 84, 83, 255}));    // (a + 2b + 1) / 3
+    EXPECT_EQ(At(rgba, 3), (Pixel{83, 84, 83, 255})); // (a + 2b + 1) / 3
 
     // DXT3 and DXT5 colours never take the three-colour mode.
     Bytes dxt3(8, 0xFF);

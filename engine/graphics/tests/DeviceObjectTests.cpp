@@ -18,12 +18,8 @@ class CProbeObject : public CDeviceObject
 public:
     CProbeObject(CGraphics* graphics, std::string name, std::vector<std::string>& log)
         : CDeviceObject(graphics), m_name(std::move(name)), m_log(log)
-    {
-    }
-    void ReleaseResources() override
-    {
-        m_log.push_back("release " + m_name + (GetGraphics() ? "" : " detached"));
-    }
+    {}
+    void ReleaseResources() override { m_log.push_back("release " + m_name + (GetGraphics() ? "" : " detached")); }
     void Restore() override { m_log.push_back("restore " + m_name); }
 
 private:
@@ -47,8 +43,8 @@ TEST(DeviceObjects, RegisterForLifeAndRestoreByGroupInListOrder)
     graphics.ReleaseDeviceObjects();
     graphics.RestoreDeviceObjects(1);
     graphics.RestoreDeviceObjects(0);
-    EXPECT_EQ(log, std::vector<std::string>(
-                       {"release a", "release b", "release c", "restore b", "restore a", "restore c"}));
+    EXPECT_EQ(log,
+              std::vector<std::string>({"release a", "release b", "release c", "restore b", "restore a", "restore c"}));
 
     b = nullptr; // leaving shifts the later ones down
     ASSERT_EQ(graphics.GetDeviceObjects().size(), 2u);
@@ -85,8 +81,8 @@ TEST(DeviceObjects, AModeChangeRunsTheResetProtocol)
 
     CVideoMode mode = f.graphics.GetVideoMode();
     ASSERT_TRUE(f.graphics.ChangeVideoMode(mode));
-    EXPECT_EQ(log, std::vector<std::string>(
-                       {"release sprites", "release texture", "restore sprites", "restore texture"}));
+    EXPECT_EQ(log,
+              std::vector<std::string>({"release sprites", "release texture", "restore sprites", "restore texture"}));
     EXPECT_EQ(f.host.calls, std::vector<std::string>({"restored"}));
     EXPECT_EQ(f.graphics.Draw(), std::vector<std::string>({"switch 3 on"}));
 }

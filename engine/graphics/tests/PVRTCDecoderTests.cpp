@@ -58,7 +58,7 @@ TEST(PVRTCDecode, ModulationMixesColourAIntoB)
         PutBlock(data, b, 0xE4E4E4E4, OpaqueA(0, 0, 0), OpaqueB(31, 31, 31));
     Bytes pixels = Decode(8, 8, true, data);
     EXPECT_EQ(At(pixels, 8, 0, 0), (Pixel{0, 0, 0, 255}));
-    EXPECT_EQ(At(pixels, 8, 1, 0), (Pixel{96, 96, 96, 255}));   // 3/8
+    EXPECT_EQ(At(pixels, 8, 1, 0), (Pixel{96, 96, 96, 255})); // 3/8
     EXPECT_EQ(At(pixels, 8, 2, 0), (Pixel{159, 159, 159, 255})); // 5/8
     EXPECT_EQ(At(pixels, 8, 3, 5), (Pixel{255, 255, 255, 255}));
 
@@ -88,8 +88,7 @@ TEST(PVRTCDecode, BlocksAreTwiddledOverTheSmallerDimension)
     for (int bx = 0; bx < 4; ++bx)
         for (int by = 0; by < 2; ++by) {
             const int r5 = bx * 8, g5 = by * 16;
-            EXPECT_EQ(At(pixels, 16, bx * 4 + 2, by * 4 + 2),
-                      (Pixel{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 255, 255}))
+            EXPECT_EQ(At(pixels, 16, bx * 4 + 2, by * 4 + 2), (Pixel{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 255, 255}))
                 << bx << "," << by;
         }
     // Between two centres, half of each.
@@ -120,7 +119,7 @@ TEST(PVRTCDecode, SmallImagesUseTheWholeMinimumGrid)
 {
     EXPECT_EQ(GetPVRTCDataSize(1, 1, true), 32u);
     EXPECT_EQ(GetPVRTCDataSize(1, 1, false), 32u);
-    EXPECT_EQ(GetPVRTCDataSize(17, 4, true), 8u * 2 * 8);  // 5 columns -> 8
+    EXPECT_EQ(GetPVRTCDataSize(17, 4, true), 8u * 2 * 8); // 5 columns -> 8
     EXPECT_EQ(GetPVRTCDataSize(0, 4, true), 0u);
     Bytes data(32);
     for (size_t b = 0; b < 4; ++b)

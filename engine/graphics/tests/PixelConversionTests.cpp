@@ -66,10 +66,14 @@ uint32_t ReadPixel(const uint8_t* p, int bytes)
 // at the top of a wider field; a missing colour is 0, a missing alpha opaque.
 uint32_t ReferencePixel(const CPixelFormat& from, const CPixelFormat& to, uint32_t p)
 {
-    const int32_t src[4][2] = {{from.m_redBits, from.m_redShift}, {from.m_greenBits, from.m_greenShift},
-                               {from.m_blueBits, from.m_blueShift}, {from.m_alphaBits, from.m_alphaShift}};
-    const int32_t dst[4][2] = {{to.m_redBits, to.m_redShift}, {to.m_greenBits, to.m_greenShift},
-                               {to.m_blueBits, to.m_blueShift}, {to.m_alphaBits, to.m_alphaShift}};
+    const int32_t src[4][2] = {{from.m_redBits, from.m_redShift},
+                               {from.m_greenBits, from.m_greenShift},
+                               {from.m_blueBits, from.m_blueShift},
+                               {from.m_alphaBits, from.m_alphaShift}};
+    const int32_t dst[4][2] = {{to.m_redBits, to.m_redShift},
+                               {to.m_greenBits, to.m_greenShift},
+                               {to.m_blueBits, to.m_blueShift},
+                               {to.m_alphaBits, to.m_alphaShift}};
     uint64_t out = 0;
     for (int c = 0; c < 4; ++c) {
         const int32_t s = src[c][0], d = dst[c][0];
@@ -93,11 +97,20 @@ uint32_t ReferencePixel(const CPixelFormat& from, const CPixelFormat& to, uint32
 TEST(ConvertPixels, EveryPlainPairFollowsTheChannelRules)
 {
     const CPixelFormat formats[] = {
-        PixelFormatR8G8B8A8, PixelFormatR8A8B8G8, PixelFormatR8G8B8,   PixelFormatR5G6B5,
-        PixelFormatR5G5B5A1, PixelFormatR4G4B4A4, PixelFormatA8B8G8R8, PixelFormatA8R8G8B8,
-        PixelFormatB8G8R8,   PixelFormatB5G6R5,   PixelFormatA1B5G5R5, PixelFormatA4B4G4R4,
+        PixelFormatR8G8B8A8,
+        PixelFormatR8A8B8G8,
+        PixelFormatR8G8B8,
+        PixelFormatR5G6B5,
+        PixelFormatR5G5B5A1,
+        PixelFormatR4G4B4A4,
+        PixelFormatA8B8G8R8,
+        PixelFormatA8R8G8B8,
+        PixelFormatB8G8R8,
+        PixelFormatB5G6R5,
+        PixelFormatA1B5G5R5,
+        PixelFormatA4B4G4R4,
         CPixelFormat::FromMasks(0xE0, 0x1C, 0x03, 0, 8), // R3G3B2
-        CPixelFormat::FromMasks(0, 0, 0, 0xFF, 8),       // alpha only
+        CPixelFormat::FromMasks(0, 0, 0, 0xFF, 8), // alpha only
         CPixelFormat::FromMasks(0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, 32),
     };
     const int32_t w = 11, h = 3; // rows of 4 + 4 + 3 for the four-pixel paths
@@ -192,12 +205,12 @@ TEST(ConvertPixels, PitchesSkipRowPadding)
     std::memcpy(&src[0], pixels[0], 8);
     std::memcpy(&src[12], pixels[2], 8);
     Bytes dst(6 + 4, 0xCD);
-    ConvertPixels(2, 2, PixelFormatA8B8G8R8, src.data(), src.size(), 12, PixelFormatR4G4B4A4, dst.data(), dst.size(),
-                  6, 0, 0);
+    ConvertPixels(2, 2, PixelFormatA8B8G8R8, src.data(), src.size(), 12, PixelFormatR4G4B4A4, dst.data(), dst.size(), 6,
+                  0, 0);
     EXPECT_EQ(dst, (Bytes{0x34, 0x12, 0x78, 0x56, 0xCD, 0xCD, 0xBC, 0x9A, 0xF0, 0xDE}));
     Bytes copy(src.size(), 0);
-    ConvertPixels(2, 2, PixelFormatA8B8G8R8, src.data(), src.size(), 12, PixelFormatA8B8G8R8, copy.data(),
-                  copy.size(), 12, 0, 0);
+    ConvertPixels(2, 2, PixelFormatA8B8G8R8, src.data(), src.size(), 12, PixelFormatA8B8G8R8, copy.data(), copy.size(),
+                  12, 0, 0);
     EXPECT_EQ(0, std::memcmp(&copy[12], pixels[2], 8));
 }
 

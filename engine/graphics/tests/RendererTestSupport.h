@@ -19,7 +19,7 @@ namespace Engine::Graphics::Testing {
 struct SWindowLog
 {
     std::deque<std::vector<Platform::SEvent>> batches; // one batch per Poll
-    std::vector<bool> pollWaits;                       // the wait flag of every Poll
+    std::vector<bool> pollWaits; // the wait flag of every Poll
     Platform::SWindowPlacement placement;
     int cursorX = -1, cursorY = -1;
     int width = 800, height = 600;
@@ -73,8 +73,7 @@ class CFakeDisplayModes : public Platform::IDisplayModeSource
 public:
     CFakeDisplayModes(Platform::SDisplayMode desktop, std::vector<Platform::SDisplayMode> modes)
         : m_desktop(desktop), m_modes(std::move(modes))
-    {
-    }
+    {}
     bool GetDesktopMode(Platform::SDisplayMode& mode) override
     {
         mode = m_desktop;
@@ -100,12 +99,21 @@ public:
     }
     void OnActivate(bool a) override { Add(a ? "activate" : "deactivate"), active = a; }
     void Pause(bool p) override { Add(p ? "pause" : "resume"); }
-    void OnKeyDown(int key) override { Add("down " + std::to_string(key)), input.GetKeyboard().GetDriver()->OnKeyDown(key); }
+    void OnKeyDown(int key) override
+    {
+        Add("down " + std::to_string(key)), input.GetKeyboard().GetDriver()->OnKeyDown(key);
+    }
     void OnKeyUp(int key) override { Add("up " + std::to_string(key)), input.GetKeyboard().GetDriver()->OnKeyUp(key); }
     void OnChar(char16_t c) override { Add("char " + std::to_string(int(c))); }
     void OnMouseWheel(int d) override { Add("wheel " + std::to_string(d)), input.GetMouse().GetDriver()->OnWheel(d); }
-    void OnMouseButtonDown(int b) override { Add("bdown " + std::to_string(b)), input.GetMouse().GetDriver()->OnButtonDown(b); }
-    void OnMouseButtonUp(int b) override { Add("bup " + std::to_string(b)), input.GetMouse().GetDriver()->OnButtonUp(b); }
+    void OnMouseButtonDown(int b) override
+    {
+        Add("bdown " + std::to_string(b)), input.GetMouse().GetDriver()->OnButtonDown(b);
+    }
+    void OnMouseButtonUp(int b) override
+    {
+        Add("bup " + std::to_string(b)), input.GetMouse().GetDriver()->OnButtonUp(b);
+    }
     void OnMouseMove(int x, int y) override
     {
         Add("move " + std::to_string(x) + " " + std::to_string(y));
@@ -135,7 +143,10 @@ class CRecordingGraphics : public CGraphics_Null
 {
 public:
     using CGraphics_Null::CGraphics_Null;
-    void gSwitch(int index, bool on) override { sent.push_back("switch " + std::to_string(index) + (on ? " on" : " off")); }
+    void gSwitch(int index, bool on) override
+    {
+        sent.push_back("switch " + std::to_string(index) + (on ? " on" : " off"));
+    }
     void SetDeviceBlendFunc(int s, int d, int skip) override
     {
         sent.push_back("blend " + std::to_string(s) + " " + std::to_string(d) + " skip " + std::to_string(skip));
@@ -161,7 +172,8 @@ public:
 struct SRendererFixture
 {
     explicit SRendererFixture(Platform::SDisplayMode desktop = {1024, 768, 60, 32, 0},
-                              std::vector<Platform::SDisplayMode> modes = {{800, 600, 60, 32, 0}, {1024, 768, 60, 32, 0}})
+                              std::vector<Platform::SDisplayMode> modes = {{800, 600, 60, 32, 0},
+                                                                           {1024, 768, 60, 32, 0}})
         : graphics(&host.input)
     {
         graphics.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(desktop, std::move(modes)));

@@ -24,9 +24,9 @@ ref_ptr<CTextureFormat> Make(const CPixelFormat& format)
 TextureFormatList D3D8Formats()
 {
     const CPixelFormat x8r8g8b8 = CPixelFormat::FromMasks(0xFF0000, 0xFF00, 0xFF, 0, 32);
-    return {Make(PixelFormatDXT1), Make(PixelFormatDXT2), Make(PixelFormatDXT3), Make(PixelFormatDXT4),
-            Make(PixelFormatDXT5), Make(PixelFormatR4G4B4A4), Make(PixelFormatA8R8G8B8), Make(x8r8g8b8),
-            Make(PixelFormatR8G8B8), Make(PixelFormatR5G6B5), Make(PixelFormatR5G5B5A1)};
+    return {Make(PixelFormatDXT1),   Make(PixelFormatDXT2),     Make(PixelFormatDXT3),     Make(PixelFormatDXT4),
+            Make(PixelFormatDXT5),   Make(PixelFormatR4G4B4A4), Make(PixelFormatA8R8G8B8), Make(x8r8g8b8),
+            Make(PixelFormatR8G8B8), Make(PixelFormatR5G6B5),   Make(PixelFormatR5G5B5A1)};
 }
 
 std::string NameAt(const TextureFormatList& formats, int index)
@@ -59,15 +59,11 @@ TEST(TextureFormat, ChoiceOnDirect3D8List)
         const char* expected;
     };
     const SCase cases[] = {
-        {32, PixelFormatA8B8G8R8, 8, "R8G8B8A8"},
-        {16, PixelFormatA8B8G8R8, 4, "R4G4B4A4"},
-        {16, PixelFormatA8B8G8R8, 0, "R5G6B5A0"},
-        {16, PixelFormatA8B8G8R8, 1, "R5G5B5A1"},
+        {32, PixelFormatA8B8G8R8, 8, "R8G8B8A8"},  {16, PixelFormatA8B8G8R8, 4, "R4G4B4A4"},
+        {16, PixelFormatA8B8G8R8, 0, "R5G6B5A0"},  {16, PixelFormatA8B8G8R8, 1, "R5G5B5A1"},
         {32, PixelFormatA8B8G8R8, -1, "R8G8B8A8"}, // -1 means 8
-        {32, PixelFormatA8B8G8R8, 0, "R8G8B8A0"},
-        {32, PixelFormatA8B8G8R8, 1, "R8G8B8A8"}, // more alpha than asked
-        {32, PixelFormatDXT3, 8, "DXT3"},
-        {16, PixelFormatPVRTC4, 0, "R5G6B5A0"}, // no PVRTC: plain rules
+        {32, PixelFormatA8B8G8R8, 0, "R8G8B8A0"},  {32, PixelFormatA8B8G8R8, 1, "R8G8B8A8"}, // more alpha than asked
+        {32, PixelFormatDXT3, 8, "DXT3"},          {16, PixelFormatPVRTC4, 0, "R5G6B5A0"}, // no PVRTC: plain rules
     };
     for (const SCase& c : cases)
         EXPECT_EQ(NameAt(formats, ChooseTextureFormat(formats, c.windowBits, c.reference, c.minAlpha)), c.expected)
@@ -120,7 +116,7 @@ protected:
     void SetUp() override
     {
         m_path = ::testing::TempDir() + "engine_texformat_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         CLog::GetInstance().SetPath(m_path.c_str());
         ASSERT_TRUE(CLog::GetInstance().Open(false));
     }
@@ -145,9 +141,9 @@ TEST_F(TextureFormatLog, ChoiceIsLogged)
 {
     const TextureFormatList formats = D3D8Formats();
     ChooseTextureFormat(formats, 16, PixelFormatA8B8G8R8, -1);
-    const std::vector<std::string> expected = {
-        "[CGraphics::ChooseTextureFormat(..) begin]", "    WindowBPP : 16", "    nMinAlphaBits : -1",
-        "    Result : R8G8B8A8", "[CGraphics::ChooseTextureFormat(..) end]"};
+    const std::vector<std::string> expected = {"[CGraphics::ChooseTextureFormat(..) begin]", "    WindowBPP : 16",
+                                               "    nMinAlphaBits : -1", "    Result : R8G8B8A8",
+                                               "[CGraphics::ChooseTextureFormat(..) end]"};
     EXPECT_EQ(Bodies(), expected);
 }
 
@@ -156,10 +152,8 @@ TEST_F(TextureFormatLog, FormatsInFourColumnsFilledDownwards)
     LogTextureFormats(D3D8Formats());
     // 11 formats: 3 rows; row r shows r, r + 3, r + 6, r + 9.
     const std::vector<std::string> expected = {
-        "[AvailableTextureFormats begin]",
-        "          DXT1        DXT4    R8G8B8A8    R5G6B5A0 ",
-        "          DXT2        DXT5    R8G8B8A0    R5G5B5A1 ",
-        "          DXT3    R4G4B4A4    R8G8B8A0 ",
+        "[AvailableTextureFormats begin]", "          DXT1        DXT4    R8G8B8A8    R5G6B5A0 ",
+        "          DXT2        DXT5    R8G8B8A0    R5G5B5A1 ", "          DXT3    R4G4B4A4    R8G8B8A0 ",
         "[AvailableTextureFormats end]"};
     EXPECT_EQ(Bodies(), expected);
 }

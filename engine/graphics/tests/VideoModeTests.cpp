@@ -40,8 +40,8 @@ CVideoMode Adjust(SDisplayMode desktop, std::vector<SDisplayMode> modes, CVideoM
 
 TEST(VideoModes, AWideDesktopLetterboxesTheFullScreenPicture)
 {
-    const CVideoMode mode = Adjust({1920, 1080, 60, 32}, {{1920, 1080, 60, 32}, {800, 600, 75, 32}},
-                                   Request(800, 600, true));
+    const CVideoMode mode =
+        Adjust({1920, 1080, 60, 32}, {{1920, 1080, 60, 32}, {800, 600, 75, 32}}, Request(800, 600, true));
     EXPECT_TRUE(mode.letterbox);
     EXPECT_EQ(mode.displayWidth, 1920);
     EXPECT_EQ(mode.displayHeight, 1080);
@@ -54,14 +54,13 @@ TEST(VideoModes, AWideDesktopLetterboxesTheFullScreenPicture)
 
 TEST(VideoModes, NarrowerDesktopsAndBackEndsWithoutLetterboxTakeTheLogicalSize)
 {
-    const CVideoMode narrow = Adjust({1280, 1024, 60, 32}, {{1280, 1024, 60, 32}, {800, 600, 60, 32}},
-                                     Request(800, 600, true));
+    const CVideoMode narrow =
+        Adjust({1280, 1024, 60, 32}, {{1280, 1024, 60, 32}, {800, 600, 60, 32}}, Request(800, 600, true));
     EXPECT_FALSE(narrow.letterbox);
     EXPECT_EQ(narrow.displayWidth, 800);
     EXPECT_EQ(narrow.viewport, CRect(0, 0, 800, 600));
 
-    const CVideoMode plain = Adjust({1920, 1080, 60, 32},
-                                    {{800, 600, 60, 32}, {800, 600, 85, 32}, {800, 600, 100, 16}},
+    const CVideoMode plain = Adjust({1920, 1080, 60, 32}, {{800, 600, 60, 32}, {800, 600, 85, 32}, {800, 600, 100, 16}},
                                     Request(800, 600, true, 120), false);
     EXPECT_FALSE(plain.letterbox);
     EXPECT_EQ(plain.displayWidth, 800);
@@ -162,17 +161,14 @@ TEST(VideoModes, WindowPlacementFollowsTheMode)
 
 namespace {
 class VideoModeLog : public SysInfoLogTest
-{
-};
+{};
 } // namespace
 
 TEST_F(VideoModeLog, TheModeListIsLoggedInFourColumnsFilledDownwards)
 {
-    SRendererFixture f({1920, 1080, 60, 32}, {{640, 480, 60, 32},
-                                              {800, 600, 60, 32},
-                                              {800, 600, 75, 32},
-                                              {1024, 768, 60, 32},
-                                              {1920, 1080, 120, 32}});
+    SRendererFixture f(
+        {1920, 1080, 60, 32},
+        {{640, 480, 60, 32}, {800, 600, 60, 32}, {800, 600, 75, 32}, {1024, 768, 60, 32}, {1920, 1080, 120, 32}});
     f.graphics.EnumVideoModes();
     f.graphics.LogVideoModes();
     std::vector<std::string> lines = ReadLines();

@@ -119,7 +119,7 @@ TEST_F(WindowProcedure, CloseAndQuitEndTheLoop)
     Pump({Event(EEventType::Close)}, &quit);
     EXPECT_TRUE(quit);
     EXPECT_NE(f.graphics.GetWindow(), nullptr); // closing does not destroy the window
-    EXPECT_TRUE(f.graphics.ProcessMessages());  // and every later call says so at once
+    EXPECT_TRUE(f.graphics.ProcessMessages()); // and every later call says so at once
 
     SRendererFixture other;
     ASSERT_TRUE(other.Create());

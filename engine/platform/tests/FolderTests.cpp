@@ -14,7 +14,8 @@ namespace {
 
 unsigned ModeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {};
     return stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
@@ -153,7 +154,8 @@ TEST(FileSystem, CreateListRenameRemove)
     std::vector<SDirectoryEntry> entries;
     ASSERT_TRUE(ListDirectory(temp / "a", entries));
     ASSERT_EQ(entries.size(), 4u);
-    const std::pair<const char*, bool> expected[] = {{"Alpha.txt", false}, {"b", true}, {"link", true}, {"zeta.txt", false}};
+    const std::pair<const char*, bool> expected[] = {
+        {"Alpha.txt", false}, {"b", true}, {"link", true}, {"zeta.txt", false}};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].name, expected[i].first);
         EXPECT_EQ(entries[i].isDirectory, expected[i].second) << entries[i].name;

@@ -40,8 +40,9 @@ protected:
     {
         m_record = m_temp / "record";
         std::string script = m_temp / "xdg-open";
-        WriteWholeFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + m_record + ".part\"\nmv \"" +
-                                   m_record + ".part\" \"" + m_record + "\"\n");
+        WriteWholeFile(script,
+                       "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + m_record + ".part\"\nmv \"" + m_record +
+                           ".part\" \"" + m_record + "\"\n");
         chmod(script.c_str(), 0755);
         m_env.Set("PATH", (m_temp.Path() + ":/usr/bin:/bin").c_str());
         m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
@@ -63,10 +64,23 @@ protected:
 TEST_F(ShellOpenTest, RefusesEverythingButWebAddresses)
 {
     const char* refused[] = {
-        "file:///etc/passwd", "javascript:alert(1)", "; rm -rf ~", "http://", "https:///path",
-        "http:/host", "ftp://example.com/", "/usr/bin/xterm", "-e http://example.com",
-        "http://example.com/a b", "http://example.com/\n; rm -rf ~", "http://example.com\\..", "",
-        "http://example.com/`id`", "http://example.com/\"x\"", "http://example.com/a|b", "http://example.com/<x>",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "; rm -rf ~",
+        "http://",
+        "https:///path",
+        "http:/host",
+        "ftp://example.com/",
+        "/usr/bin/xterm",
+        "-e http://example.com",
+        "http://example.com/a b",
+        "http://example.com/\n; rm -rf ~",
+        "http://example.com\\..",
+        "",
+        "http://example.com/`id`",
+        "http://example.com/\"x\"",
+        "http://example.com/a|b",
+        "http://example.com/<x>",
         "http://example.com/\xC3\xBC",
     };
     for (const char* url : refused) {

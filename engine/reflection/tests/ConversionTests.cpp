@@ -117,8 +117,7 @@ TEST_F(ValueConversion, ReferencesThroughAConversionStayValid)
 TEST_F(ValueConversion, OlderEntryOfTheSameNativeTypeKeepsItsType)
 {
     struct CTwice
-    {
-    };
+    {};
     CTypeInfo* first = RegisterTestType<CTwice>("Test::CTwiceConverted");
     const CValue old{CTwice()};
     CTypeInfo* second = GetTypeRegistry().RegisterType(typeid(CTwice), true);

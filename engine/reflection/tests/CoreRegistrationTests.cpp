@@ -25,12 +25,31 @@ TEST(CoreRegistration, TwentyFiveRegistrationsInTheirFixedOrder)
     std::vector<std::string> names;
     for (CTypeInfo* type : GetTypeRegistry().GetRegisteredTypes())
         names.push_back(type->GetFullName());
-    const std::vector<std::string> expected = {
-        "Engine::CReferenced", "Engine::CColor", "Engine::Geometry::CAXYZ", "Engine::Geometry::CVector2",
-        "Engine::Geometry::CVector3", "Engine::Geometry::CVector4", "Engine::Geometry::CPoint", "char",
-        "signed char", "unsigned char", "int", "unsigned int", "long int", "long long int", "unsigned long int",
-        "unsigned long long int", "short int", "unsigned short int", "bool", "float", "double", "long double",
-        "std::string", "Engine::CString", "Engine::CColor"};
+    const std::vector<std::string> expected = {"Engine::CReferenced",
+                                               "Engine::CColor",
+                                               "Engine::Geometry::CAXYZ",
+                                               "Engine::Geometry::CVector2",
+                                               "Engine::Geometry::CVector3",
+                                               "Engine::Geometry::CVector4",
+                                               "Engine::Geometry::CPoint",
+                                               "char",
+                                               "signed char",
+                                               "unsigned char",
+                                               "int",
+                                               "unsigned int",
+                                               "long int",
+                                               "long long int",
+                                               "unsigned long int",
+                                               "unsigned long long int",
+                                               "short int",
+                                               "unsigned short int",
+                                               "bool",
+                                               "float",
+                                               "double",
+                                               "long double",
+                                               "std::string",
+                                               "Engine::CString",
+                                               "Engine::CColor"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + expected.size()), expected);
     // Calling the module's registration again changes nothing.
@@ -96,8 +115,7 @@ struct SLateBase
     virtual ~SLateBase() = default;
 };
 struct SEarlyDerived : SLateBase
-{
-};
+{};
 
 } // namespace
 

@@ -35,9 +35,9 @@ TEST(GeometryText, FloatTokens)
         int end; // position after the call
     };
     const SCase cases[] = {
-        {"1.5", true, 1.5f, 3},  {"-0.25", true, -0.25f, 5}, {"3.", true, 3.0f, 2},  {".5", true, 0.5f, 2},
-        {".", false, 0, 0},      {"-.", false, 0, 0},         {"-.5", true, -0.5f, 3}, {"1e3", true, 1.0f, 1},
-        {"-", true, -0.0f, 1},   {"x", true, 0.0f, 0},        {"", false, 0, 0},       {"007", true, 7.0f, 3},
+        {"1.5", true, 1.5f, 3}, {"-0.25", true, -0.25f, 5}, {"3.", true, 3.0f, 2},   {".5", true, 0.5f, 2},
+        {".", false, 0, 0},     {"-.", false, 0, 0},        {"-.5", true, -0.5f, 3}, {"1e3", true, 1.0f, 1},
+        {"-", true, -0.0f, 1},  {"x", true, 0.0f, 0},       {"", false, 0, 0},       {"007", true, 7.0f, 3},
     };
     for (const SCase& c : cases) {
         int position = 0;
@@ -75,7 +75,7 @@ TEST(GeometryText, Vector2Parser)
         {"+1,2", false, {}},
         {"", false, {}},
         {"-, 1", true, CVector2(-0.0f, 1)}, // a token without digits is a zero
-        {" , ", false, {}},                  // but the end of the text is no token
+        {" , ", false, {}}, // but the end of the text is no token
         {"1,", false, {}},
     };
     for (const SCase& c : cases) {

@@ -29,8 +29,7 @@ public:
 };
 
 class CSquare : public CShape
-{
-};
+{};
 
 // Records which constructor built it.
 class CHolder
@@ -54,8 +53,7 @@ struct SCounter
 };
 
 class CAttributeA : public CCustomAttribute
-{
-};
+{};
 class CAttributeB : public CCustomAttribute
 {
 public:
@@ -63,8 +61,7 @@ public:
     int m_tag;
 };
 class CAttributeA2 : public CAttributeA
-{
-};
+{};
 
 class CAbstract
 {

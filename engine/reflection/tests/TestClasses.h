@@ -28,8 +28,7 @@ public:
     int delta = 3;
 };
 class COther : public CAlpha
-{
-};
+{};
 class CLeft
 {
 public:
@@ -37,17 +36,14 @@ public:
     double left = 0.5;
 };
 class CMulti : public CLeft, public CAlpha
-{
-};
+{};
 // Never registered.
 class CStranger : public CAlpha
-{
-};
+{};
 
 // Reflector construction without members: the type, its name, its pointer
 // forms and its name-map entry.
-template <class T>
-Engine::Reflection::CTypeInfo* RegisterTestType(const std::string& name)
+template <class T> Engine::Reflection::CTypeInfo* RegisterTestType(const std::string& name)
 {
     Engine::Reflection::CTypeRegistry& registry = Engine::Reflection::GetTypeRegistry();
     Engine::Reflection::CTypeInfo* type = registry.RegisterType(typeid(T), true);

@@ -20,15 +20,13 @@ using namespace Engine::Reflection;
 
 namespace {
 
-template <class T>
-CString Format(const T& value)
+template <class T> CString Format(const T& value)
 {
     CString out;
     return GetType<T>()->GetFormatter()->Format(out, CValue(value));
 }
 
-template <class T>
-T Parse(const char* text)
+template <class T> T Parse(const char* text)
 {
     CValue out;
     GetType<T>()->GetParser()->Parse(out, CString(text));

@@ -17,25 +17,20 @@ using namespace ReflectionTest;
 namespace {
 
 struct CNeverRegistered
-{
-};
+{};
 struct CTwinA
-{
-};
+{};
 struct CTwinB
-{
-};
+{};
 struct CReRegistered
 {
     int value = 0;
 };
 struct CNamedTwice
-{
-};
+{};
 
 struct CStaticallyRegistered
-{
-};
+{};
 
 // Registered from a static initialiser, as every class registration is: the
 // registry comes into being on this first use, whatever runs first.
@@ -221,11 +216,9 @@ TEST(TypeRegistry, BasesAndInheritedProperties)
 TEST(TypeRegistry, AllPropertiesListBasesFirst)
 {
     struct CBase
-    {
-    };
+    {};
     struct CDerived
-    {
-    };
+    {};
     CTypeInfo* base = GetType<CBase>();
     CTypeInfo* derived = GetType<CDerived>();
     derived->AddBase(base);

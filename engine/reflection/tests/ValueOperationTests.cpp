@@ -25,29 +25,34 @@ using namespace Engine::Reflection;
 
 namespace {
 
-template <class T>
-T Calculate(char op, T a, T b)
+template <class T> T Calculate(char op, T a, T b)
 {
     const CCalculator* calculator = GetType<T>()->GetCalculator();
     CValue out;
     switch (op) {
-    case '+': calculator->Add(out, CValue(a), CValue(b)); break;
-    case '-': calculator->Subtract(out, CValue(a), CValue(b)); break;
-    case '*': calculator->Multiply(out, CValue(a), CValue(b)); break;
-    default: calculator->Divide(out, CValue(a), CValue(b)); break;
+    case '+':
+        calculator->Add(out, CValue(a), CValue(b));
+        break;
+    case '-':
+        calculator->Subtract(out, CValue(a), CValue(b));
+        break;
+    case '*':
+        calculator->Multiply(out, CValue(a), CValue(b));
+        break;
+    default:
+        calculator->Divide(out, CValue(a), CValue(b));
+        break;
     }
     EXPECT_EQ(out.GetType(), GetType<T>());
     return CastValue<T>(out);
 }
 
-template <class T>
-bool Equal(T a, T b)
+template <class T> bool Equal(T a, T b)
 {
     return GetType<T>()->GetComparator()->Equal(CValue(a), CValue(b));
 }
 
-template <class T>
-bool LessOrEqual(T a, T b)
+template <class T> bool LessOrEqual(T a, T b)
 {
     return GetType<T>()->GetComparator()->LessOrEqual(CValue(a), CValue(b));
 }
@@ -169,8 +174,7 @@ TEST(ValuesEqual, EmptyValuesAndConversionOfTheOtherOperand)
     // int's comparator wants an int: a float is not converted.
     EXPECT_THROW(ValuesEqual(CValue(3), CValue(3.0f)), CNoConversionException);
     struct SUncomparable
-    {
-    };
+    {};
     EXPECT_THROW(ValuesEqual(CValue(SUncomparable{}), CValue(SUncomparable{})), CComparisonNotPermittedException);
 }
 
@@ -184,8 +188,7 @@ TEST(SubtractValues, UsesEitherOperandsCalculator)
     EXPECT_THROW(SubtractValues(out, CValue(10), CValue(4.0)), CNoConversionException);
     EXPECT_THROW(SubtractValues(out, CValue(), CValue(4)), CEmptyValueException);
     struct SNoCalculator
-    {
-    };
+    {};
     EXPECT_THROW(SubtractValues(out, CValue(SNoCalculator{}), CValue(SNoCalculator{})),
                  CCalculationNotPermittedException);
 }

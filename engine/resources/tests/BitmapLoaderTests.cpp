@@ -20,10 +20,10 @@ std::vector<uint8_t> Encode(const char* format, const CBitmapIO::CImage& image)
 {
     std::vector<uint8_t> out;
     const std::string f = format;
-    const bool ok = f == "png"    ? CBitmapIO::WritePNG(image, out, true, -1)
-                    : f == "grey" ? CBitmapIO::WritePNG(image, out, false, 3)
-                    : f == "jpeg" ? CBitmapIO::WriteJPEG(image, out, 100, 3)
-                                  : CBitmapIO::WriteDDS(image, out, 4);
+    const bool ok = f == "png" ? CBitmapIO::WritePNG(image, out, true, -1)
+        : f == "grey"          ? CBitmapIO::WritePNG(image, out, false, 3)
+        : f == "jpeg"          ? CBitmapIO::WriteJPEG(image, out, 100, 3)
+                               : CBitmapIO::WriteDDS(image, out, 4);
     EXPECT_TRUE(ok);
     return out;
 }
@@ -70,7 +70,7 @@ TEST(BitmapLoaderTest, AFailedAlphaLoadKeepsTheColourAndSaysSo)
     ASSERT_TRUE(bitmap.Create(8, 6));
     bitmap.GetPixels()[5] = 0x80AABBCC;
     EXPECT_FALSE(LoadInto(bitmap, Encode("jpeg", EngineTest::MakeTestImage(9, 6)), true)); // other size
-    EXPECT_FALSE(LoadInto(bitmap, {0xFF, 0xD8, 0, 0, 0, 0, 0, 0, 0}, true));             // damaged
+    EXPECT_FALSE(LoadInto(bitmap, {0xFF, 0xD8, 0, 0, 0, 0, 0, 0, 0}, true)); // damaged
     EXPECT_EQ(8, bitmap.GetWidth());
     EXPECT_EQ(6, bitmap.GetHeight());
     EXPECT_EQ(0x80AABBCCu, bitmap.GetPixels()[5]);

@@ -79,12 +79,12 @@ bool LoadBytes(const std::vector<uint8_t>& bytes, CBitmapIO::CImage& image)
 }
 
 std::vector<uint8_t> MakeTga(uint8_t imageType, uint8_t bitsPerPixel, uint8_t descriptor, uint16_t width,
-                             uint16_t height, const std::vector<uint8_t>& pixels,
-                             const std::vector<uint8_t>& colorMap, uint8_t mapEntryBits)
+                             uint16_t height, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& colorMap,
+                             uint8_t mapEntryBits)
 {
     std::vector<uint8_t> out;
     const size_t entryBytes = (mapEntryBits + 7) / 8;
-    out.push_back(0);                     // ID length
+    out.push_back(0); // ID length
     out.push_back(colorMap.empty() ? 0 : 1);
     out.push_back(imageType);
     PutLE(out, 0, 2); // first entry

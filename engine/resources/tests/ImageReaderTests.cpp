@@ -181,16 +181,15 @@ TEST(TgaReaderTest, ReadsEveryDepthRawAndRunLength)
     };
     const std::vector<uint8_t> map = {10, 20, 30, 40, 50, 60}; // two 24-bit BGR entries
     const SCase cases[] = {
-        {"24-bit", EngineTest::MakeTga(2, 24, 0x20, 2, 1, {1, 2, 3, 4, 5, 6}), Rgba(3, 2, 1, 255),
-         Rgba(6, 5, 4, 255)},
+        {"24-bit", EngineTest::MakeTga(2, 24, 0x20, 2, 1, {1, 2, 3, 4, 5, 6}), Rgba(3, 2, 1, 255), Rgba(6, 5, 4, 255)},
         {"16-bit 5-5-5", EngineTest::MakeTga(2, 16, 0x20, 2, 1, {0x00, 0x7C, 0x1F, 0x00}), Rgba(248, 0, 0, 255),
          Rgba(0, 0, 248, 255)},
         {"grey", EngineTest::MakeTga(3, 8, 0x20, 2, 1, {9, 200}), Rgba(9, 9, 9, 255), Rgba(200, 200, 200, 255)},
         {"colour-mapped", EngineTest::MakeTga(1, 8, 0x20, 2, 1, {1, 0}, map, 24), Rgba(60, 50, 40, 255),
          Rgba(30, 20, 10, 255)},
         // One run packet of three pixels and one literal packet of one.
-        {"run-length", EngineTest::MakeTga(10, 32, 0x20, 4, 1, {0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}),
-         Rgba(3, 2, 1, 4), Rgba(7, 6, 5, 8)},
+        {"run-length", EngineTest::MakeTga(10, 32, 0x20, 4, 1, {0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}), Rgba(3, 2, 1, 4),
+         Rgba(7, 6, 5, 8)},
     };
     for (const SCase& c : cases) {
         CBitmapIO::CImage image;
@@ -203,11 +202,11 @@ TEST(TgaReaderTest, ReadsEveryDepthRawAndRunLength)
 TEST(TgaReaderTest, DamagedFilesFail)
 {
     const std::vector<std::vector<uint8_t>> bad = {
-        EngineTest::MakeTga(2, 32, 0x20, 2, 2, {1, 2, 3, 4}),                     // short pixel data
-        EngineTest::MakeTga(2, 32, 0x20, 60000, 60000, {1, 2, 3, 4}),             // far more pixels than bytes
-        EngineTest::MakeTga(10, 32, 0x20, 60000, 2, {0xFF, 1, 2, 3, 4}),          // run-length: too few packets
-        EngineTest::MakeTga(1, 8, 0x20, 2, 1, {0, 7}, {1, 2, 3}, 24),             // index outside the map
-        EngineTest::MakeTga(2, 8, 0x20, 2, 1, {1, 2}),                            // 8-bit true colour
+        EngineTest::MakeTga(2, 32, 0x20, 2, 2, {1, 2, 3, 4}), // short pixel data
+        EngineTest::MakeTga(2, 32, 0x20, 60000, 60000, {1, 2, 3, 4}), // far more pixels than bytes
+        EngineTest::MakeTga(10, 32, 0x20, 60000, 2, {0xFF, 1, 2, 3, 4}), // run-length: too few packets
+        EngineTest::MakeTga(1, 8, 0x20, 2, 1, {0, 7}, {1, 2, 3}, 24), // index outside the map
+        EngineTest::MakeTga(2, 8, 0x20, 2, 1, {1, 2}), // 8-bit true colour
     };
     for (size_t i = 0; i < bad.size(); ++i) {
         CBitmapIO::CImage image;
@@ -224,7 +223,7 @@ TEST(PsdReaderTest, ReadsModesDepthsAndPackBits)
     // 2 x 1 pixels; planes one after another.
     const std::vector<uint8_t> rgba = {10, 11, 20, 21, 30, 31, 40, 41};
     std::vector<uint8_t> palette(768, 0);
-    palette[5] = 100;       // red of entry 5
+    palette[5] = 100; // red of entry 5
     palette[256 + 5] = 110; // green
     palette[512 + 5] = 120; // blue
     struct SCase
@@ -234,13 +233,11 @@ TEST(PsdReaderTest, ReadsModesDepthsAndPackBits)
         uint32_t first, last;
     };
     const SCase cases[] = {
-        {"RGB + alpha", EngineTest::MakePsd(3, 4, 8, 2, 1, rgba, false), Rgba(10, 20, 30, 40),
-         Rgba(11, 21, 31, 41)},
+        {"RGB + alpha", EngineTest::MakePsd(3, 4, 8, 2, 1, rgba, false), Rgba(10, 20, 30, 40), Rgba(11, 21, 31, 41)},
         {"RGB PackBits", EngineTest::MakePsd(3, 3, 8, 2, 1, {7, 7, 8, 9, 5, 5}, true), Rgba(7, 8, 5, 255),
          Rgba(7, 9, 5, 255)},
         {"grey 16-bit", EngineTest::MakePsd(1, 1, 16, 2, 1, {0x12, 0x34, 0xAB, 0xCD}, false),
-         Rgba(0x12, 0x12, 0x12, 255),
-         Rgba(0xAB, 0xAB, 0xAB, 255)},
+         Rgba(0x12, 0x12, 0x12, 255), Rgba(0xAB, 0xAB, 0xAB, 255)},
         {"indexed", EngineTest::MakePsd(2, 1, 8, 2, 1, {5, 0}, false, palette), Rgba(100, 110, 120, 255),
          Rgba(0, 0, 0, 255)},
         // value x black >> 8, fifth channel alpha.
@@ -260,11 +257,11 @@ TEST(PsdReaderTest, ReadsModesDepthsAndPackBits)
 TEST(PsdReaderTest, RefusesOtherModesAndShortData)
 {
     const std::vector<std::vector<uint8_t>> bad = {
-        EngineTest::MakePsd(9, 3, 8, 2, 1, std::vector<uint8_t>(6), false),  // Lab
+        EngineTest::MakePsd(9, 3, 8, 2, 1, std::vector<uint8_t>(6), false), // Lab
         EngineTest::MakePsd(3, 3, 32, 2, 1, std::vector<uint8_t>(24), false), // 32-bit samples
-        EngineTest::MakePsd(3, 2, 8, 2, 1, std::vector<uint8_t>(4), false),   // RGB with two channels
+        EngineTest::MakePsd(3, 2, 8, 2, 1, std::vector<uint8_t>(4), false), // RGB with two channels
         EngineTest::MakePsd(3, 3, 8, 30000, 30000, std::vector<uint8_t>(6), false),
-        EngineTest::MakePsd(2, 1, 8, 2, 1, {0, 0}, false),                    // indexed without palette
+        EngineTest::MakePsd(2, 1, 8, 2, 1, {0, 0}, false), // indexed without palette
     };
     for (size_t i = 0; i < bad.size(); ++i) {
         CBitmapIO::CImage image;

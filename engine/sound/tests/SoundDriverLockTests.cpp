@@ -32,8 +32,7 @@ constexpr std::chrono::milliseconds kSettle(50);
 
 // The main thread holds the lock twice; the other party's Lock must wait for
 // the main thread's outermost Unlock, not the inner one.
-void ExpectWaitsForOutermostUnlock(CLockOnlyDriver& driver,
-                                   const std::function<void(std::function<void()>*)>& start,
+void ExpectWaitsForOutermostUnlock(CLockOnlyDriver& driver, const std::function<void(std::function<void()>*)>& start,
                                    const std::function<void()>& join)
 {
     std::atomic<bool> entered{false};

@@ -42,8 +42,7 @@ class CCountingSample : public CSampleImpl
 public:
     explicit CCountingSample(bool voicesFail, bool reportDestruction)
         : m_voicesFail(voicesFail), m_reportDestruction(reportDestruction)
-    {
-    }
+    {}
     ~CCountingSample() override
     {
         if (m_reportDestruction)

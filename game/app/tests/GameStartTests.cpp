@@ -25,16 +25,13 @@ protected:
     void SetUp() override
     {
         m_root = fs::path(::testing::TempDir()) /
-                 (std::string("game_start_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("game_start_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root / "run");
         WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
     }
 
-    static void WriteFile(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path) << text;
-    }
+    static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
     fs::path DataFolder() const { return m_root / "data" / "Harwelkin" / "Tamberwickson"; }
 
@@ -145,8 +142,9 @@ TEST_F(GameStart, MissingPlayUrlIsAFailure)
 {
     fs::remove(m_root / "run" / "play.url");
     EXPECT_EQ(WaitExit(Start()), 1);
-    EXPECT_NE(Read(m_root / "stderr.txt").find("Some files are corrupt. The game may not run. Please reinstall the game."),
-              std::string::npos);
+    EXPECT_NE(
+        Read(m_root / "stderr.txt").find("Some files are corrupt. The game may not run. Please reinstall the game."),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
 }
 

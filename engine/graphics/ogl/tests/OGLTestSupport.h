@@ -50,8 +50,7 @@ protected:
     // llvmpipe's first draw or copy in a process sets up its code generator
     // and keeps a few bytes for good, allocated from generated code that leak
     // reports cannot attribute to any library: run such a step through here.
-    template <class F>
-    static void FirstUseOfTheRasteriser(F step)
+    template <class F> static void FirstUseOfTheRasteriser(F step)
     {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan::ScopedDisabler mesaKeepsThis;

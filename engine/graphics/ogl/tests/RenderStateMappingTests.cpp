@@ -113,7 +113,7 @@ TEST_F(RenderStateMapping, SwitchesAndTheUnknownOnes)
         int index;
         GLenum capability;
     };
-    const SCase cases[] = {{1, GL_DEPTH_TEST}, {3, GL_BLEND},   {4, GL_LIGHTING},        {6, GL_FOG},
+    const SCase cases[] = {{1, GL_DEPTH_TEST}, {3, GL_BLEND},        {4, GL_LIGHTING},       {6, GL_FOG},
                            {7, GL_NORMALIZE},  {8, GL_STENCIL_TEST}, {9, GL_COLOR_MATERIAL}, {10, GL_ALPHA_TEST}};
     for (const SCase& c : cases) {
         graphics->gSwitch(c.index, true);
@@ -174,9 +174,9 @@ TEST_F(RenderStateMapping, MatricesAndProjections)
     SMatrix34 view, world;
     for (int i = 0; i < 3; ++i)
         view.m[i][i] = world.m[i][i] = 1.0f;
-    view.m[0][3] = 10.0f;  // translate x
-    world.m[1][1] = 2.0f;  // scale y
-    world.m[1][3] = 3.0f;  // then translate y
+    view.m[0][3] = 10.0f; // translate x
+    world.m[1][1] = 2.0f; // scale y
+    world.m[1][3] = 3.0f; // then translate y
     graphics->SetViewMatrix(view);
     graphics->SetWorldMatrix(world);
     GLfloat m[16];
