@@ -10,7 +10,9 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/InstanceLock.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Paths.h"
+#include "particles/LumoException.h"
 #include "engine/sound/SoundDriver.h"
 
 #include <exception>
@@ -180,6 +182,9 @@ bool CApplication::GuardedCall(void (CApplication::*operation)())
         return false;
     } catch (const CException& e) {
         message = e.GetMessage();
+    } catch (const LumoParticles::CLumoException& e) {
+        // The particle library's failures are reported as the engine's own.
+        message = CException(FormatString("%s", e.GetExceptionMessage() ? e.GetExceptionMessage() : "")).GetMessage();
     } catch (const std::exception& e) {
         // Not an engine failure (allocation, a library): reported all the same.
         message = FormatString("%s", e.what());

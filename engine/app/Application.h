@@ -29,6 +29,10 @@ class CKeyboardState;
 class CMouseState;
 } // namespace Engine::Input
 
+namespace Engine::Particles {
+class CParticleSystem;
+}
+
 namespace Engine::Platform {
 class CInstanceLock;
 }
@@ -217,6 +221,7 @@ protected:
     CString m_logPath;
     Graphics::CGraphics* m_graphics = nullptr; // owned, once a renderer exists
     bool m_networkStarted = false;
+    std::unique_ptr<Particles::CParticleSystem> m_particleSystem; // made with the renderer
     std::unique_ptr<Controls::CControlsManager> m_controlsManager;
     std::unique_ptr<Controls::CControlsBuilder> m_controlsBuilder;
     CString m_commandLine;

@@ -9,6 +9,7 @@
 #include "engine/core/Network.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Environment.h"
 #include "engine/sound/DriverParams.h"
 #include "engine/sound/SoundDriver_NoSound.h"
@@ -164,6 +165,10 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
     if (m_networkStarted)
         StopNetwork();
     m_networkStarted = false;
+    if (m_particleSystem) {
+        m_particleSystem->GetFileManager().DestroyDeviceObjects();
+        m_particleSystem.reset();
+    }
     Sound::CSoundManager& sound = Sound::CSoundManager::GetInstance();
     if (m_soundDriver) {
         sound.ReleaseSampleManager();

@@ -1,0 +1,34 @@
+#include "engine/app/StdApplication.h"
+#include "particles/LumoException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace Engine;
+
+namespace {
+
+// Fails its create step the way the particle library reports failures.
+class CFailingApp : public CStdApplication
+{
+public:
+    CFailingApp()
+    {
+        SetName("LifecycleTest");
+        SetCompanyName("EngineTests");
+    }
+    void Create() override { throw LumoParticles::CLumoException::Format("Effect '%s' is damaged", "smoke.lumo"); }
+};
+
+} // namespace
+
+TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)
+{
+    const std::string data = ::testing::TempDir() + "lifecycle_data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("ENGINE_NO_MESSAGEBOX", "1", 1);
+    CFailingApp app;
+    EXPECT_EXIT(app.Run(), ::testing::ExitedWithCode(255), "Effect 'smoke.lumo' is damaged");
+}
