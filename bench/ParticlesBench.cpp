@@ -82,6 +82,7 @@ void ParticlesSoA(benchmark::State& state)
         const float d = random.NextFloat() * 6.28f;
         p.x[i] = 400;
         p.y[i] = 300;
+        p.angle[i] = d; // as the library's default rotation: the emission direction
         p.dx[i] = std::cos(d);
         p.dy[i] = std::sin(d);
         p.speed[i] = 40;

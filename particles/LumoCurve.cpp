@@ -5,15 +5,9 @@
 
 namespace LumoParticles {
 
-float SCurve::Evaluate(float x) const
+float SCurve::Interpolate(float x) const
 {
     const size_t n = keys.size();
-    if (n == 0)
-        return 0;
-    if (n == 1 || x <= keys[0].time)
-        return keys[0].value;
-    if (x >= keys[n - 1].time)
-        return keys[n - 1].value;
     // The strict lower bound keeps the span above 0, so keys sharing a time
     // never divide by zero: the later one simply takes over.
     for (size_t k = 0; k + 1 < n; ++k) {

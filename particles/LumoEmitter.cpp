@@ -673,6 +673,23 @@ void CParticleLayer::Age(float time, float step, float c)
     const SCurve* curves = m_desc->curves;
     const SShape* shape = m_desc->shape;
     const bool is3D = m_owner->Is3D();
+    // Over-life curves of one key (most of them) are the same for every
+    // particle: evaluated once per layer instead of once per particle.
+    struct SOverLife
+    {
+        const SCurve* curve;
+        float constant;
+        bool varies;
+        float At(float g) const { return varies ? curve->Evaluate(g) : constant; }
+    };
+    SOverLife ol[10];
+    const ELayerCurve order[10] = {LC_SizeOL, LC_SpeedOL,  LC_SpinOL,       LC_MeshSpinOL,  LC_NoiseOL,
+                                   LC_WindOL, LC_WeightOL, LC_VisibilityOL, LC_OrbitSpinOL, LC_OrbitPullOL};
+    for (int i = 0; i < 10; ++i) {
+        const SCurve& curve = curves[order[i]];
+        ol[i] = {&curve, curve.keys.empty() ? 0.0f : curve.keys[0].value, curve.keys.size() > 1};
+    }
+    const bool animated = shape && shape->frames.size() > 1;
     CParticle* p = m_head;
     while (p) {
         CParticle* next = p->next;
@@ -712,16 +729,16 @@ void CParticleLayer::Age(float time, float step, float c)
                 }
             }
         }
-        const float sizeOL = curves[LC_SizeOL].Evaluate(g);
-        const float speedOL = curves[LC_SpeedOL].Evaluate(g);
-        const float spinOL = curves[LC_SpinOL].Evaluate(g);
-        const float meshSpinOL = curves[LC_MeshSpinOL].Evaluate(g);
-        const float noiseOL = curves[LC_NoiseOL].Evaluate(g);
-        const float windOL = curves[LC_WindOL].Evaluate(g);
-        const float weightOL = curves[LC_WeightOL].Evaluate(g);
-        const float visibilityOL = curves[LC_VisibilityOL].Evaluate(g);
-        const float orbitSpinOL = curves[LC_OrbitSpinOL].Evaluate(g);
-        const float orbitPullOL = curves[LC_OrbitPullOL].Evaluate(g);
+        const float sizeOL = ol[0].At(g);
+        const float speedOL = ol[1].At(g);
+        const float spinOL = ol[2].At(g);
+        const float meshSpinOL = ol[3].At(g);
+        const float noiseOL = ol[4].At(g);
+        const float windOL = ol[5].At(g);
+        const float weightOL = ol[6].At(g);
+        const float visibilityOL = ol[7].At(g);
+        const float orbitSpinOL = ol[8].At(g);
+        const float orbitPullOL = ol[9].At(g);
         if (!m_desc->color.IsRandom()) {
             m_desc->color.Evaluate(g, p->color);
         } else if (!p->colorChosen) {
@@ -737,12 +754,14 @@ void CParticleLayer::Age(float time, float step, float c)
         p->orbitSpin = p->orbitSpinBase * orbitSpinOL;
         p->orbitPull = p->orbitPullBase * orbitPullOL;
         p->size = p->sizeBase * sizeOL * p->particleScale;
-        p->frame = (shape && shape->frames.size() > 1) ? shape->FrameAt(age / 50.0f) : 0;
+        p->frame = animated ? shape->FrameAt(age / 50.0f) : 0;
         const float h = age * p->weightBase * weightOL;
-        if (is3D)
-            p->direction[2] -= h;
-        else
-            p->direction[1] += h;
+        if (h != 0) {
+            if (is3D)
+                p->direction[2] -= h;
+            else
+                p->direction[1] += h;
+        }
         if (p->attached)
             for (SAttached& a : *p->attached)
                 a.emitter->Move(time - a.start, step, p->position[0], p->position[1], p->position[2], true);

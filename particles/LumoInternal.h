@@ -37,7 +37,19 @@ struct SCurve
     uint32_t smoothWord = 0; // as stored, so that a rewrite keeps it
 
     // No keys: 0; before the first or after the last key: that key's value.
-    float Evaluate(float x) const;
+    float Evaluate(float x) const
+    {
+        const size_t n = keys.size();
+        if (n == 0)
+            return 0;
+        const SCurveKey* k = keys.data();
+        if (n == 1 || x <= k[0].time)
+            return k[0].value;
+        if (x >= k[n - 1].time)
+            return k[n - 1].value;
+        return Interpolate(x);
+    }
+    float Interpolate(float x) const;
     // A curve of one key.
     static SCurve Constant(float value);
 };
@@ -353,7 +365,8 @@ private:
     void RemoveParticle(CParticle* p);
     void FreeParticle(CParticle* p);
     void ComputeOrientation();
-    void WriteQuad(const CParticle& p, uint8_t* vertex, bool rgba) const;
+    struct SDrawContext;
+    void WriteQuad(const CParticle& p, uint8_t* vertex, bool rgba, const SDrawContext& context) const;
 
     const SLayerDesc* m_desc;
     CLumoParticleEmitter* m_owner;

@@ -85,11 +85,23 @@ private:
 
 } // namespace
 
-void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba) const
+// What every quad of one draw shares.
+struct CParticleLayer::SDrawContext
 {
-    const CLumoParticleEmitter* outer = m_owner->GetOutermost();
-    const float* origin = m_owner->GetPosition();
-    const float a = m_desc->attachment;
+    const CLumoParticleEmitter* outer;
+    const float* origin;
+    float attachment;
+    float scale;
+    CLumoParticleEmitter::SVector offset;
+    bool transform;
+    const float* matrix;
+    bool oriented;
+};
+
+void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba, const SDrawContext& context) const
+{
+    const float* origin = context.origin;
+    const float a = context.attachment;
     float pos[3];
     for (int i = 0; i < 3; ++i) {
         const float anchored = origin[i] + p.birthOffset[i];
@@ -102,37 +114,50 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba) cons
     }
     const uint32_t color = PackColor(p, rgba);
     const float W = p.size * m_half[0], H = p.size * m_half[1];
-    const float scale = m_owner->GetScale();
-    const CLumoParticleEmitter::SVector offset = outer->GetOffsetVector();
+    const float scale = context.scale;
+    const CLumoParticleEmitter::SVector offset = context.offset;
     const float px = m_desc->pivot[0], py = m_desc->pivot[1];
     const float us[4] = {m_uv[0], m_uv[2], m_uv[2], m_uv[0]};
     const float vs[4] = {m_uv[1], m_uv[1], m_uv[3], m_uv[3]};
-    const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-    SVertex vertices[4];
-    const bool oriented = outer->GetDesc().is3D && (m_desc->orientationMode == 1 || m_hasAngles);
-    if (!oriented) {
+    if (!context.oriented) {
         const float cg = std::cos(p.angle), sg = std::sin(p.angle);
-        const float U[2] = {W * cg, W * sg};
-        const float V[2] = {-H * sg, H * cg};
-        const float cx = pos[0] - px * U[0] - py * V[0];
-        const float cy = pos[1] - px * U[1] - py * V[1];
-        const bool transform = !outer->IsTransformIdentity();
-        const float* m = outer->GetTransform();
-        for (int k = 0; k < 4; ++k) {
-            float x = scale * (cx + su[k] * U[0] + sv[k] * V[0]) + offset.x;
-            float y = scale * (cy + su[k] * U[1] + sv[k] * V[1]) + offset.y;
-            float z = scale * pos[2] + offset.z;
-            if (transform) {
-                const float tx = m[0] * x + m[1] * y + m[2] * z + m[3];
-                const float ty = m[4] * x + m[5] * y + m[6] * z + m[7];
-                const float tz = m[8] * x + m[9] * y + m[10] * z + m[11];
-                x = tx;
-                y = ty;
-                z = tz;
+        const float ux = W * cg, uy = W * sg, vx = -H * sg, vy = H * cg;
+        const float cx = pos[0] - px * ux - py * vx;
+        const float cy = pos[1] - px * uy - py * vy;
+        // Corners top-left, top-right, bottom-right, bottom-left: c - U - V,
+        // c + U - V, c + U + V, c - U + V.
+        const float ax = ux + vx, ay = uy + vy, bx = ux - vx, by = uy - vy;
+        const float xs[4] = {cx - ax, cx + bx, cx + ax, cx - bx};
+        const float ys[4] = {cy - ay, cy + by, cy + ay, cy - by};
+        const float z = scale * pos[2] + offset.z;
+        auto* v = reinterpret_cast<SVertex*>(out);
+        if (!context.transform) {
+            for (int k = 0; k < 4; ++k) {
+                v[k].x = scale * xs[k] + offset.x;
+                v[k].y = scale * ys[k] + offset.y;
+                v[k].z = z;
+                v[k].rhw = 1.0f;
+                v[k].color = color;
+                v[k].u = us[k];
+                v[k].v = vs[k];
             }
-            vertices[k] = {x, y, z, 1.0f, color, us[k], vs[k]};
+            return;
         }
+        const float* m = context.matrix;
+        for (int k = 0; k < 4; ++k) {
+            const float x = scale * xs[k] + offset.x;
+            const float y = scale * ys[k] + offset.y;
+            v[k].x = m[0] * x + m[1] * y + m[2] * z + m[3];
+            v[k].y = m[4] * x + m[5] * y + m[6] * z + m[7];
+            v[k].z = m[8] * x + m[9] * y + m[10] * z + m[11];
+            v[k].rhw = 1.0f;
+            v[k].color = color;
+            v[k].u = us[k];
+            v[k].v = vs[k];
+        }
+        return;
     } else {
+        SVertex vertices[4];
         float X[3] = {m_orientation[0], m_orientation[1], m_orientation[2]};
         float Y[3] = {m_orientation[3], m_orientation[4], m_orientation[5]};
         if (p.angle != 0) {
@@ -155,6 +180,7 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba) cons
             centre[i] = pos[i] - px * X[i] - py * Y[i];
         }
         const float off[3] = {offset.x, offset.y, offset.z};
+        const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
         for (int k = 0; k < 4; ++k) {
             float c[3];
             for (int i = 0; i < 3; ++i)
@@ -178,8 +204,8 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba) cons
             static const float zero[12] = {};
             device->SetMeshTransform(zero);
         }
+        std::memcpy(out, vertices, sizeof vertices);
     }
-    std::memcpy(out, vertices, sizeof vertices);
 }
 
 int CParticleLayer::Render(int maxParticles, bool random)
@@ -239,6 +265,16 @@ int CParticleLayer::Render(int maxParticles, bool random)
         start = m_tail;
     }
 
+    SDrawContext context;
+    context.outer = outer;
+    context.origin = m_owner->GetPosition();
+    context.attachment = m_desc->attachment;
+    context.scale = m_owner->GetScale();
+    context.offset = outer->GetOffsetVector();
+    context.transform = !outer->IsTransformIdentity();
+    context.matrix = outer->GetTransform();
+    context.oriented = outer->GetDesc().is3D && (m_desc->orientationMode == 1 || m_hasAngles);
+
     CBatch batch(*library);
     int pendingFrame = -1;
     int considered = 0;
@@ -262,7 +298,7 @@ int CParticleLayer::Render(int maxParticles, bool random)
                 texture = shape->frames[size_t(p->frame)].texture.get();
             device->SetTexture(0, texture);
         }
-        WriteQuad(*p, batch.NextQuad(), device->IsColorRGBA());
+        WriteQuad(*p, batch.NextQuad(), device->IsColorRGBA(), context);
         batch.Added();
     }
     batch.Flush();
