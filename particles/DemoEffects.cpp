@@ -334,9 +334,9 @@ void BuildDemoEffects(CLumoFile& file)
         fire.additive = 1;
         fire.color = MakeColorCurve({Key(0, 0xFFF2C0, 1), Key(0.4f, 0xFFA030, 0.9f), Key(1, 0xC03010, 0)});
         fire.curves[LC_SpeedOL] = MakeCurve({{0, 1}, {1, 0.2f}}, true);
-        SLayerDesc flash = Burst(file, Shape_Glow, 1, 0.3f, 3.0f, 0);
+        SLayerDesc flash = Burst(file, Shape_Glow, 1, 0.3f, 1.8f, 0);
         flash.additive = 1;
-        flash.color = MakeColorCurve({Key(0, 0xFFFFE0, 1), Key(1, 0xFF9020, 0)});
+        flash.color = MakeColorCurve({Key(0, 0xFFF0C0, 0.75f), Key(1, 0xFF9020, 0)});
         SLayerDesc sparks = Burst(file, Shape_Sparkle, 20, 0.6f, 0.35f, 300);
         sparks.additive = 1;
         sparks.color = MakeColorCurve({Key(0, 0xFFFFFF, 1), Key(1, 0xFFB040, 0)});
@@ -405,21 +405,26 @@ void BuildDemoEffects(CLumoFile& file)
     }
     // fire: a cell burning, flames licking upwards with embers and smoke.
     {
-        auto e = Emitter("fire", up, 0.35f);
+        // A line emitter throws particles across its line: -pi is up.
+        auto e = Emitter("fire", -kPi, 0.35f);
         e->shapeKind = 1;
-        e->curves[EC_ShapeSize] = SCurve::Constant(14);
-        SLayerDesc smoke = Stream(file, Shape_Smoke, 6, 1.2f, 0.5f, 45);
+        e->curves[EC_ShapeSize] = SCurve::Constant(16);
+        SLayerDesc halo = Stream(file, Shape_Glow, 10, 0.5f, 1.5f, 10);
+        halo.additive = 1;
+        halo.color = MakeColorCurve({Key(0, 0xFF9A40, 0.35f), Key(1, 0xFF5A20, 0)});
+        SLayerDesc smoke = Stream(file, Shape_Smoke, 6, 1.2f, 0.7f, 60);
         smoke.color = MakeColorCurve({Key(0, 0x4A3A34, 0), Key(0.2f, 0x4A3A34, 0.45f), Key(1, 0x2A2624, 0)});
         smoke.curves[LC_SizeOL] = MakeCurve({{0, 0.6f}, {1, 1.6f}}, true);
-        SLayerDesc flames = Stream(file, Shape_Flame, 40, 0.55f, 0.5f, 60);
+        SLayerDesc flames = Stream(file, Shape_Flame, 45, 0.6f, 0.8f, 75);
         flames.additive = 1;
         flames.rotationMode = 2;
         flames.color = MakeColorCurve({Key(0, 0xFFF4C0, 1), Key(0.35f, 0xFFA23A, 0.9f), Key(1, 0x9A200A, 0)});
         flames.curves[LC_SizeOL] = MakeCurve({{0, 0.7f}, {0.3f, 1}, {1, 0.3f}}, true);
-        SLayerDesc embers = Stream(file, Shape_Glow, 10, 0.9f, 0.12f, 70);
+        SLayerDesc embers = Stream(file, Shape_Glow, 12, 1.0f, 0.15f, 110);
         embers.additive = 1;
         embers.color = MakeColorCurve({Key(0, 0xFFE0A0, 1), Key(1, 0xFF5010, 0)});
         embers.curves[LC_Noise] = SCurve::Constant(60);
+        e->layers.push_back(std::move(halo));
         e->layers.push_back(std::move(smoke));
         e->layers.push_back(std::move(flames));
         e->layers.push_back(std::move(embers));
@@ -427,7 +432,7 @@ void BuildDemoEffects(CLumoFile& file)
     }
     // time_line: a shimmering bar of blue light along a line.
     {
-        auto e = Emitter("time_line", up, 0.6f);
+        auto e = Emitter("time_line", -kPi, 0.6f);
         e->shapeKind = 1;
         e->curves[EC_ShapeSize] = SCurve::Constant(120);
         SLayerDesc glow = Stream(file, Shape_Glow, 60, 0.5f, 0.35f, 6);
