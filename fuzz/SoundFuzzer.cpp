@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-// The decoders open files by name under the file manager's base folder.
-const std::string& Folder()
+// The decoders open files by name under the file manager's base folder: a
+// scratch folder of the run, removed at exit.
+struct SScratch
 {
-    static const std::string folder = [] {
+    SScratch()
+    {
         char pattern[] = "/tmp/fuzz_sound_XXXXXX";
-        const char* made = mkdtemp(pattern);
+        if (mkdtemp(pattern) != nullptr)
+            path = pattern;
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
         files.SetLooseFilesAllowed(true);
-        files.SetBaseFolder(made != nullptr ? made : "/tmp");
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
+        files.SetBaseFolder(path.c_str());
+    }
+    ~SScratch()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& Folder()
+{
+    static SScratch scratch;
+    return scratch.path;
 }
 
 } // namespace
@@ -34,6 +49,8 @@ const std::string& Folder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
+        return 0;
+    if (Folder().empty())
         return 0;
     FILE* file = std::fopen((Folder() + "/input.snd").c_str(), "wb");
     if (file == nullptr)

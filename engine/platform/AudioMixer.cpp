@@ -71,11 +71,36 @@ struct SRun
     float gainLeft, gainRight;
 };
 
+// The common case, kept free of aliasing doubts so that it vectorises: the
+// buffers are 16-bit aligned and written only through memcpy.
+template <int Channels, int OutChannels>
+void MixUnitStep16(const int16_t* __restrict source, float* __restrict acc, uint32_t frames, float gl, float gr)
+{
+    // size_t indices: 32-bit ones may wrap, which keeps the loop scalar.
+    for (size_t i = 0; i < frames; ++i) {
+        const float l = float(source[i * Channels]);
+        const float r = float(source[i * Channels + Channels - 1]);
+        if constexpr (OutChannels == 2) {
+            acc[2 * i] += l * gl;
+            acc[2 * i + 1] += r * gr;
+        } else {
+            acc[i] += 0.5f * (l * gl + r * gr);
+        }
+    }
+}
+
 template <int Bits, int Channels, int OutChannels> void MixRun(const SRun& run, float* acc, uint32_t frames)
 {
     using Reader = SFrameReader<Bits, Channels>;
     const float gl = run.gainLeft;
     const float gr = run.gainRight;
+    if constexpr (Bits == 16) {
+        if (run.step == (uint64_t(1) << 32) && run.fraction == 0) {
+            MixUnitStep16<Channels, OutChannels>(
+                reinterpret_cast<const int16_t*>(run.data) + size_t(run.position) * Channels, acc, frames, gl, gr);
+            return;
+        }
+    }
     if (run.step == (uint64_t(1) << 32) && run.fraction == 0) {
         for (uint32_t i = 0; i < frames; ++i) {
             float l, r;
