@@ -412,7 +412,8 @@ bool CAudioMixer::MixPart(int16_t* out, uint32_t frames)
         const uint32_t frameCount = s.size / bpf;
         const bool looping = (flags & kLooping) != 0;
         uint32_t position = CursorOf(control) / bpf;
-        const uint32_t rate = s.frequency.load() != 0 ? s.frequency.load() : uint32_t(s.format.rate);
+        const uint32_t frequency = s.frequency.load();
+        const uint32_t rate = frequency != 0 ? frequency : uint32_t(s.format.rate);
         const uint64_t step = std::max<uint64_t>((uint64_t(rate) << 32) / uint32_t(m_output.rate), 1);
         const float gain = DecibelsToGain(s.volume.load());
         const int32_t pan = s.pan.load();
