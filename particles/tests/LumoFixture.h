@@ -63,6 +63,9 @@ protected:
         to.attachment = from.attachment;
         to.olderOnTop = from.olderOnTop;
         to.orientationMode = from.orientationMode;
+        to.meshChoices = from.meshChoices;
+        for (int i = 0; i < 3; ++i)
+            to.angles[i] = from.angles[i];
         to.sourceAlpha = from.sourceAlpha;
         to.burstCount = from.burstCount;
         to.pivot[0] = from.pivot[0];

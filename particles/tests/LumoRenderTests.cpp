@@ -185,6 +185,28 @@ TEST_F(ParticlesDrawing, OrientedLayerOf3DEmitterFollowsTheRotationNotTheTransfo
     EXPECT_FLOAT_EQ(v[0].y, -64);
     EXPECT_FLOAT_EQ(v[0].v, 1);
     EXPECT_TRUE(e->Is3D());
+    EXPECT_TRUE(device.m_meshTransforms.empty());
+}
+
+TEST_F(ParticlesDrawing, MeshParticlesTellTheDeviceWhereTheirMeshGoes)
+{
+    auto mesh = std::make_unique<SMesh>();
+    mesh->scale[0] = 2;
+    mesh->scale[1] = 3;
+    mesh->scale[2] = 4;
+    SLayerDesc layer = MakeLayerDesc();
+    layer.orientationMode = 1;
+    layer.meshChoices.push_back({7, 1, 0.5f, 0, mesh.get()});
+    file->GetMeshSection().meshes.push_back(std::move(mesh));
+    auto desc = MakeEmitterDesc(nullptr);
+    desc->is3D = 1;
+    Row(layer, 1, std::move(desc))->Render();
+    ASSERT_EQ(device.m_meshTransforms.size(), 2u);
+    const std::vector<float>& m = device.m_meshTransforms[0];
+    // No rotation (axis z, angle 0): the scales on the diagonal, the quad's
+    // centre (the particle at x = 1) as the translation.
+    EXPECT_EQ(m, (std::vector<float>{1, 0, 0, 1, 0, 1.5f, 0, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(device.m_meshTransforms[1], std::vector<float>(12, 0.0f));
 }
 
 } // namespace
