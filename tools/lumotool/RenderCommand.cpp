@@ -1,7 +1,7 @@
 // lumotool render: an effect run for one second at 60 steps a second through
 // the engine's particle adapter and the OpenGL renderer, each frame drawn
 // over the demo's dusk background; the brightest frame is saved as a PNG.
-// Without a display the command exits with 77 (skipped).
+// Without a display it fails at once with status 1.
 #include "RenderCommand.h"
 
 #include "engine/core/Exception.h"
@@ -98,9 +98,9 @@ int Run(const char* path, const char* emitterName, const char* out)
     mode.alphaBits = 8;
     mode.requireHardware = false;
     if (!graphics->InitDriverLibrary() || !graphics->Create("lumotool render", mode)) {
-        std::fprintf(stderr, "lumotool: the renderer could not be created\n");
+        std::fprintf(stderr, "lumotool: the OpenGL renderer could not be created\n");
         graphics->Destroy();
-        return 2;
+        return 1;
     }
     SMatrix34 identity;
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
@@ -159,7 +159,7 @@ int Run(const char* path, const char* emitterName, const char* out)
     graphics->Destroy();
     graphics->DoneDriverLibrary();
     if (!saved) {
-        std::fprintf(stderr, "lumotool: %s could not be written\n", out);
+        std::fprintf(stderr, "lumotool: %s: the picture could not be written\n", out);
         return 1;
     }
     std::printf("rendered %s: %d particles at the brightest frame, %d lit pixels\n", emitterName, best, lit);
@@ -171,8 +171,10 @@ int Run(const char* path, const char* emitterName, const char* out)
 int Render(const char* file, const char* emitter, const char* out)
 {
     if (!Engine::Platform::IsDisplayAvailable()) {
-        std::printf("skipped: no display\n");
-        return 77;
+        std::fprintf(stderr,
+                     "lumotool: no display: rendering needs an X11 or Wayland display "
+                     "(DISPLAY or WAYLAND_DISPLAY is not set)\n");
+        return 1;
     }
     return Run(file, emitter, out);
 }

@@ -3,18 +3,18 @@
 # saved frames must show the effect over the background.
 set -euo pipefail
 tool="$1"
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || exit 77
 dir="$(mktemp -d lumorender.XXXXXX)"
 trap 'rm -rf "$dir"' EXIT
 "$tool" make "$dir/demo.lumo"
 for name in fire match; do
-  set +e
   "$tool" render "$dir/demo.lumo" "$name" --out "$dir/$name.png" > "$dir/$name.txt"
-  rc=$?
-  set -e
-  [ $rc -eq 77 ] && exit 77
-  [ $rc -eq 0 ] || { cat "$dir/$name.txt"; exit 1; }
   test -s "$dir/$name.png"
   lit=$(sed -n 's/.* \([0-9]*\) lit pixels$/\1/p' "$dir/$name.txt")
   [ "${lit:-0}" -gt 300 ] || { echo "$name: only ${lit:-0} lit pixels"; exit 1; }
 done
+if DISPLAY= WAYLAND_DISPLAY= "$tool" render "$dir/demo.lumo" fire --out "$dir/x.png" 2> "$dir/nodisplay.txt"; then
+  echo "rendered without a display"; exit 1
+fi
+grep -q '^lumotool: no display' "$dir/nodisplay.txt"
 echo "lumotool render: ok"

@@ -25,14 +25,16 @@ grep -q '^hash 0x' "$dir/sim1.txt"
 test "$("$tool" draw 600)" = "512 88"
 
 if "$tool" library 0x1010B > "$dir/lib.txt" 2>&1; then echo "0x1010B accepted"; exit 1; fi
-grep -qx 'Incompatible Lumo.dll and SDK version (DLL = 1.1.11, SDK = 1.1.10)' "$dir/lib.txt"
+grep -qx 'lumotool: Incompatible Lumo.dll and SDK version (DLL = 1.1.11, SDK = 1.1.10)' "$dir/lib.txt"
 "$tool" library 0x1010A > /dev/null
 
 head -c 200 "$dir/demo.lumo" > "$dir/cut.lumo"
 if "$tool" info "$dir/cut.lumo" 2> "$dir/cut.txt"; then echo "cut file accepted"; exit 1; fi
-grep -q '^Archive serialization error: Cannot read' "$dir/cut.txt"
+grep -q '^lumotool: Archive serialization error: Cannot read' "$dir/cut.txt"
 cp "$dir/demo.lumo" "$dir/long.lumo"
 printf 'x' >> "$dir/long.lumo"
 if "$tool" info "$dir/long.lumo" 2> "$dir/long.txt"; then echo "long file accepted"; exit 1; fi
-grep -qx 'Invalid or corrupted .lumo file ' "$dir/long.txt"
+grep -qx 'lumotool: Invalid or corrupted .lumo file ' "$dir/long.txt"
+if "$tool" info "$dir" 2> "$dir/folder.txt"; then echo "folder accepted"; exit 1; fi
+grep -q "^lumotool: $dir: is a folder" "$dir/folder.txt"
 echo "lumotool: ok"

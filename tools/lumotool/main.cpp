@@ -7,6 +7,7 @@
 //   draw N                                 quad counts of N particles drawn
 //   render FILE EMITTER --out P.png        (see RenderCommand.cpp)
 #include "RenderCommand.h"
+#include "tools/common/ToolSupport.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "particles/DemoEffects.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,27 +35,25 @@ int Usage()
     return 2;
 }
 
-bool ReadBytes(const char* path, std::vector<uint8_t>& bytes)
+// A failure the tool reports as "lumotool: <text>".
+struct SFailure
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+    std::string text;
+};
 
-bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes)
+void WriteBytes(const char* path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        throw SFailure{std::string(path) + ": " + reason};
 }
 
 std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(path, bytes))
-        throw CLumoException::Format("Unable to open .lumo file '%s'", path);
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        throw SFailure{std::string(path) + ": " + reason};
     CMemoryLumoIO io(bytes);
     return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
 }
@@ -66,10 +63,7 @@ int Make(const char* out)
     CLumoParticleLibrary library;
     CLumoFile file(&library);
     BuildDemoEffects(file);
-    if (!WriteBytes(out, SaveLumoFile(file))) {
-        std::fprintf(stderr, "cannot write %s\n", out);
-        return 1;
-    }
+    WriteBytes(out, SaveLumoFile(file));
     return 0;
 }
 
@@ -90,7 +84,8 @@ int Rewrite(const char* in, const char* out)
 {
     CLumoParticleLibrary library;
     std::unique_ptr<CLumoFile> file = Load(library, in);
-    return WriteBytes(out, SaveLumoFile(*file)) ? 0 : 1;
+    WriteBytes(out, SaveLumoFile(*file));
+    return 0;
 }
 
 int Library(const char* word)
@@ -131,8 +126,7 @@ void HashEmitter(uint64_t& hash, const CLumoParticleEmitter& emitter)
 int Sim(const char* path, const char* name, double seconds, double step, unsigned seed)
 {
     if (!(step > 0) || !(seconds >= 0)) {
-        std::fprintf(stderr, "lumotool: SECONDS and STEP must be positive\n");
-        return 2;
+        return Usage();
     }
     CLumoParticleLibrary library;
     CRecordingDevice device;
@@ -214,14 +208,20 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const CLumoException& e) {
-        std::fprintf(stderr, "%s\n", e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library error");
-    } catch (const LumoGraphics::CLumoGraphicsException& e) {
-        std::fprintf(stderr, "%s (%d)\n", e.GetExceptionMessage(), e.GetCode());
-    } catch (const Engine::CException& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    return 1;
+    return Tools::RunGuarded("lumotool", [&] {
+        // The library's own exceptions carry a message but are not standard
+        // exceptions: each becomes the tool's one failure line.
+        std::string failure;
+        try {
+            return Run(argc, argv);
+        } catch (const CLumoException& e) {
+            failure = e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library failure";
+        } catch (const LumoGraphics::CLumoGraphicsException& e) {
+            failure = std::string(e.GetExceptionMessage()) + " (" + std::to_string(e.GetCode()) + ")";
+        } catch (const SFailure& e) {
+            failure = e.text;
+        }
+        std::fprintf(stderr, "lumotool: %s\n", failure.c_str());
+        return 1;
+    });
 }
