@@ -8,6 +8,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/graphics/LineContext.h"
+#include "engine/graphics/VertexBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,6 @@
 namespace Engine::Graphics {
 
 class CGraphics;
-class CVertexBuffer;
 
 enum ELineMode : int
 {

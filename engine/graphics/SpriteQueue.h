@@ -12,13 +12,13 @@
 #include "engine/core/RefPtr.h"
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/SpriteDrawState.h"
+#include "engine/graphics/VertexBuffer.h"
 
 namespace Engine::Graphics {
 
 class CAnimSprite;
 class CGraphics;
 class CSpriteBatch;
-class CVertexBuffer;
 
 constexpr int kSpriteQueueCapacity = 1024;
 constexpr int kSpriteBufferVertices = 4 * kSpriteQueueCapacity;
