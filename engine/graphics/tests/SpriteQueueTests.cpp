@@ -371,6 +371,20 @@ TEST_F(SpriteQueue, PiecesDrawAtTheirOffsetsAndMirrorWithTheFrame)
     EXPECT_FLOAT_EQ(draws()[1].vertices[2].x, 70);
 }
 
+TEST_F(SpriteQueue, PiecesTurnAboutTheFramesCentre)
+{
+    SFakeSprite s({{40, 20, {WholePiece(20, 20, 0), WholePiece(20, 20, 1, 20, 0)}}});
+    s.sprite.Draw(100.0f, 100.0f, float(M_PI / 2), 1.0f, 1.0f, 0);
+    ASSERT_EQ(draws().size(), 2u);
+    // The left piece's centre, 10 pixels left of the frame's, turns to 10 above.
+    const SRecordedVertex& left = draws()[0].vertices[0];
+    EXPECT_NEAR(left.x, 110, 1e-3);
+    EXPECT_NEAR(left.y, 80, 1e-3);
+    const SRecordedVertex& right = draws()[1].vertices[0];
+    EXPECT_NEAR(right.x, 110, 1e-3);
+    EXPECT_NEAR(right.y, 100, 1e-3);
+}
+
 TEST_F(SpriteQueue, AWholeFrameSourceCutsAPieceWithAnOffset)
 {
     SFakeSprite s({{40, 20, {WholePiece(20, 20, 0, 20, 0)}}});
