@@ -340,6 +340,11 @@ TEST_F(SpriteQueue, RepeatedTilesFollowNoRepeatAndRepeatFill)
             EXPECT_FLOAT_EQ(draws()[2].vertices[1].x, 40);
         }
     }
+    // A source far beyond the frame has no home tile to keep.
+    draws().clear();
+    s.sprite.drawState.sourceX = 1e12f;
+    s.sprite.Draw(0.0f, 0.0f, SPRITE_NO_REPEAT);
+    EXPECT_TRUE(draws().empty());
 }
 
 TEST_F(SpriteQueue, PiecesDrawAtTheirOffsetsAndMirrorWithTheFrame)
