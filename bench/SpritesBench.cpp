@@ -148,6 +148,9 @@ void BM_Peer_SDLOpenGL(benchmark::State& state)
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    // Naming a driver turns SDL's batching off unless asked for: the peer
+    // batches as it does by default.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_Window* window = SDL_CreateWindow("bench_sprites peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                           kHeight, SDL_WINDOW_OPENGL);
