@@ -406,6 +406,16 @@ TEST_F(SpriteQueue, AWholeFrameSourceCutsAPieceWithAnOffset)
     EXPECT_FALSE(BuildQuad(r, quad));
 }
 
+TEST_F(SpriteQueue, AStoppedAnimationDrawsFrameZero)
+{
+    SFakeSprite s({{10, 10, {WholePiece(10, 10, 0)}}, {30, 30, {WholePiece(30, 30, 1)}}});
+    s.sprite.SetFrame(-1);
+    s.sprite.Draw(0.0f, 0.0f);
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].texture, s.file->textures[0].get_raw());
+    EXPECT_FLOAT_EQ(draws()[0].vertices[2].x, 10);
+}
+
 TEST_F(SpriteQueue, EmptyFramesAndMissingPiecesDrawNothing)
 {
     SFakeSprite s({{0, 16, {WholePiece(1, 16, 0)}}, {16, 16, {}}, {16, 16, {WholePiece(16, 16, -1)}}});
