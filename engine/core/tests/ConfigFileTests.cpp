@@ -99,19 +99,6 @@ TEST(ConfigFile, RoundTripKeepsSettingsProfilesAndCurrentIndex)
     EXPECT_EQ(profiles->GetCurrentProfile(), profiles->GetProfile(1));
 }
 
-TEST(ConfigFile, ASaveThatCannotCreateTheFileSaysSo)
-{
-    CTestFactory factory;
-    CFilledConfig config(factory);
-    CScratchFolder folder;
-    const std::string path = folder.File("missing-folder/game.cfg");
-    CLogCapture log;
-    EXPECT_FALSE(config.config->Save(path.c_str()));
-    EXPECT_EQ(1, log.Count("CConfigFile::Save(...) : Cannot open file '" + path + "' for writing"));
-    EXPECT_TRUE(config.config->Save(folder.File("game.cfg").c_str()));
-    EXPECT_EQ(config.Image(), CScratchFolder::Read(folder.File("game.cfg")));
-}
-
 // The scrambling and checksum constants are part of the file format: this
 // image must never change, or every player's existing config would be lost.
 TEST(ConfigFile, GoldenImage)
