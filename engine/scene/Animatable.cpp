@@ -359,17 +359,20 @@ int CAnimatable::IndexOfSubAnimName(const char* name, bool pairsOnly) const
 
 void CAnimatable::CreateDefaultControllers()
 {
-    for (int i = 0; i < int(m_properties.size()); ++i) {
-        CTypeInfo* valueType = m_properties[i].property->GetValueType();
+    // Every class is looked up before anything is linked, so that a missing
+    // one leaves the object as it was (a constructor may be running).
+    std::vector<CTypeInfo*> classes;
+    for (const SPropertyPair& pair : m_properties) {
+        CTypeInfo* valueType = pair.property->GetValueType();
         CTypeInfo* controllerClass = CClassDir::Get().FindDefaultController(valueType);
         if (!controllerClass)
             throw CException(
                 FormatString("Can't find default controller for type '%s'", valueType->GetFullName().c_str()));
-        const std::vector<CValue> arguments{CValue(static_cast<IAnimatableTarget*>(nullptr))};
-        ControllerPtr controller =
-            dynamic_ref_cast<CController>(CreateInstanceAs<CAnimatable>(controllerClass, arguments));
-        ReplaceController(i, controller);
+        classes.push_back(controllerClass);
     }
+    const std::vector<CValue> arguments{CValue(static_cast<IAnimatableTarget*>(nullptr))};
+    for (int i = 0; i < int(classes.size()); ++i)
+        ReplaceController(i, dynamic_ref_cast<CController>(CreateInstanceAs<CAnimatable>(classes[i], arguments)));
     Record(0.0, true);
 }
 

@@ -186,10 +186,11 @@ TEST_F(SceneCoreAnimatable, DefaultControllersComeFromTheClassDirectory)
     }
     EXPECT_EQ(fresh->GetReferenceCount(), 2);
 
-    CClassDir::Destroy();
+    CClassDir::Get().SetDefaultController(GetType<float>(), nullptr);
     auto bare = unlink(new CProbeAnimatable);
     EXPECT_EQ(EngineTest::ThrownMessage([&] { bare->CreateDefaultControllers(); }),
               "Can't find default controller for type 'float'");
+    EXPECT_EQ(bare->GetReferenceCount(), 0); // nothing half-made
 }
 
 class CUntypedDefault : public CProbeController
