@@ -3,6 +3,8 @@
 #include "engine/scene/ConstFloatController.h"
 #include "engine/scene/LinearFloatCtrl.h"
 
+#include <algorithm>
+
 namespace Engine {
 namespace Scene {
 
@@ -20,12 +22,27 @@ CLinearFloatCtrl::CLinearFloatCtrl(IAnimatableTarget*)
 
 float CLinearFloatCtrl::ValueAt(double time) const
 {
-    double previous = 0.0, next = 0.0;
-    GetNeighbourKeyTime(time, 0, previous);
-    GetNeighbourKeyTime(time, 1, next);
-    const int a = FindKey(previous), b = FindKey(next);
-    if (a < 0 || b < 0)
+    // One pass for what the neighbour search and FindKey give: the first key
+    // of the last time at or before t (else the first key), and the first
+    // key at or after t (else the first key of the last time).
+    const int count = int(m_keys.size());
+    if (count == 0)
         return 0.0f;
+    const int after =
+        int(std::upper_bound(m_keys.begin(), m_keys.end(), time,
+                             [](double t, const std::unique_ptr<ILinFloatKey>& key) { return t < key->time; }) -
+            m_keys.begin());
+    int a = after == 0 ? 0 : after - 1;
+    while (a > 0 && m_keys[a - 1]->time == m_keys[a]->time)
+        --a;
+    int b = after;
+    while (b > 0 && m_keys[b - 1]->time >= time)
+        --b;
+    if (b == count) {
+        b = count - 1;
+        while (b > 0 && m_keys[b - 1]->time == m_keys[b]->time)
+            --b;
+    }
     const ILinFloatKey& p = *m_keys[a];
     const ILinFloatKey& n = *m_keys[b];
     const double f = p.time == n.time ? 0.0 : (time - n.time) / (p.time - n.time);

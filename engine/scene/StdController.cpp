@@ -63,7 +63,10 @@ void CStdController::AddEaseCurve(ControllerPtr curve)
 
 double CStdController::Ease(double time)
 {
-    return m_pEaseList.IsValid() ? m_pEaseList->EaseTime(time) : time;
+    // Most controllers have no ease curve: no call for them.
+    if (!m_pEaseList.IsValid() || m_pEaseList->GetCurveCount() == 0)
+        return time;
+    return m_pEaseList->EaseTime(time);
 }
 
 double CStdController::Cycle(const SKeyRange& range, double time)
@@ -89,12 +92,14 @@ double CStdController::Repeats(const SKeyRange& range, double time)
 
 void CStdController::GetValue(double time, Reflection::CValue& out)
 {
-    const SKeyRange range = GetKeyRange(1);
     const double eased = Ease(time);
-    if (dynamic_cast<ISupportGetORTControllerValue*>(this)) {
+    if (m_appliesOwnRules < 0)
+        m_appliesOwnRules = dynamic_cast<ISupportGetORTControllerValue*>(this) ? 1 : 0;
+    if (m_appliesOwnRules) {
         GetOutOfRangeValue(eased, out);
         return;
     }
+    const SKeyRange range = GetKeyRange(1);
     const int type = GetOutOfRangeType(range.start >= eased ? kBefore : kAfter);
     const bool noRange = range.start == kTimeNone && range.end == kTimeNone;
     if (noRange || range.start == range.end || (range.start <= eased && eased <= range.end)) {

@@ -72,6 +72,10 @@ private:
 
     ref_ptr<CEaseCurveList> m_pEaseList;
     ref_ptr<CMultCurveList> m_pMultList;
+    // Whether the class applies the out-of-range rules itself; -1 until the
+    // first evaluation asks (the dynamic class is final only after
+    // construction).
+    int8_t m_appliesOwnRules = -1;
 };
 
 } // namespace Scene

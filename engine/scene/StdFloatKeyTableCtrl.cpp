@@ -249,14 +249,19 @@ template <class K> float CStdFloatKeyTableCtrl<K>::ToKeyValue(const CValue& valu
     return CastValue<float>(value);
 }
 
-template <class K> CValue CStdFloatKeyTableCtrl<K>::FromKeyValue(float value, bool) const
+template <class K> void CStdFloatKeyTableCtrl<K>::WriteKeyValue(CValue& out, float value, bool) const
 {
-    return CValue(value);
+    // An evaluation loop hands in the value it filled last time: write into
+    // its float in place.
+    if (!out.IsEmpty() && out.GetType() == Reflection::GetType<float>())
+        CastValue<float&>(out) = value;
+    else
+        out.Assign(value);
 }
 
 template <class K> void CStdFloatKeyTableCtrl<K>::GetOwnValue(double time, CValue& out)
 {
-    out = FromKeyValue(ValueAt(time), false);
+    WriteKeyValue(out, ValueAt(time), false);
 }
 
 template <class K> void CStdFloatKeyTableCtrl<K>::SetOwnValue(double time, const CValue& value, int)
@@ -272,13 +277,15 @@ template <class K> void CStdFloatKeyTableCtrl<K>::SetOwnValue(double time, const
 
 template <class K> void CStdFloatKeyTableCtrl<K>::GetOutOfRangeValue(double time, CValue& out)
 {
-    out = FromKeyValue(RangeValueAt(time), true);
+    WriteKeyValue(out, RangeValueAt(time), true);
 }
 
 template <class K> float CStdFloatKeyTableCtrl<K>::RangeValueAt(double time)
 {
-    const SKeyRange range = GetKeyRange(1);
-    const int type = GetOutOfRangeType(range.start >= time ? kBefore : kAfter);
+    // Qualified calls: the table's own range and the stored types, without
+    // a virtual call on every evaluation.
+    const SKeyRange range = CStdFloatKeyTableCtrl<K>::GetKeyRange(1);
+    const int type = CController::GetOutOfRangeType(range.start >= time ? kBefore : kAfter);
     if ((range.start == kTimeNone && range.end == kTimeNone) || range.start == range.end)
         return ValueAt(time);
     const bool before = time <= range.start;

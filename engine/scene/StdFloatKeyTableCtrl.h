@@ -77,7 +77,8 @@ protected:
     // What a value becomes as a key value, and what a key value becomes as
     // the controller's value inside (own) and outside (range) the rules.
     virtual float ToKeyValue(const Reflection::CValue& value) const;
-    virtual Reflection::CValue FromKeyValue(float value, bool outOfRange) const;
+    // Written with CValue::Assign, which reuses a box of the same type.
+    virtual void WriteKeyValue(Reflection::CValue& out, float value, bool outOfRange) const;
     // The value under the out-of-range rules (before any conversion).
     float RangeValueAt(double time);
 

@@ -30,7 +30,7 @@ public:
 
 protected:
     float ToKeyValue(const Reflection::CValue& value) const override;
-    Reflection::CValue FromKeyValue(float value, bool outOfRange) const override;
+    void WriteKeyValue(Reflection::CValue& out, float value, bool outOfRange) const override;
 };
 
 } // namespace Scene

@@ -23,9 +23,9 @@ float CStepBoolCtrl::ToKeyValue(const CValue& value) const
     return CastValue<float>(value);
 }
 
-CValue CStepBoolCtrl::FromKeyValue(float value, bool outOfRange) const
+void CStepBoolCtrl::WriteKeyValue(CValue& out, float value, bool outOfRange) const
 {
-    return CValue(outOfRange ? value != 0.0f : value > 0.5f);
+    out.Assign(outOfRange ? value != 0.0f : value > 0.5f);
 }
 
 void CStepBoolCtrl::OffsetKeyValues(const CValue& delta, bool selectedOnly)
