@@ -93,6 +93,7 @@ void CApplication::OnActivate(bool active)
     m_justActivated = !m_active && active;
     m_justDeactivated = m_active && !active;
     m_active = active;
+    m_soundForeground = active;
     if (active)
         m_input->GetMouse().Update(); // the position is current at once
 }

@@ -11,6 +11,7 @@
 #include "engine/core/String.h"
 #include "engine/graphics/GraphicsHost.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -205,6 +206,7 @@ protected:
     std::unique_ptr<Input::CInputState> m_input;
 
     std::unique_ptr<Sound::CSoundDriver> m_soundDriver;
+    std::atomic<bool> m_soundForeground{false}; // the window has the focus; read by the sound worker
     bool m_active = false;
     bool m_justActivated = false;
     bool m_justDeactivated = false;

@@ -254,6 +254,26 @@ TEST(PsdReaderTest, ReadsModesDepthsAndPackBits)
     }
 }
 
+TEST(PsdReaderTest, PackBitsRowsFollowTheirByteCounts)
+{
+    // 2 x 2 RGB. 0x80 does nothing; a row ends where its count says, even
+    // when its packets would give more (padding, a run past the row).
+    const std::vector<std::vector<uint8_t>> rows = {
+        {0x80, 0x01, 10, 20}, // red
+        {0xFF, 30, 0x80},
+        {0x01, 1, 2, 0x80, 0x80}, // green
+        {0x00, 3, 0x00, 4, 0x00, 99},
+        {0xFE, 7}, // blue
+        {0x01, 8, 9},
+    };
+    CBitmapIO::CImage image;
+    ASSERT_TRUE(LoadBytes(EngineTest::MakePackedPsd(3, 3, 8, 2, 2, rows), image));
+    EXPECT_EQ(Rgba(10, 1, 7, 255), Pixel(image, 0, 0));
+    EXPECT_EQ(Rgba(20, 2, 7, 255), Pixel(image, 1, 0));
+    EXPECT_EQ(Rgba(30, 3, 8, 255), Pixel(image, 0, 1));
+    EXPECT_EQ(Rgba(30, 4, 9, 255), Pixel(image, 1, 1));
+}
+
 TEST(PsdReaderTest, RefusesOtherModesAndShortData)
 {
     const std::vector<std::vector<uint8_t>> bad = {
@@ -262,6 +282,15 @@ TEST(PsdReaderTest, RefusesOtherModesAndShortData)
         EngineTest::MakePsd(3, 2, 8, 2, 1, std::vector<uint8_t>(4), false), // RGB with two channels
         EngineTest::MakePsd(3, 3, 8, 30000, 30000, std::vector<uint8_t>(6), false),
         EngineTest::MakePsd(2, 1, 8, 2, 1, {0, 0}, false), // indexed without palette
+        // Packed rows whose bytes give less than the row, or are missing.
+        EngineTest::MakePackedPsd(1, 1, 8, 2, 2, {{0x01, 5, 6}, {0x80, 0x00, 5}}),
+        EngineTest::MakePackedPsd(1, 1, 8, 2, 2, {{0x01, 5, 6}, {0x01, 5}}),
+        EngineTest::MakePackedPsd(1, 1, 8, 2, 2, {{0x01, 5, 6}, {0xFF}}),
+        [] {
+            auto file = EngineTest::MakePackedPsd(1, 1, 8, 2, 1, {{0x01, 5, 6}});
+            file.pop_back();
+            return file;
+        }(),
     };
     for (size_t i = 0; i < bad.size(); ++i) {
         CBitmapIO::CImage image;
