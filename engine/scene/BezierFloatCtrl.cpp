@@ -36,6 +36,8 @@ float CBezierFloatCtrl::ValueAt(double time) const
     size_t next = 1;
     while (next < m_keys.size() && !(time < m_keys[next]->time))
         ++next;
+    if (next == m_keys.size()) // a NaN time or key time: no segment holds it
+        return m_keys.back()->value;
     const IBezFloatKey& p = *m_keys[next - 1];
     const IBezFloatKey& n = *m_keys[next];
     if (p.outType == IBezFloatKey::kHandleStep)

@@ -49,7 +49,8 @@ void CStdController::SetMultList(ref_ptr<CMultCurveList> list)
 
 void CStdController::AddEaseCurve(ControllerPtr curve)
 {
-    if (!m_pEaseList.IsValid() || !curve.IsValid())
+    // A controller easing its own time would ask itself without end.
+    if (!m_pEaseList.IsValid() || !curve.IsValid() || curve.get_raw() == this)
         return;
     auto* keys = dynamic_cast<IKeyControl*>(curve.get_raw());
     if (keys && keys->GetKeyCount() == 0) {

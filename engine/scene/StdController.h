@@ -22,7 +22,8 @@ public:
     ~CStdController() override;
 
     // Gives an empty curve that has keys the identity mapping (0, 0) and
-    // (100, 100), then appends it to the ease list.
+    // (100, 100), then appends it to the ease list. The controller itself is
+    // refused.
     void AddEaseCurve(ControllerPtr curve) override;
     // The value at the eased time under the out-of-range rules.
     void GetValue(double time, Reflection::CValue& out) override;

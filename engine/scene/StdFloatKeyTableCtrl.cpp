@@ -59,8 +59,11 @@ template <class K> int CStdFloatKeyTableCtrl<K>::AddKey(IKey* key)
 
 template <class K> void CStdFloatKeyTableCtrl<K>::SortKeys()
 {
-    std::stable_sort(m_keys.begin(), m_keys.end(),
-                     [](const std::unique_ptr<K>& a, const std::unique_ptr<K>& b) { return a->time < b->time; });
+    // Times from a damaged file may be NaN: they go last, so that the order
+    // stays strict and the sort well defined.
+    std::stable_sort(m_keys.begin(), m_keys.end(), [](const std::unique_ptr<K>& a, const std::unique_ptr<K>& b) {
+        return a->time < b->time || (!std::isnan(a->time) && std::isnan(b->time));
+    });
 }
 
 template <class K> int CStdFloatKeyTableCtrl<K>::FindKey(double time) const

@@ -75,6 +75,8 @@ TEST(SceneCoreController, EaseCurvesChainBeforeTheRules)
     plusTwo->m_offset = 2.0f;
     controller->AddEaseCurve(plusOne); // has keys already: kept as they are
     controller->AddEaseCurve(plusTwo);
+    controller->AddEaseCurve(controller);
+    EXPECT_EQ(controller->GetEaseList()->GetCurveCount(), 2);
     EXPECT_EQ(plusOne->m_stored.size(), 0u);
 
     CValue value;
