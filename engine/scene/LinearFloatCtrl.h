@@ -21,6 +21,7 @@ public:
     explicit CLinearFloatCtrl(IAnimatableTarget* target = nullptr);
 
     float ValueAt(double time) const override;
+    float ValueAtEdge(bool first) const override { return FirstKeyValueAtEdge(first); }
     // The key chunk, then the empty chunk 0x1111.
     void SerializeKeys(CArchive& archive) override;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace Engine {
 namespace Scene {
@@ -255,9 +256,11 @@ template <class K> float CStdFloatKeyTableCtrl<K>::ToKeyValue(const CValue& valu
 template <class K> void CStdFloatKeyTableCtrl<K>::WriteKeyValue(CValue& out, float value, bool) const
 {
     // An evaluation loop hands in the value it filled last time: write into
-    // its float in place.
-    if (!out.IsEmpty() && out.GetType() == Reflection::GetType<float>())
-        CastValue<float&>(out) = value;
+    // its float box in place (the box belongs to out, which is ours to change).
+    using FloatBox = CValue::CInstanceBox<float>;
+    const CValue::CInstanceBoxBase* box = out.GetBox();
+    if (box && typeid(*box) == typeid(FloatBox))
+        const_cast<FloatBox*>(static_cast<const FloatBox*>(box))->Set(value);
     else
         out.Assign(value);
 }
@@ -283,6 +286,21 @@ template <class K> void CStdFloatKeyTableCtrl<K>::GetOutOfRangeValue(double time
     WriteKeyValue(out, RangeValueAt(time), true);
 }
 
+template <class K> float CStdFloatKeyTableCtrl<K>::ValueAtEdge(bool first) const
+{
+    return ValueAt(first ? m_keys.front()->time : m_keys.back()->time);
+}
+
+template <class K> float CStdFloatKeyTableCtrl<K>::FirstKeyValueAtEdge(bool first) const
+{
+    if (first)
+        return m_keys.front()->value;
+    size_t last = m_keys.size() - 1;
+    while (last > 0 && m_keys[last - 1]->time == m_keys[last]->time)
+        --last;
+    return m_keys[last]->value;
+}
+
 template <class K> float CStdFloatKeyTableCtrl<K>::RangeValueAt(double time)
 {
     // Qualified calls: the table's own range and the stored types, without
@@ -293,13 +311,14 @@ template <class K> float CStdFloatKeyTableCtrl<K>::RangeValueAt(double time)
         return ValueAt(time);
     const bool before = time <= range.start;
     if (before || time >= range.end) {
+        // Both ends exist here: the table has keys.
         const double edge = before ? range.start : range.end;
         if (type == 0)
-            return ValueAt(edge);
+            return ValueAtEdge(before);
         if (type == 6)
-            return float(double(ValueAt(edge)) - edge + time);
+            return float(double(ValueAtEdge(before)) - edge + time);
         if (type == 4)
-            return float(double(ValueAt(edge)) + (before ? GetStartSlope() : GetEndSlope()) * (time - edge));
+            return float(double(ValueAtEdge(before)) + (before ? GetStartSlope() : GetEndSlope()) * (time - edge));
     }
     if (type == 0)
         return ValueAt(time);
@@ -317,7 +336,7 @@ template <class K> float CStdFloatKeyTableCtrl<K>::RangeValueAt(double time)
     }
     const float value = ValueAt(sample);
     if (type == 5)
-        return float(double(value) + repeats * double(ValueAt(range.end) - ValueAt(range.start)));
+        return float(double(value) + repeats * double(ValueAtEdge(false) - ValueAtEdge(true)));
     return value;
 }
 

@@ -66,12 +66,18 @@ public:
 
     // The value between keys, without any rule: V(t).
     virtual float ValueAt(double time) const = 0;
+    // V at the first (or last) key's time; the out-of-range rules read it
+    // often, and a class can answer it without a search.
+    virtual float ValueAtEdge(bool first) const;
     // The key chunk (0x1020): count and records. Loading replaces the keys
     // and sorts them. A chunk with another id throws CException.
     virtual void SerializeKeys(CArchive& archive);
 
 protected:
     bool IsIndex(int i) const { return i >= 0 && i < int(m_keys.size()); }
+    // The value of the first key of the first (or last) time: V there for
+    // the step and linear tables.
+    float FirstKeyValueAtEdge(bool first) const;
     // Deletes a key that does not fit the table and answers null.
     static K* Adopt(IKey* key);
     // What a value becomes as a key value, and what a key value becomes as

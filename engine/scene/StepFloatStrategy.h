@@ -18,6 +18,7 @@ public:
         const int i = this->FindKey(previous);
         return i < 0 ? 0.0f : this->m_keys[i]->value;
     }
+    float ValueAtEdge(bool first) const override { return this->FirstKeyValueAtEdge(first); }
 };
 
 } // namespace Scene
