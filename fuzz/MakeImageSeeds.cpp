@@ -75,6 +75,9 @@ void HandBuiltSeeds(const std::filesystem::path& root)
     Save(root, "psd", "rgb-packbits.psd", MakePsd(3, 3, 8, 3, 1, {7, 7, 7, 1, 2, 3, 9, 9, 8}, true));
     Save(root, "psd", "cmyk.psd", MakePsd(4, 5, 8, 3, 1, planes, true));
     Save(root, "psd", "grey16.psd", MakePsd(1, 1, 16, 2, 1, {0x12, 0x34, 0xAB, 0xCD}, false));
+    // No-op bytes and rows padded past their packets, as other encoders write.
+    Save(root, "psd", "rows-noop.psd",
+         MakePackedPsd(3, 3, 8, 3, 1, {{0x80, 0x02, 1, 2, 3}, {0xFE, 7, 0x80}, {0x00, 9, 0xFF, 8, 0x00, 0}}));
     std::vector<uint8_t> palette(768, 0);
     palette[1] = 200;
     Save(root, "psd", "indexed.psd", MakePsd(2, 1, 8, 2, 1, {1, 0}, false, palette));

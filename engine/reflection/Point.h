@@ -14,16 +14,24 @@ public:
     CPoint() = default;
     CPoint(int32_t px, int32_t py) : x(px), y(py) {}
 
-    CPoint operator+(const CPoint& o) const { return CPoint(x + o.x, y + o.y); }
-    CPoint operator-(const CPoint& o) const { return CPoint(x - o.x, y - o.y); }
+    // Sums and differences wrap around in 32 bits: coordinates come from
+    // data (also through the reflection calculators), and a signed overflow
+    // would be undefined.
+    CPoint operator+(const CPoint& o) const { return CPoint(WrapAdd(x, o.x), WrapAdd(y, o.y)); }
+    CPoint operator-(const CPoint& o) const { return CPoint(WrapSub(x, o.x), WrapSub(y, o.y)); }
     CPoint& operator+=(const CPoint& o)
     {
-        x += o.x;
-        y += o.y;
+        x = WrapAdd(x, o.x);
+        y = WrapAdd(y, o.y);
         return *this;
     }
-    // Integer division of both coordinates, toward zero.
-    CPoint operator/(int32_t divisor) const { return CPoint(x / divisor, y / divisor); }
+    // Integer division of both coordinates, toward zero; the one quotient
+    // that does not fit (INT32_MIN / -1) wraps to INT32_MIN.
+    CPoint operator/(int32_t divisor) const { return CPoint(WrapDiv(x, divisor), WrapDiv(y, divisor)); }
+
+    static int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+    static int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+    static int32_t WrapDiv(int32_t a, int32_t b) { return b == -1 ? WrapSub(0, a) : a / b; }
 
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
     bool operator!=(const CPoint& o) const { return x != o.x || y != o.y; }

@@ -15,19 +15,24 @@ public:
     CRect() = default;
     CRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
 
-    int32_t GetWidth() const { return right - left; }
-    int32_t GetHeight() const { return bottom - top; }
+    // Edges come from data: extents wrap around in 32 bits like CPoint's
+    // arithmetic, and the centre is exact for any edges.
+    int32_t GetWidth() const { return CPoint::WrapSub(right, left); }
+    int32_t GetHeight() const { return CPoint::WrapSub(bottom, top); }
     // Integer division toward zero, so (-3, -3, 0, 0) has its centre at (-1, -1).
-    CPoint GetCenter() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
+    CPoint GetCenter() const
+    {
+        return CPoint(int32_t((int64_t(left) + right) / 2), int32_t((int64_t(top) + bottom) / 2));
+    }
     CPoint GetTopLeft() const { return CPoint(left, top); }
     CPoint GetSize() const { return CPoint(GetWidth(), GetHeight()); }
 
     void Offset(const CPoint& delta)
     {
-        left += delta.x;
-        right += delta.x;
-        top += delta.y;
-        bottom += delta.y;
+        left = CPoint::WrapAdd(left, delta.x);
+        right = CPoint::WrapAdd(right, delta.x);
+        top = CPoint::WrapAdd(top, delta.y);
+        bottom = CPoint::WrapAdd(bottom, delta.y);
     }
 
     bool Contains(int32_t x, int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }

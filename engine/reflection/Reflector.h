@@ -9,14 +9,21 @@
 //       .Property("X", &CDialog::GetX, &CDialog::SetX)
 //       .Attribute(new CDefaultStyleAttribute(0x68000000));
 //
+//   ReflectEnum<CControlsDrawing::CFrameControlDrawingFlags>(
+//       "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags")
+//       .AddEnumValue("Engine::Controls::CControlsDrawing::C_DFCS_CAPTIONCLOSE", 0);
+//
 // Constructing a reflector registers T (replacing a complete earlier entry),
 // names it (the first name splits into namespace and name, later ones become
-// aliases), registers T* and const T* with their null-pointer constructors
-// and the address comparator, and enters the name. Reflect<T> then adds the
-// void* → T* converter; primitive and value types use ReflectValue<T> and end
-// with ValueType(...), which installs their helpers and default constructor
-// before that converter. A class that must never be cast from void* (the
-// root CReferenced) constructs CReflector<T> directly instead of Reflect<T>.
+// aliases), sets the abstract flag the registration gives (false unless
+// asked: it is data for CreateInstance, and later registrations need it clear
+// on some classes that are abstract in C++), registers T* and const T* with
+// their null-pointer constructors and the address comparator, and enters the
+// name. Reflect<T> then adds the void* → T* converter; primitive and value
+// types use ReflectValue<T> and end with ValueType(...), which installs their
+// helpers and default constructor before that converter; enumerations use
+// ReflectEnum<T>. A class that must never be cast from void* (the root
+// CReferenced) constructs CReflector<T> directly instead of Reflect<T>.
 // MemberAttribute attaches an attribute to the member added just before. A
 // reflector lives for one statement; the type owns everything it creates.
 #pragma once
@@ -33,6 +40,7 @@
 #include "engine/reflection/TypedMethodInfo.h"
 #include "engine/reflection/ValueInstanceCreator.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -48,7 +56,8 @@ class CTypeParser;
 
 template <class T> class CReflector
 {
-    static_assert(std::is_class<T>::value || std::is_arithmetic<T>::value, "reflect classes and numbers");
+    static_assert(std::is_class<T>::value || std::is_arithmetic<T>::value || std::is_enum<T>::value,
+                  "reflect classes, numbers and enumerations");
 
 public:
     // The constructors of the pointer forms: a null T* and a null const T*.
@@ -81,7 +90,7 @@ public:
 
     // Throws CReflectionException "Duplicate type name found '%s'" when the
     // name stands for another native type.
-    explicit CReflector(const std::string& name, bool abstract = std::is_abstract<T>::value,
+    explicit CReflector(const std::string& name, bool abstract = false,
                         EVoidPtrConverter converter = EVoidPtrConverter::Later)
     {
         CTypeRegistry& registry = GetTypeRegistry();
@@ -95,6 +104,14 @@ public:
         registry.RegisterTypeName(m_pType);
         if (converter == EVoidPtrConverter::Now)
             VoidPtrConverter();
+    }
+    // The enumeration form (ReflectEnum).
+    struct SEnumerationForm
+    {};
+    CReflector(const std::string& name, SEnumerationForm) : CReflector(name, false)
+    {
+        m_pType->SetComparator(new CTotalOrderComparator<T>);
+        m_pType->AddConstructor(new CTypedConstructorInfo<T, CValueInstanceCreator<T>>({}));
     }
     CReflector(const CReflector&) = delete;
     CReflector& operator=(const CReflector&) = delete;
@@ -140,9 +157,15 @@ public:
     // parameter name each.
     template <class... A, class... Names> CReflector& Ctor(Names... names)
     {
+        return CtorWith<CObjectInstanceCreator<T>, A...>(names...);
+    }
+    // The same with another creator policy, which receives the arguments
+    // read as A... and makes the value (CDefaultObjectInstanceCreator: check
+    // the arguments, then default-construct).
+    template <class Creator, class... A, class... Names> CReflector& CtorWith(Names... names)
+    {
         static_assert(sizeof...(A) == sizeof...(Names), "one name per parameter");
-        auto* constructor = new CTypedConstructorInfo<T, CObjectInstanceCreator<T>, A...>(
-            MakeParameters<A...>({std::string(names)...}));
+        auto* constructor = new CTypedConstructorInfo<T, Creator, A...>(MakeParameters<A...>({std::string(names)...}));
         m_pType->AddConstructor(constructor);
         m_pLastMember = constructor;
         return *this;
@@ -168,15 +191,16 @@ public:
     }
 
     // A getter (no parameter) and an optional setter (one parameter), added
-    // as the methods "Get<name>" and "Set<name>" (an equal method added
-    // before is reused); the value type is the getter's decayed result type.
+    // as the methods "Set<name>" and then "Get<name>" (an equal method added
+    // before is reused), then the property; the value type is the getter's
+    // decayed result type.
     template <class G, class S = std::nullptr_t>
     CReflector& Property(const std::string& name, G getter, S setter = nullptr)
     {
-        CMethodInfo* get = AddAnyMember("Get" + name, getter);
         CMethodInfo* set = nullptr;
         if constexpr (!std::is_same<S, std::nullptr_t>::value)
             set = AddAnyMember("Set" + name, setter);
+        CMethodInfo* get = AddAnyMember("Get" + name, getter);
         auto* property = new CPropertyInfo(name, m_pType, get->GetResultType(), get, set);
         m_pType->AddProperty(property);
         m_pLastMember = property;
@@ -195,6 +219,18 @@ public:
         m_pType->SetParser(parser);
         m_pType->AddConstructor(new CTypedConstructorInfo<T, CValueInstanceCreator<T>>({}));
         return VoidPtrConverter();
+    }
+
+    // A named value of an enumeration: the text after the last "::" of the
+    // qualified name (all of it without one), under the number; a number
+    // that has a name already keeps it.
+    CReflector& AddEnumValue(const std::string& qualifiedName, int32_t number)
+    {
+        static_assert(std::is_enum<T>::value, "values belong to enumerations");
+        const size_t separator = qualifiedName.rfind("::");
+        m_pType->AddEnumValue(number,
+                              separator == std::string::npos ? qualifiedName : qualifiedName.substr(separator + 2));
+        return *this;
     }
 
     // Adds the method unless this reflector already added one of the same
@@ -255,9 +291,19 @@ private:
 };
 
 // A class registration: the reflector and the void* → T* converter.
-template <class T> CReflector<T> Reflect(const std::string& name, bool abstract = std::is_abstract<T>::value)
+template <class T> CReflector<T> Reflect(const std::string& name, bool abstract = false)
 {
     return CReflector<T>(name, abstract, CReflector<T>::EVoidPtrConverter::Now);
+}
+
+// An enumeration's registration: the reflector (no ref_ptr link, no void*
+// converter), the order of the numbers as signed 32-bit values, and the
+// default constructor, which makes the value 0. Add the named values with
+// AddEnumValue.
+template <class T> CReflector<T> ReflectEnum(const std::string& name)
+{
+    static_assert(std::is_enum<T>::value && sizeof(T) <= sizeof(int32_t), "a 32-bit enumeration");
+    return CReflector<T>(name, typename CReflector<T>::SEnumerationForm());
 }
 
 // A primitive or value type's registration; finish it with ValueType(...).

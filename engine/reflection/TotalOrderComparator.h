@@ -1,5 +1,6 @@
 // The comparator of totally ordered types: numbers, bool, the character
-// types, the two string types and every const-pointer type (by address).
+// types, the two string types, every const-pointer type (by address) and
+// enumerations (by their number as a signed 32-bit value).
 // Operands are read as T, converting on the way; a failed conversion throws
 // as ConvertValue does.
 #pragma once
@@ -24,6 +25,8 @@ public:
         const T& y = CastValue<const T&>(b);
         if constexpr (std::is_pointer<T>::value)
             return Address(x) == Address(y);
+        else if constexpr (std::is_enum<T>::value)
+            return Number(x) == Number(y);
         else if constexpr (std::is_same<T, CString>::value)
             return x <= y && y <= x;
         else if constexpr (std::is_floating_point<T>::value)
@@ -38,6 +41,8 @@ public:
         const T& y = CastValue<const T&>(b);
         if constexpr (std::is_pointer<T>::value)
             return Address(x) <= Address(y);
+        else if constexpr (std::is_enum<T>::value)
+            return Number(x) <= Number(y);
         else if constexpr (std::is_same<T, CString>::value)
             return x <= y;
         else if constexpr (std::is_floating_point<T>::value)
@@ -47,6 +52,7 @@ public:
     }
 
 private:
+    template <class E> static int32_t Number(E value) { return int32_t(static_cast<std::underlying_type_t<E>>(value)); }
     template <class P> static uintptr_t Address(P pointer)
     {
         return reinterpret_cast<uintptr_t>(static_cast<const volatile void*>(pointer));

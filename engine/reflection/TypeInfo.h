@@ -7,6 +7,7 @@
 #include "engine/reflection/CustomAttributeProvider.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -109,6 +110,11 @@ public:
     // the type's own.
     void GetAllProperties(std::vector<CPropertyInfo*>& properties) const;
 
+    // The named values of an enumeration, by number. A number keeps the
+    // first name it was given.
+    const std::map<int32_t, std::string>& GetEnumValues() const { return m_enumValues; }
+    void AddEnumValue(int32_t number, const std::string& name) { m_enumValues.emplace(number, name); }
+
     // Look-ups by name: the type's own members first, then each base in
     // order, depth-first. Null when there is none.
     CPropertyInfo* FindProperty(const std::string& name) const;
@@ -144,6 +150,7 @@ private:
     std::vector<CTypeInfo*> m_bases;
     std::vector<CConstructorInfo*> m_constructors;
     std::vector<CPropertyInfo*> m_properties;
+    std::map<int32_t, std::string> m_enumValues;
     uint32_t m_sequence;
 };
 

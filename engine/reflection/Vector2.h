@@ -22,7 +22,9 @@ public:
 
     CVector2 operator+(const CVector2& o) const { return CVector2(x + o.x, y + o.y); }
     CVector2 operator-(const CVector2& o) const { return CVector2(x - o.x, y - o.y); }
+    CVector2 operator+(const CPoint& p) const { return CVector2(x + float(p.x), y + float(p.y)); }
     CVector2 operator-(const CPoint& p) const { return CVector2(x - float(p.x), y - float(p.y)); }
+    CVector2 operator-() const { return CVector2(-x, -y); }
     CVector2& operator+=(const CVector2& o)
     {
         x += o.x;

@@ -74,25 +74,32 @@ size_t UsedChannels(const SPsdHeader& h)
     return std::min<size_t>(use, h.channels);
 }
 
-// PackBits: a count byte with the high bit set repeats the next byte
-// 257 - count times, otherwise the next count + 1 bytes are literal.
-void UnpackBits(CByteReader& in, uint8_t* out, size_t size)
+// PackBits of one row: a count byte below 0x80 is followed by count + 1
+// literal bytes, one above 0x80 by a byte repeated 257 - count times, and
+// 0x80 itself does nothing (encoders such as ImageMagick end rows with it).
+// A last packet that runs past the row is cut; false when the row's bytes
+// end before the row is full.
+bool UnpackRow(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
 {
-    size_t done = 0;
-    while (done < size) {
-        const uint8_t count = in.U8();
-        if (count & 0x80) {
-            const size_t run = std::min<size_t>(257 - count, size - done);
-            std::memset(out + done, in.U8(), run);
+    size_t i = 0, done = 0;
+    while (done < outSize && i < inSize) {
+        const uint8_t count = in[i++];
+        if (count == 0x80)
+            continue;
+        if (count > 0x80) {
+            if (i == inSize)
+                break;
+            const size_t run = std::min<size_t>(257 - count, outSize - done);
+            std::memset(out + done, in[i++], run);
             done += run;
         } else {
-            const size_t run = size_t(count) + 1;
-            const uint8_t* src = in.Take(run);
-            const size_t keep = std::min(run, size - done);
-            std::memcpy(out + done, src, keep);
-            done += keep;
+            const size_t run = std::min({size_t(count) + 1, inSize - i, outSize - done});
+            std::memcpy(out + done, in + i, run);
+            i += run;
+            done += run;
         }
     }
+    return done == outSize;
 }
 
 // The used channels' planes, each rowBytes x height, one after another.
@@ -102,8 +109,8 @@ std::vector<uint8_t> ReadPlanes(CByteReader& in, const SPsdHeader& h, size_t use
     if (compression > 1)
         throw CException(FormatString("%s : FAILED : compression %u not supported", kRead, compression));
     const size_t planeBytes = rowBytes * h.height;
-    // Raw planes need every byte; a two-byte PackBits run gives at most 129.
-    const size_t reachable = compression ? in.GetRemaining() * 65 : in.GetRemaining();
+    // Raw planes need every byte; a two-byte PackBits run gives at most 128.
+    const size_t reachable = compression ? in.GetRemaining() * 64 : in.GetRemaining();
     if (planeBytes > reachable / used)
         throw CException(FormatString("%s : FAILED : %ux%u pixels do not fit in the %zu bytes left", kRead, h.width,
                                       h.height, in.GetRemaining()));
@@ -112,8 +119,18 @@ std::vector<uint8_t> ReadPlanes(CByteReader& in, const SPsdHeader& h, size_t use
         std::memcpy(planes.data(), in.Take(planes.size()), planes.size());
         return planes;
     }
-    in.Skip(size_t(h.channels) * h.height * 2); // row byte counts
-    UnpackBits(in, planes.data(), planes.size());
+    // Every row of every channel has its stored byte count, and the next
+    // row starts after them, whatever this row's packets decode to.
+    const uint8_t* counts = in.Take(size_t(h.channels) * h.height * 2);
+    for (size_t c = 0; c < used; ++c) {
+        for (size_t y = 0; y < h.height; ++y) {
+            const uint8_t* count = counts + (c * h.height + y) * 2;
+            const size_t size = size_t(count[0]) << 8 | count[1];
+            if (!UnpackRow(in.Take(size), size, planes.data() + c * planeBytes + y * rowBytes, rowBytes))
+                throw CException(FormatString("%s : FAILED : row %zu of channel %zu is short of its %zu bytes", kRead,
+                                              y, c, rowBytes));
+        }
+    }
     return planes;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/graphics/ogl/VertexBuffer_OGL.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Engine::Graphics {
 
@@ -46,7 +47,42 @@ CIndexBuffer_OGL::CIndexBuffer_OGL(CGraphics* graphics, int format, int count, i
 bool CIndexBuffer_OGL::Lock()
 {
     m_locked = true;
+    m_largestKnown = false;
     return true;
+}
+
+uint32_t CIndexBuffer_OGL::GetLargestIndex() const
+{
+    if (m_largestKnown)
+        return m_largest;
+    const uint32_t largest = GetLargestIndex(0, size_t(GetCount()));
+    // While locked the caller may still be writing.
+    if (!m_locked) {
+        m_largest = largest;
+        m_largestKnown = true;
+    }
+    return largest;
+}
+
+uint32_t CIndexBuffer_OGL::GetLargestIndex(size_t first, size_t count) const
+{
+    uint32_t largest = 0;
+    if (m_indexSize == 2) {
+        const uint8_t* p = m_bytes.data() + first * 2;
+        for (size_t i = 0; i < count; ++i, p += 2) {
+            uint16_t index;
+            std::memcpy(&index, p, 2);
+            largest = std::max<uint32_t>(largest, index);
+        }
+    } else {
+        const uint8_t* p = m_bytes.data() + first * 4;
+        for (size_t i = 0; i < count; ++i, p += 4) {
+            uint32_t index;
+            std::memcpy(&index, p, 4);
+            largest = std::max(largest, index);
+        }
+    }
+    return largest;
 }
 
 // --- render targets ------------------------------------------------------------------------------

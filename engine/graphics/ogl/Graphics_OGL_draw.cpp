@@ -10,6 +10,8 @@
 #include "engine/graphics/ogl/RenderTarget_OGL.h"
 #include "engine/graphics/ogl/VertexBuffer_OGL.h"
 
+#include <algorithm>
+
 namespace Engine::Graphics {
 
 namespace {
@@ -247,6 +249,21 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
         CLog::GetInstance().WriteLine("CGraphics_OGL::DrawPrimitives(%d, %d, %d) : FAILED : outside the buffers", type,
                                       start, count);
         return;
+    }
+    // Index values come from data too (meshes of place files): one past the
+    // vertex buffer would make the driver read outside the client arrays.
+    if (indexed) {
+        auto* buffer = static_cast<CIndexBuffer_OGL*>(indices);
+        const uint32_t vertexCount = uint32_t(std::max(vertices->GetCount(), 0));
+        uint32_t largest = buffer->GetLargestIndex();
+        if (largest >= vertexCount)
+            largest = buffer->GetLargestIndex(size_t(first), size_t(used));
+        if (largest >= vertexCount) {
+            CLog::GetInstance().WriteLine(
+                "CGraphics_OGL::DrawPrimitives(%d, %d, %d) : FAILED : index %u outside the %u vertices", type, start,
+                count, largest, vertexCount);
+            return;
+        }
     }
     const int enabledMask = EnableClientArrays(vertices);
     if (!indexed) {

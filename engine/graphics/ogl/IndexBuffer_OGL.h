@@ -4,6 +4,7 @@
 
 #include "engine/graphics/IndexBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,19 @@ public:
     int GetUsage() const { return m_usage; }
     const uint8_t* GetArray() const { return m_bytes.data(); }
 
+    // The largest index of the whole buffer, kept from one Unlock to the
+    // next Lock so that a draw checks its indices without reading them.
+    uint32_t GetLargestIndex() const;
+    // The largest of count indices from index first (inside the buffer).
+    uint32_t GetLargestIndex(size_t first, size_t count) const;
+
 private:
     int m_indexSize;
     int m_usage;
     std::vector<uint8_t> m_bytes;
     bool m_locked = false;
+    mutable bool m_largestKnown = false;
+    mutable uint32_t m_largest = 0;
 };
 
 } // namespace Engine::Graphics

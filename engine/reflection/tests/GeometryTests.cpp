@@ -26,6 +26,25 @@ TEST(Geometry, PointArithmeticAndOrder)
     EXPECT_FALSE(CPoint(1, 3) < CPoint(1, 3));
 }
 
+TEST(Geometry, PointAndRectArithmeticWrapsAround)
+{
+    // Points come from data: at the 32-bit limits the results wrap (UBSan
+    // stops the suite on a signed overflow).
+    EXPECT_EQ(CPoint(INT32_MAX, 0) + CPoint(1, 0), CPoint(INT32_MIN, 0));
+    EXPECT_EQ(CPoint(0, INT32_MIN) - CPoint(0, 1), CPoint(0, INT32_MAX));
+    CPoint p(INT32_MAX, INT32_MAX);
+    p += CPoint(2, 2);
+    EXPECT_EQ(p, CPoint(INT32_MIN + 1, INT32_MIN + 1));
+    EXPECT_EQ(CPoint(INT32_MIN, 6) / -1, CPoint(INT32_MIN, -6));
+    const CRect wide(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(wide.GetWidth(), -1);
+    EXPECT_EQ(wide.GetCenter(), CPoint(0, 0));
+    EXPECT_EQ(CRect(INT32_MAX - 1, 0, INT32_MAX, 0).GetCenter(), CPoint(INT32_MAX - 1, 0));
+    CRect moved(0, 0, INT32_MAX, 1);
+    moved.Offset(CPoint(1, 0));
+    EXPECT_EQ(moved.right, INT32_MIN);
+}
+
 TEST(Geometry, RectEdgesAndCentre)
 {
     const CRect r(0, 0, 10, 10);
@@ -66,6 +85,8 @@ TEST(Geometry, VectorsAndRounding)
 {
     EXPECT_EQ(CVector2(1, 2) + CVector2(0.5f, 0.5f), CVector2(1.5f, 2.5f));
     EXPECT_EQ(CVector2(1, 2) - CPoint(3, 1), CVector2(-2, 1));
+    EXPECT_EQ(CVector2(1, 2) + CPoint(3, -1), CVector2(4, 1));
+    EXPECT_EQ(-CVector2(1.5f, -2), CVector2(-1.5f, 2));
     EXPECT_EQ(CVector2(3, 4) / 2, CVector2(1.5f, 2));
     EXPECT_EQ(CVector2(CVector3(1, 2, 3)), CVector2(1, 2));
     EXPECT_EQ(RoundToPoint(CVector2(1.5f, -1.5f)), CPoint(2, -1));

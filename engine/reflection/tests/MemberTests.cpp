@@ -63,11 +63,49 @@ public:
 class CAttributeA2 : public CAttributeA
 {};
 
+// Abstract in C++, registered without the flag.
 class CAbstract
 {
 public:
     virtual ~CAbstract() = default;
     virtual void Run() = 0;
+};
+
+// Concrete, with a constructor, but registered as abstract.
+class CMarkedAbstract
+{};
+
+// A constructor parameter the class does not take: the argument is checked
+// and the object default-constructed.
+class ITarget
+{
+public:
+    virtual ~ITarget() = default;
+};
+class CTarget : public ITarget
+{};
+class CUnrelated
+{
+public:
+    virtual ~CUnrelated() = default;
+};
+class CTargetFree : public Engine::CReferenced
+{
+public:
+    CTargetFree() : m_madeByDefault(true) {}
+    bool m_madeByDefault = false;
+};
+
+// Two properties: their methods come setter first.
+class CPair
+{
+public:
+    int GetX() const { return m_x; }
+    void SetX(int x) { m_x = x; }
+    int GetY() const { return m_y; }
+    void SetY(int y) { m_y = y; }
+    int m_x = 0;
+    int m_y = 0;
 };
 
 namespace {
@@ -104,6 +142,15 @@ void RegisterMemberTestClasses()
         .Method("Add", &SCounter::Add)
         .Method("Peek", &SCounter::Peek);
     Reflect<CAbstract>("MemberTest::CAbstract");
+    Reflect<CMarkedAbstract>("MemberTest::CMarkedAbstract", true).Ctor<>();
+    Reflect<ITarget>("MemberTest::ITarget");
+    Reflect<CTarget>("MemberTest::CTarget").Base<ITarget>();
+    Reflect<CTargetFree>("MemberTest::CTargetFree")
+        .WithRefPtr()
+        .CtorWith<CDefaultObjectInstanceCreator<CTargetFree>, ITarget*>("pTarget");
+    Reflect<CPair>("MemberTest::CPair")
+        .Property("X", &CPair::GetX, &CPair::SetX)
+        .Property("Y", &CPair::GetY, &CPair::SetY);
 }
 
 } // namespace
@@ -165,11 +212,60 @@ TEST_F(ReflectedMembers, ConstructorFailures)
                      "CTypeInfo::CreateInstance : FAILED : no constructor of 'MemberTest::CHolder' fits the arguments");
     }
     CValue out;
+    // The abstract flag is the registration's, whatever C++ says: set, it
+    // refuses a class that has a constructor; clear on a C++ abstract class.
+    EXPECT_TRUE(GetType<CMarkedAbstract>()->IsAbstract());
+    EXPECT_EQ(GetType<CMarkedAbstract>()->GetConstructors().size(), 1u);
+    EXPECT_THROW(GetType<CMarkedAbstract>()->CreateInstance(out, {}), CNoMatchingConstructorException);
+    EXPECT_FALSE(GetType<CAbstract>()->IsAbstract());
     EXPECT_THROW(GetType<CAbstract>()->CreateInstance(out, {}), CNoMatchingConstructorException);
-    EXPECT_TRUE(GetType<CAbstract>()->IsAbstract());
     EXPECT_THROW(Create({CValue()}), CEmptyValueException);
     // Called directly without its argument, a constructor refuses.
     EXPECT_THROW(GetType<CHolder>()->GetConstructors()[1]->Create(out, {}), CNoMatchingConstructorException);
+}
+
+TEST_F(ReflectedMembers, CreatorChecksTheArgumentAndDefaultConstructs)
+{
+    CTypeInfo* type = GetType<CTargetFree>();
+    ASSERT_EQ(type->GetConstructors().size(), 1u);
+    const CConstructorInfo* constructor = type->GetConstructors()[0];
+    ASSERT_EQ(constructor->GetParameters().size(), 1u);
+    EXPECT_EQ(constructor->GetParameters()[0].m_name, "pTarget");
+    EXPECT_EQ(constructor->GetParameters()[0].m_pType, GetType<ITarget*>());
+
+    CTarget target;
+    ITarget* none = nullptr;
+    // A null target and one converted from a derived class both create.
+    for (const CValue& argument : {CValue(none), CValue(&target)}) {
+        CValue made;
+        type->CreateInstance(made, {argument});
+        Engine::ref_ptr<CTargetFree> object(CastValue<CTargetFree*>(made));
+        ASSERT_TRUE(object.IsValid());
+        EXPECT_TRUE(object->m_madeByDefault);
+    }
+    // An argument that is no target fails as its cast does.
+    CUnrelated unrelated;
+    CValue out;
+    EXPECT_THROW(type->CreateInstance(out, {CValue(5)}), CNoMatchingConstructorException);
+    EXPECT_THROW(constructor->Create(out, {CValue(5)}), CNoConversionException);
+    EXPECT_THROW(constructor->Create(out, {CValue(&unrelated)}), CNoConversionException);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST_F(ReflectedMembers, PropertiesAddTheirSetterThenTheirGetter)
+{
+    CTypeInfo* type = GetType<CPair>();
+    std::vector<std::string> methods;
+    for (CMethodInfo* method : type->GetMethods())
+        methods.push_back(method->GetName());
+    EXPECT_EQ(methods, (std::vector<std::string>{"SetX", "GetX", "SetY", "GetY"}));
+    ASSERT_EQ(type->GetProperties().size(), 2u);
+    EXPECT_EQ(type->GetProperties()[0]->GetName(), "X");
+    EXPECT_EQ(type->GetProperties()[0]->GetSetter(), type->GetMethods()[0]);
+    EXPECT_EQ(type->GetProperties()[0]->GetGetter(), type->GetMethods()[1]);
+    EXPECT_EQ(type->GetProperties()[1]->GetName(), "Y");
+    EXPECT_EQ(type->GetProperties()[1]->GetSetter(), type->GetMethods()[2]);
+    EXPECT_EQ(type->GetProperties()[1]->GetValueType(), GetType<int>());
 }
 
 TEST_F(ReflectedMembers, PointerFormsCreateNullPointers)

@@ -101,6 +101,9 @@ TEST(FloatArithmetic, OwnPrecisionAndBoolLogic)
 TEST(ValueArithmetic, GeometryAddsComponentWiseOnly)
 {
     EXPECT_EQ(Calculate<Geometry::CPoint>('+', {1, 2}, {10, 20}), Geometry::CPoint(11, 22));
+    // Points from data wrap at the 32-bit limits instead of overflowing.
+    EXPECT_EQ(Calculate<Geometry::CPoint>('-', {INT32_MIN, 0}, {1, 0}), Geometry::CPoint(INT32_MAX, 0));
+    EXPECT_EQ(Calculate<Geometry::CPoint>('+', {0, INT32_MAX}, {0, 1}), Geometry::CPoint(0, INT32_MIN));
     EXPECT_EQ(Calculate<Geometry::CVector2>('-', {1.5f, 2}, {0.5f, 4}), Geometry::CVector2(1, -2));
     EXPECT_EQ(Calculate<Geometry::CAXYZ>('+', {1, 0, 1, 0}, {2, 0, 0, 1}), Geometry::CAXYZ());
     EXPECT_THROW(Calculate<Geometry::CPoint>('*', {1, 2}, {1, 2}), CCalculationNotPermittedException);

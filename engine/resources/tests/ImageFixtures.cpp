@@ -137,6 +137,19 @@ std::vector<uint8_t> MakePsd(uint16_t mode, uint16_t channels, uint16_t depth, u
     return out;
 }
 
+std::vector<uint8_t> MakePackedPsd(uint16_t mode, uint16_t channels, uint16_t depth, uint32_t width, uint32_t height,
+                                   const std::vector<std::vector<uint8_t>>& rows)
+{
+    std::vector<uint8_t> out = MakePsd(mode, channels, depth, width, height, {}, false);
+    out.resize(out.size() - 2); // the compression word
+    PutBE(out, 1, 2);
+    for (const std::vector<uint8_t>& row : rows)
+        PutBE(out, uint32_t(row.size()), 2);
+    for (const std::vector<uint8_t>& row : rows)
+        out.insert(out.end(), row.begin(), row.end());
+    return out;
+}
+
 std::vector<uint8_t> MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> out;

@@ -29,6 +29,11 @@ std::vector<uint8_t> MakePsd(uint16_t mode, uint16_t channels, uint16_t depth, u
                              const std::vector<uint8_t>& planes, bool packBits,
                              const std::vector<uint8_t>& colorData = {});
 
+// A PackBits PSD whose packed rows (channels x height of them, channel by
+// channel) are stored as given, each under its own byte count.
+std::vector<uint8_t> MakePackedPsd(uint16_t mode, uint16_t channels, uint16_t depth, uint32_t width, uint32_t height,
+                                   const std::vector<std::vector<uint8_t>>& rows);
+
 // A PVR file of the 52-byte header and data.
 std::vector<uint8_t> MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const std::vector<uint8_t>& data);
 

@@ -9,6 +9,7 @@ engine_tests(engine_resources_codecs_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BitmapIOTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BitmapLoaderTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ForeignFileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageReaderTests.cpp
   DEPS
     engine::resources

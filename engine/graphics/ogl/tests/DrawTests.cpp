@@ -9,6 +9,7 @@
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/ogl/RenderTarget_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
+#include "testsupport/LogCapture.h"
 
 #include <cstring>
 
@@ -90,6 +91,49 @@ TEST_F(OpenGLDraw, RangesPastTheBuffersAreRefused)
     graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), 0, 2, nullptr);
     EXPECT_EQ(0x0000FFu, Pixel(8, 8));
     EXPECT_EQ(0x00FF00u, Pixel(24, 8));
+}
+
+TEST_F(OpenGLDraw, IndicesPastTheVerticesAreLoggedAndSkipped)
+{
+    EngineTest::CLogCapture log;
+    struct SCase
+    {
+        int format;
+        uint32_t badIndex;
+    };
+    for (const SCase& c : {SCase{Index_32, 100000000u}, SCase{Index_16, 8u}}) {
+        SCOPED_TRACE(c.badIndex);
+        graphics->gClear(Clear_Color);
+        // Triangle 0 is sound, triangle 1 names a vertex the buffer lacks.
+        const uint32_t list[6] = {0, 1, 2, 0, 2, c.badIndex};
+        ref_ptr<CIndexBuffer> bad = graphics->CreateIndexBuffer(c.format, 6, 0);
+        ASSERT_TRUE(bad->Lock());
+        for (int i = 0; i < 6; ++i) {
+            if (c.format == Index_16)
+                static_cast<uint16_t*>(bad->GetData())[i] = uint16_t(list[i]);
+            else
+                static_cast<uint32_t*>(bad->GetData())[i] = list[i];
+        }
+        bad->Unlock();
+        graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 0, 2, bad.get_raw());
+        EXPECT_EQ(0u, Pixel(11, 5));
+        EXPECT_EQ(1,
+                  log.Count("CGraphics_OGL::DrawPrimitives(4, 0, 2) : FAILED : index " + std::to_string(c.badIndex) +
+                            " outside the 8 vertices"));
+        // The sound part of the same buffer still draws (upper right half).
+        graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 0, 1, bad.get_raw());
+        EXPECT_EQ(0x0000FFu, Pixel(11, 5));
+        EXPECT_EQ(0u, Pixel(5, 11));
+        // Mended through a new lock, the whole buffer draws.
+        ASSERT_TRUE(bad->Lock());
+        if (c.format == Index_16)
+            static_cast<uint16_t*>(bad->GetData())[5] = 3;
+        else
+            static_cast<uint32_t*>(bad->GetData())[5] = 3;
+        bad->Unlock();
+        graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 0, 2, bad.get_raw());
+        EXPECT_EQ(0x0000FFu, Pixel(5, 11));
+    }
 }
 
 TEST_F(OpenGLDraw, TexturesComeBackAfterAModeChange)
