@@ -168,6 +168,18 @@ void CApplication::OnMouseMove(int x, int y)
         driver->OnMove(x, y);
 }
 
+void CApplication::OnTouch(const std::vector<Input::STouchPoint>& points)
+{
+    if (auto* driver = m_input->GetTouch().GetDriver())
+        driver->SetPoints(points);
+}
+
+void CApplication::OnAcceleration(Input::SAcceleration acceleration)
+{
+    if (auto* driver = m_input->GetAccelerometer().GetDriver())
+        driver->OnAcceleration(acceleration);
+}
+
 void CApplication::OnMouseLeave()
 {
     if (m_controlsManager && m_controlsManager->HasCapture())

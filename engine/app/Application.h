@@ -10,10 +10,13 @@
 #include "engine/app/MessagePump.h"
 #include "engine/core/String.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/input/AccelerometerDriver.h"
+#include "engine/input/TouchScreenDriver.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Engine::Controls {
 class CControlsBuilder;
@@ -98,6 +101,10 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnMouseLeave() override;
     void OnMouseEnter() override {}
+    // The touch driver keeps the points until the next call; the
+    // accelerometer driver gets the reading as its event.
+    void OnTouch(const std::vector<Input::STouchPoint>& points);
+    void OnAcceleration(Input::SAcceleration acceleration);
     void Pause(bool pause) override;
     void RequestFullscreenToggle() override {}
 

@@ -244,7 +244,10 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
         const double start = timer.GetElapsedSeconds();
         double prev = start, time = start, dt = 0;
         for (int i = 0; i <= n || timer.GetElapsedSeconds() - start < minimumSeconds; ++i) {
-            ProcessMessages(); // a quit waits until the main loop asks again
+            // The pump reports a quit (signal, window close) only once: it is
+            // kept for the main loop, which ends after the loading.
+            if (ProcessMessages())
+                RequestQuit();
             UpdateInput();
             const bool inScene = BeginScene();
             if (inScene) {

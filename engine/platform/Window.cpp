@@ -141,4 +141,12 @@ const char* GetLastWindowError()
     return SDL_GetError();
 }
 
+bool GetDesktopCursorPosition(int& x, int& y)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
 } // namespace Engine::Platform

@@ -73,4 +73,8 @@ public:
 std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlacement& placement, uint32_t flags);
 const char* GetLastWindowError();
 
+// The pointer on the desktop (SDL's global mouse state); false when the
+// video system is not running.
+bool GetDesktopCursorPosition(int& x, int& y);
+
 } // namespace Engine::Platform

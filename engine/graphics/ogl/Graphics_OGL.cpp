@@ -425,7 +425,14 @@ void CGraphics_OGL::BlackenLetterbox()
 
 int CGraphics_OGL::GetBackBufferHeight() const
 {
-    return GetScreenHeight();
+    // In a letterboxed full screen the back buffer is the desktop's, not the
+    // logical screen's.
+    int width = 0, height = 0;
+    if (GetWindow())
+        GetWindow()->GetClientSize(width, height);
+    if (height <= 0)
+        height = m_videoMode.displayHeight > 0 ? m_videoMode.displayHeight : GetScreenHeight();
+    return height;
 }
 
 // --- frames -----------------------------------------------------------------------------
@@ -441,7 +448,9 @@ void CGraphics_OGL::gClear(int flags)
         mask |= GL_STENCIL_BUFFER_BIT;
     if (mask == 0 || !m_created)
         return;
-    auto to8 = [](float v) { return v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.0f + 0.5f); };
+    // The bytes the engine colour packs to (times 255.5, truncated), so that
+    // a clear matches a sprite drawn in the same colour.
+    auto to8 = [](float v) { return !(v > 0) ? 0 : v >= 1 ? 255 : int(v * 255.5f); };
     const SColorF& c = GetClearColor();
     glClearColor(to8(c.r) / 255.0f, to8(c.g) / 255.0f, to8(c.b) / 255.0f, 0.0f);
     glClear(mask);

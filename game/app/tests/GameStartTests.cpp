@@ -311,6 +311,9 @@ TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
 
 TEST_F(GameStart, FailedSubsystemIsFatal)
 {
+#ifndef ENGINE_TEST_HOOKS
+    GTEST_SKIP() << "a Release build carries no start-up failure hook";
+#endif
     EXPECT_EQ(WaitExit(Start({"ENGINE_TEST_FAIL_SUBSYSTEMS=0x10"})), 255);
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Application"), std::string::npos) << log;
