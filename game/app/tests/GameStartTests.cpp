@@ -1,5 +1,7 @@
 // Starts the real executable in a scratch run folder and checks what it
-// leaves behind: exit status, log, data folder.
+// leaves behind: exit status, log, data folder. The game draws with OpenGL
+// in a window of the test X server (Settings.xml asks for a window); the
+// tests that need it skip without a display.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -29,7 +31,11 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(m_root / "run");
         WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+        WriteFile(m_root / "run" / "Settings.xml",
+                  "<settings><graphics driver=\"opengl\" fullscreen=\"oFF\"/></settings>");
     }
+
+    static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
     static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -55,7 +61,7 @@ protected:
             setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
             setenv("ENGINE_NO_MESSAGEBOX", "1", 1);
             setenv("ENGINE_NO_SHELL_OPEN", "1", 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
             for (const std::string& entry : extraEnv)
                 putenv(const_cast<char*>(entry.c_str()));
             const int err = open((m_root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -80,6 +86,19 @@ protected:
         return -1;
     }
 
+    std::vector<std::string> Attempts() const
+    {
+        std::vector<std::string> attempts;
+        const std::string prefix = "CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver '";
+        std::istringstream log(Read(DataFolder() / "Tamberwickson.log"));
+        for (std::string line; std::getline(log, line);) {
+            const size_t at = line.find(prefix);
+            if (at != std::string::npos)
+                attempts.push_back(line.substr(at + prefix.size(), line.size() - at - prefix.size() - 4));
+        }
+        return attempts;
+    }
+
     // Waits until the log shows that the loop runs.
     bool WaitForLog(const std::string& text, int timeoutMs = 20000)
     {
@@ -98,6 +117,8 @@ protected:
 
 TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
 
@@ -113,6 +134,8 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     const char* blocks[] = {"[CPU Info begin]",
                             "[Application Info begin]",
+                            "CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver 'OpenGL'...",
+                            "    After: 800x600x24 85 Hz Windowed",
                             "[Initializing Standard Application begin]",
                             "    [Initializing Keyboard begin]",
                             "    [Initializing Mouse begin]",
@@ -132,6 +155,7 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
         ASSERT_NE(found, std::string::npos) << block << "\n" << log;
         at = found;
     }
+    EXPECT_EQ(Attempts(), std::vector<std::string>{"OpenGL"});
     EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
     struct stat info = {};
     ASSERT_EQ(stat(DataFolder().c_str(), &info), 0);
@@ -148,8 +172,33 @@ TEST_F(GameStart, MissingPlayUrlIsAFailure)
     EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
 }
 
+TEST_F(GameStart, WithoutAnyRendererTheStartEndsWithTheReport)
+{
+    struct SCase
+    {
+        const char* settings; // empty: no Settings.xml
+        std::vector<std::string> attempts;
+    } cases[] = {{"", {"Direct3D 8", "OpenGL", "Software Emulation"}},
+                 {"<settings><graphics driver=\"OpenGL\"/></settings>", {"OpenGL"}}};
+    for (const SCase& c : cases) {
+        fs::remove(m_root / "run" / "Settings.xml");
+        if (*c.settings)
+            WriteFile(m_root / "run" / "Settings.xml", c.settings);
+        fs::remove(DataFolder() / "Tamberwickson.log");
+        // The dummy video driver has no OpenGL.
+        EXPECT_EQ(WaitExit(Start({"SDL_VIDEODRIVER=dummy"})), 1) << c.settings;
+        EXPECT_EQ(Attempts(), c.attempts) << c.settings;
+        const std::string err = Read(m_root / "stderr.txt");
+        EXPECT_NE(err.find("Error: No graphics driver could be started."), std::string::npos) << err;
+        EXPECT_EQ(err.find("Application Error"), std::string::npos) << err;
+        EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log").find("EXCEPTION FOUND"), std::string::npos);
+    }
+}
+
 TEST_F(GameStart, FailedSubsystemIsFatal)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     EXPECT_EQ(WaitExit(Start({"ENGINE_TEST_FAIL_SUBSYSTEMS=0x10"})), 255);
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Application"), std::string::npos) << log;
@@ -159,6 +208,8 @@ TEST_F(GameStart, FailedSubsystemIsFatal)
 
 TEST_F(GameStart, ProcessorExceptionEndsWithOneLineInTheLog)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
     const std::string before = Read(DataFolder() / "Tamberwickson.log");
