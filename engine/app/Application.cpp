@@ -89,7 +89,8 @@ bool CApplication::IsAnotherInstanceRunning()
 {
     m_instanceLock = std::make_unique<Platform::CInstanceLock>();
     const std::string fallback = Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
-    // A lock that cannot be made at all does not stop the game.
+    // A lock that cannot be made at all (no folder for it either) does not
+    // stop the game.
     return m_instanceLock->Acquire(m_name.c_str(), fallback) == Platform::CInstanceLock::EResult::AlreadyRunning;
 }
 
@@ -100,6 +101,7 @@ void CApplication::OnActivate(bool active)
     m_justActivated = !m_active && active;
     m_justDeactivated = m_active && !active;
     m_active = active;
+    m_soundForeground = active;
     if (active)
         m_input->GetMouse().Update(); // the position is current at once
 }

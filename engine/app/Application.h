@@ -13,6 +13,7 @@
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/VideoMode.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -162,7 +163,10 @@ public:
     bool IsJustPaused() const override { return m_justPaused; }
     bool IsJustResumed() const { return m_justResumed; }
     int GetPauseCount() const { return m_pauseCount; }
+    // The per-user data folder, ending with '/'; empty when it could not be
+    // made. Not writable: the application keeps no log and saves nothing.
     const CString& GetDataFolder() const { return m_dataFolder; }
+    bool IsDataFolderWritable() const { return m_dataFolderWritable; }
     const CString& GetLogPath() const { return m_logPath; }
     const CString& GetErrorMessage() const { return m_errorMessage; }
     uint32_t GetCreatedSubsystems() const { return m_createdSubsystems; }
@@ -266,6 +270,7 @@ protected:
     std::unique_ptr<Input::CInputState> m_input;
 
     std::unique_ptr<Sound::CSoundDriver> m_soundDriver;
+    std::atomic<bool> m_soundForeground{false}; // the window has the focus; read by the sound worker
     bool m_active = false;
     bool m_justActivated = false;
     bool m_justDeactivated = false;
@@ -275,6 +280,7 @@ protected:
     bool m_justResumed = false;
     int m_showSystemCursor = -1;
     CString m_dataFolder;
+    bool m_dataFolderWritable = false;
     uint64_t m_pauseStart = 0;
     uint32_t m_createdSubsystems = 0;
     std::unique_ptr<Platform::CInstanceLock> m_instanceLock;

@@ -14,6 +14,7 @@
 #include "engine/sound/DriverParams.h"
 #include "engine/sound/SoundDriver_NoSound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/dsound/SoundDriver_DSound.h"
 #include "engine/platform/InstanceLock.h"
 
 #include <cstdlib>
@@ -116,12 +117,22 @@ uint32_t CApplication::CreateAccelerometer(uint32_t /*requested*/)
 
 uint32_t CApplication::CreateSound(uint32_t /*requested*/)
 {
-    // Until the audio device driver exists, every game runs on the silent
-    // driver, which the engine also uses when no sound device starts.
+    // The device driver when the sound device opens, else the silent one.
     Sound::CSoundManager& manager = Sound::CSoundManager::GetInstance();
-    auto driver = std::make_unique<Sound::SoundDriver_NoSound::CSoundDriver_NoSound>(&manager);
-    if (!driver->Init(Sound::CDriverParams(), 44100, 0))
-        return 0;
+    std::unique_ptr<Sound::CSoundDriver> driver;
+    {
+        auto device = std::make_unique<Sound::SoundDriver_DSound::CSoundDriver_DSound>(&manager);
+        Sound::SoundDriver_DSound::CSoundDriver_DSound::CParams params;
+        // Asked on the sound worker: fades pause while the window is not in front.
+        params.m_IsForeground = [this] { return m_soundForeground.load(); };
+        if (device->Init(params, 44100, 0))
+            driver = std::move(device);
+    }
+    if (!driver) {
+        driver = std::make_unique<Sound::SoundDriver_NoSound::CSoundDriver_NoSound>(&manager);
+        if (!driver->Init(Sound::CDriverParams(), 44100, 0))
+            return 0;
+    }
     manager.SetDriver(driver.get());
     if (!manager.Init()) {
         manager.SetDriver(nullptr);

@@ -8,6 +8,20 @@ bool CSample::Play(CSamplePlayParams& params)
     return impl != nullptr && impl->Play(params);
 }
 
+void CSample::PlayOnce()
+{
+    CSamplePlayParams params;
+    params.SetVolume(1.0f).SetPan(0.0f).SetLoop(false);
+    Play(params);
+}
+
+void CSample::PlayLoopedFrom(int32_t frame)
+{
+    CSamplePlayParams params;
+    params.SetVolume(1.0f).SetPan(0.0f).SetLoop(true).SetStartFrame(frame);
+    Play(params);
+}
+
 void CSample::PlayLooped()
 {
     CSamplePlayParams params;

@@ -1,5 +1,6 @@
 #include "engine/sound/SampleLocalManager.h"
 
+#include "engine/sound/Buffer.h"
 #include "engine/sound/SoundManager.h"
 
 #include <algorithm>
@@ -54,8 +55,17 @@ void CSampleLocalManager::ReleaseSample(CSampleBase* sample)
     ref_ptr<CSampleBase> hold = *it;
     ReleaseFromTable(sample);
     m_objects.erase(it);
-    if (FindIn(m_objects, sample) == m_objects.end())
-        m_uniqueObjects.erase(FindIn(m_uniqueObjects, sample));
+    if (FindIn(m_objects, sample) != m_objects.end())
+        return;
+    m_uniqueObjects.erase(FindIn(m_uniqueObjects, sample));
+    // The set's last load of it: whoever still holds the sample, this owner's
+    // sound ends here.
+    if (CSampleImpl* impl = sample->GetImpl()) {
+        for (int32_t v = 0; v < impl->GetBufferCount(); ++v) {
+            if (CBuffer* voice = impl->GetBuffer(v))
+                voice->Stop();
+        }
+    }
 }
 
 void CSampleLocalManager::ReleaseFromTable(CSampleBase* sample)

@@ -31,6 +31,7 @@ public:
     ref_ptr<CSample> GetMusic(const CString& name) { return LoadMusic(name, false); }
 
     // Gives back one load of a sample this set holds; others are ignored.
+    // Giving back the set's last load of it stops its voices.
     void ReleaseSample(CSampleBase* sample);
 
     // One entry per load, repeats and nulls included.

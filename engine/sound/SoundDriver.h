@@ -34,6 +34,14 @@ public:
     virtual CSampleImpl* CreateSampleImpl() = 0;
 
     CSoundManager* GetSoundManager() const { return m_pSoundManager; }
+    // The hook a device driver's worker calls on each wake-up (null: none).
+    void SetTickCallback(TickCallback callback, uint32_t value)
+    {
+        Lock();
+        m_pTickCallback = callback;
+        m_tickValue = value;
+        Unlock();
+    }
 
 protected:
     uint32_t m_tickValue = 0;

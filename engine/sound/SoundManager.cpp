@@ -63,10 +63,16 @@ void CSoundManager::SetGroupVolume(int32_t group, float volume)
 {
     if (group < 0 || group >= kGroupCount || m_groupVolume[group] == volume)
         return;
+    // The driver's worker applies volumes too, reading the same fields.
+    if (m_pDriver != nullptr)
+        m_pDriver->Lock();
     m_groupVolume[group] = volume;
     ReapplyGroupVolume(group);
+    if (m_pDriver != nullptr)
+        m_pDriver->Unlock();
 }
 
+// Voices read it on the driver's worker, under the driver's lock.
 float CSoundManager::GetGroupVolume(int32_t group) const
 {
     return group >= 0 && group < kGroupCount ? m_groupVolume[group] : 0.0f;

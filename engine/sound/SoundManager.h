@@ -46,9 +46,9 @@ public:
     // made; the sample is then not entered.
     ref_ptr<CSample> CreateSample(const CString& name, int32_t voices, int32_t group);
 
-    // A change re-applies the volume of every voice of the group's samples;
-    // setting the value a group already has touches nothing. Other groups
-    // are ignored.
+    // A change re-applies the volume of every voice of the group's samples,
+    // under the driver's lock; setting the value a group already has touches
+    // nothing. Other groups are ignored.
     void SetGroupVolume(int32_t group, float volume);
     // 0 for a group that does not exist.
     float GetGroupVolume(int32_t group) const;

@@ -84,6 +84,8 @@ int RunAppCommand(int argc, char** /*argv*/)
         std::fprintf(stderr, "usage: gfxprobe app\n");
         return 2;
     }
+    if (!RequireDisplay())
+        return 1;
     CDrawingApplication application;
     return application.Run() ? 0 : 1;
 }

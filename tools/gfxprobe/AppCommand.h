@@ -7,5 +7,5 @@
 #pragma once
 
 // argv[0] is "app". Returns the process status: 0 after a normal end, 1
-// when the start failed, 2 for a usage error.
+// when the start failed or there is no display, 2 for a usage error.
 int RunAppCommand(int argc, char** argv);

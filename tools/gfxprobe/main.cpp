@@ -5,10 +5,13 @@
 //   wheel <delta>                a tick's wheel total
 //   move <x> <y>                 the logical position changed
 // Closing the window ends the loop with status 0. Runs on the renderer
-// without a device, so it needs a display but no graphics driver.
+// without a device, so it needs a display but no graphics driver. Without a
+// display (every command) it fails at once with status 1: SDL would open an
+// invisible off-screen window that never gets the focus and never ends.
 #include "engine/app/StdApplication.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/InputState.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/AppCommand.h"
 #include "tools/gfxprobe/RenderCommand.h"
 
@@ -86,13 +89,14 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe window [--frame-ms N] | app | render ...\n");
+    std::fprintf(stderr,
+                 "usage: gfxprobe window [--frame-ms N]\n"
+                 "       gfxprobe app\n"
+                 "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n");
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
@@ -109,6 +113,15 @@ int main(int argc, char** argv)
     }
     if (frameMilliseconds < 0 || frameMilliseconds > 1000)
         return Usage();
+    if (!RequireDisplay())
+        return 1;
     CProbeApplication application(frameMilliseconds);
     return application.Run() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Tools::RunGuarded("gfxprobe", [&] { return Run(argc, argv); });
 }

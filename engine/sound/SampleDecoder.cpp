@@ -1,0 +1,256 @@
+#include "engine/sound/SampleDecoder.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Engine::Sound {
+
+int32_t CSampleDecoderBase::GetBytesPerFrame(int32_t format)
+{
+    static const int32_t kBytes[4] = {1, 2, 2, 4};
+    return format >= 0 && format < 4 ? kBytes[format] : 0;
+}
+
+ref_ptr<CSampleDecoderBase> CSampleDecoderBase::CreateDecoderByFileFormat(CAbstractFile& file)
+{
+    const int32_t position = file.Tell();
+    char signature[4] = {};
+    const int32_t got = file.Read(signature, 4);
+    file.Seek(position, CAbstractFile::kFromStart);
+    if (got == 4 && std::memcmp(signature, "RIFF", 4) == 0)
+        return new CSampleDecoderWAV();
+    if (got == 4 && std::memcmp(signature, "OggS", 4) == 0)
+        return new CSampleDecoderOGG();
+    throw CException("Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format");
+}
+
+// --- WAV --------------------------------------------------------------------------
+
+namespace {
+
+bool IsId(uint32_t id, const char* text)
+{
+    uint32_t expected;
+    std::memcpy(&expected, text, 4);
+    return id == expected;
+}
+
+// Chunk sizes come from the file: a skip only ever moves forwards, and one
+// past the end stops at the end, where the next header read fails.
+void SkipForward(CFile& file, uint32_t bytes)
+{
+    const int64_t target = std::min<int64_t>(int64_t(file.Tell()) + bytes, file.GetSize());
+    file.Seek(int32_t(target), CAbstractFile::kFromStart);
+}
+
+} // namespace
+
+bool CSampleDecoderWAV::Open()
+{
+    Close();
+    if (!m_file.Open(m_name))
+        return false;
+    CArchive in(m_file, false);
+    SkipForward(m_file, 12);
+    uint32_t id = in.ReadUInt32();
+    uint32_t size = in.ReadUInt32();
+    while (IsId(id, "RIFF") || IsId(id, "WAVE")) {
+        SkipForward(m_file, size);
+        id = in.ReadUInt32();
+        size = in.ReadUInt32();
+    }
+    if (!IsId(id, "fmt "))
+        return false;
+    uint8_t header[16];
+    in.Read(header, 16);
+    auto u16 = [&](int at) { return uint16_t(header[at] | header[at + 1] << 8); };
+    auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    const uint16_t tag = u16(0);
+    const uint16_t channels = u16(2);
+    const uint32_t rate = u32(4);
+    const uint16_t bits = u16(14);
+    if (channels == 1)
+        m_format = bits != 8 ? 1 : 0;
+    else
+        m_format = bits != 8 ? 3 : 2;
+    // Other layouts would play as noise, and a rate of 0 never plays at all.
+    if (tag != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate == 0 || rate > INT32_MAX)
+        return false;
+    SkipForward(m_file, size > 16 ? size - 16 : 0);
+    for (;;) {
+        id = in.ReadUInt32();
+        size = in.ReadUInt32();
+        if (IsId(id, "data"))
+            break;
+        SkipForward(m_file, size);
+    }
+    m_dataOffset = m_file.Tell();
+    if (int64_t(size) > int64_t(m_file.GetSize()) - m_dataOffset)
+        return false; // the data would run past the end of the file
+    m_rate = int32_t(rate);
+    m_length = int32_t(size / uint32_t(GetBytesPerFrame()));
+    return true;
+}
+
+void CSampleDecoderWAV::Close()
+{
+    m_file.Close();
+    m_bOpen = false;
+}
+
+int32_t CSampleDecoderWAV::Tell()
+{
+    if (!m_file.IsOpen())
+        return 0;
+    return std::max(m_file.Tell() - m_dataOffset, 0) / GetBytesPerFrame();
+}
+
+void CSampleDecoderWAV::Seek(int32_t frame)
+{
+    if (!m_file.IsOpen())
+        return;
+    frame = std::clamp(frame, 0, m_length);
+    m_file.Seek(m_dataOffset + frame * GetBytesPerFrame(), CAbstractFile::kFromStart);
+}
+
+int32_t CSampleDecoderWAV::Read(void* buffer, int32_t bytes)
+{
+    if (!m_file.IsOpen() || bytes <= 0)
+        return 0;
+    const int64_t left = int64_t(m_length) * GetBytesPerFrame() + m_dataOffset - m_file.Tell();
+    const int32_t count = int32_t(std::clamp<int64_t>(left, 0, bytes));
+    return count > 0 ? std::max(m_file.Read(buffer, count), 0) : 0;
+}
+
+// --- Ogg Vorbis ---------------------------------------------------------------------
+
+struct SVorbisFile
+{
+    OggVorbis_File file{};
+};
+
+namespace {
+
+size_t ReadMemory(void* buffer, size_t size, size_t count, void* source)
+{
+    if (size == 0)
+        return 0;
+    const size_t bytes = std::min<size_t>(size * count, INT32_MAX);
+    return size_t(static_cast<CMemoryFile*>(source)->Read(buffer, int32_t(bytes))) / size;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int origin)
+{
+    auto* memory = static_cast<CMemoryFile*>(source);
+    int64_t target = offset;
+    if (origin == SEEK_CUR)
+        target += memory->Tell();
+    else if (origin == SEEK_END)
+        target += memory->GetSize();
+    if (target < 0 || target > INT32_MAX)
+        return -1;
+    return memory->Seek(int32_t(target), CAbstractFile::kFromStart) < 0 ? -1 : 0;
+}
+
+int CloseMemory(void*)
+{
+    return 1;
+}
+
+long TellMemory(void* source)
+{
+    return static_cast<CMemoryFile*>(source)->Tell();
+}
+
+} // namespace
+
+CSampleDecoderOGG::CSampleDecoderOGG() = default;
+
+CSampleDecoderOGG::~CSampleDecoderOGG()
+{
+    Close();
+}
+
+bool CSampleDecoderOGG::LoadFile()
+{
+    CFile file;
+    if (!file.Open(m_name))
+        return false;
+    const int32_t size = file.GetSize();
+    auto memory = std::make_unique<CMemoryFile>(&file, size);
+    if (size <= 0 || memory->GetSize() != size)
+        return false;
+    m_pMemory = std::move(memory);
+    return true;
+}
+
+bool CSampleDecoderOGG::Open()
+{
+    Close();
+    if (!m_pMemory && !LoadFile())
+        return false;
+    m_pMemory->Seek(0, CAbstractFile::kFromStart);
+    auto vorbis = std::make_unique<SVorbisFile>();
+    const ov_callbacks callbacks = {&ReadMemory, &SeekMemory, &CloseMemory, &TellMemory};
+    if (ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks) < 0) {
+        m_pMemory.reset();
+        return false;
+    }
+    const vorbis_info* info = ov_info(&vorbis->file, -1);
+    const ogg_int64_t total = ov_pcm_total(&vorbis->file, 0);
+    // Only mono and stereo map onto a format; without a length the stream
+    // can be neither seeked nor sized.
+    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > INT32_MAX ||
+        total < 0 || total > INT32_MAX) {
+        ov_clear(&vorbis->file);
+        m_pMemory.reset();
+        return false;
+    }
+    m_format = info->channels == 1 ? 1 : 3;
+    m_rate = int32_t(info->rate);
+    m_length = int32_t(total);
+    m_pVorbis = std::move(vorbis);
+    m_bOpen = true;
+    return true;
+}
+
+void CSampleDecoderOGG::Close()
+{
+    if (m_pVorbis) {
+        ov_clear(&m_pVorbis->file);
+        m_pVorbis.reset();
+    }
+    m_bOpen = false;
+}
+
+int32_t CSampleDecoderOGG::Tell()
+{
+    return m_pVorbis ? int32_t(ov_pcm_tell(&m_pVorbis->file)) : 0;
+}
+
+void CSampleDecoderOGG::Seek(int32_t frame)
+{
+    if (m_pVorbis)
+        ov_pcm_seek(&m_pVorbis->file, std::max(frame, 0));
+}
+
+int32_t CSampleDecoderOGG::Read(void* buffer, int32_t bytes)
+{
+    if (!m_pVorbis || bytes <= 0)
+        return 0;
+    int stream = 0;
+    const long got = ov_read(&m_pVorbis->file, static_cast<char*>(buffer), bytes, 0, 2, 1, &stream);
+    // A chained file whose later link has another channel count would come
+    // out as frames of the wrong size.
+    const vorbis_info* info = got > 0 ? ov_info(&m_pVorbis->file, stream) : nullptr;
+    if (info != nullptr && (info->channels == 1 ? 1 : 3) != m_format)
+        return -1;
+    return int32_t(got);
+}
+
+} // namespace Engine::Sound

@@ -1,0 +1,108 @@
+// Decoders of sound files into PCM frames: WAV (PCM only) and Ogg Vorbis,
+// chosen by the file's first four bytes. A frame holds one sample per
+// channel; the format code says how many channels and bits:
+//   0: mono 8-bit (unsigned)   1: mono 16-bit (signed, little-endian)
+//   2: stereo 8-bit            3: stereo 16-bit
+// Files are opened by name through the file manager.
+#pragma once
+
+#include "engine/core/File.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine::Sound {
+
+class CSampleDecoderBase : public CReferenced
+{
+public:
+    ~CSampleDecoderBase() override = default;
+
+    // Opens the named file and reads its header; false for a missing file or
+    // a layout that cannot play.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Current frame.
+    virtual int32_t Tell() = 0;
+    virtual void Seek(int32_t frame) = 0;
+    // In frames.
+    virtual int32_t GetLength() = 0;
+    virtual int32_t GetRate() = 0;
+    virtual int32_t GetFormat() = 0;
+    // Decodes up to bytes bytes; the count, 0 at the end, negative on a
+    // decoding error.
+    virtual int32_t Read(void* buffer, int32_t bytes) = 0;
+
+    int32_t GetBytesPerFrame() { return GetBytesPerFrame(GetFormat()); }
+    static int32_t GetBytesPerFrame(int32_t format);
+
+    bool IsOpen() const { return m_bOpen; }
+    const CString& GetName() const { return m_name; }
+    void SetName(const CString& name) { m_name = name; }
+
+    // An unopened decoder for the open file's signature ("RIFF" or "OggS");
+    // the file's position is kept. Anything else throws CException.
+    static ref_ptr<CSampleDecoderBase> CreateDecoderByFileFormat(CAbstractFile& file);
+
+protected:
+    bool m_bOpen = false;
+    CString m_name;
+};
+
+// Chunk sizes are used exactly as stored (no pad byte for odd sizes); only
+// "RIFF" and "WAVE" may come before "fmt ". Open never sets the open flag,
+// so preparing the sound again always parses the file again.
+class CSampleDecoderWAV : public CSampleDecoderBase
+{
+public:
+    bool Open() override;
+    void Close() override;
+    int32_t Tell() override;
+    void Seek(int32_t frame) override;
+    int32_t GetLength() override { return m_length; }
+    int32_t GetRate() override { return m_rate; }
+    int32_t GetFormat() override { return m_format; }
+    int32_t Read(void* buffer, int32_t bytes) override;
+
+private:
+    int32_t m_format = 1;
+    int32_t m_length = 0;
+    int32_t m_rate = 0;
+    int32_t m_dataOffset = 0;
+    CFile m_file;
+};
+
+struct SVorbisFile;
+
+// Holds the whole compressed file in memory and decodes from that copy; a
+// closed decoder can open again without the file.
+class CSampleDecoderOGG : public CSampleDecoderBase
+{
+public:
+    CSampleDecoderOGG();
+    ~CSampleDecoderOGG() override;
+
+    bool Open() override;
+    void Close() override;
+    int32_t Tell() override;
+    void Seek(int32_t frame) override;
+    int32_t GetLength() override { return m_length; }
+    int32_t GetRate() override { return m_rate; }
+    int32_t GetFormat() override { return m_format; }
+    int32_t Read(void* buffer, int32_t bytes) override;
+
+private:
+    bool LoadFile();
+
+    std::unique_ptr<SVorbisFile> m_pVorbis; // absent while closed
+    std::unique_ptr<CMemoryFile> m_pMemory;
+    int32_t m_format = 1;
+    int32_t m_length = 0;
+    int32_t m_rate = 0;
+};
+
+} // namespace Engine::Sound

@@ -1,0 +1,252 @@
+#include "engine/sound/SampleDecoder.h"
+#include "engine/sound/SampleDecoderList.h"
+#include "engine/sound/SoundWriters.h"
+
+#include "SoundTestSupport.h"
+#include "testsupport/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::Sound;
+using EngineTest::ThrownMessage;
+
+namespace {
+
+class SoundDecoders : public SoundTest::CSoundFilesTest
+{
+protected:
+    // The whole decoded sound of one file.
+    std::vector<uint8_t> DecodeFile(const char* name, int32_t* format = nullptr)
+    {
+        CSampleDecoderList list;
+        list.AddDecoder(name);
+        std::vector<uint8_t> data;
+        EXPECT_TRUE(list.PrepareDecoders()) << name;
+        EXPECT_TRUE(list.DecodeAll(data));
+        if (format != nullptr)
+            *format = list.GetDecodersFormat();
+        return data;
+    }
+};
+
+// Hands out the bytes it holds, a few at a time, as a decoder of format 1.
+class CBytesDecoder : public CSampleDecoderBase
+{
+public:
+    explicit CBytesDecoder(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    bool Open() override { return m_bOpen = true; }
+    void Close() override { m_bOpen = false; }
+    int32_t Tell() override { return m_at / 2; }
+    void Seek(int32_t frame) override { m_at = std::min<int32_t>(frame * 2, int32_t(m_bytes.size())); }
+    int32_t GetLength() override { return int32_t(m_bytes.size() / 2); }
+    int32_t GetRate() override { return 8000; }
+    int32_t GetFormat() override { return 1; }
+    int32_t Read(void* buffer, int32_t bytes) override
+    {
+        const int32_t n = std::min({bytes, int32_t(m_bytes.size()) - m_at, 4});
+        if (n <= 0)
+            return 0;
+        std::memcpy(buffer, m_bytes.data() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int32_t m_at = 0;
+};
+
+ref_ptr<CSampleDecoderBase> Bytes(std::vector<uint8_t> bytes)
+{
+    return new CBytesDecoder(std::move(bytes));
+}
+
+} // namespace
+
+TEST_F(SoundDecoders, WavLayoutsThatOpenDecodeToExactlyTheirData)
+{
+    const std::vector<int16_t> pcm = Tone(1000);
+    struct
+    {
+        const char* name;
+        SWavLayout layout;
+    } cases[] = {
+        {"plain.wav", {}},
+        {"fmt18.wav", {true, SWavLayout::List_None}},
+        {"list-before-data.wav", {false, SWavLayout::List_BeforeData}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.name, WriteWav(22050, 1, 16, pcm.data(), 2000, c.layout));
+        CSampleDecoderList list;
+        list.AddDecoder(c.name);
+        ASSERT_TRUE(list.PrepareDecoders()) << c.name;
+        EXPECT_EQ(list.GetDecodersFormat(), 1);
+        EXPECT_EQ(list.GetDecodersRate(), 22050);
+        EXPECT_EQ(list.GetDecodersLength(), 1000);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(list.DecodeAll(data));
+        ASSERT_EQ(data.size(), 2000u) << c.name;
+        EXPECT_EQ(std::memcmp(data.data(), pcm.data(), 2000), 0) << c.name;
+    }
+}
+
+TEST_F(SoundDecoders, WavLayoutsThatCannotPlayDoNotOpen)
+{
+    const std::vector<int16_t> pcm = Tone(64);
+    auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> file = WriteWav(8000, 1, 16, pcm.data(), 128);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + long(at));
+        return file;
+    };
+    struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"list-first", WriteWav(8000, 1, 16, pcm.data(), 128, {false, SWavLayout::List_BeforeFormat})},
+        {"float tag", patched(20, {3, 0})},
+        {"six channels", patched(22, {6, 0})},
+        {"24 bits", patched(34, {24, 0})},
+        {"rate 0", patched(24, {0, 0, 0, 0})},
+        {"data past the end", patched(40, {0x00, 0x01, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        WriteFile("bad.wav", c.file);
+        CSampleDecoderWAV decoder;
+        decoder.SetName("bad.wav");
+        EXPECT_FALSE(decoder.Open()) << c.name;
+    }
+    CSampleDecoderWAV missing;
+    missing.SetName("missing.wav");
+    EXPECT_FALSE(missing.Open());
+}
+
+TEST_F(SoundDecoders, ShortHeadersAndUnknownSignaturesThrow)
+{
+    const std::vector<int16_t> pcm = Tone(8);
+    std::vector<uint8_t> file = WriteWav(8000, 1, 16, pcm.data(), 16);
+    file.resize(30); // inside the "fmt " fields
+    WriteFile("short.wav", file);
+    CSampleDecoderWAV decoder;
+    decoder.SetName("short.wav");
+    EXPECT_EQ(ThrownMessage([&] { decoder.Open(); }), "Archive serialization error: Cannot read 16 bytes, 10 readed");
+
+    WriteFile("text.wav", {'a', 'b', 'c', 'd', 'e'});
+    WriteFile("tiny.wav", {'R', 'I'});
+    for (const char* name : {"text.wav", "tiny.wav"}) {
+        CSampleDecoderList list;
+        EXPECT_EQ(ThrownMessage([&] { list.AddDecoder(name); }),
+                  "Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format");
+    }
+    CSampleDecoderList missing; // a missing file stays silent instead
+    missing.AddDecoder("missing.ogg");
+    EXPECT_FALSE(missing.PrepareDecoders());
+}
+
+TEST_F(SoundDecoders, OggVorbisGivesFormatRateLengthAndReopensFromMemory)
+{
+    struct
+    {
+        int32_t channels, format;
+    } cases[] = {{1, 1}, {2, 3}};
+    for (const auto& c : cases) {
+        const std::vector<int16_t> pcm = Tone(uint32_t(c.channels) * 22050);
+        WriteFile("tone.ogg", EncodeOggVorbis(22050, c.channels, pcm.data(), 22050));
+        CSampleDecoderList list;
+        list.AddDecoder("tone.ogg");
+        ASSERT_TRUE(list.PrepareDecoders());
+        EXPECT_EQ(list.GetDecodersFormat(), c.format);
+        EXPECT_EQ(list.GetDecodersRate(), 22050);
+        EXPECT_EQ(list.GetDecodersLength(), 22050);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(list.DecodeAll(data));
+        EXPECT_EQ(data.size(), size_t(22050) * size_t(c.channels) * 2);
+        // Lossy, but close to the tone in the middle.
+        const auto* decoded = reinterpret_cast<const int16_t*>(data.data());
+        EXPECT_NEAR(decoded[10000 * c.channels], pcm[size_t(10000 * c.channels)], 600);
+
+        // The file is not needed again: the decoder keeps its copy.
+        std::filesystem::remove(m_dir / "tone.ogg");
+        list.GetDecoder(0)->Close();
+        ASSERT_TRUE(list.PrepareDecoders());
+        list.SeekDecoders(22000);
+        EXPECT_EQ(list.GetDecodersPosition(), 22000);
+    }
+}
+
+TEST_F(SoundDecoders, OggWithMoreThanTwoChannelsDoesNotOpen)
+{
+    const std::vector<int16_t> pcm = Tone(3 * 4410);
+    WriteFile("three.ogg", EncodeOggVorbis(44100, 3, pcm.data(), 4410));
+    CSampleDecoderOGG decoder;
+    decoder.SetName("three.ogg");
+    EXPECT_FALSE(decoder.Open());
+}
+
+TEST(SoundDecoderList, LoopingReadWrapsInsideOneBuffer)
+{
+    CSampleDecoderList list;
+    list.AddDecoder(Bytes({1, 2, 3, 4, 5, 6}));
+    ASSERT_TRUE(list.PrepareDecoders());
+    std::vector<uint8_t> buffer(14);
+    int32_t bytes = 14;
+    EXPECT_TRUE(list.ReadDecoders(buffer.data(), bytes, true));
+    EXPECT_EQ(bytes, 14);
+    EXPECT_EQ(buffer, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2}));
+    EXPECT_EQ(list.GetDecodersPosition(), 1);
+}
+
+TEST(SoundDecoderList, NonLoopingEndZeroFillsReportsTheDecodedCountThenZero)
+{
+    CSampleDecoderList list;
+    list.AddDecoder(Bytes({1, 2, 3, 4}));
+    list.AddDecoder(Bytes({5, 6}));
+    ASSERT_TRUE(list.PrepareDecoders());
+    EXPECT_EQ(list.GetDecodersLength(), 3);
+    std::vector<uint8_t> buffer(10, 0xEE);
+    int32_t bytes = 10;
+    EXPECT_TRUE(list.ReadDecoders(buffer.data(), bytes, false));
+    EXPECT_EQ(bytes, 6);
+    EXPECT_EQ(buffer, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 0, 0}));
+    bytes = 10;
+    EXPECT_TRUE(list.ReadDecoders(buffer.data(), bytes, false));
+    EXPECT_EQ(bytes, 0);
+}
+
+TEST(SoundDecoderList, SeekCrossesDecodersAndStopsAtTheLastFrame)
+{
+    CSampleDecoderList list;
+    list.AddDecoder(Bytes({1, 2, 3, 4}));
+    list.AddDecoder(Bytes({5, 6, 7, 8}));
+    ASSERT_TRUE(list.PrepareDecoders());
+    struct
+    {
+        int32_t frame, position;
+        uint8_t first;
+    } cases[] = {{0, 0, 1}, {1, 1, 3}, {2, 2, 5}, {3, 3, 7}, {99, 3, 7}, {-5, 0, 1}};
+    for (const auto& c : cases) {
+        list.SeekDecoders(c.frame);
+        EXPECT_EQ(list.GetDecodersPosition(), c.position) << c.frame;
+        uint8_t byte = 0;
+        int32_t bytes = 1;
+        list.ReadDecoders(&byte, bytes, false);
+        EXPECT_EQ(byte, c.first) << c.frame;
+    }
+}
+
+TEST(SoundDecoderList, LoopingListWithoutDataEndsLikeANonLoopingOne)
+{
+    CSampleDecoderList list;
+    list.AddDecoder(Bytes({}));
+    list.AddDecoder(Bytes({}));
+    ASSERT_TRUE(list.PrepareDecoders());
+    std::vector<uint8_t> buffer(8, 0xEE);
+    int32_t bytes = 8;
+    EXPECT_TRUE(list.ReadDecoders(buffer.data(), bytes, true));
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0));
+}

@@ -1,0 +1,330 @@
+// sndtool: makes, inspects, decodes and plays sounds through the engine's
+// decoders, sound manager and device driver.
+//
+//   sndtool make-wav OUT RATE CHANNELS BITS FRAMES [--fmt18] [--list-before-fmt|--list-before-data]
+//   sndtool make-ogg OUT RATE CHANNELS SECONDS
+//   sndtool info FILE                 -> format F rate R length N
+//   sndtool decode FILE OUT           (the whole sound as raw PCM)
+//   sndtool units volume V GROUP | pan P | pitch R RATE
+//   sndtool capture FILE --voices N   (one play on the virtual device)
+//   sndtool play FILE                 (on the sound card, to the end)
+//
+// The made sounds are a 440 Hz tone with a slow sweep, so that no part of
+// them is silent. Exit status 1 on any failure, with a message on stderr.
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/platform/AudioDevice.h"
+#include "engine/sound/Buffer2.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/SampleDecoderList.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundWriters.h"
+#include "engine/sound/dsound/Buffer_DSound.h"
+#include "engine/sound/dsound/SoundDriver_DSound.h"
+#include "tools/common/ToolSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace Engine;
+using namespace Engine::Sound;
+using Engine::Sound::SoundDriver_DSound::CBuffer_DSound;
+using Engine::Sound::SoundDriver_DSound::CSoundDriver_DSound;
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: sndtool make-wav OUT RATE CHANNELS BITS FRAMES [--fmt18] "
+               "[--list-before-fmt|--list-before-data]\n"
+               "       sndtool make-ogg OUT RATE CHANNELS SECONDS\n"
+               "       sndtool info FILE\n"
+               "       sndtool decode FILE OUT\n"
+               "       sndtool units volume V GROUP | pan P | pitch R RATE\n"
+               "       sndtool capture FILE --voices N\n"
+               "       sndtool play FILE\n",
+               stderr);
+    return 1;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "sndtool: %s\n", message.c_str());
+    return 1;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::vector<int16_t> Tone(int32_t rate, int32_t channels, uint32_t frames)
+{
+    std::vector<int16_t> pcm(size_t(frames) * size_t(channels));
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        for (int32_t c = 0; c < channels; ++c) {
+            const double hz = 440.0 + 110.0 * c + 40.0 * std::sin(t);
+            pcm[size_t(i) * size_t(channels) + size_t(c)] = int16_t(9000.0 * std::sin(2 * M_PI * hz * t) + 1000.0);
+        }
+    }
+    return pcm;
+}
+
+// The engine opens sounds by name under the file manager's base folder.
+CString MountFolderOf(const std::string& path)
+{
+    const fs::path full = fs::absolute(path);
+    CFileManager& files = CFileManager::GetInstance();
+    files.SetLooseFilesAllowed(true);
+    files.SetBaseFolder(full.parent_path().string().c_str());
+    return full.filename().string().c_str();
+}
+
+bool OpenList(const std::string& path, CSampleDecoderList& list)
+{
+    list.AddDecoder(MountFolderOf(path));
+    return list.PrepareDecoders();
+}
+
+std::vector<int16_t> AsSigned16(const std::vector<uint8_t>& data, int32_t format)
+{
+    std::vector<int16_t> out;
+    if (format == 0 || format == 2) {
+        for (uint8_t b : data)
+            out.push_back(int16_t((int(b) - 128) * 256));
+    } else {
+        out.resize(data.size() / 2);
+        std::memcpy(out.data(), data.data(), out.size() * 2);
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int MakeWav(int argc, char** argv)
+{
+    if (argc < 7)
+        return Usage();
+    const int32_t rate = std::atoi(argv[3]), channels = std::atoi(argv[4]), bits = std::atoi(argv[5]);
+    const uint32_t frames = uint32_t(std::strtoul(argv[6], nullptr, 10));
+    SWavLayout layout;
+    for (int i = 7; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fmt18") == 0)
+            layout.extendedFormat = true;
+        else if (std::strcmp(argv[i], "--list-before-fmt") == 0)
+            layout.list = SWavLayout::List_BeforeFormat;
+        else if (std::strcmp(argv[i], "--list-before-data") == 0)
+            layout.list = SWavLayout::List_BeforeData;
+        else
+            return Usage();
+    }
+    if (channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate <= 0)
+        return Fail("make-wav takes 1 or 2 channels of 8 or 16 bits");
+    const std::vector<int16_t> tone = Tone(rate, channels, frames);
+    std::vector<uint8_t> pcm;
+    for (int16_t s : tone) {
+        if (bits == 8) {
+            pcm.push_back(uint8_t((s >> 8) + 128));
+        } else {
+            pcm.push_back(uint8_t(s));
+            pcm.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+    }
+    if (!WriteBytes(argv[2], WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout)))
+        return Fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+int MakeOgg(int argc, char** argv)
+{
+    if (argc != 6)
+        return Usage();
+    const int32_t rate = std::atoi(argv[3]), channels = std::atoi(argv[4]);
+    const double seconds = std::atof(argv[5]);
+    const uint32_t frames = uint32_t(std::lround(seconds * rate));
+    const std::vector<int16_t> tone = Tone(rate, channels, frames);
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(rate, channels, tone.data(), frames);
+    if (ogg.empty())
+        return Fail("the encoder refuses these parameters");
+    if (!WriteBytes(argv[2], ogg))
+        return Fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+int Info(const std::string& path)
+{
+    CSampleDecoderList list;
+    if (!OpenList(path, list))
+        return Fail("'" + path + "' does not open as a sound");
+    std::printf("format %d rate %d length %d\n", list.GetDecodersFormat(), list.GetDecodersRate(),
+                list.GetDecodersLength());
+    return 0;
+}
+
+int Decode(const std::string& path, const std::string& out)
+{
+    CSampleDecoderList list;
+    std::vector<uint8_t> data;
+    if (!OpenList(path, list))
+        return Fail("'" + path + "' does not open as a sound");
+    if (!list.DecodeAll(data))
+        return Fail("'" + path + "' is too long to decode whole");
+    if (!WriteBytes(out, data))
+        return Fail("cannot write " + out);
+    return 0;
+}
+
+int Units(int argc, char** argv)
+{
+    const std::string what = argc > 2 ? argv[2] : "";
+    if (what == "volume" && argc == 5)
+        std::printf("%d\n", CBuffer2::VolumeToDevice(float(std::atof(argv[3])) * float(std::atof(argv[4]))));
+    else if (what == "pan" && argc == 4)
+        std::printf("%d\n", CBuffer2::PanToDevice(float(std::atof(argv[3]))));
+    else if (what == "pitch" && argc == 5)
+        std::printf("%u\n", CBuffer2::PitchToFrequency(float(std::atof(argv[3])), std::atoi(argv[4])));
+    else
+        return Usage();
+    return 0;
+}
+
+// A sound manager and a started device driver for one command.
+struct SSoundSession
+{
+    explicit SSoundSession(Platform::IAudioDevice* device) : driver(&manager)
+    {
+        CSoundDriver_DSound::CParams params; // no window: fades always run
+        params.m_pDevice = device;
+        started = driver.Init(params, 44100, 0);
+        manager.SetDriver(&driver);
+        manager.Init();
+    }
+    ~SSoundSession()
+    {
+        sample = nullptr;
+        manager.ReleaseSampleManager();
+        driver.Done();
+        manager.SetDriver(nullptr);
+    }
+    CSoundManager manager;
+    CSoundDriver_DSound driver;
+    bool started = false;
+    ref_ptr<CSample> sample;
+};
+
+int Capture(const std::string& path, int voices)
+{
+    CSampleDecoderList reference;
+    std::vector<uint8_t> decoded;
+    if (!OpenList(path, reference) || !reference.DecodeAll(decoded))
+        return Fail("'" + path + "' does not open as a sound");
+    const int32_t format = reference.GetDecodersFormat();
+    const int channels = format >= 2 ? 2 : 1;
+    Platform::CVirtualAudioDevice device(reference.GetDecodersRate(), channels);
+    SSoundSession session(&device);
+    session.sample = session.manager.CreateSample(MountFolderOf(path), voices, voices == 0 ? 1 : 0);
+    CSampleImpl* impl = session.sample ? session.sample->GetImpl() : nullptr;
+    auto* first = impl != nullptr ? static_cast<CBuffer_DSound*>(impl->GetBuffer(0)) : nullptr;
+    if (first == nullptr || !first->IsCreated())
+        return Fail("'" + path + "' has no playable sound");
+    uint32_t lead = 0;
+    if (voices == 0) {
+        const uint32_t segment = first->GetSegmentBytes();
+        std::printf("segment %u ring %u\n", segment, first->GetDeviceBuffer()->GetSize());
+        // The ring plays once silent, then the segment refilled before the
+        // first read; the sound follows.
+        lead = 5 * CBuffer_DSound::kSegmentFrames * uint32_t(channels);
+    } else {
+        int created = 0;
+        for (int32_t i = 0; i < impl->GetBufferCount(); ++i)
+            created += impl->GetBuffer(i)->IsCreated() ? 1 : 0;
+        std::printf("buffers 1 duplicates %d\n", created - 1);
+    }
+    session.sample->PlayOnce();
+    const uint32_t step = voices == 0 ? CBuffer_DSound::kSegmentFrames : 4096;
+    const size_t limit = lead + decoded.size() + 16 * size_t(step) * size_t(channels);
+    while (first->IsStopped() == 0) {
+        device.Advance(step);
+        // Each step crosses at most one segment start: wait for its refill.
+        if (!WaitFor([&] { return session.driver.GetRefillCount() >= device.GetNotificationCount(); }, 30))
+            return Fail("the worker did not refill the stream");
+        if (device.GetOutput().size() > limit)
+            return Fail("the sound does not end");
+    }
+    const std::vector<int16_t> expected = AsSigned16(decoded, format);
+    const std::vector<int16_t>& got = device.GetOutput();
+    bool match = got.size() >= lead + expected.size();
+    for (size_t i = 0; match && i < got.size(); ++i) {
+        const int16_t want = i >= lead && i - lead < expected.size() ? expected[i - lead] : 0;
+        match = got[i] == want;
+    }
+    if (!match)
+        return Fail("the capture differs from the decoded sound");
+    std::printf("match\n");
+    return 0;
+}
+
+int Play(const std::string& path)
+{
+    SSoundSession session(nullptr);
+    if (!session.started)
+        return Fail("the audio device does not open");
+    session.sample = session.manager.CreateSample(MountFolderOf(path), 0, 1);
+    CBuffer* voice = session.sample ? session.sample->GetBuffer(0) : nullptr;
+    if (voice == nullptr || !voice->IsCreated())
+        return Fail("'" + path + "' has no playable sound");
+    const int32_t seconds = session.sample->GetImpl()->GetLength() / std::max(session.sample->GetImpl()->GetRate(), 1);
+    session.sample->PlayOnce();
+    if (!WaitFor([&] { return voice->IsStopped() == 1; }, seconds + 30))
+        return Fail("the sound did not end");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    return Tools::RunGuarded("sndtool", [&] {
+        if (command == "make-wav")
+            return MakeWav(argc, argv);
+        if (command == "make-ogg")
+            return MakeOgg(argc, argv);
+        if (command == "info" && argc == 3)
+            return Info(argv[2]);
+        if (command == "decode" && argc == 4)
+            return Decode(argv[2], argv[3]);
+        if (command == "units")
+            return Units(argc, argv);
+        if (command == "capture" && argc == 5 && std::strcmp(argv[3], "--voices") == 0)
+            return Capture(argv[2], std::atoi(argv[4]));
+        if (command == "play" && argc == 3)
+            return Play(argv[2]);
+        return Usage();
+    });
+}
