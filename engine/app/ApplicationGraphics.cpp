@@ -101,11 +101,14 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
     CLog::GetInstance().WriteLine("CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver '%s'...",
                                   driver.longName.c_str());
     m_videoMemory[0] = m_videoMemory[1] = 0xFFFFFFFFu;
-    std::unique_ptr<Graphics::CGraphics> graphics(driver.factory ? driver.factory(m_input.get()) : nullptr);
+    Graphics::CGraphics* graphics = driver.factory ? driver.factory(m_input.get()) : nullptr;
     if (!graphics)
         return false;
-    m_graphics = graphics.get();
+    // The application owns it from here: should Create throw, OnDestroy
+    // releases it like any started renderer.
+    m_graphics = graphics;
     if (!graphics->InitDriverLibrary()) {
+        delete graphics;
         m_graphics = nullptr;
         return false;
     }
@@ -114,12 +117,12 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
     graphics->SetMinimumFreeVideoMemory(int(requiredVideoMemory));
     graphics->SetLetterboxAllowed(m_letterboxAllowed);
     if (graphics->Create(m_name.c_str(), mode)) {
-        graphics.release(); // m_graphics owns it now
         m_graphicsDriver = &driver;
         return true;
     }
     graphics->Destroy();
     graphics->DoneDriverLibrary();
+    delete graphics;
     m_graphics = nullptr;
     return false;
 }

@@ -111,14 +111,14 @@ void CApplication::ShowSystemCursor(int show)
 
 void CApplication::SetCursorPosition(int x, int y)
 {
-    Platform::IWindow* window = m_graphics ? m_graphics->GetWindow() : nullptr;
-    if (!window)
-        return;
-    const Geometry::CPoint client = m_graphics->DisplayToClient(m_graphics->LogicalToClient(Geometry::CPoint(x, y)));
-    int width = 0, height = 0;
-    window->GetClientSize(width, height);
-    window->WarpPointer(std::clamp(client.x, 0, std::max(0, width - 1)),
-                        std::clamp(client.y, 0, std::max(0, height - 1)));
+    if (Platform::IWindow* window = m_graphics ? m_graphics->GetWindow() : nullptr) {
+        const Geometry::CPoint client =
+            m_graphics->DisplayToClient(m_graphics->LogicalToClient(Geometry::CPoint(x, y)));
+        int width = 0, height = 0;
+        window->GetClientSize(width, height);
+        window->WarpPointer(std::clamp(client.x, 0, std::max(0, width - 1)),
+                            std::clamp(client.y, 0, std::max(0, height - 1)));
+    }
     OnMouseMove(x, y);
 }
 

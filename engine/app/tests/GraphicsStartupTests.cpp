@@ -41,6 +41,7 @@ struct SScript
     bool creates = true; // Create
     uint32_t freeVideoMemory = 0xFFFFFFFFu; // written into the report
     bool buffers = true; // CreateVertexBuffer gives a buffer
+    bool throws = false; // Create throws, as a refused mode does
 };
 
 // What the drivers saw, shared by every renderer a test makes.
@@ -73,6 +74,8 @@ public:
         m_log.checks.push_back(m_checkDriver);
         if (m_videoMemory)
             m_videoMemory[1] = m_script.freeVideoMemory;
+        if (m_script.throws)
+            throw CException("mode refused");
         return m_script.creates && CRecordingGraphics::Create(caption, mode);
     }
     ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int size, uint32_t format, bool dynamic) override
@@ -262,6 +265,15 @@ TEST_F(GraphicsStartup, AFailedPartIsUnableToInitTheGraphicsWindow)
     CTestApp app;
     app.AddDriver("NoBuffers", true, {true, true, 0xFFFFFFFFu, false});
     EXPECT_EQ(EngineTest::ThrownMessage([&] { app.InitVideo(); }), "Unable to Init Graphics Window");
+}
+
+TEST_F(GraphicsStartup, ARendererWhoseCreateThrowsIsReleasedWithTheApplication)
+{
+    auto app = std::make_unique<CTestApp>();
+    app->AddDriver("Throws", true, {true, true, 0xFFFFFFFFu, true, true});
+    EXPECT_EQ(EngineTest::ThrownMessage([&] { app->InitVideo(); }), "mode refused");
+    EXPECT_NE(app->GetGraphics(), nullptr); // the application's to release
+    app.reset();
 }
 
 TEST_F(GraphicsStartup, SettingsXmlHasTheLastWordOverTheConfig)
