@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A start under the sanitizers with a software OpenGL on a busy machine can
+// take many seconds; a test that fails waits this long.
+constexpr int kTimeoutMs = 60000;
+
 class GameStart : public ::testing::Test
 {
 protected:
@@ -118,7 +122,7 @@ protected:
     }
 
     // Waits for the process to end by itself; -1 on a time-out (then killed).
-    static int WaitExit(pid_t pid, int timeoutMs = 20000)
+    static int WaitExit(pid_t pid, int timeoutMs = kTimeoutMs)
     {
         int status = 0;
         for (int waited = 0; waited < timeoutMs; waited += 20) {
@@ -145,7 +149,7 @@ protected:
     }
 
     // Waits until the file holds the text.
-    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = 20000) const
+    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = kTimeoutMs) const
     {
         for (int waited = 0; waited < timeoutMs; waited += 50) {
             if (Read(file).find(text) != std::string::npos)
@@ -156,7 +160,7 @@ protected:
     }
 
     // Waits until the log shows that the loop runs.
-    bool WaitForLog(const std::string& text, int timeoutMs = 20000) const
+    bool WaitForLog(const std::string& text, int timeoutMs = kTimeoutMs) const
     {
         return WaitForText(DataFolder() / "Tamberwickson.log", text, timeoutMs);
     }
