@@ -12,6 +12,8 @@
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "particles/LumoException.h"
+#include "particles/LumoGraphics.h"
 
 #include <cstdio>
 #include <memory>
@@ -132,7 +134,17 @@ uint32_t CApplication::StartGraphicsParts(uint32_t parts)
     uint32_t started = 0;
     if (parts & GraphicsPart_Particles) {
         m_particleSystem = std::make_unique<Particles::CParticleSystem>(m_graphics);
-        started |= GraphicsPart_Particles;
+        // A library that cannot bind to the renderer is a missing part.
+        try {
+            m_particleSystem->InitDevice();
+            started |= GraphicsPart_Particles;
+        } catch (const LumoGraphics::CLumoGraphicsException& e) {
+            CLog::GetInstance().WriteLine("CApplication::InitGraphics(...) : particles : FAILED : %s",
+                                          e.GetExceptionMessage() ? e.GetExceptionMessage() : "");
+        } catch (const LumoParticles::CLumoException& e) {
+            CLog::GetInstance().WriteLine("CApplication::InitGraphics(...) : particles : FAILED : %s",
+                                          e.GetExceptionMessage() ? e.GetExceptionMessage() : "");
+        }
     }
     if (parts & GraphicsPart_SpriteQueue) {
         Graphics::SetSpriteGraphics(m_graphics);

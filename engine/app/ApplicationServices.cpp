@@ -135,8 +135,9 @@ void CApplication::ReportResources()
     // The renderer's place-file, sprite-file and tile-map managers report
     // between these two once the renderer holds them.
     if (m_particleSystem) {
-        // The holder keeps no list of its files yet: the block stays empty.
         CLogSection block("LumoFileManager");
+        for (const CString& name : m_particleSystem->GetFileManager().GetFileNames())
+            log.WriteLine("'%s'", name.c_str());
     }
     log.WriteLine("Device Objects : %d", m_graphics ? int(m_graphics->GetDeviceObjects().size()) : 0);
 }

@@ -6,7 +6,9 @@
 //
 // Overloads whose arguments alone would not say whether the position is the
 // frame's centre take the kCentered tag first. Every overload with an angle
-// places by the centre. Colours are 0xAABBGGRR.
+// places by the centre. Colours are uint32_t 0xAABBGGRR and flags int: write
+// colour literals unsigned (0x00FFFFFFu), or a small one would pick the
+// overload that takes flags.
 #pragma once
 
 #include "engine/graphics/SpriteDrawState.h"

@@ -159,7 +159,7 @@ void CLineRenderer::Flush(const SLineContext& context)
         !m_lineBuffer->Lock(0, m_lineBuffer->GetCount() * m_lineBuffer->GetVertexSize(), true))
         return;
     const float alpha = m_owner->GetGlobalAlpha();
-    const uint32_t f = alpha <= 0 ? 0u : uint32_t(std::min(alpha, 256.0f) * 256.0f);
+    const uint32_t f = alpha > 0 ? uint32_t(std::min(alpha, 256.0f) * 256.0f) : 0u; // NaN reads as 0
     const bool rgba = m_owner->HasRGBAColorOrder();
     auto* out = static_cast<SPreTransformedLineVertex*>(m_lineBuffer->GetData());
     int written = 0;

@@ -351,7 +351,7 @@ STiles MakeTiles(float source, float sourceSize, float frameSize, bool wrap)
     // Far-off sources would make counts beyond any screen: nothing is drawn.
     const double count = last - first;
     t.count = count > 0 && count < 1e6 && std::isfinite(count) ? int(count) : 0;
-    t.home = t.count > 0 ? int(-first) : -1;
+    t.home = t.count > 0 && first <= 0 && first > -1e6 ? int(-first) : -1;
     return t;
 }
 

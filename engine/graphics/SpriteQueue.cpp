@@ -216,7 +216,7 @@ int AlphaFactor(const CGraphics& graphics)
     const float alpha = graphics.GetGlobalAlpha();
     if (alpha == 1.0f)
         return -1;
-    return alpha <= 0 ? 0 : int(std::min(alpha, 256.0f) * 256.0f);
+    return alpha > 0 ? int(std::min(alpha, 256.0f) * 256.0f) : 0; // NaN reads as 0
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// gfxprobe render: draws the reference scene through the renderer interface,
-// checks the picture and saves it as PNG.
+// gfxprobe render: draws the reference scene or the sprites scene through
+// the renderer interface, checks the picture and saves it as PNG.
 #pragma once
 
 #include "engine/core/RefPtr.h"

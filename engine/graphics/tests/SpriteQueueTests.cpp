@@ -1,3 +1,4 @@
+#include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "testsupport/SpriteFixtures.h"
@@ -340,6 +341,11 @@ TEST_F(SpriteQueue, RepeatedTilesFollowNoRepeatAndRepeatFill)
             EXPECT_FLOAT_EQ(draws()[2].vertices[1].x, 40);
         }
     }
+    // A source far beyond the frame has no home tile to keep.
+    draws().clear();
+    s.sprite.drawState.sourceX = 1e12f;
+    s.sprite.Draw(0.0f, 0.0f, SPRITE_NO_REPEAT);
+    EXPECT_TRUE(draws().empty());
 }
 
 TEST_F(SpriteQueue, PiecesDrawAtTheirOffsetsAndMirrorWithTheFrame)
@@ -371,6 +377,20 @@ TEST_F(SpriteQueue, PiecesDrawAtTheirOffsetsAndMirrorWithTheFrame)
     EXPECT_FLOAT_EQ(draws()[1].vertices[2].x, 70);
 }
 
+TEST_F(SpriteQueue, PiecesTurnAboutTheFramesCentre)
+{
+    SFakeSprite s({{40, 20, {WholePiece(20, 20, 0), WholePiece(20, 20, 1, 20, 0)}}});
+    s.sprite.Draw(100.0f, 100.0f, float(M_PI / 2), 1.0f, 1.0f, 0);
+    ASSERT_EQ(draws().size(), 2u);
+    // The left piece's centre, 10 pixels left of the frame's, turns to 10 above.
+    const SRecordedVertex& left = draws()[0].vertices[0];
+    EXPECT_NEAR(left.x, 110, 1e-3);
+    EXPECT_NEAR(left.y, 80, 1e-3);
+    const SRecordedVertex& right = draws()[1].vertices[0];
+    EXPECT_NEAR(right.x, 110, 1e-3);
+    EXPECT_NEAR(right.y, 100, 1e-3);
+}
+
 TEST_F(SpriteQueue, AWholeFrameSourceCutsAPieceWithAnOffset)
 {
     SFakeSprite s({{40, 20, {WholePiece(20, 20, 0, 20, 0)}}});
@@ -385,6 +405,16 @@ TEST_F(SpriteQueue, AWholeFrameSourceCutsAPieceWithAnOffset)
     EXPECT_FLOAT_EQ(quad[1].u, 0.5f);
     r.sourceX = 0, r.sourceWidth = 20; // ends where the piece starts
     EXPECT_FALSE(BuildQuad(r, quad));
+}
+
+TEST_F(SpriteQueue, AStoppedAnimationDrawsFrameZero)
+{
+    SFakeSprite s({{10, 10, {WholePiece(10, 10, 0)}}, {30, 30, {WholePiece(30, 30, 1)}}});
+    s.sprite.SetFrame(-1);
+    s.sprite.Draw(0.0f, 0.0f);
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].texture, s.file->textures[0].get_raw());
+    EXPECT_FLOAT_EQ(draws()[0].vertices[2].x, 10);
 }
 
 TEST_F(SpriteQueue, EmptyFramesAndMissingPiecesDrawNothing)
@@ -424,6 +454,46 @@ TEST_F(SpriteQueue, AfterARestoreSpriteBitmapsReloadBeforeTheApplicationHears)
     CVideoMode mode = graphics().GetVideoMode();
     ASSERT_TRUE(graphics().ChangeVideoMode(mode));
     EXPECT_EQ(renderer.host.calls, std::vector<std::string>({"reload", "restored"}));
+}
+
+// A renderer in dirty-rectangle mode: the mode is the presence of a tracker,
+// which no sprite code reads; the quads go to the current container.
+class CDirtyRectsGraphics : public CRecordingGraphics
+{
+public:
+    explicit CDirtyRectsGraphics(Input::CInputState* input) : CRecordingGraphics(input)
+    {
+        m_dirtyRects = reinterpret_cast<CDirtyRects*>(this);
+        m_currentSprites = new CBufferedSpritesContainer;
+    }
+    ~CDirtyRectsGraphics() override { m_dirtyRects = nullptr; }
+    const CBufferedSpritesContainer& Current() const { return *m_currentSprites; }
+};
+
+TEST_F(SpriteQueue, InDirtyRectangleModeQuadsAreKeptWithTheirTextureAndBlending)
+{
+    CDirtyRectsGraphics dirty(&renderer.host.input);
+    dirty.GetVideoMode().width = 800, dirty.GetVideoMode().height = 600;
+    SetSpriteGraphics(&dirty);
+    CAnimSprite sprite;
+    Bare(sprite, 4, 4);
+    {
+        CSpriteBatch batch;
+        batch.Draw(sprite, 0.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ADD);
+        batch.Draw(sprite, 10.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ADD);
+    }
+    sprite.Draw(20.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ALPHA);
+    EXPECT_TRUE(dirty.draws.empty());
+    EXPECT_EQ(GetSpriteNextVertex(), 0);
+    ASSERT_EQ(dirty.Current().GetQuadCount(), 3u);
+    const std::vector<SBufferedQuad>& quads = dirty.Current().GetBucket(0);
+    EXPECT_EQ(quads[0].texture.get_raw(), sprite.drawState.texture.get_raw());
+    EXPECT_TRUE(quads[0].blending);
+    EXPECT_EQ(quads[0].blendSource, Blend_One);
+    EXPECT_EQ(quads[1].vertices[0].x, 10);
+    EXPECT_EQ(quads[2].blendSource, Blend_SrcAlpha);
+    EXPECT_EQ(quads[2].blendDestination, Blend_InvSrcAlpha);
+    SetSpriteGraphics(&graphics());
 }
 
 } // namespace
