@@ -196,6 +196,7 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
         m_particleSystem->GetFileManager().DestroyDeviceObjects();
         m_particleSystem.reset();
     }
+    StopGraphicsParts();
     Sound::CSoundManager& sound = Sound::CSoundManager::GetInstance();
     if (m_soundDriver) {
         sound.ReleaseSampleManager();
@@ -204,6 +205,8 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
         m_soundDriver.reset();
     }
     ReleaseInputDrivers();
+    // The pointer's visibility belongs to the window, which goes with it.
+    DestroyGraphics();
 }
 
 void CApplication::ReleaseInputDrivers()

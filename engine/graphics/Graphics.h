@@ -83,7 +83,13 @@ public:
     // False when nothing may be drawn this frame.
     virtual bool gBeginScene() = 0;
     virtual void gEndScene() = 0;
+    // Presents the frame gEndScene finished; asked again without a new
+    // frame (a paint event while the application idles) it shows the last
+    // one again.
     virtual void gFlipBuffers() = 0;
+    // True when gFlipBuffers waits for the display's refresh; otherwise the
+    // application paces its frames itself.
+    virtual bool IsPresentPaced() const { return false; }
     virtual bool InitDriverLibrary() = 0;
     virtual void DoneDriverLibrary() = 0;
     // Handles the waiting window events; true when the application must
@@ -196,9 +202,15 @@ public:
     // client area of another size (a full-screen desktop window) first.
     Geometry::CPoint ClientToLogical(const Geometry::CPoint& client) const;
     Geometry::CPoint LogicalToClient(const Geometry::CPoint& logical) const;
+    // A display pixel as a pixel of the window's client area, which can be
+    // of another size (a full-screen window over the desktop).
+    Geometry::CPoint DisplayToClient(const Geometry::CPoint& display) const;
     void LogVideoModes() const;
     const std::vector<Platform::SDisplayMode>& GetDisplayModes() const { return m_displayModes; }
     const Platform::SDisplayMode& GetDesktopMode() const { return m_desktopMode; }
+    // The display's refresh in Hz (the desktop's: full screen does not
+    // switch the display); 60 when unknown.
+    int GetRefreshRate() const;
 
     // --- simple accessors ----------------------------------------------------------------------
     bool IsWindowed() const { return !m_videoMode.fullScreen; }

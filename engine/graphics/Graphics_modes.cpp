@@ -14,7 +14,16 @@ namespace Engine::Graphics {
 
 namespace {
 
-// (w, h) divided by their greatest common divisor; (0, 0) stays (0, 0).
+void LogMode(const char* when, const CVideoMode& mode)
+{
+    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight, mode.colorBits,
+                                  mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
+}
+
+bool g_modesLogged = false;
+
+} // namespace
+
 void ReduceRatio(int& w, int& h)
 {
     int a = w < 0 ? -w : w, b = h < 0 ? -h : h;
@@ -29,13 +38,7 @@ void ReduceRatio(int& w, int& h)
     }
 }
 
-void LogMode(const char* when, const CVideoMode& mode)
-{
-    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight, mode.colorBits,
-                                  mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
-}
-
-bool g_modesLogged = false;
+namespace {
 
 // The whole desktop as the display, the picture as large as it fits in the
 // middle (bars left and right, or above and below).
@@ -211,6 +214,15 @@ void CGraphics::AdjustVideoMode(CVideoMode& mode)
         mode.alphaBits = m_desktopMode.bitsPerPixel == 32 ? 8 : 0;
     }
     LogMode("After", mode);
+}
+
+int CGraphics::GetRefreshRate() const
+{
+    // Full screen covers the desktop without switching the display, so the
+    // desktop's rate holds in both states. Rates outside what displays run
+    // at are reports of "unknown" (some X servers give 0 or 1).
+    const int hz = m_desktopMode.refreshRate;
+    return hz >= 24 && hz <= 500 ? hz : 60;
 }
 
 Geometry::CPoint CGraphics::ClientToLogical(const Geometry::CPoint& client) const

@@ -100,6 +100,8 @@ public:
 
     bool HasCapture() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MOUSE_CAPTURE) != 0; }
 
+    void WarpPointer(int x, int y) override { SDL_WarpMouseInWindow(m_window, x, y); }
+
     void* GetNativeHandle() const override { return m_window; }
 
 private:

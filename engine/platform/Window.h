@@ -63,6 +63,9 @@ public:
     // While captured, pointer events keep coming when it leaves the window.
     virtual void SetCapture(bool capture) = 0;
     virtual bool HasCapture() const = 0;
+    // Moves the pointer to a client point (the caller keeps it inside the
+    // client area).
+    virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // The system's window object (an SDL_Window) for the back ends' platform
     // calls; null for fakes.
     virtual void* GetNativeHandle() const = 0;
