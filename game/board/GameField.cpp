@@ -1,0 +1,481 @@
+#include "game/board/GameField.h"
+
+#include "engine/core/Exception.h"
+
+#include <algorithm>
+#include <cassert>
+#include <deque>
+
+namespace Game {
+
+const char* const CGameField::kSampleNames[kSampleCount] = {"lattice",
+                                                            "match",
+                                                            "mismatch",
+                                                            "select",
+                                                            "collision",
+                                                            "amulet_piece_fly",
+                                                            "amulet_piece_use",
+                                                            "bonus_cancel",
+                                                            "bonus_ham",
+                                                            "bonus_lightning",
+                                                            "bonus_select",
+                                                            "match_unlock",
+                                                            "glass",
+                                                            "glass2",
+                                                            "girl_go",
+                                                            "girl_happy",
+                                                            "boy_happy",
+                                                            "girl_lever",
+                                                            "door_open",
+                                                            "spring",
+                                                            "stone_roll",
+                                                            "stone_fly",
+                                                            "match_stick",
+                                                            "shovel",
+                                                            "pickax",
+                                                            "dynamite_explosion",
+                                                            "bonus_fly",
+                                                            "amulet_portal",
+                                                            "hint",
+                                                            "hint_match",
+                                                            "bonus_life"};
+
+const char* const CGameField::kFontNames[3] = {"game_score_font", "game_main_font", "game_hint_font"};
+
+CCell GetDirectionOffset(int direction)
+{
+    switch (direction) {
+    case kDirLeft:
+        return {-1, 0};
+    case kDirRight:
+        return {1, 0};
+    case kDirUp:
+        return {0, -1};
+    case kDirDown:
+        return {0, 1};
+    default:
+        return {0, 0};
+    }
+}
+
+CGameField::CGameField(IGameFieldHost* host, IGameFieldResources* resources, const CGameSettings* settings,
+                       float toolPanelX, float toolPanelY)
+    : m_host(host), m_settings(settings), m_toolPanelPos{toolPanelX, toolPanelY}
+{
+    if (!resources)
+        return;
+    resources->LoadEffects("lumo/game.elumo");
+    for (const char* name : kSampleNames)
+        resources->LoadSample(name, Engine::FormatString("ogg/fx/%s.ogg", name).c_str());
+    for (const char* name : kFontNames)
+        resources->CreateFont(name);
+    m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
+    m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
+}
+
+CGameField::~CGameField()
+{
+    // Clearing first closes anything the board opened, so nothing it made
+    // outlives it.
+    Clear();
+}
+
+void CGameField::Clear()
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            m_items[size_t(Index(col, row))].Reset();
+            m_overlays[size_t(Index(col, row))].Reset();
+        }
+    }
+    m_cols = m_rows = 0;
+    m_fallingColumns.clear();
+    m_selectionActive = m_swapping = m_swapBack = false;
+    if (m_host)
+        m_host->SetCursorFlag(true);
+}
+
+void CGameField::Resize(int cols, int rows)
+{
+    assert(cols >= 0 && rows >= 0 && cols <= kMaxSize && rows <= kMaxSize);
+    Clear();
+    m_cols = cols;
+    m_rows = rows;
+}
+
+CFieldVector CGameField::GetCellCenter(int col, int row) const
+{
+    return {(float(col) + 0.5f) * m_cellSize.x + m_origin.x, (float(row) + 0.5f) * m_cellSize.y + m_origin.y};
+}
+
+CFieldItem* CGameField::GetItem(int col, int row) const
+{
+    assert(IsInside(col, row));
+    return m_items[size_t(Index(col, row))].get_raw();
+}
+
+void CGameField::SetItem(int col, int row, CFieldItem* item)
+{
+    assert(IsInside(col, row));
+    m_items[size_t(Index(col, row))] = item;
+}
+
+CFieldStaticItem* CGameField::GetOverlay(int col, int row) const
+{
+    assert(IsInside(col, row));
+    return m_overlays[size_t(Index(col, row))].get_raw();
+}
+
+void CGameField::SetOverlay(int col, int row, CFieldStaticItem* overlay)
+{
+    assert(IsInside(col, row));
+    m_overlays[size_t(Index(col, row))] = overlay;
+}
+
+// ---- matching ----
+
+bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)
+{
+    if (!a || !b)
+        return false;
+    if (!a->IsFigure() || !b->IsFigure() || a->HasEarth() || b->HasEarth())
+        return false;
+    return a->GetType() == b->GetType();
+}
+
+bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
+{
+    const CFieldStaticItem* o1 = GetOverlay(col1, row1);
+    const CFieldStaticItem* o2 = GetOverlay(col2, row2);
+    if ((o1 && o1->IsHole()) || (o2 && o2->IsHole()))
+        return false;
+    for (const CFieldItem* item : {GetItem(col1, row1), GetItem(col2, row2)}) {
+        if (!item)
+            return false;
+        if (item->IsGlass() || item->IsBonus() || item->HasEarth() || item->IsLocked())
+            return false;
+    }
+    return true;
+}
+
+bool CGameField::MakesRun(CCell a, CCell b, CCell c) const
+{
+    for (CCell cell : {a, b, c}) {
+        const CFieldStaticItem* overlay = GetOverlay(cell.col, cell.row);
+        if (overlay && overlay->IsHole())
+            return false;
+    }
+    const CFieldItem* first = GetItem(a.col, a.row);
+    return CanMatch(GetItem(b.col, b.row), first) && CanMatch(GetItem(c.col, c.row), first);
+}
+
+bool CGameField::FindMatches()
+{
+    if (!m_fallingColumns.empty())
+        return false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldItem* item = m_items[size_t(Index(col, row))].get_raw();
+            if (!item)
+                continue;
+            const CFieldItem* above = row > 0 ? m_items[size_t(Index(col, row - 1))].get_raw() : nullptr;
+            item->SetRunV(row > 0 && CanMatch(item, above) ? above->GetRunV() + 1 : 1);
+        }
+    }
+    for (int col = 0; col < m_cols; ++col) {
+        for (int row = 0; row < m_rows; ++row) {
+            CFieldItem* item = m_items[size_t(Index(col, row))].get_raw();
+            if (!item)
+                continue;
+            const CFieldItem* left = col > 0 ? m_items[size_t(Index(col - 1, row))].get_raw() : nullptr;
+            item->SetRunH(col > 0 && CanMatch(item, left) ? left->GetRunH() + 1 : 1);
+        }
+    }
+    for (int row = 0; row < m_rows; ++row)
+        for (int col = 0; col < m_cols; ++col)
+            if (CFieldItem* item = m_items[size_t(Index(col, row))].get_raw())
+                item->SetMatched(false);
+    bool found = false;
+    for (int col = 0; col < m_cols; ++col) {
+        for (int row = 0; row < m_rows; ++row) {
+            const CFieldItem* q = m_items[size_t(Index(col, row))].get_raw();
+            if (!q)
+                continue;
+            // The run's end is visited last, so every member ends up holding
+            // the full length.
+            const int runH = q->GetRunH();
+            if (runH > 2) {
+                for (int g = 0; g < runH; ++g) {
+                    CFieldItem* member = m_items[size_t(Index(col - g, row))].get_raw();
+                    member->SetMatched(true);
+                    member->SetRunH(runH);
+                }
+                found = true;
+            }
+            const int runV = q->GetRunV();
+            if (runV > 2) {
+                for (int g = 0; g < runV; ++g) {
+                    CFieldItem* member = m_items[size_t(Index(col, row - g))].get_raw();
+                    member->SetMatched(true);
+                    member->SetRunV(runV);
+                }
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// One swap pattern, relative to the loop position (c, r): the dragged
+// item's cell and direction, and the three cells that must make a run.
+struct SPattern
+{
+    int srcC, srcR, dir, aC, aR, bC, bR, cC, cR;
+};
+
+// Loop kinds: every row with columns 1 .. cols-2, or rows 1 .. rows-2 with
+// every column. Each pattern's guard is exactly "the source is on the
+// board".
+struct SFamily
+{
+    bool innerColumns;
+    int count;
+    SPattern patterns[4];
+};
+
+constexpr SFamily kFamilies[] = {
+    {true, 2, {{0, -1, kDirDown, -1, 0, 0, -1, 1, 0}, {0, 1, kDirUp, -1, 0, 0, 1, 1, 0}}},
+    {false, 2, {{-1, 0, kDirRight, 0, -1, -1, 0, 0, 1}, {1, 0, kDirLeft, 0, -1, 1, 0, 0, 1}}},
+    {true,
+     4,
+     {{1, -1, kDirDown, -1, 0, 0, 0, 1, -1},
+      {1, 1, kDirUp, -1, 0, 0, 0, 1, 1},
+      {-1, -1, kDirDown, -1, -1, 0, 0, 1, 0},
+      {-1, 1, kDirUp, -1, 1, 0, 0, 1, 0}}},
+    {false,
+     4,
+     {{-1, 1, kDirRight, 0, -1, 0, 0, -1, 1},
+      {1, 1, kDirLeft, 0, -1, 0, 0, 1, 1},
+      {-1, -1, kDirRight, -1, -1, 0, 0, 0, 1},
+      {1, -1, kDirLeft, 1, -1, 0, 0, 0, 1}}},
+    {true, 2, {{-2, 0, kDirRight, -2, 0, 0, 0, 1, 0}, {2, 0, kDirLeft, -1, 0, 0, 0, 2, 0}}},
+    {false, 2, {{0, -2, kDirDown, 0, -2, 0, 0, 0, 1}, {0, 2, kDirUp, 0, -1, 0, 0, 0, 2}}},
+};
+
+} // namespace
+
+bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
+{
+    moves.clear();
+    for (const SFamily& family : kFamilies) {
+        const int rowFirst = family.innerColumns ? 0 : 1;
+        const int rowLast = family.innerColumns ? m_rows - 1 : m_rows - 2;
+        const int colFirst = family.innerColumns ? 1 : 0;
+        const int colLast = family.innerColumns ? m_cols - 2 : m_cols - 1;
+        for (int r = rowFirst; r <= rowLast; ++r) {
+            for (int c = colFirst; c <= colLast; ++c) {
+                for (int p = 0; p < family.count; ++p) {
+                    const SPattern& pat = family.patterns[p];
+                    const int sc = c + pat.srcC;
+                    const int sr = r + pat.srcR;
+                    if (!IsInside(sc, sr))
+                        continue;
+                    const CCell offset = GetDirectionOffset(pat.dir);
+                    if (!CanSwap(sc, sr, sc + offset.col, sr + offset.row))
+                        continue;
+                    if (!MakesRun({c + pat.aC, r + pat.aR}, {c + pat.bC, r + pat.bR}, {c + pat.cC, r + pat.cR}))
+                        continue;
+                    if (firstHitOnly)
+                        return true;
+                    moves.push_back({{sc, sr}, pat.dir});
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CGameField::HasMove() const
+{
+    std::vector<CMove> scratch;
+    return FindMoves(scratch, true);
+}
+
+bool CGameField::ShowMove(CCell& out)
+{
+    std::vector<CMove> moves;
+    FindMoves(moves, false);
+    const CCell none{-1, -1};
+    CCell p = none;
+    CCell q = none;
+    for (const CMove& move : moves) {
+        const CCell offset = GetDirectionOffset(move.direction);
+        const CCell target{move.cell.col + offset.col, move.cell.row + offset.row};
+        const CFieldItem* a = GetItem(move.cell.col, move.cell.row);
+        const CFieldItem* b = GetItem(target.col, target.row);
+        if ((a && a->IsRelic()) || (b && b->IsRelic()))
+            continue;
+        p = move.cell;
+        q = target;
+        if (q.row < p.row || (q.row == p.row && q.col < p.col))
+            std::swap(p, q);
+        out = p;
+        break;
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (CFieldItem* item = GetItem(col, row)) {
+                const CCell cell{col, row};
+                item->SetHighlighted(p != none && (cell == p || cell == q));
+            }
+        }
+    }
+    return !moves.empty();
+}
+
+void CGameField::ClearHighlights()
+{
+    for (int row = 0; row < m_rows; ++row)
+        for (int col = 0; col < m_cols; ++col)
+            if (CFieldItem* item = GetItem(col, row))
+                item->SetHighlighted(false);
+}
+
+void CGameField::FindRegion(std::vector<CCell>& result, CCell start,
+                            const std::function<bool(int, int)>& predicate) const
+{
+    std::vector<bool> taken(size_t(kMaxSize * kMaxSize), false);
+    std::deque<CCell> queue{start};
+    static constexpr CCell kNeighbours[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!queue.empty()) {
+        const CCell cell = queue.front();
+        queue.pop_front();
+        // The start cell may lie off the board; it is still taken (once).
+        const bool inside = IsInside(cell.col, cell.row);
+        if (inside) {
+            if (taken[size_t(Index(cell.col, cell.row))])
+                continue;
+            taken[size_t(Index(cell.col, cell.row))] = true;
+        }
+        result.push_back(cell);
+        for (const CCell& d : kNeighbours) {
+            const int c = cell.col + d.col;
+            const int r = cell.row + d.row;
+            if (IsInside(c, r) && !taken[size_t(Index(c, r))] && predicate(c, r))
+                queue.push_back({c, r});
+        }
+    }
+}
+
+void CGameField::FindDynamiteRegion(std::vector<CCell>& result, CCell start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->HasDynamite();
+    });
+}
+
+void CGameField::FindEarthRegion(std::vector<CCell>& result, CCell start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->HasEarth();
+    });
+}
+
+void CGameField::FindStoneRegion(std::vector<CCell>& result, CCell start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->HasStoneBlock();
+    });
+}
+
+CCell CGameField::FindNearestToCentre(const std::function<bool(int, int)>& predicate) const
+{
+    const int cc = m_cols / 2;
+    const int cr = m_rows / 2;
+    CCell best{-1, -1};
+    int bestDistance = 0;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (!predicate(col, row))
+                continue;
+            const int d = (col - cc) * (col - cc) + (row - cr) * (row - cr);
+            if (best.col < 0 || d < bestDistance) {
+                best = {col, row};
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+CCell CGameField::FindNearestGlass() const
+{
+    return FindNearestToCentre([this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsGlass();
+    });
+}
+
+CCell CGameField::FindNearestLocked() const
+{
+    return FindNearestToCentre([this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsFigure() && item->IsLocked();
+    });
+}
+
+CCell CGameField::FindNearestBonus(int kind) const
+{
+    return FindNearestToCentre([this, kind](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsBonus() && item->GetBonusKind() == kind;
+    });
+}
+
+CCell CGameField::FindNearestHiddenTool(int tool) const
+{
+    return FindNearestToCentre([this, tool](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->GetHiddenTool() == tool && o->GetLockCount() == 0;
+    });
+}
+
+// ---- tool slots ----
+
+int CGameField::TakeToolSlot()
+{
+    int slot = 0;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.front();
+        m_freeSlots.pop_front();
+    } else {
+        while (std::find(m_usedSlots.begin(), m_usedSlots.end(), slot) != m_usedSlots.end())
+            ++slot;
+    }
+    m_usedSlots.push_back(slot);
+    return slot;
+}
+
+void CGameField::ReleaseToolSlot(int slot)
+{
+    m_freeSlots.push_back(slot);
+    m_usedSlots.remove(slot);
+}
+
+void CGameField::ResetToolSlots()
+{
+    m_freeSlots.clear();
+    m_usedSlots.clear();
+}
+
+CFieldVector CGameField::GetToolSlotPos(int slot) const
+{
+    return {m_toolPanelPos.x, m_toolPanelPos.y + 1.5f * m_cellSize.y * float(slot)};
+}
+
+} // namespace Game

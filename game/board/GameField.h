@@ -1,0 +1,193 @@
+// The match-three board of one level screen: two fixed 64-wide grids of
+// items and cell overlays, the queries the turn loop and the level screen
+// share, matching and possible moves, and the tool-panel slots.
+//
+// What the board needs of its level screen and of resources that live in
+// higher modules (fonts, place layers) comes through IGameFieldHost and
+// IGameFieldResources, which the level screen implements.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "game/board/FieldItem.h"
+
+#include <array>
+#include <functional>
+#include <list>
+#include <vector>
+
+namespace Game {
+
+class CGameSettings;
+
+struct CCell
+{
+    int col = 0;
+    int row = 0;
+    bool operator==(const CCell& o) const { return col == o.col && row == o.row; }
+    bool operator!=(const CCell& o) const { return !(*this == o); }
+};
+
+struct CFieldVector
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Directions of a move: the way the dragged item goes.
+enum EDirection
+{
+    kDirLeft = 0,
+    kDirRight = 1,
+    kDirUp = 2,
+    kDirDown = 3
+};
+CCell GetDirectionOffset(int direction);
+
+struct CMove
+{
+    CCell cell;
+    int direction = 0;
+};
+
+// The level screen's side of the board.
+class IGameFieldHost
+{
+public:
+    virtual ~IGameFieldHost() = default;
+    // Whether the application draws its own mouse cursor.
+    virtual void SetCursorFlag(bool on) = 0;
+};
+
+// What the constructor loads, in its order. Each call throws CException on
+// failure (the owning document's or manager's message); the board is then
+// not created.
+class IGameFieldResources
+{
+public:
+    virtual ~IGameFieldResources() = default;
+    virtual void LoadEffects(const char* path) = 0;
+    virtual void LoadSample(const char* name, const char* path) = 0;
+    virtual void CreateFont(const char* name) = 0;
+    // Number of objects of a layer of the level's place document.
+    virtual int GetLevelLayerObjectCount(const char* layer) = 0;
+    // Centre of the pixel rectangle of a sprite object of a layer.
+    virtual CFieldVector GetLevelObjectCenter(const char* layer, const char* object) = 0;
+};
+
+class CGameField
+{
+public:
+    static constexpr int kMaxSize = 64;
+    static constexpr int kSampleCount = 31;
+    static const char* const kSampleNames[kSampleCount];
+    static const char* const kFontNames[3];
+
+    // Headless when resources is null (nothing loaded): tests and tools.
+    CGameField(IGameFieldHost* host, IGameFieldResources* resources, const CGameSettings* settings,
+               float toolPanelX = 0.0f, float toolPanelY = 0.0f);
+    ~CGameField();
+    CGameField(const CGameField&) = delete;
+    CGameField& operator=(const CGameField&) = delete;
+
+    // Releases every cell, the moving things and the selection; the board
+    // is 0 x 0 afterwards and the host draws its cursor again.
+    void Clear();
+    // Sizes an empty board (the map loader and the text fixture use it).
+    void Resize(int cols, int rows);
+
+    int GetColumnCount() const { return m_cols; }
+    int GetRowCount() const { return m_rows; }
+    CFieldVector GetCellSize() const { return m_cellSize; }
+    void SetCellSize(float w, float h) { m_cellSize = {w, h}; }
+    CFieldVector GetOrigin() const { return m_origin; }
+    void SetOrigin(float x, float y) { m_origin = {x, y}; }
+    const CGameSettings* GetSettings() const { return m_settings; }
+
+    // Unchecked: off-board anchors are asked for on purpose.
+    CFieldVector GetCellCenter(int col, int row) const;
+    CFieldItem* GetItem(int col, int row) const;
+    void SetItem(int col, int row, CFieldItem* item);
+    CFieldStaticItem* GetOverlay(int col, int row) const;
+    void SetOverlay(int col, int row, CFieldStaticItem* overlay);
+    bool IsInside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
+
+    // Matching.
+    static bool CanMatch(const CFieldItem* a, const CFieldItem* b);
+    bool CanSwap(int col1, int row1, int col2, int row2) const;
+    bool MakesRun(CCell a, CCell b, CCell c) const;
+    bool FindMatches();
+    bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
+    bool HasMove() const;
+    bool ShowMove(CCell& out);
+    void ClearHighlights();
+    void FindRegion(std::vector<CCell>& result, CCell start, const std::function<bool(int, int)>& predicate) const;
+    void FindDynamiteRegion(std::vector<CCell>& result, CCell start) const;
+    void FindEarthRegion(std::vector<CCell>& result, CCell start) const;
+    void FindStoneRegion(std::vector<CCell>& result, CCell start) const;
+
+    // The qualifying cell nearest to the board's centre (integer halves),
+    // the first in row-major order winning ties; (-1, -1) when none.
+    CCell FindNearestToCentre(const std::function<bool(int, int)>& predicate) const;
+    CCell FindNearestGlass() const;
+    CCell FindNearestLocked() const;
+    CCell FindNearestBonus(int kind) const;
+    CCell FindNearestHiddenTool(int tool) const;
+
+    // Tool panel slots: released slots first, in release order, then the
+    // smallest unused number.
+    int TakeToolSlot();
+    void ReleaseToolSlot(int slot);
+    void ResetToolSlots();
+    CFieldVector GetToolSlotPos(int slot) const;
+
+    std::list<Engine::ref_ptr<CFallingColumn>>& GetFallingColumns() { return m_fallingColumns; }
+
+    bool IsStuck() const { return m_stuck; }
+    int GetScore() const { return m_score; }
+    void SetScore(int score) { m_score = score; }
+    int GetRemovalWaves() const { return m_removalWaves; }
+    int GetRestartCount() const { return m_restarts; }
+    int GetRelicTileCount() const { return m_relicTileCount; }
+    CFieldVector GetRelicDoneHome() const { return m_relicDoneHome; }
+    bool HasDebugKeys() const { return m_debugKeys; }
+
+private:
+    static int Index(int col, int row) { return row * kMaxSize + col; }
+
+    IGameFieldHost* m_host = nullptr;
+    const CGameSettings* m_settings = nullptr;
+    std::array<Engine::ref_ptr<CFieldItem>, kMaxSize * kMaxSize> m_items;
+    std::array<Engine::ref_ptr<CFieldStaticItem>, kMaxSize * kMaxSize> m_overlays;
+    int m_cols = 0;
+    int m_rows = 0;
+    CFieldVector m_cellSize{0.0f, 0.0f};
+    CFieldVector m_origin{0.0f, 0.0f};
+    CFieldVector m_toolPanelPos{0.0f, 0.0f};
+
+    std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
+    std::list<int> m_freeSlots;
+    std::list<int> m_usedSlots;
+
+    bool m_selectionActive = false;
+    bool m_swapping = false;
+    bool m_swapBack = false;
+    bool m_needRematch = false;
+    bool m_moveHighlighted = false;
+    bool m_matchHintShown = false;
+    bool m_removalHintShown = false;
+    bool m_stuck = false;
+    bool m_debugKeys = true;
+    int m_removalWaves = 0;
+    int m_score = 0;
+    int m_restarts = 0;
+    int m_relicsPlaced = 0;
+    int m_relicsCarried = 0;
+    int m_relicTileCount = 0;
+    double m_idleTime = 0.0;
+    float m_relicDoneAlpha = 0.0f;
+    float m_relicDoneScale = 1.0f;
+    CFieldVector m_relicDoneHome{0.0f, 0.0f};
+    CFieldVector m_relicDoneStart{400.0f, 300.0f};
+};
+
+} // namespace Game

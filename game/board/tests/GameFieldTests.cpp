@@ -1,0 +1,141 @@
+#include "engine/core/Exception.h"
+#include "testsupport/BoardFixture.h"
+#include "testsupport/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using EngineTest::CBoardFixture;
+using EngineTest::CFakeBoardHost;
+using Game::CGameField;
+
+namespace {
+
+// Records what the board loads; the level place document may lack a layer.
+class CRecordingResources : public Game::IGameFieldResources
+{
+public:
+    void LoadEffects(const char* path) override { calls.push_back(std::string("effects ") + path); }
+    void LoadSample(const char* name, const char* path) override
+    {
+        calls.push_back(std::string("sample ") + name + " " + path);
+    }
+    void CreateFont(const char* name) override { calls.push_back(std::string("font ") + name); }
+    int GetLevelLayerObjectCount(const char* layer) override
+    {
+        calls.push_back(std::string("layer ") + layer);
+        return 3;
+    }
+    Game::CFieldVector GetLevelObjectCenter(const char* layer, const char* object) override
+    {
+        if (!hasRelicDone)
+            throw Engine::CException(
+                Engine::FormatString("Can't find layer '%s' in place file '%s'", layer, "place/level1.place"));
+        calls.push_back(std::string("object ") + layer + " " + object);
+        return {120.0f, 80.0f};
+    }
+    std::vector<std::string> calls;
+    bool hasRelicDone = true;
+};
+
+} // namespace
+
+TEST(GameField, ConstructionLoadsInItsOrder)
+{
+    CFakeBoardHost host;
+    Game::CGameSettings settings;
+    CRecordingResources resources;
+    CGameField field(&host, &resources, &settings, 600.0f, 40.0f);
+    ASSERT_EQ(resources.calls.size(), 1u + 31u + 3u + 2u);
+    EXPECT_EQ(resources.calls[0], "effects lumo/game.elumo");
+    EXPECT_EQ(resources.calls[1], "sample lattice ogg/fx/lattice.ogg");
+    EXPECT_EQ(resources.calls[5], "sample collision ogg/fx/collision.ogg");
+    EXPECT_EQ(resources.calls[26], "sample dynamite_explosion ogg/fx/dynamite_explosion.ogg");
+    EXPECT_EQ(resources.calls[31], "sample bonus_life ogg/fx/bonus_life.ogg");
+    EXPECT_EQ(resources.calls[32], "font game_score_font");
+    EXPECT_EQ(resources.calls[34], "font game_hint_font");
+    EXPECT_EQ(resources.calls[35], "layer relic_tiles");
+    EXPECT_EQ(resources.calls[36], "object relic_done relic_done");
+    EXPECT_EQ(field.GetRelicTileCount(), 3);
+    EXPECT_FLOAT_EQ(field.GetRelicDoneHome().x, 120.0f);
+    EXPECT_EQ(field.GetColumnCount(), 0);
+    EXPECT_TRUE(field.HasDebugKeys());
+    EXPECT_FALSE(field.IsStuck());
+    EXPECT_EQ(field.GetScore(), 0);
+    EXPECT_EQ(field.GetRestartCount(), 0);
+}
+
+TEST(GameField, MissingRelicDoneLayerRefusesTheBoard)
+{
+    CRecordingResources resources;
+    resources.hasRelicDone = false;
+    Game::CGameSettings settings;
+    EXPECT_EQ(EngineTest::ThrownMessage([&] { CGameField field(nullptr, &resources, &settings); }),
+              "Can't find layer 'relic_done' in place file 'place/level1.place'");
+}
+
+TEST(GameField, ClearEmptiesTheBoardAndGivesTheCursorBack)
+{
+    CFakeBoardHost host;
+    {
+        Game::CGameSettings settings;
+        CGameField field(&host, nullptr, &settings);
+        field.SetCellSize(10.0f, 10.0f);
+        Game::FillBoardFromText(field, "a b\n# c\n");
+        Engine::ref_ptr<Game::CFieldItem> kept = field.GetItem(1, 0);
+        host.cursorFlag = false;
+        field.Clear();
+        EXPECT_EQ(field.GetColumnCount(), 0);
+        EXPECT_EQ(field.GetRowCount(), 0);
+        EXPECT_TRUE(host.cursorFlag);
+        EXPECT_EQ(kept->GetRefCount(), 1) << "the board dropped its reference";
+        host.cursorFlag = false;
+    }
+    EXPECT_TRUE(host.cursorFlag) << "the destructor clears the board";
+}
+
+TEST(GameField, CellCentreIsArithmeticAlsoOffTheBoard)
+{
+    CBoardFixture board("a b\nc d\n");
+    board.field.SetOrigin(100.0f, 50.0f);
+    const Game::CFieldVector inside = board.field.GetCellCenter(1, 0);
+    EXPECT_FLOAT_EQ(inside.x, 115.0f);
+    EXPECT_FLOAT_EQ(inside.y, 55.0f);
+    const Game::CFieldVector outside = board.field.GetCellCenter(-1, 5);
+    EXPECT_FLOAT_EQ(outside.x, 95.0f);
+    EXPECT_FLOAT_EQ(outside.y, 105.0f);
+}
+
+TEST(GameField, ReleasedToolSlotsAreReusedInReleaseOrder)
+{
+    CBoardFixture board("a\n");
+    CGameField& field = board.field;
+    EXPECT_EQ(field.TakeToolSlot(), 0);
+    EXPECT_EQ(field.TakeToolSlot(), 1);
+    EXPECT_EQ(field.TakeToolSlot(), 2);
+    field.ReleaseToolSlot(2);
+    field.ReleaseToolSlot(0);
+    EXPECT_EQ(field.TakeToolSlot(), 2);
+    EXPECT_EQ(field.TakeToolSlot(), 0);
+    EXPECT_EQ(field.TakeToolSlot(), 3);
+    field.ReleaseToolSlot(1);
+    field.ResetToolSlots();
+    EXPECT_EQ(field.TakeToolSlot(), 0);
+    EXPECT_FLOAT_EQ(field.GetToolSlotPos(2).y, 30.0f);
+}
+
+TEST(GameField, BoardTextRefusesBadInput)
+{
+    const char* bad[] = {"a b\nc\n", "a ?\n", "b16\n", "a\nlocks\n1\n2\n", "a b\nlocks\n1\n"};
+    for (const char* text : bad) {
+        CBoardFixture* board = nullptr;
+        const std::string message = EngineTest::ThrownMessage([&] { board = new CBoardFixture(text); });
+        EXPECT_NE(message.find("board text line"), std::string::npos) << text << ": " << message;
+        delete board;
+    }
+    CBoardFixture locks("a A\nlocks\n2 0\n");
+    EXPECT_EQ(locks.field.GetOverlay(0, 0)->GetLockCount(), 2);
+    EXPECT_TRUE(locks.field.GetItem(1, 0)->IsLocked());
+}
