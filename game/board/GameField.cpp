@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <deque>
 
 namespace Game {
@@ -173,53 +174,52 @@ bool CGameField::FindMatches()
 {
     if (!m_fallingColumns.empty())
         return false;
+    // Runs are counted from the top and from the left on match keys (-1:
+    // the item matches nothing), so a run's end holds its full length; each
+    // end met spreads its length over the run, and the longest end of a run
+    // comes last, so every member holds the run's length in its direction.
+    // Runs of one direction never share a cell, so spreading as the cells
+    // are met in reading order gives what a pass per column would. The
+    // items are written once at the end.
+    std::array<int16_t, kMaxSize * kMaxSize> key;
+    std::array<int16_t, kMaxSize * kMaxSize> runH;
+    std::array<int16_t, kMaxSize * kMaxSize> runV;
+    std::array<uint8_t, kMaxSize * kMaxSize> matched;
+    bool found = false;
     for (int row = 0; row < m_rows; ++row) {
         for (int col = 0; col < m_cols; ++col) {
-            CFieldItem* item = m_items[size_t(Index(col, row))].get_raw();
-            if (!item)
-                continue;
-            const CFieldItem* above = row > 0 ? m_items[size_t(Index(col, row - 1))].get_raw() : nullptr;
-            item->SetRunV(row > 0 && CanMatch(item, above) ? above->GetRunV() + 1 : 1);
-        }
-    }
-    for (int col = 0; col < m_cols; ++col) {
-        for (int row = 0; row < m_rows; ++row) {
-            CFieldItem* item = m_items[size_t(Index(col, row))].get_raw();
-            if (!item)
-                continue;
-            const CFieldItem* left = col > 0 ? m_items[size_t(Index(col - 1, row))].get_raw() : nullptr;
-            item->SetRunH(col > 0 && CanMatch(item, left) ? left->GetRunH() + 1 : 1);
-        }
-    }
-    for (int row = 0; row < m_rows; ++row)
-        for (int col = 0; col < m_cols; ++col)
-            if (CFieldItem* item = m_items[size_t(Index(col, row))].get_raw())
-                item->SetMatched(false);
-    bool found = false;
-    for (int col = 0; col < m_cols; ++col) {
-        for (int row = 0; row < m_rows; ++row) {
-            const CFieldItem* q = m_items[size_t(Index(col, row))].get_raw();
-            if (!q)
-                continue;
-            // The run's end is visited last, so every member ends up holding
-            // the full length.
-            const int runH = q->GetRunH();
-            if (runH > 2) {
-                for (int g = 0; g < runH; ++g) {
-                    CFieldItem* member = m_items[size_t(Index(col - g, row))].get_raw();
-                    member->SetMatched(true);
-                    member->SetRunH(runH);
+            const size_t i = size_t(Index(col, row));
+            const CFieldItem* item = m_items[i].get_raw();
+            const int16_t k = int16_t(item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            key[i] = k;
+            matched[i] = 0;
+            const int v = row > 0 && k >= 0 && key[i - kMaxSize] == k ? runV[i - kMaxSize] + 1 : 1;
+            const int h = col > 0 && k >= 0 && key[i - 1] == k ? runH[i - 1] + 1 : 1;
+            runV[i] = int16_t(v);
+            runH[i] = int16_t(h);
+            if (h > 2) {
+                for (int g = 0; g < h; ++g) {
+                    matched[i - size_t(g)] = 1;
+                    runH[i - size_t(g)] = int16_t(h);
                 }
                 found = true;
             }
-            const int runV = q->GetRunV();
-            if (runV > 2) {
-                for (int g = 0; g < runV; ++g) {
-                    CFieldItem* member = m_items[size_t(Index(col, row - g))].get_raw();
-                    member->SetMatched(true);
-                    member->SetRunV(runV);
+            if (v > 2) {
+                for (int g = 0; g < v; ++g) {
+                    matched[i - size_t(g * kMaxSize)] = 1;
+                    runV[i - size_t(g * kMaxSize)] = int16_t(v);
                 }
                 found = true;
+            }
+        }
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const size_t i = size_t(Index(col, row));
+            if (CFieldItem* item = m_items[i].get_raw()) {
+                item->SetRunH(runH[i]);
+                item->SetRunV(runV[i]);
+                item->SetMatched(matched[i] != 0);
             }
         }
     }
@@ -269,27 +269,59 @@ constexpr SFamily kFamilies[] = {
 bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
 {
     moves.clear();
+    // One pass turns the grids into what the patterns ask, so each pattern
+    // is a few byte compares: key = the figure a cell offers to a run (-1
+    // when it offers none, also on a hole), swappable = CanSwap's test of
+    // one cell. A border of two empty cells stands for "off the board": the
+    // dragged item's own cell is always one of a pattern's three, so a
+    // source off the board never passes.
+    constexpr int kBorder = 2;
+    constexpr int kStride = kMaxSize + 2 * kBorder;
+    std::array<int16_t, kStride * kStride> key;
+    std::array<uint8_t, kStride * kStride> swappable;
+    key.fill(-1);
+    swappable.fill(0);
+    auto at = [](int col, int row) { return (row + kBorder) * kStride + col + kBorder; };
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const size_t i = size_t(Index(col, row));
+            const CFieldItem* item = m_items[i].get_raw();
+            const CFieldStaticItem* overlay = m_overlays[i].get_raw();
+            const bool hole = overlay && overlay->IsHole();
+            const size_t k = size_t(at(col, row));
+            key[k] = int16_t(!hole && item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            swappable[k] =
+                !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() && !item->IsLocked();
+        }
+    }
     for (const SFamily& family : kFamilies) {
         const int rowFirst = family.innerColumns ? 0 : 1;
         const int rowLast = family.innerColumns ? m_rows - 1 : m_rows - 2;
         const int colFirst = family.innerColumns ? 1 : 0;
         const int colLast = family.innerColumns ? m_cols - 2 : m_cols - 1;
+        struct
+        {
+            int a, b, c, source, target;
+        } delta[4];
+        for (int p = 0; p < family.count; ++p) {
+            const SPattern& pat = family.patterns[p];
+            const CCell offset = GetDirectionOffset(pat.dir);
+            delta[p] = {at(pat.aC, pat.aR) - at(0, 0), at(pat.bC, pat.bR) - at(0, 0), at(pat.cC, pat.cR) - at(0, 0),
+                        at(pat.srcC, pat.srcR) - at(0, 0), at(pat.srcC + offset.col, pat.srcR + offset.row) - at(0, 0)};
+        }
         for (int r = rowFirst; r <= rowLast; ++r) {
             for (int c = colFirst; c <= colLast; ++c) {
+                const int base = at(c, r);
                 for (int p = 0; p < family.count; ++p) {
-                    const SPattern& pat = family.patterns[p];
-                    const int sc = c + pat.srcC;
-                    const int sr = r + pat.srcR;
-                    if (!IsInside(sc, sr))
+                    const int16_t first = key[size_t(base + delta[p].a)];
+                    if (first < 0 || key[size_t(base + delta[p].b)] != first || key[size_t(base + delta[p].c)] != first)
                         continue;
-                    const CCell offset = GetDirectionOffset(pat.dir);
-                    if (!CanSwap(sc, sr, sc + offset.col, sr + offset.row))
-                        continue;
-                    if (!MakesRun({c + pat.aC, r + pat.aR}, {c + pat.bC, r + pat.bR}, {c + pat.cC, r + pat.cR}))
+                    if (!swappable[size_t(base + delta[p].source)] || !swappable[size_t(base + delta[p].target)])
                         continue;
                     if (firstHitOnly)
                         return true;
-                    moves.push_back({{sc, sr}, pat.dir});
+                    const SPattern& pat = family.patterns[p];
+                    moves.push_back({{c + pat.srcC, r + pat.srcR}, pat.dir});
                 }
             }
         }

@@ -149,6 +149,7 @@ public:
     int GetRestartCount() const { return m_restarts; }
     int GetRelicTileCount() const { return m_relicTileCount; }
     CFieldVector GetRelicDoneHome() const { return m_relicDoneHome; }
+    CFieldVector GetRelicDoneStart() const { return m_relicDoneStart; }
     bool HasDebugKeys() const { return m_debugKeys; }
 
 private:
@@ -171,21 +172,12 @@ private:
     bool m_selectionActive = false;
     bool m_swapping = false;
     bool m_swapBack = false;
-    bool m_needRematch = false;
-    bool m_moveHighlighted = false;
-    bool m_matchHintShown = false;
-    bool m_removalHintShown = false;
     bool m_stuck = false;
     bool m_debugKeys = true;
     int m_removalWaves = 0;
     int m_score = 0;
     int m_restarts = 0;
-    int m_relicsPlaced = 0;
-    int m_relicsCarried = 0;
     int m_relicTileCount = 0;
-    double m_idleTime = 0.0;
-    float m_relicDoneAlpha = 0.0f;
-    float m_relicDoneScale = 1.0f;
     CFieldVector m_relicDoneHome{0.0f, 0.0f};
     CFieldVector m_relicDoneStart{400.0f, 300.0f};
 };
