@@ -59,19 +59,28 @@ CCell GetDirectionOffset(int direction)
     }
 }
 
-CGameField::CGameField(IGameFieldHost* host, IGameFieldResources* resources, const CGameSettings* settings,
+CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services, const CGameSettings* settings,
                        float toolPanelX, float toolPanelY)
     : m_host(host), m_settings(settings), m_toolPanelPos{toolPanelX, toolPanelY}
 {
-    if (!resources)
+    if (!services)
         return;
-    resources->LoadEffects("lumo/game.elumo");
-    for (const char* name : kSampleNames)
-        resources->LoadSample(name, Engine::FormatString("ogg/fx/%s.ogg", name).c_str());
-    for (const char* name : kFontNames)
-        resources->CreateFont(name);
-    m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
-    m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
+    if (services->particles) {
+        m_effectManager = new Engine::Particles::CLumoFileLocalManager(services->particles);
+        m_effects = m_effectManager->LoadFile("lumo/game.elumo");
+        m_effectManager->CreateDeviceObjects();
+    }
+    if (services->sound) {
+        m_samples = new Engine::Sound::CSampleLocalManager(services->sound);
+        for (int i = 0; i < kSampleCount; ++i)
+            m_sounds[size_t(i)] = m_samples->GetSample(Engine::FormatString("ogg/fx/%s.ogg", kSampleNames[i]), 1);
+    }
+    if (IGameFieldResources* resources = services->resources) {
+        for (const char* name : kFontNames)
+            resources->CreateFont(name);
+        m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
+        m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
+    }
 }
 
 CGameField::~CGameField()

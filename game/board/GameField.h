@@ -10,6 +10,9 @@
 #include "engine/core/RefPtr.h"
 #include "game/board/FieldItem.h"
 
+#include "engine/particles/LumoFileManager.h"
+#include "engine/sound/SampleLocalManager.h"
+
 #include <array>
 #include <functional>
 #include <list>
@@ -58,20 +61,27 @@ public:
     virtual void SetCursorFlag(bool on) = 0;
 };
 
-// What the constructor loads, in its order. Each call throws CException on
-// failure (the owning document's or manager's message); the board is then
-// not created.
+// The fonts and the level's place document, which live in higher modules.
+// Each call throws CException on failure (the locale manager's or the place
+// document's message); the board is then not created.
 class IGameFieldResources
 {
 public:
     virtual ~IGameFieldResources() = default;
-    virtual void LoadEffects(const char* path) = 0;
-    virtual void LoadSample(const char* name, const char* path) = 0;
     virtual void CreateFont(const char* name) = 0;
     // Number of objects of a layer of the level's place document.
     virtual int GetLevelLayerObjectCount(const char* layer) = 0;
     // Centre of the pixel rectangle of a sprite object of a layer.
     virtual CFieldVector GetLevelObjectCenter(const char* layer, const char* object) = 0;
+};
+
+// What the constructor loads through: the process-wide particle system
+// (effect files), the sound manager (samples) and the resources above.
+struct CGameFieldServices
+{
+    Engine::Particles::CParticleSystem* particles = nullptr;
+    Engine::Sound::CSoundManager* sound = nullptr;
+    IGameFieldResources* resources = nullptr;
 };
 
 class CGameField
@@ -82,8 +92,8 @@ public:
     static const char* const kSampleNames[kSampleCount];
     static const char* const kFontNames[3];
 
-    // Headless when resources is null (nothing loaded): tests and tools.
-    CGameField(IGameFieldHost* host, IGameFieldResources* resources, const CGameSettings* settings,
+    // Headless when services is null (nothing loaded): tests and tools.
+    CGameField(IGameFieldHost* host, const CGameFieldServices* services, const CGameSettings* settings,
                float toolPanelX = 0.0f, float toolPanelY = 0.0f);
     ~CGameField();
     CGameField(const CGameField&) = delete;
@@ -151,6 +161,11 @@ public:
     CFieldVector GetRelicDoneHome() const { return m_relicDoneHome; }
     CFieldVector GetRelicDoneStart() const { return m_relicDoneStart; }
     bool HasDebugKeys() const { return m_debugKeys; }
+    Engine::Particles::CLumoFile* GetEffects() const { return m_effects.get_raw(); }
+    Engine::Particles::CLumoFileLocalManager* GetEffectManager() const { return m_effectManager.get_raw(); }
+    // The samples in load order (kSampleNames); null entries without sound.
+    Engine::Sound::CSample* GetSound(int index) const { return m_sounds[size_t(index)].get_raw(); }
+    Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_samples.get_raw(); }
 
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
@@ -164,6 +179,10 @@ private:
     CFieldVector m_cellSize{0.0f, 0.0f};
     CFieldVector m_origin{0.0f, 0.0f};
     CFieldVector m_toolPanelPos{0.0f, 0.0f};
+    Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager> m_effectManager;
+    Engine::ref_ptr<Engine::Particles::CLumoFile> m_effects;
+    Engine::ref_ptr<Engine::Sound::CSampleLocalManager> m_samples;
+    std::array<Engine::ref_ptr<Engine::Sound::CSample>, kSampleCount> m_sounds;
 
     std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
     std::list<int> m_freeSlots;

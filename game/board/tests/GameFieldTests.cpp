@@ -1,4 +1,8 @@
 #include "engine/core/Exception.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/sound/SoundDriver_NoSound.h"
+#include "engine/sound/SoundManager.h"
+#include "testsupport/BoardFiles.h"
 #include "testsupport/BoardFixture.h"
 #include "testsupport/ThrownMessage.h"
 
@@ -13,15 +17,11 @@ using Game::CGameField;
 
 namespace {
 
-// Records what the board loads; the level place document may lack a layer.
+// Records the fonts and layers the board asks for; the level place document
+// may lack "relic_done".
 class CRecordingResources : public Game::IGameFieldResources
 {
 public:
-    void LoadEffects(const char* path) override { calls.push_back(std::string("effects ") + path); }
-    void LoadSample(const char* name, const char* path) override
-    {
-        calls.push_back(std::string("sample ") + name + " " + path);
-    }
     void CreateFont(const char* name) override { calls.push_back(std::string("font ") + name); }
     int GetLevelLayerObjectCount(const char* layer) override
     {
@@ -40,40 +40,72 @@ public:
     bool hasRelicDone = true;
 };
 
+// The real particle system (no renderer) and sound manager (silent driver).
+class GameFieldConstruction : public ::testing::Test
+{
+protected:
+    GameFieldConstruction() : driver(&sound)
+    {
+        sound.SetDriver(&driver);
+        sound.Init();
+        services.particles = &particles;
+        services.sound = &sound;
+        services.resources = &resources;
+    }
+
+    EngineTest::CBoardFiles files;
+    Engine::Particles::CParticleSystem particles{nullptr};
+    Engine::Sound::CSoundManager sound;
+    Engine::Sound::SoundDriver_NoSound::CSoundDriver_NoSound driver;
+    CRecordingResources resources;
+    Game::CGameFieldServices services;
+    Game::CGameSettings settings;
+};
+
 } // namespace
 
-TEST(GameField, ConstructionLoadsInItsOrder)
+TEST_F(GameFieldConstruction, LoadsEffectsSamplesFontsAndLayersInOrder)
 {
     CFakeBoardHost host;
-    Game::CGameSettings settings;
-    CRecordingResources resources;
-    CGameField field(&host, &resources, &settings, 600.0f, 40.0f);
-    ASSERT_EQ(resources.calls.size(), 1u + 31u + 3u + 2u);
-    EXPECT_EQ(resources.calls[0], "effects lumo/game.elumo");
-    EXPECT_EQ(resources.calls[1], "sample lattice ogg/fx/lattice.ogg");
-    EXPECT_EQ(resources.calls[5], "sample collision ogg/fx/collision.ogg");
-    EXPECT_EQ(resources.calls[26], "sample dynamite_explosion ogg/fx/dynamite_explosion.ogg");
-    EXPECT_EQ(resources.calls[31], "sample bonus_life ogg/fx/bonus_life.ogg");
-    EXPECT_EQ(resources.calls[32], "font game_score_font");
-    EXPECT_EQ(resources.calls[34], "font game_hint_font");
-    EXPECT_EQ(resources.calls[35], "layer relic_tiles");
-    EXPECT_EQ(resources.calls[36], "object relic_done relic_done");
-    EXPECT_EQ(field.GetRelicTileCount(), 3);
-    EXPECT_FLOAT_EQ(field.GetRelicDoneHome().x, 120.0f);
-    EXPECT_EQ(field.GetColumnCount(), 0);
-    EXPECT_TRUE(field.HasDebugKeys());
-    EXPECT_FALSE(field.IsStuck());
-    EXPECT_EQ(field.GetScore(), 0);
-    EXPECT_EQ(field.GetRestartCount(), 0);
+    {
+        CGameField field(&host, &services, &settings, 600.0f, 40.0f);
+        ASSERT_NE(field.GetEffects(), nullptr);
+        EXPECT_EQ(field.GetEffects()->GetFileName(), "lumo/game.elumo");
+        EXPECT_EQ(particles.GetFileManager().GetUseCount("lumo/game.elumo"), 1);
+        EXPECT_TRUE(field.GetEffects()->CreateEmitter("match_sparks", 0.0f));
+
+        const auto& samples = field.GetSampleManager()->GetObjects();
+        ASSERT_EQ(samples.size(), 31u);
+        EXPECT_EQ(samples[0]->GetName(), "ogg/fx/lattice.ogg");
+        EXPECT_EQ(samples[4]->GetName(), "ogg/fx/collision.ogg");
+        EXPECT_EQ(samples[25]->GetName(), "ogg/fx/dynamite_explosion.ogg");
+        EXPECT_EQ(samples[30]->GetName(), "ogg/fx/bonus_life.ogg");
+        EXPECT_EQ(field.GetSound(30), samples[30].get_raw());
+
+        const std::vector<std::string> expected{"font game_score_font", "font game_main_font", "font game_hint_font",
+                                                "layer relic_tiles", "object relic_done relic_done"};
+        EXPECT_EQ(resources.calls, expected);
+        EXPECT_EQ(field.GetRelicTileCount(), 3);
+        EXPECT_FLOAT_EQ(field.GetRelicDoneHome().x, 120.0f);
+        EXPECT_FLOAT_EQ(field.GetRelicDoneStart().x, 400.0f);
+        EXPECT_EQ(field.GetColumnCount(), 0);
+        EXPECT_TRUE(field.HasDebugKeys());
+        EXPECT_FALSE(field.IsStuck());
+        EXPECT_EQ(field.GetScore(), 0);
+    }
+    EXPECT_EQ(particles.GetFileManager().GetUseCount("lumo/game.elumo"), 0) << "the board gave its file back";
 }
 
-TEST(GameField, MissingRelicDoneLayerRefusesTheBoard)
+TEST_F(GameFieldConstruction, MissingPiecesRefuseTheBoard)
 {
-    CRecordingResources resources;
     resources.hasRelicDone = false;
-    Game::CGameSettings settings;
-    EXPECT_EQ(EngineTest::ThrownMessage([&] { CGameField field(nullptr, &resources, &settings); }),
+    EXPECT_EQ(EngineTest::ThrownMessage([&] { CGameField field(nullptr, &services, &settings); }),
               "Can't find layer 'relic_done' in place file 'place/level1.place'");
+    EXPECT_EQ(particles.GetFileManager().GetUseCount("lumo/game.elumo"), 0);
+
+    files.Remove("lumo/game.elumo");
+    const std::string message = EngineTest::ThrownMessage([&] { CGameField field(nullptr, &services, &settings); });
+    EXPECT_NE(message.find("lumo/game.elumo"), std::string::npos) << message;
 }
 
 TEST(GameField, ClearEmptiesTheBoardAndGivesTheCursorBack)
