@@ -141,7 +141,7 @@ void CheckAgreement()
     board.field.FindMoves(moves, false);
     std::set<std::tuple<int, int, int>> engine;
     for (const Game::CMove& m : moves)
-        engine.emplace(m.cell.col, m.cell.row, m.direction);
+        engine.emplace(m.cell.x, m.cell.y, m.direction);
     std::vector<std::tuple<int, int, int>> reference;
     ReferenceMoves(keys, reference);
     if (engine != std::set<std::tuple<int, int, int>>(reference.begin(), reference.end())) {

@@ -115,8 +115,8 @@ void FillBoardFromText(CGameField& field, const std::string& text)
             Fail(number, "a locks line needs one digit per column");
 
     field.Resize(colCount, rowCount);
-    const CFieldVector size = field.GetCellSize();
-    const CFieldVector origin = field.GetOrigin();
+    const CVector2 size = field.GetCellSize();
+    const CVector2 origin = field.GetOrigin();
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < colCount; ++c) {
             const SCellText& cell = rows[size_t(r)][size_t(c)];

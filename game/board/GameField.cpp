@@ -43,7 +43,7 @@ const char* const CGameField::kSampleNames[kSampleCount] = {"lattice",
 
 const char* const CGameField::kFontNames[3] = {"game_score_font", "game_main_font", "game_hint_font"};
 
-CCell GetDirectionOffset(int direction)
+CPoint GetDirectionOffset(int direction)
 {
     switch (direction) {
     case kDirLeft:
@@ -113,7 +113,7 @@ void CGameField::Resize(int cols, int rows)
     m_rows = rows;
 }
 
-CFieldVector CGameField::GetCellCenter(int col, int row) const
+CVector2 CGameField::GetCellCenter(int col, int row) const
 {
     return {(float(col) + 0.5f) * m_cellSize.x + m_origin.x, (float(row) + 0.5f) * m_cellSize.y + m_origin.y};
 }
@@ -168,15 +168,15 @@ bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
     return true;
 }
 
-bool CGameField::MakesRun(CCell a, CCell b, CCell c) const
+bool CGameField::MakesRun(CPoint a, CPoint b, CPoint c) const
 {
-    for (CCell cell : {a, b, c}) {
-        const CFieldStaticItem* overlay = GetOverlay(cell.col, cell.row);
+    for (CPoint cell : {a, b, c}) {
+        const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
         if (overlay && overlay->IsHole())
             return false;
     }
-    const CFieldItem* first = GetItem(a.col, a.row);
-    return CanMatch(GetItem(b.col, b.row), first) && CanMatch(GetItem(c.col, c.row), first);
+    const CFieldItem* first = GetItem(a.x, a.y);
+    return CanMatch(GetItem(b.x, b.y), first) && CanMatch(GetItem(c.x, c.y), first);
 }
 
 bool CGameField::FindMatches()
@@ -314,9 +314,9 @@ bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
         } delta[4];
         for (int p = 0; p < family.count; ++p) {
             const SPattern& pat = family.patterns[p];
-            const CCell offset = GetDirectionOffset(pat.dir);
+            const CPoint offset = GetDirectionOffset(pat.dir);
             delta[p] = {at(pat.aC, pat.aR) - at(0, 0), at(pat.bC, pat.bR) - at(0, 0), at(pat.cC, pat.cR) - at(0, 0),
-                        at(pat.srcC, pat.srcR) - at(0, 0), at(pat.srcC + offset.col, pat.srcR + offset.row) - at(0, 0)};
+                        at(pat.srcC, pat.srcR) - at(0, 0), at(pat.srcC + offset.x, pat.srcR + offset.y) - at(0, 0)};
         }
         for (int r = rowFirst; r <= rowLast; ++r) {
             for (int c = colFirst; c <= colLast; ++c) {
@@ -344,23 +344,23 @@ bool CGameField::HasMove() const
     return FindMoves(scratch, true);
 }
 
-bool CGameField::ShowMove(CCell& out)
+bool CGameField::ShowMove(CPoint& out)
 {
     std::vector<CMove> moves;
     FindMoves(moves, false);
-    const CCell none{-1, -1};
-    CCell p = none;
-    CCell q = none;
+    const CPoint none{-1, -1};
+    CPoint p = none;
+    CPoint q = none;
     for (const CMove& move : moves) {
-        const CCell offset = GetDirectionOffset(move.direction);
-        const CCell target{move.cell.col + offset.col, move.cell.row + offset.row};
-        const CFieldItem* a = GetItem(move.cell.col, move.cell.row);
-        const CFieldItem* b = GetItem(target.col, target.row);
+        const CPoint offset = GetDirectionOffset(move.direction);
+        const CPoint target{move.cell.x + offset.x, move.cell.y + offset.y};
+        const CFieldItem* a = GetItem(move.cell.x, move.cell.y);
+        const CFieldItem* b = GetItem(target.x, target.y);
         if ((a && a->IsRelic()) || (b && b->IsRelic()))
             continue;
         p = move.cell;
         q = target;
-        if (q.row < p.row || (q.row == p.row && q.col < p.col))
+        if (q.y < p.y || (q.y == p.y && q.x < p.x))
             std::swap(p, q);
         out = p;
         break;
@@ -368,7 +368,7 @@ bool CGameField::ShowMove(CCell& out)
     for (int row = 0; row < m_rows; ++row) {
         for (int col = 0; col < m_cols; ++col) {
             if (CFieldItem* item = GetItem(col, row)) {
-                const CCell cell{col, row};
+                const CPoint cell{col, row};
                 item->SetHighlighted(p != none && (cell == p || cell == q));
             }
         }
@@ -384,33 +384,33 @@ void CGameField::ClearHighlights()
                 item->SetHighlighted(false);
 }
 
-void CGameField::FindRegion(std::vector<CCell>& result, CCell start,
+void CGameField::FindRegion(std::vector<CPoint>& result, CPoint start,
                             const std::function<bool(int, int)>& predicate) const
 {
     std::vector<bool> taken(size_t(kMaxSize * kMaxSize), false);
-    std::deque<CCell> queue{start};
-    static constexpr CCell kNeighbours[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    std::deque<CPoint> queue{start};
+    static const CPoint kNeighbours[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (!queue.empty()) {
-        const CCell cell = queue.front();
+        const CPoint cell = queue.front();
         queue.pop_front();
         // The start cell may lie off the board; it is still taken (once).
-        const bool inside = IsInside(cell.col, cell.row);
+        const bool inside = IsInside(cell.x, cell.y);
         if (inside) {
-            if (taken[size_t(Index(cell.col, cell.row))])
+            if (taken[size_t(Index(cell.x, cell.y))])
                 continue;
-            taken[size_t(Index(cell.col, cell.row))] = true;
+            taken[size_t(Index(cell.x, cell.y))] = true;
         }
         result.push_back(cell);
-        for (const CCell& d : kNeighbours) {
-            const int c = cell.col + d.col;
-            const int r = cell.row + d.row;
+        for (const CPoint& d : kNeighbours) {
+            const int c = cell.x + d.x;
+            const int r = cell.y + d.y;
             if (IsInside(c, r) && !taken[size_t(Index(c, r))] && predicate(c, r))
                 queue.push_back({c, r});
         }
     }
 }
 
-void CGameField::FindDynamiteRegion(std::vector<CCell>& result, CCell start) const
+void CGameField::FindDynamiteRegion(std::vector<CPoint>& result, CPoint start) const
 {
     FindRegion(result, start, [this](int c, int r) {
         const CFieldStaticItem* o = GetOverlay(c, r);
@@ -418,7 +418,7 @@ void CGameField::FindDynamiteRegion(std::vector<CCell>& result, CCell start) con
     });
 }
 
-void CGameField::FindEarthRegion(std::vector<CCell>& result, CCell start) const
+void CGameField::FindEarthRegion(std::vector<CPoint>& result, CPoint start) const
 {
     FindRegion(result, start, [this](int c, int r) {
         const CFieldItem* item = GetItem(c, r);
@@ -426,7 +426,7 @@ void CGameField::FindEarthRegion(std::vector<CCell>& result, CCell start) const
     });
 }
 
-void CGameField::FindStoneRegion(std::vector<CCell>& result, CCell start) const
+void CGameField::FindStoneRegion(std::vector<CPoint>& result, CPoint start) const
 {
     FindRegion(result, start, [this](int c, int r) {
         const CFieldStaticItem* o = GetOverlay(c, r);
@@ -434,18 +434,18 @@ void CGameField::FindStoneRegion(std::vector<CCell>& result, CCell start) const
     });
 }
 
-CCell CGameField::FindNearestToCentre(const std::function<bool(int, int)>& predicate) const
+CPoint CGameField::FindNearestToCentre(const std::function<bool(int, int)>& predicate) const
 {
     const int cc = m_cols / 2;
     const int cr = m_rows / 2;
-    CCell best{-1, -1};
+    CPoint best{-1, -1};
     int bestDistance = 0;
     for (int row = 0; row < m_rows; ++row) {
         for (int col = 0; col < m_cols; ++col) {
             if (!predicate(col, row))
                 continue;
             const int d = (col - cc) * (col - cc) + (row - cr) * (row - cr);
-            if (best.col < 0 || d < bestDistance) {
+            if (best.x < 0 || d < bestDistance) {
                 best = {col, row};
                 bestDistance = d;
             }
@@ -454,7 +454,7 @@ CCell CGameField::FindNearestToCentre(const std::function<bool(int, int)>& predi
     return best;
 }
 
-CCell CGameField::FindNearestGlass() const
+CPoint CGameField::FindNearestGlass() const
 {
     return FindNearestToCentre([this](int c, int r) {
         const CFieldItem* item = GetItem(c, r);
@@ -462,7 +462,7 @@ CCell CGameField::FindNearestGlass() const
     });
 }
 
-CCell CGameField::FindNearestLocked() const
+CPoint CGameField::FindNearestLocked() const
 {
     return FindNearestToCentre([this](int c, int r) {
         const CFieldItem* item = GetItem(c, r);
@@ -470,7 +470,7 @@ CCell CGameField::FindNearestLocked() const
     });
 }
 
-CCell CGameField::FindNearestBonus(int kind) const
+CPoint CGameField::FindNearestBonus(int kind) const
 {
     return FindNearestToCentre([this, kind](int c, int r) {
         const CFieldItem* item = GetItem(c, r);
@@ -478,7 +478,7 @@ CCell CGameField::FindNearestBonus(int kind) const
     });
 }
 
-CCell CGameField::FindNearestHiddenTool(int tool) const
+CPoint CGameField::FindNearestHiddenTool(int tool) const
 {
     return FindNearestToCentre([this, tool](int c, int r) {
         const CFieldStaticItem* o = GetOverlay(c, r);
@@ -514,7 +514,7 @@ void CGameField::ResetToolSlots()
     m_usedSlots.clear();
 }
 
-CFieldVector CGameField::GetToolSlotPos(int slot) const
+CVector2 CGameField::GetToolSlotPos(int slot) const
 {
     return {m_toolPanelPos.x, m_toolPanelPos.y + 1.5f * m_cellSize.y * float(slot)};
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/reflection/Point.h"
+#include "engine/reflection/Vector2.h"
 #include "game/board/FieldItem.h"
 
 #include "engine/particles/LumoFileManager.h"
@@ -22,19 +24,9 @@ namespace Game {
 
 class CGameSettings;
 
-struct CCell
-{
-    int col = 0;
-    int row = 0;
-    bool operator==(const CCell& o) const { return col == o.col && row == o.row; }
-    bool operator!=(const CCell& o) const { return !(*this == o); }
-};
-
-struct CFieldVector
-{
-    float x = 0.0f;
-    float y = 0.0f;
-};
+// Cells are (column, row) points; positions are screen pixels.
+using Engine::Geometry::CPoint;
+using Engine::Geometry::CVector2;
 
 // Directions of a move: the way the dragged item goes.
 enum EDirection
@@ -44,11 +36,11 @@ enum EDirection
     kDirUp = 2,
     kDirDown = 3
 };
-CCell GetDirectionOffset(int direction);
+CPoint GetDirectionOffset(int direction);
 
 struct CMove
 {
-    CCell cell;
+    CPoint cell;
     int direction = 0;
 };
 
@@ -72,7 +64,7 @@ public:
     // Number of objects of a layer of the level's place document.
     virtual int GetLevelLayerObjectCount(const char* layer) = 0;
     // Centre of the pixel rectangle of a sprite object of a layer.
-    virtual CFieldVector GetLevelObjectCenter(const char* layer, const char* object) = 0;
+    virtual CVector2 GetLevelObjectCenter(const char* layer, const char* object) = 0;
 };
 
 // What the constructor loads through: the process-wide particle system
@@ -107,14 +99,14 @@ public:
 
     int GetColumnCount() const { return m_cols; }
     int GetRowCount() const { return m_rows; }
-    CFieldVector GetCellSize() const { return m_cellSize; }
+    CVector2 GetCellSize() const { return m_cellSize; }
     void SetCellSize(float w, float h) { m_cellSize = {w, h}; }
-    CFieldVector GetOrigin() const { return m_origin; }
+    CVector2 GetOrigin() const { return m_origin; }
     void SetOrigin(float x, float y) { m_origin = {x, y}; }
     const CGameSettings* GetSettings() const { return m_settings; }
 
     // Unchecked: off-board anchors are asked for on purpose.
-    CFieldVector GetCellCenter(int col, int row) const;
+    CVector2 GetCellCenter(int col, int row) const;
     CFieldItem* GetItem(int col, int row) const;
     void SetItem(int col, int row, CFieldItem* item);
     CFieldStaticItem* GetOverlay(int col, int row) const;
@@ -124,31 +116,31 @@ public:
     // Matching.
     static bool CanMatch(const CFieldItem* a, const CFieldItem* b);
     bool CanSwap(int col1, int row1, int col2, int row2) const;
-    bool MakesRun(CCell a, CCell b, CCell c) const;
+    bool MakesRun(CPoint a, CPoint b, CPoint c) const;
     bool FindMatches();
     bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
     bool HasMove() const;
-    bool ShowMove(CCell& out);
+    bool ShowMove(CPoint& out);
     void ClearHighlights();
-    void FindRegion(std::vector<CCell>& result, CCell start, const std::function<bool(int, int)>& predicate) const;
-    void FindDynamiteRegion(std::vector<CCell>& result, CCell start) const;
-    void FindEarthRegion(std::vector<CCell>& result, CCell start) const;
-    void FindStoneRegion(std::vector<CCell>& result, CCell start) const;
+    void FindRegion(std::vector<CPoint>& result, CPoint start, const std::function<bool(int, int)>& predicate) const;
+    void FindDynamiteRegion(std::vector<CPoint>& result, CPoint start) const;
+    void FindEarthRegion(std::vector<CPoint>& result, CPoint start) const;
+    void FindStoneRegion(std::vector<CPoint>& result, CPoint start) const;
 
     // The qualifying cell nearest to the board's centre (integer halves),
     // the first in row-major order winning ties; (-1, -1) when none.
-    CCell FindNearestToCentre(const std::function<bool(int, int)>& predicate) const;
-    CCell FindNearestGlass() const;
-    CCell FindNearestLocked() const;
-    CCell FindNearestBonus(int kind) const;
-    CCell FindNearestHiddenTool(int tool) const;
+    CPoint FindNearestToCentre(const std::function<bool(int, int)>& predicate) const;
+    CPoint FindNearestGlass() const;
+    CPoint FindNearestLocked() const;
+    CPoint FindNearestBonus(int kind) const;
+    CPoint FindNearestHiddenTool(int tool) const;
 
     // Tool panel slots: released slots first, in release order, then the
     // smallest unused number.
     int TakeToolSlot();
     void ReleaseToolSlot(int slot);
     void ResetToolSlots();
-    CFieldVector GetToolSlotPos(int slot) const;
+    CVector2 GetToolSlotPos(int slot) const;
 
     std::list<Engine::ref_ptr<CFallingColumn>>& GetFallingColumns() { return m_fallingColumns; }
 
@@ -158,8 +150,8 @@ public:
     int GetRemovalWaves() const { return m_removalWaves; }
     int GetRestartCount() const { return m_restarts; }
     int GetRelicTileCount() const { return m_relicTileCount; }
-    CFieldVector GetRelicDoneHome() const { return m_relicDoneHome; }
-    CFieldVector GetRelicDoneStart() const { return m_relicDoneStart; }
+    CVector2 GetRelicDoneHome() const { return m_relicDoneHome; }
+    CVector2 GetRelicDoneStart() const { return m_relicDoneStart; }
     bool HasDebugKeys() const { return m_debugKeys; }
     Engine::Particles::CLumoFile* GetEffects() const { return m_effects.get_raw(); }
     Engine::Particles::CLumoFileLocalManager* GetEffectManager() const { return m_effectManager.get_raw(); }
@@ -176,9 +168,9 @@ private:
     std::array<Engine::ref_ptr<CFieldStaticItem>, kMaxSize * kMaxSize> m_overlays;
     int m_cols = 0;
     int m_rows = 0;
-    CFieldVector m_cellSize{0.0f, 0.0f};
-    CFieldVector m_origin{0.0f, 0.0f};
-    CFieldVector m_toolPanelPos{0.0f, 0.0f};
+    CVector2 m_cellSize{0.0f, 0.0f};
+    CVector2 m_origin{0.0f, 0.0f};
+    CVector2 m_toolPanelPos{0.0f, 0.0f};
     Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager> m_effectManager;
     Engine::ref_ptr<Engine::Particles::CLumoFile> m_effects;
     Engine::ref_ptr<Engine::Sound::CSampleLocalManager> m_samples;
@@ -197,8 +189,8 @@ private:
     int m_score = 0;
     int m_restarts = 0;
     int m_relicTileCount = 0;
-    CFieldVector m_relicDoneHome{0.0f, 0.0f};
-    CFieldVector m_relicDoneStart{400.0f, 300.0f};
+    CVector2 m_relicDoneHome{0.0f, 0.0f};
+    CVector2 m_relicDoneStart{400.0f, 300.0f};
 };
 
 } // namespace Game

@@ -59,14 +59,14 @@ int Moves(const char* path)
     field.FindMoves(moves, false);
     static const char kDirections[] = {'L', 'R', 'U', 'D'};
     for (const Game::CMove& move : moves)
-        std::printf("%d,%d %c\n", move.cell.col, move.cell.row, kDirections[move.direction]);
+        std::printf("%d,%d %c\n", move.cell.x, move.cell.y, kDirections[move.direction]);
     std::printf("moves=%d\n", static_cast<int>(moves.size()));
-    Game::CCell shown{-1, -1};
+    Game::CPoint shown{-1, -1};
     field.ShowMove(shown);
-    if (shown.col < 0)
+    if (shown.x < 0)
         std::printf("show=none\n");
     else
-        std::printf("show=%d,%d\n", shown.col, shown.row);
+        std::printf("show=%d,%d\n", shown.x, shown.y);
     return 0;
 }
 

@@ -28,7 +28,7 @@ public:
         calls.push_back(std::string("layer ") + layer);
         return 3;
     }
-    Game::CFieldVector GetLevelObjectCenter(const char* layer, const char* object) override
+    Game::CVector2 GetLevelObjectCenter(const char* layer, const char* object) override
     {
         if (!hasRelicDone)
             throw Engine::CException(
@@ -132,10 +132,10 @@ TEST(GameField, CellCentreIsArithmeticAlsoOffTheBoard)
 {
     CBoardFixture board("a b\nc d\n");
     board.field.SetOrigin(100.0f, 50.0f);
-    const Game::CFieldVector inside = board.field.GetCellCenter(1, 0);
+    const Game::CVector2 inside = board.field.GetCellCenter(1, 0);
     EXPECT_FLOAT_EQ(inside.x, 115.0f);
     EXPECT_FLOAT_EQ(inside.y, 55.0f);
-    const Game::CFieldVector outside = board.field.GetCellCenter(-1, 5);
+    const Game::CVector2 outside = board.field.GetCellCenter(-1, 5);
     EXPECT_FLOAT_EQ(outside.x, 95.0f);
     EXPECT_FLOAT_EQ(outside.y, 105.0f);
 }

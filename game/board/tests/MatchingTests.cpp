@@ -8,9 +8,9 @@
 #include <tuple>
 
 using EngineTest::CBoardFixture;
-using Game::CCell;
 using Game::CGameField;
 using Game::CMove;
+using Game::CPoint;
 
 TEST(Matching, RunsAreBrokenByEverythingButLocks)
 {
@@ -96,9 +96,9 @@ std::set<std::tuple<int, int, int>> BruteForceMoves(const CGameField& field)
     for (int r = 0; r < field.GetRowCount(); ++r) {
         for (int c = 0; c < field.GetColumnCount(); ++c) {
             for (int dir = 0; dir < 4; ++dir) {
-                const CCell d = Game::GetDirectionOffset(dir);
-                const int tc = c + d.col;
-                const int tr = r + d.row;
+                const CPoint d = Game::GetDirectionOffset(dir);
+                const int tc = c + d.x;
+                const int tr = r + d.y;
                 if (!field.IsInside(tc, tr) || !field.CanSwap(c, r, tc, tr))
                     continue;
                 const Game::CFieldItem* dragged = field.GetItem(c, r);
@@ -143,7 +143,7 @@ TEST(Matching, MovePatternsFindExactlyTheSwapsThatMakeARun)
         EXPECT_FALSE(board.field.FindMoves(moves, false));
         std::set<std::tuple<int, int, int>> found;
         for (const CMove& m : moves)
-            found.insert({m.cell.col, m.cell.row, m.direction});
+            found.insert({m.cell.x, m.cell.y, m.direction});
         EXPECT_EQ(found, BruteForceMoves(board.field)) << text;
         EXPECT_EQ(board.field.HasMove(), !moves.empty()) << text;
     }
@@ -158,27 +158,27 @@ TEST(Matching, MovesComeInTableOrder)
     std::vector<CMove> moves;
     board.field.FindMoves(moves, false);
     ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(moves[0].cell, (CCell{1, 0}));
+    EXPECT_EQ(moves[0].cell, (CPoint{1, 0}));
     EXPECT_EQ(moves[0].direction, Game::kDirDown);
-    EXPECT_EQ(moves.back().cell, (CCell{0, 0}));
+    EXPECT_EQ(moves.back().cell, (CPoint{0, 0}));
     EXPECT_EQ(moves.back().direction, Game::kDirRight);
 }
 
 TEST(Matching, ShowMoveSkipsRelicsAndHighlightsTheUpperCellFirst)
 {
     CBoardFixture board("a b a a\n");
-    CCell out{-1, -1};
+    CPoint out{-1, -1};
     ASSERT_TRUE(board.field.ShowMove(out));
-    EXPECT_EQ(out, (CCell{0, 0})) << "the dragged item is at 0,0 going right";
+    EXPECT_EQ(out, (CPoint{0, 0})) << "the dragged item is at 0,0 going right";
     EXPECT_TRUE(board.Item(0, 0).IsHighlighted());
     EXPECT_TRUE(board.Item(1, 0).IsHighlighted());
     EXPECT_FALSE(board.Item(2, 0).IsHighlighted());
 
     CBoardFixture relic("a a @ a\n");
     relic.Item(0, 0).SetHighlighted(true);
-    CCell unchanged{7, 7};
+    CPoint unchanged{7, 7};
     EXPECT_TRUE(relic.field.ShowMove(unchanged));
-    EXPECT_EQ(unchanged, (CCell{7, 7}));
+    EXPECT_EQ(unchanged, (CPoint{7, 7}));
     EXPECT_FALSE(relic.Item(0, 0).IsHighlighted());
 
     CBoardFixture none("a b\nb a\n");
@@ -191,15 +191,15 @@ TEST(Matching, RegionsSpreadInNeighbourOrderFromAnUntestedStart)
     CBoardFixture board("a  ~a ~a\n"
                         "~a ~a a\n"
                         "a  ~a a\n");
-    std::vector<CCell> region;
+    std::vector<CPoint> region;
     board.field.FindEarthRegion(region, {0, 0});
-    const std::vector<CCell> expected{{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {1, 2}};
+    const std::vector<CPoint> expected{{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {1, 2}};
     EXPECT_EQ(region, expected);
 
     board.field.GetOverlay(2, 2)->SetDynamite(true);
     region.clear();
     board.field.FindDynamiteRegion(region, {2, 2});
-    EXPECT_EQ(region, (std::vector<CCell>{{2, 2}}));
+    EXPECT_EQ(region, (std::vector<CPoint>{{2, 2}}));
 }
 
 TEST(Matching, NearestToCentrePrefersTheCentreThenReadingOrder)
@@ -208,20 +208,20 @@ TEST(Matching, NearestToCentrePrefersTheCentreThenReadingOrder)
     for (int r = 0; r < 9; ++r)
         text += (r == 3 || r == 4) ? "a a a a = a a a a\n" : "a a a a a a a a a\n";
     CBoardFixture board(text);
-    EXPECT_EQ(board.field.FindNearestGlass(), (CCell{4, 4}));
+    EXPECT_EQ(board.field.FindNearestGlass(), (CPoint{4, 4}));
     board.field.SetItem(4, 4, nullptr);
     board.field.SetItem(3, 4, new Game::CFieldItem(&board.field, Game::kGlassBase));
-    EXPECT_EQ(board.field.FindNearestGlass(), (CCell{4, 3})) << "a tie goes to the first in row-major order";
-    EXPECT_EQ(board.field.FindNearestLocked(), (CCell{-1, -1}));
+    EXPECT_EQ(board.field.FindNearestGlass(), (CPoint{4, 3})) << "a tie goes to the first in row-major order";
+    EXPECT_EQ(board.field.FindNearestLocked(), (CPoint{-1, -1}));
 
     CBoardFixture mixed("b3 A b3\n"
                         "a  a a\n"
                         "locks\n"
                         "000\n"
                         "010\n");
-    EXPECT_EQ(mixed.field.FindNearestBonus(3), (CCell{0, 0}));
-    EXPECT_EQ(mixed.field.FindNearestLocked(), (CCell{1, 0}));
+    EXPECT_EQ(mixed.field.FindNearestBonus(3), (CPoint{0, 0}));
+    EXPECT_EQ(mixed.field.FindNearestLocked(), (CPoint{1, 0}));
     mixed.field.GetOverlay(1, 1)->SetHiddenTool(Game::kToolShovel);
     mixed.field.GetOverlay(2, 1)->SetHiddenTool(Game::kToolShovel);
-    EXPECT_EQ(mixed.field.FindNearestHiddenTool(Game::kToolShovel), (CCell{2, 1})) << "the locked cell is skipped";
+    EXPECT_EQ(mixed.field.FindNearestHiddenTool(Game::kToolShovel), (CPoint{2, 1})) << "the locked cell is skipped";
 }
