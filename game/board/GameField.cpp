@@ -142,6 +142,48 @@ void CGameField::SetOverlay(int col, int row, CFieldStaticItem* overlay)
     m_overlays[size_t(Index(col, row))] = overlay;
 }
 
+Engine::Geometry::CFloatRect CGameField::GetItemRect(int col, int row) const
+{
+    const CFieldItem* item = GetItem(col, row);
+    return {item->GetX(), item->GetY(), item->GetX() + m_cellSize.x, item->GetY() + m_cellSize.y};
+}
+
+Engine::Geometry::CFloatRect CGameField::GetOverlayRect(int col, int row) const
+{
+    const CFieldStaticItem* overlay = GetOverlay(col, row);
+    return {overlay->GetX(), overlay->GetY(), overlay->GetX() + m_cellSize.x, overlay->GetY() + m_cellSize.y};
+}
+
+bool CGameField::FindItemCellAt(const CVector2& point, CPoint& cell) const
+{
+    bool found = false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (GetItem(col, row) && GetItemRect(col, row).Contains(point)) {
+                cell = {col, row};
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
+{
+    bool found = false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (GetOverlay(col, row) && GetOverlayRect(col, row).Contains(point)) {
+                cell = {col, row};
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // ---- matching ----
 
 bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)

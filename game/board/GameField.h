@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/reflection/FloatRect.h"
 #include "engine/reflection/Point.h"
 #include "engine/reflection/Vector2.h"
 #include "game/board/FieldItem.h"
@@ -111,6 +112,14 @@ public:
     void SetItem(int col, int row, CFieldItem* item);
     CFieldStaticItem* GetOverlay(int col, int row) const;
     void SetOverlay(int col, int row, CFieldStaticItem* overlay);
+    // The item's (overlay's) current drawing rectangle with the cell size;
+    // the cell must hold one.
+    Engine::Geometry::CFloatRect GetItemRect(int col, int row) const;
+    Engine::Geometry::CFloatRect GetOverlayRect(int col, int row) const;
+    // The cell whose item (overlay) rectangle holds the point: rows from the
+    // top, the first hit of a row, a hit in a later row replacing it.
+    bool FindItemCellAt(const CVector2& point, CPoint& cell) const;
+    bool FindOverlayCellAt(const CVector2& point, CPoint& cell) const;
     bool IsInside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
 
     // Matching.

@@ -171,3 +171,24 @@ TEST(GameField, BoardTextRefusesBadInput)
     EXPECT_EQ(locks.field.GetOverlay(0, 0)->GetLockCount(), 2);
     EXPECT_TRUE(locks.field.GetItem(1, 0)->IsLocked());
 }
+
+TEST(GameField, HitTestsTakeTheLastRowAndTheFirstColumnThatHold)
+{
+    CBoardFixture board("a b\nc d\n");
+    Game::CPoint cell{-1, -1};
+    ASSERT_TRUE(board.field.FindItemCellAt({15.0f, 5.0f}, cell));
+    EXPECT_EQ(cell, (Game::CPoint{1, 0}));
+    // Edges are inclusive: the shared edge at x = 10 belongs to column 0,
+    // the one at y = 10 to row 1.
+    ASSERT_TRUE(board.field.FindItemCellAt({10.0f, 10.0f}, cell));
+    EXPECT_EQ(cell, (Game::CPoint{0, 1}));
+    // An item falling over the row below is found there.
+    board.Item(0, 0).SetPosition(0.0f, 8.0f);
+    board.field.SetItem(0, 1, nullptr);
+    ASSERT_TRUE(board.field.FindItemCellAt({5.0f, 17.0f}, cell));
+    EXPECT_EQ(cell, (Game::CPoint{0, 0}));
+    EXPECT_FALSE(board.field.FindItemCellAt({5.0f, 19.0f}, cell));
+    ASSERT_TRUE(board.field.FindOverlayCellAt({5.0f, 19.0f}, cell));
+    EXPECT_EQ(cell, (Game::CPoint{0, 1}));
+    EXPECT_FALSE(board.field.FindOverlayCellAt({25.0f, 5.0f}, cell));
+}
