@@ -6,6 +6,9 @@
 #include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/LineRenderer.h"
+#include "engine/graphics/SpriteQueue.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/input/InputState.h"
 
@@ -14,10 +17,19 @@
 
 namespace Engine::Graphics {
 
-CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRecord) {}
+CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRecord)
+{
+    m_lineRenderer = new CLineRenderer(this);
+}
 
 CGraphics::~CGraphics()
 {
+    // The sprite queue's buffer and the line buffers are device objects of
+    // this renderer: they go before the check for undeleted ones.
+    if (GetSpriteGraphics() == this)
+        DoneSpriteQueue();
+    delete m_lineRenderer;
+    m_lineRenderer = nullptr;
     if (!m_deviceObjects.empty()) {
         CLog::GetInstance().WriteLine("Engine::Graphics::CDeviceObjectManager() : Undeleted device objects found!");
         // Detached first, so that neither their release nor their later
@@ -188,7 +200,8 @@ void CGraphics::RestoreDeviceObjects(int group)
 
 void CGraphics::AfterDeviceRestore()
 {
-    // The sprite bitmaps are reloaded here once sprite files exist.
+    if (m_reloadSpriteBitmaps)
+        m_reloadSpriteBitmaps();
     if (IGraphicsHost* app = GetApplication())
         app->OnGraphicsRestored();
 }
@@ -216,6 +229,19 @@ void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* /*text
         m_currentSprites->Add(0, quad);
     }
     vertices->Unlock();
+}
+
+void CGraphics::BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture)
+{
+    if (!m_currentSprites || !quad)
+        return;
+    SBufferedQuad buffered;
+    std::memcpy(buffered.vertices, quad, sizeof(buffered.vertices));
+    buffered.texture = texture;
+    buffered.blendSource = m_states.dirtyBlend[0];
+    buffered.blendDestination = m_states.dirtyBlend[1];
+    buffered.blending = m_states.dirtyBlending;
+    m_currentSprites->Add(0, buffered);
 }
 
 // --- dirty rectangles ---------------------------------------------------------------------
