@@ -19,7 +19,8 @@ bool ReadPack(Engine::CAbstractFile& stream, int32_t offset, int32_t size, std::
     const int32_t total = stream.GetSize();
     if (offset < 0 || size <= 0 || total < 0 || int64_t(offset) + size > total)
         return false;
-    if (stream.Seek(offset, Engine::CAbstractFile::kFromStart) != offset)
+    // Streams differ in what Seek returns: the position is asked after.
+    if (stream.Seek(offset, Engine::CAbstractFile::kFromStart) < 0 || stream.Tell() != offset)
         return false;
     out.resize(size_t(size));
     return stream.Read(out.data(), size) == size;
