@@ -11,6 +11,7 @@
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/InputState.h"
 #include "tools/gfxprobe/RenderCommand.h"
+#include "tools/gfxprobe/SpriteCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -111,6 +112,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "sprite") == 0)
+        return RunSpriteCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;
