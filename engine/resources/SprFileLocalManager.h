@@ -21,6 +21,7 @@ public:
     std::vector<ref_ptr<CSprFile>> LoadSprFiles(const CString& pattern);
     // One global release and one local removal.
     void Release(CSprFile* file);
+    using CReferenced::Release; // the reference count's, still there for ref_ptr
     void ReleaseAll();
     // Sets the buffered flag of every file of the set.
     void SetBufferedFlags(bool buffered);

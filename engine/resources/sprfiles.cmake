@@ -6,5 +6,6 @@ target_sources(engine_resources PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SprFileLocalManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SprFileManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SprFileWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SprSDKSpriteLib.cpp
 )
-target_link_libraries(engine_resources PUBLIC sdk::anim)
+target_link_libraries(engine_resources PUBLIC sdk::anim sdk::spr)

@@ -1,6 +1,9 @@
 #include "engine/resources/SprFileManager.h"
 
+#include "engine/graphics/AnimSprite.h"
+
 #include "engine/resources/SprFileLocalManager.h"
+#include "engine/resources/SprSDKSpriteLib.h"
 #include "engine/resources/tests/SprFileFixtures.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ThrownMessage.h"
@@ -190,6 +193,52 @@ TEST_F(SprFileManagerTest, DeviceRestoreReloadsBufferedFilesFirst)
     }
     EXPECT_GE(b, 0);
     EXPECT_GT(w, b);
+}
+
+} // namespace
+
+namespace {
+
+class SprSDKBindingTest : public CSprFileTest
+{};
+
+TEST_F(SprSDKBindingTest, LibrarySpritesBindToInstancesOfLoadedFiles)
+{
+    WriteWalk("spr/walk.spr");
+    {
+        CSprFileWriter writer;
+        writer.AddSprite("walk", WalkFrames());
+        writer.AddSprite("idle", {SolidImage(8, 8, 0x00FF00FF)});
+        Write("spr/both.spr", writer);
+    }
+    SprSDK::CSpriteLibDoc doc;
+    {
+        SprFile::CSprSDKSpriteLib lib(&doc, &graphics);
+        SprSDK::CSprSpriteFile* both = lib.AddFile("spr/both.spr");
+        both->AddSprite("ghost");
+        both->AddSprite("walk");
+        lib.AddFile("spr/walk.spr")->AddSprite("walk");
+        lib.BindSpriteFiles(true);
+
+        std::vector<std::string> names;
+        for (const auto& s : both->m_sprites)
+            names.push_back(s->m_name.c_str());
+        EXPECT_EQ(names, (std::vector<std::string>{"ghost", "walk", "idle"})) << "the .spr's idle is appended";
+        auto sprite = [&](int i) { return static_cast<SprFile::CSprSDKSprite*>(both->m_sprites[size_t(i)].get()); };
+        EXPECT_EQ(sprite(0)->m_animSprite, nullptr);
+        ASSERT_NE(sprite(1)->m_animSprite, nullptr);
+        EXPECT_STREQ(sprite(1)->m_animSprite->GetName(), "walk");
+        EXPECT_NE(sprite(2)->m_animSprite, nullptr);
+        EXPECT_EQ(sprite(1)->m_animation,
+                  static_cast<SprFile::CSprSDKSpriteFile*>(both)->m_sprFile->GetDocument().m_sprites[0].get());
+        EXPECT_EQ(manager().GetObjectCount(), 2);
+        EXPECT_TRUE(graphics.textures.empty()) << "loaded delayed";
+    }
+    EXPECT_EQ(manager().GetObjectCount(), 0) << "the library's end gives its loads back";
+
+    SprFile::CSprSDKSpriteLib lib(&doc, &graphics);
+    lib.AddFile("spr/missing.spr");
+    EXPECT_EQ(ThrownMessage([&] { lib.BindSpriteFiles(false); }), "Unable to open .spr file 'spr/missing.spr'");
 }
 
 } // namespace
