@@ -6,6 +6,8 @@
 //           [--discard] [--mipmaps] FRAME.png... [--sprite ...]
 //   sprtool info FILE.spr
 //   sprtool solid OUT.png W H RRGGBBAA   (a one-colour PNG, for frames)
+//   sprtool library OUT VERSION PATH=SPRITE,SPRITE...  (the sprite-library
+//           stream that maps and scene documents embed, for fuzz seeds)
 //
 // info prints "version 0x%x", then per bitmap "bitmap I WxH colour=C alpha=A
 // profile=P" (C and A: pack sizes in bytes, P: profile id), per sprite
@@ -14,10 +16,12 @@
 // stderr.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
 #include "engine/core/StdioFile.h"
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFile.h"
 #include "engine/resources/SprFileWriter.h"
+#include "sdk/spr/SprSpriteLib.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +43,8 @@ int Usage()
                "                [--loop N] [--pingpong] [--reverse] [--discard] [--mipmaps] FRAME.png... "
                "[--sprite ...]\n"
                "       sprtool info FILE.spr\n"
-               "       sprtool solid OUT.png W H RRGGBBAA\n",
+               "       sprtool solid OUT.png W H RRGGBBAA\n"
+               "       sprtool library OUT VERSION PATH=SPRITE,SPRITE...\n",
                stderr);
     return 1;
 }
@@ -206,6 +211,36 @@ int Solid(int argc, char** argv)
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+int Library(int argc, char** argv)
+{
+    if (argc < 4)
+        return Usage();
+    SprSDK::CSpriteLibDoc doc;
+    SprSDK::CSprSpriteLib lib(&doc);
+    for (int i = 4; i < argc; ++i) {
+        const std::string spec = argv[i];
+        const size_t eq = spec.find('=');
+        SprSDK::CSprSpriteFile* file = lib.AddFile(spec.substr(0, eq).c_str());
+        for (size_t at = eq; at != std::string::npos && at + 1 < spec.size();) {
+            const size_t comma = spec.find(',', at + 1);
+            file->AddSprite(spec.substr(at + 1, comma == std::string::npos ? comma : comma - at - 1).c_str());
+            at = comma;
+        }
+    }
+    CMemoryFile stream;
+    {
+        CArchive ar(stream, true);
+        lib.Serialize(ar, uint32_t(std::strtoul(argv[3], nullptr, 0)));
+    }
+    FILE* out = std::fopen(argv[2], "wb");
+    if (!out || std::fwrite(stream.GetBuffer(), 1, size_t(stream.GetSize()), out) != size_t(stream.GetSize())) {
+        if (out)
+            std::fclose(out);
+        return Fail(std::string("cannot write '") + argv[2] + "'");
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,5 +254,7 @@ int main(int argc, char** argv)
         return Info(argv[2]);
     if (command == "solid")
         return Solid(argc, argv);
+    if (command == "library")
+        return Library(argc, argv);
     return Usage();
 }
