@@ -1,15 +1,12 @@
-// Sprite-file test fixtures: a renderer whose textures are recorded instead
-// of made on a device, and .spr files written by the engine's writer into a
-// loose data folder of the test's own.
+// Sprite-file test fixtures: .spr files written by the engine's writer into
+// a loose data folder of the test's own, over a renderer whose textures are
+// recorded instead of made on a device.
 #pragma once
 
 #include "engine/core/FileManager.h"
-#include "engine/graphics/Bitmap.h"
-#include "engine/graphics/Graphics_Null.h"
-#include "engine/graphics/HardwareTexture.h"
-#include "engine/graphics/TextureManager.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/resources/SprFileWriter.h"
+#include "testsupport/TextureRecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,66 +16,6 @@
 #include <vector>
 
 namespace Engine::Graphics::Testing {
-
-class CFakeHardwareTexture : public CHardwareTexture
-{
-public:
-    using CHardwareTexture::CHardwareTexture;
-    bool SetParameters(const SHardwareTextureParams& params) override
-    {
-        m_params = params;
-        Upload();
-        return true;
-    }
-    void ReleaseResources() override {}
-    void Restore() override {}
-    void Update() override
-    {
-        if (m_params.bitmap && !m_params.bitmap->IsEmpty())
-            Upload();
-    }
-
-    int uploads = 0;
-    uint32_t firstPixel = 0; // of the last upload
-
-private:
-    void Upload()
-    {
-        ++uploads;
-        if (m_params.bitmap && !m_params.bitmap->IsEmpty())
-            firstPixel = m_params.bitmap->GetPixels()[0];
-        if (m_params.discardPixelsAfterUpload && m_params.bitmap)
-            m_params.bitmap->Clear();
-    }
-};
-
-class CTextureRecordingGraphics : public CGraphics_Null
-{
-public:
-    CTextureRecordingGraphics() : CGraphics_Null(nullptr)
-    {
-        m_textureManager = new CTextureManager(this);
-        m_textureManager->AddRef();
-    }
-    ~CTextureRecordingGraphics() override
-    {
-        DropResourceManagers();
-        m_textureManager->Release();
-        m_textureManager = nullptr;
-    }
-    ref_ptr<CHardwareTexture> CreateHardwareTexture(const SHardwareTextureParams& params) override
-    {
-        if (failTextures)
-            return nullptr;
-        ref_ptr<CFakeHardwareTexture> texture(new CFakeHardwareTexture(this));
-        texture->SetParameters(params);
-        textures.push_back(texture);
-        return texture;
-    }
-
-    bool failTextures = false;
-    std::vector<ref_ptr<CFakeHardwareTexture>> textures;
-};
 
 inline Resources::CBitmapIO::CImage SolidImage(int width, int height, uint32_t rgba)
 {
