@@ -82,7 +82,8 @@ bool CApplication::IsAnotherInstanceRunning()
 {
     m_instanceLock = std::make_unique<Platform::CInstanceLock>();
     const std::string fallback = Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
-    // A lock that cannot be made at all does not stop the game.
+    // A lock that cannot be made at all (no folder for it either) does not
+    // stop the game.
     return m_instanceLock->Acquire(m_name.c_str(), fallback) == Platform::CInstanceLock::EResult::AlreadyRunning;
 }
 

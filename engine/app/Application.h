@@ -136,7 +136,10 @@ public:
     bool IsJustPaused() const override { return m_justPaused; }
     bool IsJustResumed() const { return m_justResumed; }
     int GetPauseCount() const { return m_pauseCount; }
+    // The per-user data folder, ending with '/'; empty when it could not be
+    // made. Not writable: the application keeps no log and saves nothing.
     const CString& GetDataFolder() const { return m_dataFolder; }
+    bool IsDataFolderWritable() const { return m_dataFolderWritable; }
     const CString& GetLogPath() const { return m_logPath; }
     const CString& GetErrorMessage() const { return m_errorMessage; }
     uint32_t GetCreatedSubsystems() const { return m_createdSubsystems; }
@@ -216,6 +219,7 @@ protected:
     bool m_justResumed = false;
     int m_showSystemCursor = -1;
     CString m_dataFolder;
+    bool m_dataFolderWritable = false;
     uint64_t m_pauseStart = 0;
     uint32_t m_createdSubsystems = 0;
     std::unique_ptr<Platform::CInstanceLock> m_instanceLock;

@@ -10,6 +10,7 @@
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,8 +33,15 @@ void CApplication::InitDataFolder()
 {
     // Per user, mode 0700: a folder every user may write would let one user
     // rewrite another's saved games and log.
-    const std::string folder = Platform::GetUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
-    m_dataFolder = folder.c_str();
+    const Platform::SUserFolder folder =
+        Platform::CheckUserDataFolder(m_company.c_str(), GetApplicationFolderName().c_str());
+    m_dataFolder = folder.path.c_str();
+    m_dataFolderWritable = folder.problem.empty();
+    // Never the current folder instead: the game runs without a log and
+    // without saving, and says so once.
+    if (!m_dataFolderWritable)
+        std::fprintf(stderr, "%s: %s; running without a log and without saving settings\n", m_name.c_str(),
+                     folder.problem.c_str());
 }
 
 void CApplication::InitCrashReporter()
@@ -41,7 +49,7 @@ void CApplication::InitCrashReporter()
     // No crash reporter library exists for this platform; processor
     // exceptions end the process with one line on stderr and in the log.
     m_crashReporterMissing = true;
-    m_logPath = m_dataFolder + GetExecutableName() + ".log";
+    m_logPath = m_dataFolderWritable ? m_dataFolder + GetExecutableName() + ".log" : CString();
     Platform::InstallCrashHandler();
 }
 

@@ -70,6 +70,8 @@ void CStdApplication::InitDataSource()
 void CStdApplication::LoadConfig()
 {
     m_config.Load(m_configPath);
+    if (!m_dataFolderWritable)
+        m_config.SetSaveAllowed(false);
 }
 
 void CStdApplication::CloseConfig()
@@ -105,7 +107,8 @@ void CStdApplication::Create()
     Platform::BeginTimerResolution(1);
     GetTimer().Start();
     InitDataSource();
-    m_configPath = m_dataFolder + GetConfigFileName();
+    // Without a data folder the config lives in memory only (empty path).
+    m_configPath = m_dataFolder.GetLength() > 0 ? m_dataFolder + GetConfigFileName() : CString();
     LoadConfig();
     m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
 

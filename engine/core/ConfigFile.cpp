@@ -7,6 +7,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/platform/FileSystem.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -21,20 +22,36 @@ uint32_t ReadLE32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The whole file, or false after logging why not.
-bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes)
+// The whole file, or false after logging why not; failure tells whether the
+// file was missing, unreadable or of a wrong size, reason the system's text.
+bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes, CConfigFile::ELoadFailure& failure,
+                   CString& reason)
 {
+    using ELoadFailure = CConfigFile::ELoadFailure;
     CLog& log = CLog::GetInstance();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // A folder opens for reading here; only its reads fail.
+    FILE* file = Platform::IsDirectory(path.c_str()) ? nullptr : std::fopen(path.c_str(), "rb");
     if (!file) {
+        const int error = Platform::IsDirectory(path.c_str()) ? EISDIR : errno;
+        failure = error == ENOENT ? ELoadFailure::Missing : ELoadFailure::Unreadable;
+        reason = error == EISDIR ? "is a folder" : Platform::DescribeError(error).c_str();
         log.WriteLine("CConfigFile::Load(...) : Cannot open file '%s' for reading", path.c_str());
         return false;
     }
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
-    if (size < CConfigFile::kContainerSize || size > CConfigFile::kMaxFileSize || std::fseek(file, 0, SEEK_SET) != 0) {
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        const int error = errno;
         std::fclose(file);
+        failure = ELoadFailure::Unreadable;
+        reason = Platform::DescribeError(error).c_str();
+        log.WriteLine("CConfigFile::Load() : Error while reading file '%s'", path.c_str());
+        return false;
+    }
+    if (size < CConfigFile::kContainerSize || size > CConfigFile::kMaxFileSize) {
+        std::fclose(file);
+        failure = ELoadFailure::Damaged;
         log.WriteLine("CConfigFile::Load() : Wrong file size '%s'", path.c_str());
         return false;
     }
@@ -42,12 +59,20 @@ bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes)
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         std::fclose(file);
+        failure = ELoadFailure::Unreadable;
+        reason = "out of memory";
         log.WriteLine("CConfigFile::Load() : Cannot allocate memory '%s'", path.c_str());
         return false;
     }
     size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+    const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (read != bytes.size()) {
+        // A read error says nothing of the content; a file that shrank
+        // meanwhile is as damaged as a short one.
+        failure = error != 0 ? ELoadFailure::Unreadable : ELoadFailure::Damaged;
+        if (error != 0)
+            reason = Platform::DescribeError(error).c_str();
         log.WriteLine("CConfigFile::Load() : Error while reading file '%s'", path.c_str());
         return false;
     }
@@ -58,10 +83,15 @@ bool ReadWholeFile(const CString& path, std::vector<uint8_t>& bytes)
 
 bool CConfigFile::Load(const CString& path)
 {
+    m_loadFailure = ELoadFailure::None;
+    m_loadFailureReason = "";
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, bytes, m_loadFailure, m_loadFailureReason))
         return false;
-    return LoadFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (LoadFromMemory(bytes.data(), static_cast<int32_t>(bytes.size())))
+        return true;
+    m_loadFailure = ELoadFailure::Damaged;
+    return false;
 }
 
 bool CConfigFile::Save(const CString& path)

@@ -36,10 +36,24 @@ public:
     uint32_t GetFileID() const { return m_fileID; }
     uint32_t GetVersion() const { return m_version; }
 
+    // Why the last Load failed: the file is not there, it could not be
+    // opened or read (permissions, a folder, an I/O error: its content is
+    // unknown and may be sound), or its content is damaged or foreign.
+    enum class ELoadFailure
+    {
+        None,
+        Missing,
+        Unreadable,
+        Damaged,
+    };
+
     // Reads the whole file from disk and runs LoadFromMemory. Every failure
     // is logged and gives false; the object may then hold part of the file
     // and should be replaced by a fresh one.
     virtual bool Load(const CString& path);
+    ELoadFailure GetLoadFailure() const { return m_loadFailure; }
+    // The system's reason when the file was missing or unreadable.
+    const CString& GetLoadFailureReason() const { return m_loadFailureReason; }
     // SaveToMemory, then an atomic replacement of the file at path.
     virtual bool Save(const CString& path);
 
@@ -58,6 +72,8 @@ private:
 
     uint32_t m_fileID;
     uint32_t m_version;
+    ELoadFailure m_loadFailure = ELoadFailure::None;
+    CString m_loadFailureReason;
 };
 
 } // namespace Engine

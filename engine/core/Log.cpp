@@ -27,10 +27,10 @@ void CLog::SetPath(const CString& path)
 bool CLog::Open(bool append)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_file) {
+    if (m_file && m_ownsFile)
         std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file = nullptr;
+    m_ownsFile = true;
     m_level = 0;
     m_blocks.clear();
     if (m_disabled || m_path.GetLength() == 0) {
@@ -48,6 +48,20 @@ bool CLog::Open(bool append)
     return true;
 }
 
+bool CLog::OpenStream(FILE* stream)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_file && m_ownsFile)
+        std::fclose(m_file);
+    m_file = stream;
+    m_ownsFile = false;
+    m_disabled = stream == nullptr;
+    m_level = 0;
+    m_blocks.clear();
+    m_buffer.assign(kInitialCapacity, '\0');
+    return stream != nullptr;
+}
+
 void CLog::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -55,17 +69,17 @@ void CLog::Close()
     m_level = 0;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    if (m_file) {
+    if (m_file && m_ownsFile)
         std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file = nullptr;
+    m_ownsFile = true;
 }
 
 void CLog::SetCloseAfterWrite(bool closeAfterWrite)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_closeAfterWrite = closeAfterWrite;
-    if (closeAfterWrite && m_file) {
+    if (closeAfterWrite && m_file && m_ownsFile) {
         std::fclose(m_file);
         m_file = nullptr;
     }
@@ -122,7 +136,7 @@ void CLog::WriteText(const char* text, bool prefix)
     if (prefix)
         WritePrefix();
     std::fputs(piece, m_file);
-    if (m_closeAfterWrite) {
+    if (m_closeAfterWrite && m_ownsFile) {
         std::fclose(m_file);
         m_file = nullptr;
     } else {

@@ -28,6 +28,10 @@ public:
     // Opens the path, appending or truncating; false when it cannot (every
     // later write then does nothing).
     bool Open(bool append);
+    // Writes to a stream the caller keeps open (the tools' stderr) in place
+    // of the path's file, so that its lines and the caller's own share one
+    // file position; Close lets it go without closing it.
+    bool OpenStream(FILE* stream);
     void Close();
     void SetCloseAfterWrite(bool closeAfterWrite);
     bool IsDisabled() const { return m_disabled; }
@@ -52,6 +56,7 @@ private:
 
     std::recursive_mutex m_mutex;
     FILE* m_file = nullptr;
+    bool m_ownsFile = true; // false for a stream given to OpenStream
     CString m_path;
     bool m_closeAfterWrite = false;
     bool m_disabled = false;

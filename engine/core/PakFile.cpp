@@ -2,6 +2,7 @@
 
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
 
 #include <cctype>
 #include <cstdio>
@@ -57,9 +58,11 @@ bool CPakFile::Load(const CString& path)
         log.AppendLine("Path is too long");
         return false;
     }
-    SFileCloser closer{std::fopen(path.c_str(), "rb")};
+    // A folder opens for reading and fails only when read: say what it is.
+    const std::string problem = Platform::DescribeReadProblem(path.c_str());
+    SFileCloser closer{problem.empty() ? std::fopen(path.c_str(), "rb") : nullptr};
     if (!closer.file) {
-        log.AppendLine("Can't open file");
+        log.AppendLine("Can't open file (%s)", problem.empty() ? "cannot be opened" : problem.c_str());
         return false;
     }
     log.AppendLine("OK");

@@ -25,6 +25,8 @@ void InstallQuitSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal closing: the player's settings are saved as on any quit.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 SEvent Make(EEventType type)

@@ -2,8 +2,8 @@
 //
 // The pump turns SDL's events into SEvent records; the renderer's window
 // procedure (or, before a window exists, the application frame) turns those
-// into the application's window calls. SIGINT and SIGTERM arrive as a Quit
-// event, so the game ends in order when it is interrupted.
+// into the application's window calls. SIGINT, SIGTERM and SIGHUP arrive as
+// a Quit event, so the game ends in order when it is interrupted.
 //
 // Keys arrive as DirectInput codes; control keys that SDL sends no text for
 // also give a Char record (see KeyCodes.h). Alt+Enter gives one

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +120,36 @@ bool CreateDirectories(const std::string& path, unsigned mode)
 bool RenameFile(const std::string& from, const std::string& to)
 {
     return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link cannot replace anything.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    return unlink(from.c_str()) == 0;
+}
+
+std::string DescribeError(int error)
+{
+    char buffer[256];
+    // The GNU strerror_r returns its text, which need not be in buffer.
+    return strerror_r(error, buffer, sizeof(buffer));
+}
+
+std::string DescribeReadProblem(const std::string& path)
+{
+    if (IsDirectory(path))
+        return "is a folder";
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return DescribeError(path.empty() ? ENOENT : errno);
+    close(fd);
+    return std::string();
 }
 
 bool RemoveFile(const std::string& path)

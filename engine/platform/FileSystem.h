@@ -30,8 +30,18 @@ bool CreateDirectories(const std::string& path, unsigned mode = 0755);
 
 // rename(2): replaces an existing target atomically on one file system.
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames only when nothing has the target name; false (errno EEXIST) when
+// something has.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
 // Removes a file (not a directory); false when it did not exist.
 bool RemoveFile(const std::string& path);
+
+// Why path cannot be read as a file: empty when it opens for reading and is
+// not a folder, "is a folder" for a directory, else the system's text for
+// the failure ("No such file or directory", "Permission denied", ...).
+std::string DescribeReadProblem(const std::string& path);
+// The system's text for an errno value.
+std::string DescribeError(int error);
 
 // The entries of a folder sorted by name (byte order), without "." and "..".
 // False (and an empty list) when the folder cannot be read.

@@ -20,7 +20,10 @@ std::string MakeLockPath(std::string name, const std::string& fallbackFolder)
     std::string folder = GetEnvironment("XDG_RUNTIME_DIR");
     if (folder.empty())
         folder = fallbackFolder;
-    if (!folder.empty() && folder.back() != '/')
+    // No folder: the current one is never written into.
+    if (folder.empty())
+        return std::string();
+    if (folder.back() != '/')
         folder += '/';
     return folder + name + "_GlobalMutex.lock";
 }
@@ -36,6 +39,8 @@ CInstanceLock::EResult CInstanceLock::Acquire(const std::string& name, const std
 {
     Release();
     m_path = MakeLockPath(name, fallbackFolder);
+    if (m_path.empty())
+        return EResult::Unavailable;
     // The file is never removed: unlinking it while another process waits to
     // open it would let two instances lock two different files.
     int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

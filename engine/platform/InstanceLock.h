@@ -23,8 +23,8 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     // Locks "<name>_GlobalMutex.lock" in $XDG_RUNTIME_DIR, or in
-    // fallbackFolder (normally the data folder) when that is unset. A '/' in
-    // the name becomes '_'. An object holds at most one lock: a second call
+    // fallbackFolder (normally the data folder) when that is unset; with
+    // neither, Unavailable. A '/' in the name becomes '_'. An object holds at most one lock: a second call
     // releases the first.
     EResult Acquire(const std::string& name, const std::string& fallbackFolder);
     void Release();

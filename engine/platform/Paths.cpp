@@ -62,18 +62,28 @@ std::string MakeFolderLevel(std::string name)
     return name;
 }
 
+// The folder's path, or empty with the reason in problem (when given).
 std::string MakeUserFolder(const char* variable, const char* homeRelative, const std::string& company,
-                           const std::string& application)
+                           const std::string& application, std::string* problem = nullptr)
 {
     std::string base = GetBaseFolder(variable, homeRelative);
     std::string companyLevel = MakeFolderLevel(company);
     std::string applicationLevel = MakeFolderLevel(application);
-    if (base.empty() || companyLevel.empty() || applicationLevel.empty())
+    if (base.empty() || companyLevel.empty() || applicationLevel.empty()) {
+        if (problem)
+            *problem = base.empty()
+                ? std::string("no home folder is known (HOME is not set) for the data folder")
+                : "the data folder's names are not usable: '" + company + "', '" + application + "'";
         return std::string();
+    }
     if (base.back() != '/')
         base += '/';
     std::string folder = base + companyLevel + "/" + applicationLevel + "/";
-    return CreateDirectories(folder, 0700) ? folder : std::string();
+    if (CreateDirectories(folder, 0700))
+        return folder;
+    if (problem)
+        *problem = "cannot create the data folder '" + folder + "': " + DescribeError(errno);
+    return std::string();
 }
 
 } // namespace
@@ -110,6 +120,15 @@ bool SetCurrentFolder(const std::string& path)
 std::string GetUserDataFolder(const std::string& company, const std::string& application)
 {
     return MakeUserFolder("XDG_DATA_HOME", ".local/share", company, application);
+}
+
+SUserFolder CheckUserDataFolder(const std::string& company, const std::string& application)
+{
+    SUserFolder result;
+    result.path = MakeUserFolder("XDG_DATA_HOME", ".local/share", company, application, &result.problem);
+    if (!result.path.empty() && access(result.path.c_str(), W_OK | X_OK) != 0)
+        result.problem = "cannot write in the data folder '" + result.path + "': " + DescribeError(errno);
+    return result;
 }
 
 std::string GetUserConfigFolder(const std::string& company, const std::string& application)

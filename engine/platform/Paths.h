@@ -19,10 +19,21 @@ bool SetCurrentFolder(const std::string& path);
 
 // "$XDG_DATA_HOME/<company>/<application>/" (XDG_DATA_HOME defaulting to
 // "~/.local/share"), created with mode 0700 at every level this call makes.
-// Always ends with '/'. Empty, meaning the current folder, when no home is
-// known, a name is empty, "." or "..", or the folders cannot be created.
+// Always ends with '/'. Empty when no home is known, a name is empty, "." or
+// "..", or the folders cannot be created; the caller then has no folder to
+// write into (never the current folder in its place).
 // A '/' inside a name becomes '_', so a name never adds a level.
 std::string GetUserDataFolder(const std::string& company, const std::string& application);
+// The data folder as GetUserDataFolder makes it, checked for use. path is
+// the folder (ending with '/') when it exists, else empty; problem is empty
+// when files can be created in it, else one line naming the folder and the
+// reason (it could not be made, or it may not be written).
+struct SUserFolder
+{
+    std::string path;
+    std::string problem;
+};
+SUserFolder CheckUserDataFolder(const std::string& company, const std::string& application);
 // The same under "$XDG_CONFIG_HOME" (default "~/.config").
 std::string GetUserConfigFolder(const std::string& company, const std::string& application);
 

@@ -57,7 +57,14 @@ void OnErrorExit(j_common_ptr info)
     longjmp(error->jump, 1);
 }
 
-void OnOutputMessage(j_common_ptr) {}
+// libjpeg's warnings (a file cut short, corrupt data it decoded around) go to
+// the engine log: the image still loads, but it may be damaged.
+void OnOutputMessage(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    CLog::GetInstance().WriteLine("%s : WARNING : %s", info->is_decompressor ? kRead : kWrite, message);
+}
 
 struct SJpegSource
 {

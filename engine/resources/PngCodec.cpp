@@ -64,8 +64,15 @@ void WriteData(png_structp png, png_bytep data, png_size_t length)
 
 void FlushData(png_structp) {}
 
+// Deflate turns one compressed byte into at most 1032 bytes; the slack covers
+// the stream's first bytes and the chunk framing read ahead.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 4096;
+
 // Sets up the transforms that turn every PNG into 8-bit RGBA and checks the
-// size. Returns false (with context->message set) when the size is refused.
+// size, also against what the rest of the file can inflate to, so that a
+// small file cannot claim a huge image and have it allocated. Returns false
+// (with context->message set) when the size is refused.
 bool PrepareRead(png_structp png, png_infop info, SPngContext& context, png_uint_32& width, png_uint_32& height,
                  bool& isGrey)
 {
@@ -77,6 +84,17 @@ bool PrepareRead(png_structp png, png_infop info, SPngContext& context, png_uint
     } catch (const CException&) {
         std::snprintf(context.message, sizeof(context.message), "image of %ux%u is over the size limit",
                       unsigned(width), unsigned(height));
+        return false;
+    }
+    // The filtered rows hold at least every pixel's bits.
+    const uint64_t bitsPerPixel = uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+    const uint64_t leastRawBytes = uint64_t(width) * height * bitsPerPixel / 8;
+    const int64_t remaining = int64_t(context.file->GetSize()) - context.file->Tell();
+    const uint64_t mostRawBytes = uint64_t(remaining > 0 ? remaining : 0) * kMaxInflateRatio + kInflateSlack;
+    if (leastRawBytes > mostRawBytes) {
+        std::snprintf(context.message, sizeof(context.message),
+                      "image of %ux%u needs more data than the file's %lld remaining bytes can hold", unsigned(width),
+                      unsigned(height), (long long)remaining);
         return false;
     }
     const int colorType = png_get_color_type(png, info);

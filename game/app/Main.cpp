@@ -1,6 +1,7 @@
 // Program entry: one application object, run once.
 #include "game/app/GameApplication.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     app->SetCommandLine(commandLine.c_str());
-    if (app->IsAnotherInstanceRunning())
+    if (app->IsAnotherInstanceRunning()) {
+        std::fprintf(stderr, "%s: another instance is already running\n", app->GetName().c_str());
         return 0;
+    }
     return app->Run() ? 0 : 1;
 }

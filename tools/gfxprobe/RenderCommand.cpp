@@ -8,8 +8,8 @@
 //   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
 // The sprites scene (SpritesScene.cpp) is drawn, checked, drawn again after
 // a mode change and checked to be the same picture.
-// Each check prints "ok <name>" or "FAILED <name>: <detail>"; without a display
-// the command exits with 77 (skipped).
+// Each check prints "ok <name>" or "FAILED <name>: <detail>". The caller
+// makes sure a display exists.
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include "engine/core/Exception.h"
@@ -295,14 +295,22 @@ int RunRenderCommand(int argc, char** argv)
     Reader reader;
     if (argc % 2 == 0 || (scene != "ref" && scene != "sprites") || out.empty() || !FindDriver(driver, factory, reader))
         return Usage();
-    if (!Platform::IsDisplayAvailable()) {
-        std::printf("skipped: no display\n");
-        return 77;
-    }
+    if (!RequireDisplay())
+        return 1;
     try {
         return Render(factory, reader, scene, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gfxprobe: %s\n", e.what());
         return 1;
     }
+}
+
+bool RequireDisplay()
+{
+    if (Platform::IsDisplayAvailable())
+        return true;
+    std::fprintf(stderr,
+                 "gfxprobe: no display: the window needs an X11 or Wayland display "
+                 "(DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    return false;
 }

@@ -20,6 +20,7 @@
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
 #include "tools/gfxprobe/PictureCheck.h"
+#include "tools/gfxprobe/RenderCommand.h"
 #include "tools/gfxprobe/SpritesScene.h"
 
 #include <cstdio>
@@ -204,10 +205,8 @@ int RunSpriteCommand(int argc, char** argv)
     SOptions o;
     if (!Parse(argc, argv, o))
         return Usage();
-    if (!Platform::IsDisplayAvailable()) {
-        std::printf("skipped: no display\n");
-        return 77;
-    }
+    if (!RequireDisplay())
+        return 1;
     if (!o.log.empty()) {
         CLog::GetInstance().SetPath(o.log.c_str());
         CLog::GetInstance().Open(false);

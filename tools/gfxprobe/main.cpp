@@ -5,11 +5,14 @@
 //   wheel <delta>                a tick's wheel total
 //   move <x> <y>                 the logical position changed
 // Closing the window ends the loop with status 0. Runs on the renderer
-// without a device, so it needs a display but no graphics driver.
+// without a device, so it needs a display but no graphics driver. Without a
+// display (both commands) it fails at once with status 1: SDL would open an
+// invisible off-screen window that never gets the focus and never ends.
 #include "engine/app/StdApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/InputState.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/RenderCommand.h"
 #include "tools/gfxprobe/SpriteCommand.h"
 
@@ -102,13 +105,14 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe window [--frame-ms N]\n");
+    std::fprintf(stderr,
+                 "usage: gfxprobe window [--frame-ms N]\n"
+                 "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
+                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n");
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
@@ -125,6 +129,15 @@ int main(int argc, char** argv)
     }
     if (frameMilliseconds < 0 || frameMilliseconds > 1000)
         return Usage();
+    if (!RequireDisplay())
+        return 1;
     CProbeApplication application(frameMilliseconds);
     return application.Run() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Tools::RunGuarded("gfxprobe", [&] { return Run(argc, argv); });
 }

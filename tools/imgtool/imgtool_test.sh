@@ -25,4 +25,38 @@ done
 if "$tool" convert "$dir/PNG.png" "$dir/e.gif" 2>/dev/null; then echo "gif accepted"; exit 1; fi
 printf 'not an image' > "$dir/junk.png"
 if "$tool" convert "$dir/junk.png" "$dir/f.tga" 2>/dev/null; then echo "junk accepted"; exit 1; fi
+# Ordinary mistakes: the status, what stderr says, and what is on disk.
+expect() { # name status pattern command...
+  local name=$1 status=$2 pattern=$3
+  shift 3
+  local got=0
+  "$@" >"$dir/out.txt" 2>"$dir/err.txt" || got=$?
+  if [ "$got" != "$status" ] || ! grep -qE -- "$pattern" "$dir/err.txt"; then
+    echo "FAILED $name: status $got (want $status), stderr:"
+    cat "$dir/err.txt"
+    exit 1
+  fi
+}
+mkdir "$dir/folder" "$dir/folder.png"
+expect "folder as input" 1 "^imgtool: cannot read '$dir/folder': is a folder$" \
+  "$tool" convert "$dir/folder" "$dir/g.png"
+test ! -e "$dir/g.png"
+expect "folder as output" 1 "^imgtool: cannot write '$dir/folder.png': is a folder$" \
+  "$tool" convert "$dir/PNG.png" "$dir/folder.png"
+expect "junk" 1 "^imgtool: '$dir/junk.png' is not a readable image: its first bytes match no known format$" \
+  "$tool" convert "$dir/junk.png" "$dir/h.tga"
+test ! -e "$dir/h.tga"
+head -c "$(( $(stat -c %s "$dir/PNG.png") / 2 ))" "$dir/PNG.png" > "$dir/cut.png"
+expect "damaged image says the reader's reason" 1 "CBitmapIO::ReadPNG\(...\) : FAILED : " \
+  "$tool" convert "$dir/cut.png" "$dir/h.tga"
+grep -q "^imgtool: '$dir/cut.png' is not a readable image" "$dir/err.txt"
+test ! -e "$dir/h.tga"
+expect "roundtrip into a file" 1 "^imgtool: cannot write '$dir/junk.png/PNG.png': Not a directory$" \
+  "$tool" roundtrip "$dir/junk.png"
+expect "usage names only writable targets" 2 "^OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg$" \
+  "$tool"
+head -c "$(( $(stat -c %s "$dir/JPEG.jpg") - 60 ))" "$dir/JPEG.jpg" > "$dir/cut.jpg"
+expect "JPEG cut short converts with a warning" 0 "CBitmapIO::ReadJPEG\(...\) : WARNING : Premature end of JPEG file" \
+  "$tool" convert "$dir/cut.jpg" "$dir/from-cut.png"
+test -s "$dir/from-cut.png"
 echo "imgtool convert: ok"

@@ -6,16 +6,20 @@
 //                             with DIR, the written files are kept there.
 //   imgtool convert IN OUT    converts between the readable and writable
 //                             formats, chosen by OUT's extension (.png, .jpg,
-//                             .jpeg, .jp2, .tga, .dds, .fimg, .pvr).
+//                             .jpeg, .jp2, .tga, .dds, .fimg; .pvr only with
+//                             the optional PVRTexLib installed).
+//
+// The engine log goes to stderr: a refused file is reported with the
+// reader's own reason, and a decoder's warning (a file cut short) is shown
+// even when the image still converts.
 #include "engine/resources/BitmapIO.h"
+#include "tools/common/ToolSupport.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,22 +85,6 @@ int MaxChannelError(const CBitmapIO::CImage& a, const CBitmapIO::CImage& b)
     return worst;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 int RoundTrip(const char* keepDir)
 {
     const CBitmapIO::CImage withAlpha = MakeImage(37, 23, true);
@@ -111,8 +99,14 @@ int RoundTrip(const char* keepDir)
             failures += std::string(format.name) == "PVRTC" ? 0 : 1;
             continue;
         }
-        if (keepDir)
-            WriteFile(std::string(keepDir) + "/" + format.name + "." + format.extension, bytes);
+        if (keepDir) {
+            const std::string path = std::string(keepDir) + "/" + format.name + "." + format.extension;
+            std::string reason;
+            if (!Tools::WriteWholeFile(path, bytes, reason)) {
+                std::fprintf(stderr, "imgtool: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+                ++failures;
+            }
+        }
         CBitmapIO::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
         CBitmapIO::CImage loaded;
         const bool detected = CBitmapIO::DetectFormat(file) == format.detected;
@@ -132,8 +126,11 @@ int RoundTrip(const char* keepDir)
 
 std::string Extension(const std::string& path)
 {
+    // Only the file name's dot counts: "out.d/image" has no extension.
+    const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::string ext =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == "jpeg" ? "jpg" : ext;
 }
@@ -151,19 +148,35 @@ int Convert(const std::string& in, const std::string& out)
         return 2;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadFile(in, bytes)) {
-        std::fprintf(stderr, "imgtool: cannot read '%s'\n", in.c_str());
+    std::string reason;
+    if (!Tools::ReadWholeFile(in, bytes, reason)) {
+        std::fprintf(stderr, "imgtool: cannot read '%s': %s\n", in.c_str(), reason.c_str());
         return 1;
     }
     CBitmapIO::CImage image;
-    if (bytes.size() > size_t(INT32_MAX) ||
-        !CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) {
-        std::fprintf(stderr, "imgtool: '%s' is not a readable image\n", in.c_str());
+    if (bytes.size() > size_t(INT32_MAX)) {
+        std::fprintf(stderr, "imgtool: '%s' is not a readable image: larger than 2 GiB\n", in.c_str());
+        return 1;
+    }
+    CBitmapIO::CMemoryFile probe(bytes.data(), int32_t(bytes.size()));
+    if (CBitmapIO::DetectFormat(probe) == CBitmapIO::FormatUnknown) {
+        std::fprintf(stderr, "imgtool: '%s' is not a readable image: its first bytes match no known format\n",
+                     in.c_str());
+        return 1;
+    }
+    // The reader's reason is in the log, on stderr just above this line.
+    if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) {
+        std::fprintf(stderr, "imgtool: '%s' is not a readable image (the reader's reason is above)\n", in.c_str());
         return 1;
     }
     std::vector<uint8_t> encoded;
-    if (!it->write(image, encoded) || !WriteFile(out, encoded)) {
-        std::fprintf(stderr, "imgtool: cannot write '%s' as %s\n", out.c_str(), it->name);
+    if (!it->write(image, encoded)) {
+        std::fprintf(stderr, "imgtool: cannot encode '%s' as %s (the writer's reason is above)\n", out.c_str(),
+                     it->name);
+        return 1;
+    }
+    if (!Tools::WriteWholeFile(out, encoded, reason)) {
+        std::fprintf(stderr, "imgtool: cannot write '%s': %s\n", out.c_str(), reason.c_str());
         return 1;
     }
     return 0;
@@ -171,7 +184,11 @@ int Convert(const std::string& in, const std::string& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: imgtool roundtrip [DIR]\n       imgtool convert IN OUT\n");
+    std::fprintf(stderr,
+                 "usage: imgtool roundtrip [DIR]\n"
+                 "       imgtool convert IN OUT\n"
+                 "OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg\n"
+                 "(.pvr too when the optional PVRTexLib is installed)\n");
     return 2;
 }
 
@@ -179,10 +196,13 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "roundtrip" && argc <= 3)
-        return RoundTrip(argc == 3 ? argv[2] : nullptr);
-    if (command == "convert" && argc == 4)
-        return Convert(argv[2], argv[3]);
-    return Usage();
+    Tools::SendLogToStderr();
+    return Tools::RunGuarded("imgtool", [&] {
+        const std::string command = argc > 1 ? argv[1] : "";
+        if (command == "roundtrip" && argc <= 3)
+            return RoundTrip(argc == 3 ? argv[2] : nullptr);
+        if (command == "convert" && argc == 4)
+            return Convert(argv[2], argv[3]);
+        return Usage();
+    });
 }

@@ -1,14 +1,15 @@
 // paktool: builds, lists and unpacks the engine's "FPAK" data packs.
 //
 //   paktool [-v] create PACK [--scramble] [--substitute] FILES...
-//   paktool [-v] list PACK [PATTERN]
+//   paktool [-v] list PACK [PATTERN]   ('*' any run, '?' one character; case
+//                                       and '/' or '\' do not matter, as for cat)
 //   paktool [-v] cat PACK NAME
 //   paktool [-v] extract PACK DIR
 //
 // Files are stored under the names given on the command line (relative,
 // '\' turned into '/'). Reading goes through the engine's own mount and open,
-// so the tool checks the reader too. -v sends the engine log to stderr.
-#include "engine/core/Exception.h"
+// so the tool checks the reader too. -v sends the engine log to stderr. Names
+// are printed with control characters escaped ("\x01").
 #include "engine/core/File.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
@@ -16,13 +17,14 @@
 #include "engine/core/PakFormat.h"
 #include "engine/core/PakWriter.h"
 #include "engine/core/Path.h"
+#include "engine/platform/FileSystem.h"
+#include "tools/common/ToolSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,13 +64,22 @@ std::string StoredName(std::string name)
     return name;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
+// A name as it may be printed: control characters (a terminal would act on
+// them) become "\xNN".
+std::string Printable(const std::string& name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string out;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 int Create(const std::string& pack, const std::vector<std::string>& args)
@@ -96,13 +107,15 @@ int Create(const std::string& pack, const std::vector<std::string>& args)
         if (!keys.insert(Engine::CPakFile::MakeKey(name.c_str(), name.size())).second)
             return Fail("duplicate name '" + name + "'");
         std::vector<char> bytes;
-        if (!ReadWholeFile(file, bytes))
-            return Fail("cannot read '" + file + "'");
+        std::string reason;
+        if (!Tools::ReadWholeFile(file, bytes, reason))
+            return Fail("cannot read '" + file + "': " + reason);
         if (!writer.AddFile(name.c_str(), bytes.data(), bytes.size()))
             return Fail("pack would pass 2 GiB at '" + file + "'");
     }
+    errno = 0;
     if (!writer.Save(pack.c_str()))
-        return Fail("cannot write '" + pack + "'");
+        return Fail("cannot write '" + pack + "': " + Tools::DescribeWriteProblem(pack, errno));
     return 0;
 }
 
@@ -126,22 +139,35 @@ bool CopyOut(CFile& file, FILE* out)
     }
 }
 
+// The pattern as the names are compared: folded as the pack's lookup folds
+// names (so that list finds what cat opens), and runs of '*' as one.
+std::string PatternKey(const std::string& pattern)
+{
+    std::string key = Engine::CPakFile::MakeKey(pattern.c_str(), pattern.size());
+    key.erase(std::unique(key.begin(), key.end(), [](char a, char b) { return a == '*' && b == '*'; }), key.end());
+    return key;
+}
+
 int List(const std::string& pattern)
 {
     std::vector<CString> names;
-    CFileManager::GetInstance().FindFiles(pattern.c_str(), names);
-    for (const CString& name : names)
-        std::printf("%s\n", name.c_str());
-    return 0;
+    CFileManager::GetInstance().FindFiles("*", names);
+    const std::string key = PatternKey(pattern);
+    for (const CString& name : names) {
+        if (Engine::MatchWildcard(Engine::CPakFile::MakeKey(name.c_str(), size_t(name.GetLength())).c_str(),
+                                  key.c_str()))
+            std::printf("%s\n", Printable(name.c_str()).c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list to the output");
 }
 
 int Cat(const std::string& name)
 {
     CFile file;
     if (!file.Open(name.c_str()))
-        return Fail("no file '" + name + "' in the pack");
+        return Fail("no file '" + Printable(name) + "' in the pack");
     if (!CopyOut(file, stdout) || std::fflush(stdout) != 0)
-        return Fail("cannot write '" + name + "' to the output");
+        return Fail("cannot write '" + Printable(name) + "' to the output");
     return 0;
 }
 
@@ -150,19 +176,21 @@ int ExtractOne(const std::string& stored, const fs::path& dir)
     std::string name = stored;
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty() || !Engine::IsContainedPath(name.c_str()))
-        return Fail("refusing entry '" + stored + "': it would land outside the folder");
+        return Fail("refusing entry '" + Printable(stored) + "': it would land outside the folder");
     CFile file;
     if (!file.Open(stored.c_str()))
-        return Fail("cannot open entry '" + stored + "'");
+        return Fail("cannot open entry '" + Printable(stored) + "'");
     const fs::path target = dir / name;
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     FILE* out = std::fopen(target.c_str(), "wb");
     if (!out)
-        return Fail("cannot create '" + target.string() + "'");
+        return Fail("cannot create '" + Printable(target.string()) +
+                    "': " + Tools::DescribeWriteProblem(target.string(), errno));
     const bool copied = CopyOut(file, out);
     if (std::fclose(out) != 0 || !copied)
-        return Fail("cannot write '" + target.string() + "'");
+        return Fail("cannot write '" + Printable(target.string()) +
+                    "': " + Tools::DescribeWriteProblem(target.string(), errno));
     return 0;
 }
 
@@ -175,7 +203,8 @@ int Extract(const fs::path& dir)
     for (const CString& name : names) {
         // Later entries of an equal name are never served: skip them.
         if (!done.insert(Engine::CPakFile::MakeKey(name.c_str(), size_t(name.GetLength()))).second) {
-            std::fprintf(stderr, "paktool: skipping '%s': an earlier entry has the same name\n", name.c_str());
+            std::fprintf(stderr, "paktool: skipping '%s': an earlier entry has the same name\n",
+                         Printable(name.c_str()).c_str());
             continue;
         }
         result |= ExtractOne(name.c_str(), dir);
@@ -196,8 +225,13 @@ int Run(const std::vector<std::string>& args)
         return Usage();
     if ((command == "list" && rest.size() > 1) || (command != "list" && rest.size() != 1))
         return Usage();
-    if (!MountPack(pack))
-        return Fail("cannot mount '" + pack + "' (run with -v for the reason)");
+    if (!MountPack(pack)) {
+        // The same words as the mount's log line for a file that does not open.
+        const std::string problem = Engine::Platform::DescribeReadProblem(pack);
+        if (!problem.empty())
+            return Fail("cannot open '" + pack + "': " + problem);
+        return Fail("cannot mount '" + pack + "': not a readable pack (run with -v for the reason)");
+    }
     if (command == "list")
         return List(rest.empty() ? std::string("*") : rest[0]);
     if (command == "cat")
@@ -211,13 +245,8 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "-v") {
-        Engine::CLog::GetInstance().SetPath("/dev/stderr");
-        Engine::CLog::GetInstance().Open(true);
+        Tools::SendLogToStderr();
         args.erase(args.begin());
     }
-    try {
-        return Run(args);
-    } catch (const Engine::CException& e) {
-        return Fail(e.what());
-    }
+    return Tools::RunGuarded("paktool", [&] { return Run(args); });
 }

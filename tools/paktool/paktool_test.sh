@@ -49,4 +49,53 @@ entry() { # name offset size
 [ "$("$paktool" list evil.pak | wc -l)" -eq 3 ]
 ! "$paktool" extract evil.pak out2 2>/dev/null
 [ ! -e evil ] && [ ! -e abs ] && [ ! -e evil2 ]
+
+# Ordinary mistakes: the status, the one line on stderr, and nothing left
+# behind. Each row: name | status | stderr pattern | command.
+expect() { # name status pattern command...
+    local name=$1 status=$2 pattern=$3
+    shift 3
+    local got=0
+    "$@" >out.txt 2>err.txt || got=$?
+    if [ "$got" != "$status" ] || ! grep -qE -- "$pattern" err.txt; then
+        echo "FAILED $name: status $got (want $status), stderr:"
+        cat err.txt
+        exit 1
+    fi
+}
+expect "folder as input" 1 "^paktool: cannot read 'spr': is a folder$" "$paktool" create new.pak a.txt spr
+[ ! -e new.pak ]
+expect "folder as pack to write" 1 "^paktool: cannot write 'spr': is a folder$" "$paktool" create spr a.txt
+expect "folder as pack to read" 1 "^paktool: cannot open 'spr': is a folder$" "$paktool" list spr
+expect "missing pack" 1 "^paktool: cannot open 'none.pak': No such file or directory$" "$paktool" cat none.pak a.txt
+expect "folder, with the log" 1 "Opening 'spr' : Can't open file \(is a folder\)" "$paktool" -v list spr
+expect "not a pack" 1 "^paktool: cannot mount 'a.txt': not a readable pack" "$paktool" list a.txt
+if [ "$(id -u)" != 0 ]; then # root reads anything
+    cp a.txt locked.txt && chmod 000 locked.txt
+    expect "unreadable input" 1 "^paktool: cannot read 'locked.txt': Permission denied$" \
+        "$paktool" create new.pak locked.txt
+    [ ! -e new.pak ]
+fi
+
+# List patterns: case and separators as cat finds names, '**' as '*'.
+while IFS='|' read -r pattern want; do
+    got=$("$paktool" list t.pak "$pattern" | tr '\n' ' ')
+    [ "$got" = "$want" ] || { echo "FAILED list '$pattern': '$got' (want '$want')"; exit 1; }
+done <<'CASES'
+**.txt|a.txt 
+*.TXT|a.txt 
+SPR\*|spr/b.bin 
+spr/**|spr/b.bin 
+*|a.txt spr/b.bin x.xml 
+?.*|a.txt x.xml 
+*.png|
+CASES
+
+# A name with control characters is listed escaped, never sent raw.
+{
+    printf 'FPAK\x01\0\0\0\0\0\0\0\x01\0\0\0'
+    entry "$(printf 'bad\033]0;x\007name')" 89 1
+    printf 'X'
+} > ctl.pak
+[ "$("$paktool" list ctl.pak)" = 'bad\x1b]0;x\x07name' ] || { echo "FAILED control characters"; exit 1; }
 echo "paktool round trip passed"

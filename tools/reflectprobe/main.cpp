@@ -7,9 +7,9 @@
 // either its word or "-": comparator, calculator, formatter, parser, and the
 // number of constructors. Only the registrations of the libraries the tool
 // links are shown: the reflection module's core types.
-#include "engine/core/Exception.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "tools/common/ToolSupport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,10 +47,5 @@ int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], "list") != 0)
         return Usage();
-    try {
-        return List();
-    } catch (const Engine::CException& e) {
-        std::fprintf(stderr, "reflectprobe: %s\n", e.what());
-        return 1;
-    }
+    return Tools::RunGuarded("reflectprobe", List);
 }

@@ -21,6 +21,7 @@
 #include "engine/sound/SoundWriters.h"
 #include "engine/sound/dsound/Buffer_DSound.h"
 #include "engine/sound/dsound/SoundDriver_DSound.h"
+#include "tools/common/ToolSupport.h"
 
 #include <chrono>
 #include <cmath>
@@ -309,7 +310,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
-    try {
+    return Tools::RunGuarded("sndtool", [&] {
         if (command == "make-wav")
             return MakeWav(argc, argv);
         if (command == "make-ogg")
@@ -324,8 +325,6 @@ int main(int argc, char** argv)
             return Capture(argv[2], std::atoi(argv[4]));
         if (command == "play" && argc == 3)
             return Play(argv[2]);
-    } catch (const CException& e) {
-        return Fail(e.what());
-    }
-    return Usage();
+        return Usage();
+    });
 }

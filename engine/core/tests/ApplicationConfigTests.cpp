@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -108,6 +109,119 @@ TEST(ApplicationConfig, UnreadableFileIsKeptAsBadAndDefaultsAreUsed)
             ".bad'; using defaults",
     };
     EXPECT_EQ(log.Lines(), expected);
+}
+
+// Each damaged file is set aside under a name no later one takes.
+TEST(ApplicationConfig, EveryDamagedFileIsKeptUnderANameOfItsOwn)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("Game.cfg");
+    CTestFactory factory;
+    const char* kept[] = {".bad", ".bad.1", ".bad.2"};
+    for (int i = 0; i < 3; ++i) {
+        CScratchFolder::Write(path, std::vector<uint8_t>(20, uint8_t(i + 1)));
+        CApplicationConfig app(factory);
+        EXPECT_FALSE(app.Load(path.c_str()));
+        app.Close(); // saves defaults in the file's place
+        ASSERT_TRUE(std::filesystem::exists(path));
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CScratchFolder::Read(path + kept[i]), std::vector<uint8_t>(20, uint8_t(i + 1))) << kept[i];
+}
+
+// A file that cannot be opened or read says nothing of its content: it is
+// neither set aside nor saved over, and the reason is logged and shown.
+TEST(ApplicationConfig, UnreadableFileIsLeftAloneAndNeverSavedOver)
+{
+    namespace fs = std::filesystem;
+    CScratchFolder folder;
+    const std::string path = folder.File("Game.cfg");
+    CTestFactory factory;
+    std::vector<uint8_t> before; // the file's bytes, for a file
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(path); }, "is a folder"},
+        {"mode 000",
+         [&] {
+             CApplicationConfig app(factory);
+             (void)app.Load(path.c_str());
+             AddProfiles(app, 2);
+             ASSERT_TRUE(app.Save());
+             before = CScratchFolder::Read(path);
+             fs::permissions(path, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const bool isFolder = std::string(c.name) == "a folder";
+        if (!isFolder && geteuid() == 0)
+            continue; // root reads any file
+        fs::remove_all(path);
+        c.make();
+
+        CLogCapture log;
+        testing::internal::CaptureStderr();
+        CApplicationConfig app(factory);
+        EXPECT_FALSE(app.Load(path.c_str())) << c.name;
+        ASSERT_NE(app.GetConfigFile(), nullptr) << c.name;
+        EXPECT_EQ(app.GetPlayerProfiles()->GetCount(), 0) << c.name;
+        EXPECT_FALSE(app.Save()) << c.name;
+        app.Close();
+        const std::string line = "Config file '" + path + "' cannot be read (" + c.reason +
+            "); using defaults, the file is left as it is and not saved over";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n") << c.name;
+        EXPECT_EQ(log.Count("CApplicationConfig::Load(...) : " + line), 1) << c.name;
+        EXPECT_FALSE(fs::exists(path + ".bad")) << c.name;
+        EXPECT_EQ(fs::is_directory(path), isFolder) << c.name;
+        if (!isFolder) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(CScratchFolder::Read(path), before) << c.name;
+        }
+    }
+}
+
+// A damaged file that cannot be set aside is not saved over either.
+TEST(ApplicationConfig, DamagedFileThatCannotBeSetAsideIsNotSavedOver)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("Game.cfg");
+    const std::vector<uint8_t> damaged(20, 7);
+    CScratchFolder::Write(path, damaged);
+    CScratchFolder::Write(path + ".bad", {});
+    for (int n = 1; n < 1000; ++n)
+        CScratchFolder::Write(path + ".bad." + std::to_string(n), {});
+    CTestFactory factory;
+    testing::internal::CaptureStderr();
+    CApplicationConfig app(factory);
+    EXPECT_FALSE(app.Load(path.c_str()));
+    app.Close();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be loaded nor set aside (File exists)"),
+              std::string::npos);
+    EXPECT_EQ(CScratchFolder::Read(path), damaged);
+}
+
+// No path (no data folder): defaults in memory, nothing written anywhere.
+TEST(ApplicationConfig, EmptyPathKeepsTheConfigInMemoryOnly)
+{
+    CScratchFolder folder;
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder.File(""));
+    CTestFactory factory;
+    {
+        CApplicationConfig app(factory);
+        EXPECT_FALSE(app.Load(CString()));
+        ASSERT_NE(app.GetPlayerProfiles(), nullptr);
+        AddProfiles(app, 1);
+        EXPECT_FALSE(app.Save());
+        app.Close();
+    }
+    const bool empty = std::filesystem::is_empty(folder.File(""));
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(empty);
 }
 
 TEST(ApplicationConfig, TooShortFileIsRefused)

@@ -121,3 +121,29 @@ TEST_F(LogTest, NoPathIgnoresEverything)
     EXPECT_EQ(log.GetLevel(), 0);
     EXPECT_TRUE(log.IsDisabled());
 }
+
+// A stream the caller keeps: the log's lines and the caller's own land in
+// order in one file, close-after-write never closes it, and Close leaves it
+// open for the caller.
+TEST_F(LogTest, StreamSharesTheCallersFilePositionAndStaysOpen)
+{
+    CLog& log = CLog::GetInstance();
+    log.Close();
+    FILE* stream = std::fopen(m_path.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(log.OpenStream(stream));
+    log.SetCloseAfterWrite(true);
+    log.WriteLine("from the log");
+    std::fputs("from the caller\n", stream);
+    log.WriteLine("log again");
+    log.SetCloseAfterWrite(false);
+    log.Close();
+    EXPECT_GE(std::fputs("after close\n", stream), 0);
+    ASSERT_EQ(std::fclose(stream), 0);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(Body(lines[0]), "from the log");
+    EXPECT_EQ(lines[1], "from the caller");
+    EXPECT_EQ(Body(lines[2]), "log again");
+    EXPECT_EQ(lines[3], "after close");
+}

@@ -8,6 +8,7 @@
 #include "engine/core/tests/FilesTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -152,11 +153,15 @@ TEST_F(PakTest, DamagedPacksAreRefusedWithTheirLogLine)
     }
 }
 
-TEST_F(PakTest, MissingOrOverlongPackPathsAreRefused)
+TEST_F(PakTest, MissingFolderOrOverlongPackPathsAreRefusedSayingWhy)
 {
     const std::string missing = (m_dir / "none.pak").string();
     EXPECT_FALSE(CFileManager::GetInstance().Mount(missing.c_str()));
-    EXPECT_TRUE(LogContains("Opening '" + missing + "' : Can't open file"));
+    EXPECT_TRUE(LogContains("Opening '" + missing + "' : Can't open file (No such file or directory)"));
+    const std::string folder = (m_dir / "folder.pak").string();
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(CFileManager::GetInstance().Mount(folder.c_str()));
+    EXPECT_TRUE(LogContains("Opening '" + folder + "' : Can't open file (is a folder)"));
     const std::string overlong = (m_dir / std::string(300, 'p')).string();
     EXPECT_FALSE(CFileManager::GetInstance().Mount(overlong.c_str()));
     EXPECT_TRUE(LogContains("Opening '" + overlong + "' : Path is too long"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,4 +61,8 @@ TEST(InstanceLock, FallsBackToTheGivenFolderAndReportsAMissingOne)
     EXPECT_EQ(lock.Acquire("Game", temp / "missing"), CInstanceLock::EResult::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_EQ(second.Acquire("a/b", temp.Path()), CInstanceLock::EResult::Acquired);
+
+    // No folder at all: never a lock file in the current folder.
+    EXPECT_EQ(lock.Acquire("NoFolderGame", ""), CInstanceLock::EResult::Unavailable);
+    EXPECT_FALSE(std::filesystem::exists("NoFolderGame_GlobalMutex.lock"));
 }

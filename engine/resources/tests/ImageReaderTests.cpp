@@ -2,6 +2,7 @@
 #include "engine/resources/BitmapIO.h"
 
 #include "engine/resources/tests/ImageFixtures.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,13 +89,57 @@ TEST(PngReaderTest, DamagedFilesFailCleanly)
     EXPECT_FALSE(LoadBytes(huge, image));
 }
 
-TEST(JpegReaderTest, AFileThatEndsEarlyStillDecodes)
+// The PNG with its header's size replaced (and the header's CRC mended).
+std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> png, uint32_t width, uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, &png[12], 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+// A small file cannot claim more pixels than its compressed bytes can
+// inflate to (deflate gives at most 1032 bytes per byte): refused before the
+// pixels are allocated. Real files compressed as far as deflate goes load.
+TEST(PngReaderTest, ClaimedSizeIsBoundByWhatTheDataCanInflateTo)
+{
+    EngineTest::CLogCapture log;
+    std::vector<uint8_t> small;
+    ASSERT_TRUE(CBitmapIO::WritePNG(EngineTest::MakeTestImage(4, 4), small, true, -1));
+    CBitmapIO::CImage image;
+    EXPECT_FALSE(LoadBytes(WithClaimedSize(small, 8192, 8192), image));
+    EXPECT_TRUE(image.IsEmpty());
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("CBitmapIO::ReadPNG(...) : FAILED : image of 8192x8192 needs more data than"),
+              std::string::npos)
+        << lines.back();
+
+    // One flat colour compresses about as far as deflate can.
+    CBitmapIO::CImage flat;
+    flat.m_width = flat.m_height = 2048;
+    flat.m_data.assign(size_t(2048) * 2048 * 4, 0);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(CBitmapIO::WritePNG(flat, png, true, -1));
+    ASSERT_TRUE(LoadBytes(png, image)) << png.size() << " bytes";
+    EXPECT_EQ(2048, image.m_width);
+}
+
+TEST(JpegReaderTest, AFileThatEndsEarlyStillDecodesWithAWarning)
 {
     std::vector<uint8_t> jpeg;
     ASSERT_TRUE(CBitmapIO::WriteJPEG(EngineTest::MakeTestImage(64, 64), jpeg, 90, -1));
     jpeg.resize(jpeg.size() * 2 / 3);
     CBitmapIO::CImage image;
-    ASSERT_TRUE(LoadBytes(jpeg, image));
+    {
+        EngineTest::CLogCapture log;
+        ASSERT_TRUE(LoadBytes(jpeg, image));
+        EXPECT_EQ(log.Count("CBitmapIO::ReadJPEG(...) : WARNING : Premature end of JPEG file"), 1);
+    }
     EXPECT_EQ(64, image.m_width);
     const uint8_t notJpeg[] = {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(CBitmapIO::LoadFromMemory(notJpeg, sizeof(notJpeg), image, false));

@@ -1,7 +1,9 @@
 // Starts the real executable in a scratch run folder and checks what it
-// leaves behind: exit status, log, data folder.
+// leaves behind: exit status, log, data folder. Run as root, the game runs as
+// "nobody" so that permissions bind it as they bind a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,32 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(m_root / "run");
         WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+        GiveToPlayer(m_root);
+    }
+
+    static constexpr uid_t kPlayer = 65534; // nobody
+
+    // Under root, the tree the game writes belongs to the player it runs as.
+    static void GiveToPlayer(const fs::path& path)
+    {
+        if (geteuid() != 0)
+            return;
+        ASSERT_EQ(lchown(path.c_str(), kPlayer, kPlayer), 0) << path;
+        if (!fs::is_directory(path) || fs::is_symlink(path))
+            return;
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ASSERT_EQ(lchown(entry.path().c_str(), kPlayer, kPlayer), 0) << entry.path();
+        }
+    }
+
+    // The names in a folder.
+    static std::vector<std::string> List(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -43,11 +72,15 @@ protected:
         return text.str();
     }
 
-    // Starts the game; extraEnv entries are "NAME=value".
-    pid_t Start(const std::vector<std::string>& extraEnv = {})
+    // Starts the game; extraEnv entries are "NAME=value"; its stderr goes to
+    // the file of that name in the scratch folder.
+    pid_t Start(const std::vector<std::string>& extraEnv = {}, const char* stderrFile = "stderr.txt")
     {
         const pid_t pid = fork();
         if (pid == 0) {
+            const int err = open((m_root / stderrFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0))
+                _exit(122);
             if (chdir((m_root / "run").c_str()) != 0)
                 _exit(120);
             setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
@@ -58,7 +91,6 @@ protected:
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             for (const std::string& entry : extraEnv)
                 putenv(const_cast<char*>(entry.c_str()));
-            const int err = open((m_root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
             execl(GAME_EXECUTABLE, GAME_EXECUTABLE, static_cast<char*>(nullptr));
             _exit(121);
@@ -80,15 +112,32 @@ protected:
         return -1;
     }
 
-    // Waits until the log shows that the loop runs.
-    bool WaitForLog(const std::string& text, int timeoutMs = 20000)
+    // Waits until the file holds the text.
+    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = 20000) const
     {
         for (int waited = 0; waited < timeoutMs; waited += 50) {
-            if (Read(DataFolder() / "Tamberwickson.log").find(text) != std::string::npos)
+            if (Read(file).find(text) != std::string::npos)
                 return true;
             usleep(50000);
         }
         return false;
+    }
+
+    // Waits until the log shows that the loop runs.
+    bool WaitForLog(const std::string& text, int timeoutMs = 20000) const
+    {
+        return WaitForText(DataFolder() / "Tamberwickson.log", text, timeoutMs);
+    }
+
+    // One run until the loop ticks, ended by SIGTERM; the exit status.
+    int RunOnce()
+    {
+        fs::remove(DataFolder() / "Tamberwickson.log"); // the wait below must see this run's
+        const pid_t pid = Start();
+        if (!WaitForLog("[Initializing Standard Application end]"))
+            return WaitExit(pid, 0);
+        kill(pid, SIGTERM);
+        return WaitExit(pid);
     }
 
     fs::path m_root;
@@ -101,10 +150,11 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
 
-    // A second start while the first runs ends at once, silently.
+    // A second start while the first runs ends at once with one line.
     const std::string logBefore = Read(DataFolder() / "Tamberwickson.log");
-    const pid_t second = Start();
+    const pid_t second = Start({}, "second.txt");
     EXPECT_EQ(WaitExit(second), 0);
+    EXPECT_EQ(Read(m_root / "second.txt").rfind("Tamberwickson: another instance is already running\n", 0), 0u);
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log"), logBefore);
 
     kill(pid, SIGTERM);
@@ -138,14 +188,125 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(GameStart, MissingPlayUrlIsAFailure)
+// The other ends of the terminal and the keyboard end the game as SIGTERM
+// does: in order, with the settings saved.
+TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
 {
-    fs::remove(m_root / "run" / "play.url");
-    EXPECT_EQ(WaitExit(Start()), 1);
-    EXPECT_NE(
-        Read(m_root / "stderr.txt").find("Some files are corrupt. The game may not run. Please reinstall the game."),
-        std::string::npos);
-    EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
+    for (const int signal : {SIGHUP, SIGINT}) {
+        fs::remove_all(DataFolder());
+        const pid_t pid = Start();
+        ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]")) << signal;
+        kill(pid, signal);
+        EXPECT_EQ(WaitExit(pid), 0) << signal;
+        EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg")) << signal;
+        EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find("[Destroying Standard Application end]"),
+                  std::string::npos)
+            << signal;
+    }
+}
+
+// The message box may not show: stderr and the log name the file and why.
+TEST_F(GameStart, MissingPlayUrlIsAFailureNamedWithItsPath)
+{
+    const fs::path url = m_root / "run" / "play.url";
+    const struct
+    {
+        const char* name;
+        bool folder;
+        const char* reason;
+    } cases[] = {{"missing", false, "No such file or directory"}, {"a folder", true, "is a folder"}};
+    for (const auto& c : cases) {
+        fs::remove_all(url);
+        if (c.folder)
+            fs::create_directory(url);
+        GiveToPlayer(m_root / "run");
+        EXPECT_EQ(WaitExit(Start()), 1) << c.name;
+        const std::string err = Read(m_root / "stderr.txt");
+        EXPECT_NE(err.find("Some files are corrupt. The game may not run. Please reinstall the game."),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(err.find("Tamberwickson: cannot open '" + url.string() + "' for reading: " + c.reason),
+                  std::string::npos)
+            << c.name << ": " << err;
+        EXPECT_NE(Read(DataFolder() / "Tamberwickson.log")
+                      .find("CGameApplication::LoadConfig() : Cannot open file '" + url.string() + "' for reading (" +
+                            c.reason + ")"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg")) << c.name;
+    }
+}
+
+// A config the game may not read is neither set aside nor saved over: the
+// game runs on defaults and says so.
+TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
+{
+    ASSERT_EQ(RunOnce(), 0);
+    const fs::path config = DataFolder() / "Tamberwickson.cfg";
+    const std::string bytes = Read(config);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(chmod(config.c_str(), 0), 0);
+
+    EXPECT_EQ(RunOnce(), 0);
+    const std::string line = "Config file '" + config.string() + "' cannot be read (Permission denied)";
+    EXPECT_NE(Read(m_root / "stderr.txt").find(line), std::string::npos) << Read(m_root / "stderr.txt");
+    EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find(line), std::string::npos);
+    struct stat info = {};
+    ASSERT_EQ(stat(config.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0u);
+    ASSERT_EQ(chmod(config.c_str(), 0600), 0);
+    EXPECT_EQ(Read(config), bytes);
+    EXPECT_EQ(List(DataFolder()), (std::vector<std::string>{"Tamberwickson.cfg", "Tamberwickson.log"}));
+}
+
+// A data folder that cannot be made or written: one line on stderr naming it
+// and the reason, no log, no saving, status 0, and never a file in the
+// current folder instead.
+TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
+{
+    ASSERT_EQ(RunOnce(), 0); // a config and a log to keep
+    const std::string folder = DataFolder().string() + "/";
+    const std::string config = Read(DataFolder() / "Tamberwickson.cfg");
+    const std::string log = Read(DataFolder() / "Tamberwickson.log");
+    const struct
+    {
+        const char* name;
+        const char* dataHome;
+        const char* folderMode; // chmod of the data folder, "" for none
+        std::string line;
+    } cases[] = {
+        {"data home is a file", "file", "",
+         "cannot create the data folder '" + (m_root / "file").string() +
+             "/Harwelkin/Tamberwickson/': Not a directory"},
+        {"data home read-only", "readonly", "",
+         "cannot create the data folder '" + (m_root / "readonly").string() +
+             "/Harwelkin/Tamberwickson/': Permission denied"},
+        {"data folder read-only", "data", "0500",
+         "cannot write in the data folder '" + folder + "': Permission denied"},
+    };
+    WriteFile(m_root / "file", "not a folder");
+    fs::create_directory(m_root / "readonly");
+    GiveToPlayer(m_root);
+    ASSERT_EQ(chmod((m_root / "readonly").c_str(), 0555), 0);
+    for (const auto& c : cases) {
+        if (*c.folderMode) {
+            ASSERT_EQ(chmod(DataFolder().c_str(), mode_t(std::stoi(c.folderMode, nullptr, 8))), 0);
+        }
+        const pid_t pid = Start({"XDG_DATA_HOME=" + (m_root / c.dataHome).string()});
+        const std::string expected =
+            "Tamberwickson: " + c.line + "; running without a log and without saving settings\n";
+        EXPECT_TRUE(WaitForText(m_root / "stderr.txt", expected)) << c.name << ": " << Read(m_root / "stderr.txt");
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitExit(pid), 0) << c.name;
+        // Said once, and nothing else from the game (a sanitizer may add its summary).
+        const std::string err = Read(m_root / "stderr.txt");
+        EXPECT_EQ(err.find("Tamberwickson: "), err.rfind("Tamberwickson: ")) << c.name << ": " << err;
+        EXPECT_EQ(List(m_root / "run"), std::vector<std::string>{"play.url"}) << c.name;
+        ASSERT_EQ(chmod(DataFolder().c_str(), 0700), 0);
+        EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), config) << c.name;
+        EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log"), log) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(m_root / "readonly"));
 }
 
 TEST_F(GameStart, FailedSubsystemIsFatal)
