@@ -1,8 +1,10 @@
 // Loading a sprite file through the sprite-file manager (file open through
 // the file manager, the document, the packs decoded through the engine's
 // codecs, textures handed to a renderer that only records them) against
-// bare libpng decoding the same sixteen packs from memory. Both report the
-// minimum of five repetitions.
+// bare libpng decoding the same sixteen packs from memory into sixteen
+// images kept to the end of the iteration, as the sprite file keeps them.
+// Both free their images outside the timing and report the minimum of five
+// repetitions.
 #include "engine/core/FileManager.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/resources/SprFileWriter.h"
@@ -146,13 +148,14 @@ BENCHMARK(BM_LoadSprFile)->Apply(Repeat);
 void BM_BareLibpngSamePacks(benchmark::State& state)
 {
     const SFixture& fixture = Fixture();
-    std::vector<uint8_t> pixels;
     for (auto _ : state) {
-        for (const auto& pack : fixture.packs) {
-            std::vector<uint8_t> decoded;
-            benchmark::DoNotOptimize(DecodeBare(pack, decoded));
-            pixels.swap(decoded);
-        }
+        // A loader keeps every image of the file, as the sprite file does.
+        std::vector<std::vector<uint8_t>> images(fixture.packs.size());
+        for (size_t i = 0; i < images.size(); ++i)
+            benchmark::DoNotOptimize(DecodeBare(fixture.packs[i], images[i]));
+        state.PauseTiming();
+        images.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BareLibpngSamePacks)->Apply(Repeat);
