@@ -141,16 +141,15 @@ void BM_Sprites_OpenGL(benchmark::State& state)
     graphics->DoneDriverLibrary();
 }
 
-void BM_Peer_SDLOpenGL(benchmark::State& state)
+// Naming a render driver turns SDL's batching off unless it is asked for.
+void PeerSDLOpenGL(benchmark::State& state, bool batching)
 {
     if (!KeepVideo()) {
         state.SkipWithError("no display");
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    // Naming a driver turns SDL's batching off unless asked for: the peer
-    // batches as it does by default.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, batching ? "1" : "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_Window* window = SDL_CreateWindow("bench_sprites peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                           kHeight, SDL_WINDOW_OPENGL);
@@ -186,6 +185,18 @@ void BM_Peer_SDLOpenGL(benchmark::State& state)
     SDL_DestroyWindow(window);
 }
 
+// The peer at its best: batched, as SDL's default renderer choice would be.
+void BM_Peer_SDLOpenGL(benchmark::State& state)
+{
+    PeerSDLOpenGL(state, true);
+}
+
+// The peer as SDL runs it once the OpenGL driver is named and nothing more.
+void BM_Peer_SDLOpenGL_Unbatched(benchmark::State& state)
+{
+    PeerSDLOpenGL(state, false);
+}
+
 void BM_SpriteQueue_Null(benchmark::State& state)
 {
     Input::CInputState input;
@@ -218,6 +229,7 @@ void BM_SpriteQueue_Null(benchmark::State& state)
 
 SPRITES_BENCH(BM_Sprites_OpenGL)->UseRealTime();
 SPRITES_BENCH(BM_Peer_SDLOpenGL)->UseRealTime();
+SPRITES_BENCH(BM_Peer_SDLOpenGL_Unbatched)->UseRealTime();
 SPRITES_BENCH(BM_SpriteQueue_Null);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "testsupport/SpriteFixtures.h"
@@ -453,6 +454,46 @@ TEST_F(SpriteQueue, AfterARestoreSpriteBitmapsReloadBeforeTheApplicationHears)
     CVideoMode mode = graphics().GetVideoMode();
     ASSERT_TRUE(graphics().ChangeVideoMode(mode));
     EXPECT_EQ(renderer.host.calls, std::vector<std::string>({"reload", "restored"}));
+}
+
+// A renderer in dirty-rectangle mode: the mode is the presence of a tracker,
+// which no sprite code reads; the quads go to the current container.
+class CDirtyRectsGraphics : public CRecordingGraphics
+{
+public:
+    explicit CDirtyRectsGraphics(Input::CInputState* input) : CRecordingGraphics(input)
+    {
+        m_dirtyRects = reinterpret_cast<CDirtyRects*>(this);
+        m_currentSprites = new CBufferedSpritesContainer;
+    }
+    ~CDirtyRectsGraphics() override { m_dirtyRects = nullptr; }
+    const CBufferedSpritesContainer& Current() const { return *m_currentSprites; }
+};
+
+TEST_F(SpriteQueue, InDirtyRectangleModeQuadsAreKeptWithTheirTextureAndBlending)
+{
+    CDirtyRectsGraphics dirty(&renderer.host.input);
+    dirty.GetVideoMode().width = 800, dirty.GetVideoMode().height = 600;
+    SetSpriteGraphics(&dirty);
+    CAnimSprite sprite;
+    Bare(sprite, 4, 4);
+    {
+        CSpriteBatch batch;
+        batch.Draw(sprite, 0.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ADD);
+        batch.Draw(sprite, 10.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ADD);
+    }
+    sprite.Draw(20.0f, 0.0f, kSpriteWhite, SPRITE_BLEND_ALPHA);
+    EXPECT_TRUE(dirty.draws.empty());
+    EXPECT_EQ(GetSpriteNextVertex(), 0);
+    ASSERT_EQ(dirty.Current().GetQuadCount(), 3u);
+    const std::vector<SBufferedQuad>& quads = dirty.Current().GetBucket(0);
+    EXPECT_EQ(quads[0].texture.get_raw(), sprite.drawState.texture.get_raw());
+    EXPECT_TRUE(quads[0].blending);
+    EXPECT_EQ(quads[0].blendSource, Blend_One);
+    EXPECT_EQ(quads[1].vertices[0].x, 10);
+    EXPECT_EQ(quads[2].blendSource, Blend_SrcAlpha);
+    EXPECT_EQ(quads[2].blendDestination, Blend_InvSrcAlpha);
+    SetSpriteGraphics(&graphics());
 }
 
 } // namespace
