@@ -14,6 +14,7 @@
 #include "engine/platform/Time.h"
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/resources/SprFileManager.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -313,6 +314,9 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
 
 void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& loaders)
 {
+    // The sprite files' loader first: their steps are the ones that show.
+    if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr)
+        loaders.Add(sprFiles->CreateDelayedLoader());
     if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager())
         loaders.Add(samples->CreateDelayedLoader());
 }
