@@ -8,10 +8,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/resources/SprFileManager.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -272,6 +274,9 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
 
 void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& loaders)
 {
+    // The sprite files' loader first: their steps are the ones that show.
+    if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr)
+        loaders.Add(sprFiles->CreateDelayedLoader());
     if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager())
         loaders.Add(samples->CreateDelayedLoader());
 }

@@ -24,6 +24,7 @@ CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRe
 
 CGraphics::~CGraphics()
 {
+    DropResourceManagers();
     // The sprite queue's buffer and the line buffers are device objects of
     // this renderer: they go before the check for undeleted ones.
     if (GetSpriteGraphics() == this)
@@ -204,6 +205,19 @@ void CGraphics::AfterDeviceRestore()
         m_reloadSpriteBitmaps();
     if (IGraphicsHost* app = GetApplication())
         app->OnGraphicsRestored();
+}
+
+void CGraphics::SetSprFileManager(CSprFileManager* manager, CReferenced* reference)
+{
+    m_sprFileManager = manager;
+    m_sprFileManagerReference = reference;
+}
+
+void CGraphics::DropResourceManagers()
+{
+    m_reloadSpriteBitmaps = nullptr;
+    m_sprFileManager = nullptr;
+    m_sprFileManagerReference = nullptr;
 }
 
 void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* /*texture*/, int firstQuad, int quadCount)

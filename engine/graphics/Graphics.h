@@ -152,6 +152,13 @@ public:
     // The sprite files' reload of their bitmaps, run first by AfterDeviceRestore
     // (set by the module that owns sprite files; empty clears it).
     void SetSpriteBitmapReloader(std::function<void()> reload) { m_reloadSpriteBitmaps = std::move(reload); }
+    // The sprite-file manager lives in the module above that owns sprite
+    // files: it makes the manager and hands it in once (with the manager's
+    // reference-counted base, which this module cannot name). The renderer
+    // keeps it until DropResourceManagers, which back ends call before their
+    // texture registry goes.
+    void SetSprFileManager(CSprFileManager* manager, CReferenced* reference);
+    void DropResourceManagers();
     void DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount);
 
     // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------
@@ -292,6 +299,7 @@ private:
     std::unique_ptr<Platform::IWindow> m_window;
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;
+    ref_ptr<CReferenced> m_sprFileManagerReference;
     std::unique_ptr<Platform::IDisplayModeSource> m_modeSource;
     std::vector<Platform::SEvent> m_events;
 };

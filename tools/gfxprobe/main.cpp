@@ -14,6 +14,7 @@
 #include "engine/input/InputState.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/RenderCommand.h"
+#include "tools/gfxprobe/SpriteCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -106,7 +107,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gfxprobe window [--frame-ms N]\n"
-                 "       gfxprobe render --driver OpenGL --scene ref --out FILE.png\n");
+                 "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
+                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n");
     return 2;
 }
 
@@ -114,6 +116,8 @@ int Run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "sprite") == 0)
+        return RunSpriteCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;

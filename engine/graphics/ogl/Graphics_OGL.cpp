@@ -91,6 +91,7 @@ CGraphics_OGL::~CGraphics_OGL()
 {
     m_currentTarget = nullptr;
     m_defaultTarget = nullptr;
+    DropResourceManagers(); // sprite files give their textures back first
     if (m_ownsTextureManager && m_textureManager) {
         m_textureManager->Release();
         m_textureManager = nullptr;

@@ -1,0 +1,7 @@
+engine_tests(engine_resources_sprfiles_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SprFileManagerTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SprFileTests.cpp
+  DEPS
+    engine::resources
+)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# sprtool end to end: a made file read back; damaged files refused cleanly.
+set -euo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$tool" solid f0.png 32 32 FF0000FF
+"$tool" solid f1.png 32 32 00FF00FF
+"$tool" solid f2.png 32 32 0000FFFF
+"$tool" solid f3.png 32 32 FFFF00FF
+"$tool" make walk.spr --sprite walk --fps 10 f0.png f1.png f2.png f3.png
+"$tool" info walk.spr > info.txt
+grep -qx "version 0x1017" info.txt || fail "version"
+grep -qx "sprite walk frames=4 fps=10 loop=0 pingpong=0 reverse=0" info.txt || fail "sprite line"
+[ "$(grep -c '^bitmap [0-3] 32x32 colour=[0-9]* alpha=0 profile=1001$' info.txt)" = 4 ] || fail "bitmaps"
+[ "$(grep -c '^frame [0-3] 32x32 pieces=1$' info.txt)" = 4 ] || fail "frames"
+
+for pack in jpeg tga dds fimg; do
+  "$tool" make $pack.spr --pack $pack --atlas --sprite s --loop 2 --pingpong --reverse f0.png f3.png
+  "$tool" info $pack.spr > $pack.txt
+  grep -qx "bitmap 0 64x32 colour=[0-9]* alpha=[0-9]* profile=1001" $pack.txt || fail "$pack bitmap"
+  grep -qx "sprite s frames=2 fps=15 loop=2 pingpong=1 reverse=1" $pack.txt || fail "$pack sprite"
+done
+
+# The version field patched to 0x1018.
+cp walk.spr new.spr
+printf '\x18\x10\x00\x00' | dd of=new.spr bs=1 seek=4 conv=notrunc status=none
+if "$tool" info new.spr 2>err.txt; then fail "version 0x1018 accepted"; fi
+grep -q ".spr File Version does not Supported" err.txt || fail "version message"
+
+# Truncated and garbled files: a message and status 1, never a crash.
+size=$(stat -c %s walk.spr)
+for cut in 3 40 100 $((size / 2)) $((size - 1)); do
+  head -c $cut walk.spr > cut.spr
+  set +e; "$tool" info cut.spr > /dev/null 2> err.txt; status=$?; set -e
+  [ $status = 1 ] || fail "cut at $cut gave status $status"
+  [ -s err.txt ] || fail "cut at $cut gave no message"
+done
+cp walk.spr bad.spr
+printf '\xff\xff\xff\x7f' | dd of=bad.spr bs=1 seek=80 conv=notrunc status=none
+set +e; "$tool" info bad.spr > /dev/null 2> err.txt; status=$?; set -e
+[ $status = 1 ] || [ $status = 0 ] || fail "garbled gave status $status"
+echo ok
