@@ -15,6 +15,7 @@
 #include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/RenderCommand.h"
 #include "tools/gfxprobe/SpriteCommand.h"
+#include "tools/gfxprobe/TextCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -108,7 +109,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: gfxprobe window [--frame-ms N]\n"
                  "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
-                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n");
+                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
+                 "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n");
     return 2;
 }
 
@@ -118,6 +120,8 @@ int Run(int argc, char** argv)
         return RunRenderCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "sprite") == 0)
         return RunSpriteCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return RunTextCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;
