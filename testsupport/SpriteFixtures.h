@@ -76,8 +76,17 @@ public:
             instances.erase(it);
     }
 
+    ISpriteRecord* FindSpriteRecord(const char* name) const override
+    {
+        for (CFakeSpriteRecord* record : records)
+            if (name && record->name == name)
+                return record;
+        return nullptr;
+    }
+
     std::vector<ref_ptr<CTexture>> textures;
     std::vector<CAnimSprite*> instances;
+    std::vector<CFakeSpriteRecord*> records; // not owned: found by name
 };
 
 // A piece covering the whole of a texture of the given size.

@@ -22,6 +22,10 @@
 #include <set>
 #include <vector>
 
+namespace Engine {
+struct CFontDescription;
+}
+
 namespace Engine::Input {
 class CInputState;
 }
@@ -30,6 +34,8 @@ namespace Engine::Graphics {
 
 class CBufferedSpritesContainer;
 class CDeviceObject;
+class CFont;
+class ISpriteFile;
 class CDirtyRects;
 class CHardwareTexture;
 class CIndexBuffer;
@@ -165,6 +171,9 @@ public:
     // texture registry goes.
     void SetSprFileManager(CSprFileManager* manager, CReferenced* reference);
     void DropResourceManagers();
+    // A font of the sprite the description names in the file. Throws
+    // CException when the sprite is missing or does not fit the description.
+    ref_ptr<CFont> CreateFont(ISpriteFile* file, const CFontDescription& description);
     void DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount);
 
     // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------

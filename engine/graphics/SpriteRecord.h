@@ -49,6 +49,8 @@ public:
     virtual CTexture* GetSpriteTexture(int index) const = 0;
     // Takes a dying instance out of the file's list; unknown ones are ignored.
     virtual void RemoveAnimSprite(CAnimSprite* instance) = 0;
+    // The first sprite of the name, or null (also for files without names).
+    virtual ISpriteRecord* FindSpriteRecord(const char* /*name*/) const { return nullptr; }
 };
 
 } // namespace Engine::Graphics

@@ -131,6 +131,7 @@ public:
     CAnimSprite* CreateAnimSprite(CSpriteEntry* sprite);
     void RemoveAnimSprite(CAnimSprite* instance) override;
     CTexture* GetSpriteTexture(int index) const override;
+    ISpriteRecord* FindSpriteRecord(const char* name) const override { return FindSprite(CString(name)); }
 
     const CString& GetName() const { return m_name; }
     bool IsBuffered() const { return m_buffered; }

@@ -15,6 +15,7 @@
 #include "tools/gfxprobe/AppCommand.h"
 #include "tools/gfxprobe/RenderCommand.h"
 #include "tools/gfxprobe/SpriteCommand.h"
+#include "tools/gfxprobe/TextCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -94,7 +95,8 @@ int Usage()
                  "usage: gfxprobe window [--frame-ms N]\n"
                  "       gfxprobe app\n"
                  "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
-                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n");
+                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
+                 "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n");
     return 2;
 }
 
@@ -106,6 +108,8 @@ int Run(int argc, char** argv)
         return RunAppCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "sprite") == 0)
         return RunSpriteCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return RunTextCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;

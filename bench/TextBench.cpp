@@ -1,0 +1,172 @@
+// Text: a word-wrapped page of 2,000 glyphs in a 760 x 560 box laid out by
+// the text renderer in measure mode (layout only), laid out and queued on
+// the renderer without a device, and a memcpy bound copying each glyph's
+// rows out of a glyph atlas, all in glyphs per second.
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Graphics_Null.h"
+#include "engine/graphics/SpriteQueue.h"
+#include "engine/graphics/SpriteRecord.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/Texture.h"
+#include "engine/input/InputState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+namespace {
+
+constexpr int kGlyphHeight = 18;
+constexpr int kFirst = 32, kLast = 126;
+
+int GlyphWidth(int code)
+{
+    return code == ' ' ? 5 : 6 + code % 5;
+}
+
+// Ninety-five glyphs side by side in one 1024 x 32 atlas.
+class CAtlasRecord : public ISpriteRecord
+{
+public:
+    CAtlasRecord()
+    {
+        int u = 0;
+        for (int c = kFirst; c <= kLast; ++c) {
+            SSpritePiece p;
+            p.width = GlyphWidth(c), p.height = kGlyphHeight;
+            p.u = float(u) / 1024, p.du = 1.0f / 1024, p.dv = 1.0f / 32;
+            p.texture = 0;
+            pieces.push_back(p);
+            u += p.width;
+        }
+    }
+    const char* GetName() const override { return "font"; }
+    int GetFrameCount() const override { return int(pieces.size()); }
+    int GetFrameWidth(int frame) const override { return pieces[size_t(frame)].width; }
+    int GetFrameHeight(int) const override { return kGlyphHeight; }
+    int GetPieceCount(int) const override { return 1; }
+    bool GetPiece(int frame, int, SSpritePiece& out) const override
+    {
+        if (frame < 0 || frame >= int(pieces.size()))
+            return false;
+        out = pieces[size_t(frame)];
+        return true;
+    }
+    int GetFrameAtTime(float) const override { return 0; }
+    void ClearSharedInstance(const CAnimSprite*) override {}
+
+    std::vector<SSpritePiece> pieces;
+};
+
+class CAtlasFile : public ISpriteFile
+{
+public:
+    CTexture* GetSpriteTexture(int) const override { return texture.get_raw(); }
+    void RemoveAnimSprite(CAnimSprite*) override {}
+    ISpriteRecord* FindSpriteRecord(const char*) const override { return const_cast<CAtlasRecord*>(&record); }
+
+    CAtlasRecord record;
+    ref_ptr<CTexture> texture{new CTexture(nullptr, nullptr, 1024, 32)};
+};
+
+CFontDescription Description()
+{
+    CFontDescription d;
+    d.sprite = "font";
+    d.height = kGlyphHeight;
+    for (int c = kFirst; c <= kLast; ++c) {
+        CFontGlyph g;
+        g.symbol = char16_t(c);
+        d.glyphs.push_back(g);
+    }
+    d.kernPairs.push_back({u'A', u'V', -1});
+    return d;
+}
+
+// About 2,000 glyphs of words of 3 to 9 letters.
+std::string Page()
+{
+    std::string page;
+    unsigned seed = 7;
+    int glyphs = 0;
+    while (glyphs < 2000) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = 3 + int(seed >> 16) % 7;
+        for (int i = 0; i < length; ++i)
+            page += char('a' + (seed >> (i + 3)) % 26);
+        page += ' ';
+        glyphs += length;
+    }
+    return page;
+}
+
+void Text(benchmark::State& state, int layout)
+{
+    Input::CInputState input;
+    CGraphics_Null graphics(&input);
+    graphics.GetVideoMode().width = 800;
+    graphics.GetVideoMode().height = 600;
+    SetSpriteGraphics(&graphics);
+    InitSpriteVertexBuffer();
+    InitSpriteQueue();
+    {
+        ref_ptr<CAtlasFile> file(new CAtlasFile);
+        ref_ptr<CFont> font = graphics.CreateFont(file.get_raw(), Description());
+        CTextRenderer text;
+        text.SetFont(font.get_raw());
+        const std::string page = Page();
+        for (auto _ : state) {
+            ResetSpriteVertices();
+            text.DrawText(20, 20, page.c_str(), 760, 560, TextLayout_WordWrap | layout, 0);
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()) * 2000);
+    }
+    DoneSpriteQueue();
+}
+
+void BM_Text_Layout(benchmark::State& state)
+{
+    Text(state, TextLayout_Measure);
+}
+
+void BM_Text_Null(benchmark::State& state)
+{
+    Text(state, 0);
+}
+
+// Each glyph's rows copied from the atlas into an 800 x 600 target.
+void BM_Peer_MemcpyGlyphs(benchmark::State& state)
+{
+    std::vector<uint32_t> atlas(1024 * 32, 0xFFFFFFFFu), target(800 * 600);
+    const std::string page = Page();
+    for (auto _ : state) {
+        int x = 20, y = 20, glyphs = 0;
+        for (size_t i = 0; glyphs < 2000; i = (i + 1) % page.size()) {
+            const int c = page[i];
+            const int w = GlyphWidth(c);
+            if (x + w > 780)
+                x = 20, y = y + kGlyphHeight > 560 ? 20 : y + kGlyphHeight;
+            const int u = (c - kFirst) * 10 % 1000;
+            for (int row = 0; row < kGlyphHeight; ++row)
+                std::memcpy(&target[size_t(y + row) * 800 + size_t(x)], &atlas[size_t(row) * 1024 + size_t(u)],
+                            size_t(w) * 4);
+            x += w;
+            ++glyphs;
+        }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2000);
+}
+
+BENCHMARK(BM_Text_Layout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Text_Null)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_MemcpyGlyphs)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,34 @@
+// Bakes a TrueType font into a font sprite and its locale description: each
+// character rendered by FreeType into one atlas bitmap (white, coverage as
+// alpha), one frame per character, and a locale file whose "font" element
+// carries the metrics, one "char" per glyph and the font's kerning pairs.
+// Used by fonttool and the demo-content generator.
+#pragma once
+
+#include "engine/resources/SprFileWriter.h"
+
+#include <string>
+
+namespace Tools {
+
+struct SFontBakeOptions
+{
+    std::string ttf; // path of the TrueType file
+    int size = 24; // pixel size
+    int first = 32, last = 126; // character range, both included
+    std::string id = "default"; // the locale font id
+    std::string sprite = "font"; // the sprite name
+    std::string lang = "en"; // the locale holding the font
+};
+
+struct SBakedFont
+{
+    Engine::Graphics::CSprFileWriter writer; // one sprite, one atlas bitmap
+    std::string localeXml; // a whole locale file
+    int glyphCount = 0;
+};
+
+// False with the reason when the font cannot be read or the range is empty.
+bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& error);
+
+} // namespace Tools
