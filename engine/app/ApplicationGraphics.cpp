@@ -11,6 +11,7 @@
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/resources/SprFileManager.h"
 #include "engine/platform/MessageBox.h"
 #include "particles/LumoException.h"
 #include "particles/LumoGraphics.h"
@@ -120,6 +121,9 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
     graphics->SetLetterboxAllowed(m_letterboxAllowed);
     if (graphics->Create(m_name.c_str(), mode)) {
         m_graphicsDriver = &driver;
+        // The renderer's sprite-file manager, with the bitmap reload that
+        // runs first after a device restore.
+        Graphics::InstallSprFileManager(*graphics);
         return true;
     }
     graphics->Destroy();

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/resources/SprFile.h"
+#include "engine/resources/SprFileManager.h"
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/platform/MessageBox.h"
@@ -132,8 +134,14 @@ void CApplication::ReportResources()
             if (ref_ptr<Sound::CSampleBase> sample = samples->GetObjectAt(i))
                 log.WriteLine("'%s'", sample->GetName().c_str());
     }
-    // The renderer's place-file, sprite-file and tile-map managers report
-    // between these two once the renderer holds them.
+    // The place-file and tile-map managers join here, around the sprite
+    // files, once the renderer holds them.
+    if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr) {
+        CLogSection block("SprFileManager");
+        for (int i = 0; i < sprFiles->GetObjectCount(); ++i)
+            if (ref_ptr<Graphics::CSprFile> file = sprFiles->GetObjectAt(i))
+                log.WriteLine("'%s'", file->GetName().c_str());
+    }
     if (m_particleSystem) {
         CLogSection block("LumoFileManager");
         for (const CString& name : m_particleSystem->GetFileManager().GetFileNames())

@@ -545,6 +545,8 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
                                                "    [SampleFileManager begin]",
                                                "        'ogg/a.ogg'",
                                                "    [SampleFileManager end]",
+                                               "    [SprFileManager begin]",
+                                               "    [SprFileManager end]",
                                                "    [LumoFileManager begin]",
                                                "    [LumoFileManager end]",
                                                "    " + objects,
@@ -552,4 +554,5 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
     const std::vector<std::string> lines = m_log.Lines();
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end());
     EXPECT_GT(app.GetGraphics()->GetDeviceObjects().size(), 0u); // the sprite and line buffers
+    EXPECT_NE(app.GetGraphics()->GetSprFileManager(), nullptr); // made with the renderer
 }
