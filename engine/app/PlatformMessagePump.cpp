@@ -52,6 +52,8 @@ bool Dispatch(CApplication& app, const Platform::SEvent& event)
     case EEventType::MouseLeave:
         app.OnMouseLeave();
         break;
+    case EEventType::Paint:
+        break; // nothing is shown without a renderer
     }
     return false;
 }

@@ -135,6 +135,9 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
         break;
     case EEventType::Quit:
         break; // the pump's to handle
+    case EEventType::Paint:
+        OnPaint();
+        break;
     default:
         DispatchMouse(event);
         break;

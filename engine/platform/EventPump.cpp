@@ -108,6 +108,9 @@ void TranslateWindow(const SDL_WindowEvent& window, std::vector<SEvent>& out)
     case SDL_WINDOWEVENT_CLOSE:
         out.push_back(Make(EEventType::Close));
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        out.push_back(Make(EEventType::Paint));
+        break;
     default:
         break;
     }
