@@ -1,0 +1,16 @@
+// The demo content's particle effects: soft glows, sparkles, smoke, flames,
+// stone chips and rings drawn in code, and the emitters the game asks for by
+// name. Deterministic: the same build gives the same bytes.
+#pragma once
+
+#include "particles/LumoInternal.h"
+
+namespace LumoParticles {
+
+// Adds the demo shapes and emitters to an empty file.
+void BuildDemoEffects(CLumoFile& file);
+
+// The names of the demo emitters, in file order.
+extern const char* const kDemoEmitterNames[12];
+
+} // namespace LumoParticles

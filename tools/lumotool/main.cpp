@@ -1,0 +1,227 @@
+// lumotool: makes, inspects and exercises particle effect files.
+//   make OUT                               the demo effects
+//   info FILE                              version, counts and emitters
+//   rewrite IN OUT                         read and write again
+//   library WORD                           the library's version check
+//   sim FILE EMITTER SECONDS STEP SEED     particle counts and a state hash
+//   draw N                                 quad counts of N particles drawn
+//   render FILE EMITTER --out P.png        (see RenderCommand.cpp)
+#include "RenderCommand.h"
+#include "tools/common/ToolSupport.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Random.h"
+#include "particles/DemoEffects.h"
+#include "particles/LumoBuild.h"
+#include "particles/RecordingDevice.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace LumoParticles;
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: lumotool make OUT | info FILE | rewrite IN OUT | library WORD |\n"
+                 "       sim FILE EMITTER SECONDS STEP SEED | draw N | render FILE EMITTER --out P.png\n");
+    return 2;
+}
+
+// A failure the tool reports as "lumotool: <text>".
+struct SFailure
+{
+    std::string text;
+};
+
+void WriteBytes(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        throw SFailure{std::string(path) + ": " + reason};
+}
+
+std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
+{
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        throw SFailure{std::string(path) + ": " + reason};
+    CMemoryLumoIO io(bytes);
+    return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
+}
+
+int Make(const char* out)
+{
+    CLumoParticleLibrary library;
+    CLumoFile file(&library);
+    BuildDemoEffects(file);
+    WriteBytes(out, SaveLumoFile(file));
+    return 0;
+}
+
+int Info(const char* path)
+{
+    CLumoParticleLibrary library;
+    std::unique_ptr<CLumoFile> file = Load(library, path);
+    std::printf("version 0x%X shapes %d emitters %d\n", CLumoFile::kVersion, int(file->GetShapes().size()),
+                file->GetNumEmitters());
+    for (int i = 0; i < file->GetNumEmitters(); ++i) {
+        const auto* e = static_cast<const CLumoParticleEmitter*>(file->GetEmitter(i));
+        std::printf("emitter %s layers=%d\n", e->GetName() ? e->GetName() : "", int(e->GetDesc().layers.size()));
+    }
+    return 0;
+}
+
+int Rewrite(const char* in, const char* out)
+{
+    CLumoParticleLibrary library;
+    std::unique_ptr<CLumoFile> file = Load(library, in);
+    WriteBytes(out, SaveLumoFile(*file));
+    return 0;
+}
+
+int Library(const char* word)
+{
+    const unsigned version = unsigned(std::strtoul(word, nullptr, 0));
+    ILumoParticleLibrary* library = CreateParticleLibrary(version);
+    std::printf("library %d.%d.%d, %d particles per batch\n", int(version >> 16), int((version >> 8) & 0xFF),
+                int(version & 0xFF), library ? library->GetMaxParticles() : 0);
+    DestroyParticleLibrary(library);
+    return 0;
+}
+
+void HashBytes(uint64_t& hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+void HashEmitter(uint64_t& hash, const CLumoParticleEmitter& emitter)
+{
+    for (const CParticleLayer& layer : emitter.GetLayers()) {
+        for (const CParticle* p = layer.GetHead(); p; p = p->next) {
+            HashBytes(hash, p->position, sizeof p->position);
+            HashBytes(hash, &p->size, sizeof p->size);
+            HashBytes(hash, &p->visibility, sizeof p->visibility);
+            HashBytes(hash, p->color, sizeof p->color);
+            HashBytes(hash, &p->alive, sizeof p->alive);
+            if (p->attached)
+                for (const SAttached& a : *p->attached)
+                    HashEmitter(hash, *a.emitter);
+        }
+    }
+}
+
+int Sim(const char* path, const char* name, double seconds, double step, unsigned seed)
+{
+    if (!(step > 0) || !(seconds >= 0)) {
+        return Usage();
+    }
+    CLumoParticleLibrary library;
+    CRecordingDevice device;
+    device.m_record = false;
+    library.InitDevice(&device);
+    std::unique_ptr<CLumoFile> file = Load(library, path);
+    Engine::CRandom::GetInstance().Seed(seed);
+    std::unique_ptr<ILumoParticleEmitter> emitter(file->CreateEmitter(name));
+    const long steps = std::lround(seconds / step);
+    const long perSecond = std::max(1L, std::lround(1.0 / step));
+    int64_t quads = 0;
+    for (long i = 1; i <= steps; ++i) {
+        const float t = float(double(i) * step);
+        emitter->UpdateParticles(t, float(step));
+        emitter->Move(t, float(step), 400, 300, 0, true);
+        quads += emitter->Render();
+        if (i % perSecond == 0)
+            std::printf("second %ld particles %d\n", i / perSecond, emitter->GetParticleCount());
+    }
+    uint64_t hash = 14695981039346656037ull;
+    HashEmitter(hash, *static_cast<CLumoParticleEmitter*>(emitter.get()));
+    std::printf("quads %" PRId64 "\nhash 0x%016" PRIx64 "\n", quads, hash);
+    emitter.reset();
+    file.reset();
+    library.DoneDevice();
+    return 0;
+}
+
+int Draw(int count)
+{
+    CLumoParticleLibrary library;
+    CRecordingDevice device;
+    library.InitDevice(&device);
+    {
+        CLumoFile file(&library);
+        auto desc = MakeEmitterDesc("draw");
+        SLayerDesc layer = MakeLayerDesc();
+        layer.flags = LF_Burst;
+        layer.burstCount = uint32_t(count);
+        desc->layers.push_back(std::move(layer));
+        AddEmitter(file, std::move(desc));
+        std::unique_ptr<ILumoParticleEmitter> emitter(file.CreateEmitter("draw"));
+        emitter->Move(0, 0.02f, 0, 0, 0, true);
+        emitter->Render();
+        for (size_t i = 0; i < device.m_draws.size(); ++i)
+            std::printf("%s%d", i ? " " : "", device.m_draws[i].quadCount);
+        std::printf("\n");
+    }
+    library.DoneDevice();
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "make" && argc == 3)
+        return Make(argv[2]);
+    if (command == "info" && argc == 3)
+        return Info(argv[2]);
+    if (command == "rewrite" && argc == 4)
+        return Rewrite(argv[2], argv[3]);
+    if (command == "library" && argc == 3)
+        return Library(argv[2]);
+    if (command == "sim" && argc == 7)
+        return Sim(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
+                   unsigned(std::strtoul(argv[6], nullptr, 0)));
+    if (command == "draw" && argc == 3) {
+        const int count = std::atoi(argv[2]);
+        if (count < 0 || uint32_t(count) > kMaxBurstCount)
+            return Usage();
+        return Draw(count);
+    }
+    if (command == "render" && argc == 6 && std::strcmp(argv[4], "--out") == 0)
+        return LumoTool::Render(argv[2], argv[3], argv[5]);
+    return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Tools::RunGuarded("lumotool", [&] {
+        // The library's own exceptions carry a message but are not standard
+        // exceptions: each becomes the tool's one failure line.
+        std::string failure;
+        try {
+            return Run(argc, argv);
+        } catch (const CLumoException& e) {
+            failure = e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library failure";
+        } catch (const LumoGraphics::CLumoGraphicsException& e) {
+            failure = std::string(e.GetExceptionMessage()) + " (" + std::to_string(e.GetCode()) + ")";
+        } catch (const SFailure& e) {
+            failure = e.text;
+        }
+        std::fprintf(stderr, "lumotool: %s\n", failure.c_str());
+        return 1;
+    });
+}
