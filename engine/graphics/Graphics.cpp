@@ -7,6 +7,9 @@
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/LineRenderer.h"
+#include "engine/graphics/SpriteQueue.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/input/InputState.h"
 
@@ -15,10 +18,19 @@
 
 namespace Engine::Graphics {
 
-CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRecord) {}
+CGraphics::CGraphics(Input::CInputState* windowRecord) : m_windowRecord(windowRecord)
+{
+    m_lineRenderer = new CLineRenderer(this);
+}
 
 CGraphics::~CGraphics()
 {
+    // The sprite queue's buffer and the line buffers are device objects of
+    // this renderer: they go before the check for undeleted ones.
+    if (GetSpriteGraphics() == this)
+        DoneSpriteQueue();
+    delete m_lineRenderer;
+    m_lineRenderer = nullptr;
     if (!m_deviceObjects.empty()) {
         CLog::GetInstance().WriteLine("Engine::Graphics::CDeviceObjectManager() : Undeleted device objects found!");
         // Detached first, so that neither their release nor their later
@@ -189,7 +201,8 @@ void CGraphics::RestoreDeviceObjects(int group)
 
 void CGraphics::AfterDeviceRestore()
 {
-    // The sprite bitmaps are reloaded here once sprite files exist.
+    if (m_reloadSpriteBitmaps)
+        m_reloadSpriteBitmaps();
     if (IGraphicsHost* app = GetApplication())
         app->OnGraphicsRestored();
 }
@@ -222,6 +235,14 @@ void CGraphics::BufferLineSegments(const SSpriteVertex* ends, int segmentCount)
     for (int i = 0; i < segmentCount; ++i)
         m_currentSprites->AddLine(ends[2 * i], ends[2 * i + 1], m_states.dirtyBlend[0], m_states.dirtyBlend[1],
                                   m_states.dirtyBlending);
+}
+
+void CGraphics::BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture)
+{
+    if (!m_currentSprites || !quad)
+        return;
+    m_currentSprites->AddQuads(quad, 1, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1],
+                               m_states.dirtyBlending);
 }
 
 // --- dirty rectangles ---------------------------------------------------------------------

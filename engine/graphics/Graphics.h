@@ -149,6 +149,9 @@ public:
     void RestoreDeviceObjects(int group);
     // Between the two restore groups: sprite bitmaps, then OnGraphicsRestored.
     void AfterDeviceRestore();
+    // The sprite files' reload of their bitmaps, run first by AfterDeviceRestore
+    // (set by the module that owns sprite files; empty clears it).
+    void SetSpriteBitmapReloader(std::function<void()> reload) { m_reloadSpriteBitmaps = std::move(reload); }
     void DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount);
 
     // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------
@@ -172,6 +175,9 @@ public:
     // recorded blend state for the frame's comparison.
     void BufferLineSegments(const SSpriteVertex* ends, int segmentCount);
     CBufferedSpritesContainer* GetCurrentSprites() const { return m_currentSprites.get_raw(); }
+    // Dirty-rectangle mode: keeps a finished sprite quad with its texture and
+    // the recorded blend state for the frame's comparison.
+    void BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture);
 
     // --- window, cursor and pump ----------------------------------------------------------------
     IGraphicsHost* GetApplication() const;
@@ -256,7 +262,7 @@ protected:
     bool CreateMainWindow(const char* caption, uint32_t flags);
     void DestroyMainWindow();
 
-    CLineRenderer* m_lineRenderer = nullptr; // owned; comes with the line batcher
+    CLineRenderer* m_lineRenderer = nullptr; // owned; made with the renderer, started by the graphics start-up
     bool m_inScene = false;
     float m_globalAlpha = 1.0f;
     uint32_t* m_videoMemory = nullptr; // {total, free} in bytes, -1 unmeasured
@@ -301,6 +307,7 @@ private:
 
     std::unique_ptr<Platform::IWindow> m_window;
     WindowFactory m_windowFactory;
+    std::function<void()> m_reloadSpriteBitmaps;
     std::unique_ptr<Platform::IDisplayModeSource> m_modeSource;
     std::vector<Platform::SEvent> m_events;
 };

@@ -6,12 +6,15 @@
 //     (300,100), scaled x16, point filtering         -> four solid 16x16 blocks
 //   white at alpha 128 over black, at (500,100)      -> 128 +- 1
 //   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
+// The sprites scene (SpritesScene.cpp) is drawn, checked, drawn again after
+// a mode change and checked to be the same picture.
 // Each check prints "ok <name>" or "FAILED <name>: <detail>". The caller
 // makes sure a display exists.
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include "engine/core/Exception.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
@@ -20,6 +23,8 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "tools/gfxprobe/PictureCheck.h"
+#include "tools/gfxprobe/SpritesScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,8 @@ namespace {
 
 using namespace Engine;
 using namespace Engine::Graphics;
+using GfxProbe::CChecker;
+using GfxProbe::SPicture;
 
 constexpr int kWidth = 800, kHeight = 600;
 
@@ -138,51 +145,6 @@ void DrawReferenceScene(CGraphics& graphics)
     graphics.gEndScene();
 }
 
-struct SPicture
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xAABBGGRR, rows top to bottom
-
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFF; }
-};
-
-class CChecker
-{
-public:
-    explicit CChecker(const SPicture& picture) : m_picture(picture) {}
-
-    // Every pixel of the rectangle (right and bottom exclusive) has the colour.
-    void Solid(const char* name, int left, int top, int right, int bottom, uint32_t rgb)
-    {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (m_picture.At(x, y) != rgb)
-                    return Fail(name, x, y, rgb);
-        Pass(name);
-    }
-    void Grey(const char* name, int x, int y, int value, int tolerance)
-    {
-        const uint32_t c = m_picture.At(x, y);
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((c >> shift) & 0xFF) - value) > tolerance)
-                return Fail(name, x, y, uint32_t(value * 0x010101));
-        Pass(name);
-    }
-    bool Passed() const { return m_passed; }
-
-private:
-    void Pass(const char* name) { std::printf("ok %s\n", name); }
-    void Fail(const char* name, int x, int y, uint32_t wanted)
-    {
-        std::printf("FAILED %s: pixel (%d, %d) is %06X, wanted %06X (0xBBGGRR)\n", name, x, y, m_picture.At(x, y),
-                    wanted);
-        m_passed = false;
-    }
-
-    const SPicture& m_picture;
-    bool m_passed = true;
-};
-
 bool CheckReferenceScene(const SPicture& p)
 {
     CChecker check(p);
@@ -233,11 +195,61 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL --scene ref --out FILE.png\n");
+    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n");
     return 2;
 }
 
-int Render(const Factory& factory, const Reader& reader, const std::string& out)
+bool ReadPicture(const Reader& reader, CGraphics& graphics, SPicture& picture)
+{
+    if (reader(graphics, picture) && picture.width >= kWidth && picture.height >= kHeight)
+        return true;
+    std::printf("FAILED readback: the picture could not be read\n");
+    return false;
+}
+
+// Draws, reads back and checks the scene; the sprites scene a second time
+// after a mode change, which must give the same picture.
+bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reader, SPicture& picture)
+{
+    if (scene == "ref") {
+        DrawReferenceScene(graphics);
+        return ReadPicture(reader, graphics, picture) && CheckReferenceScene(picture);
+    }
+    if (!GfxProbe::StartSprites(graphics)) {
+        std::printf("FAILED sprites: the sprite queue could not be started\n");
+        return false;
+    }
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // llvmpipe keeps a few bytes from the process's first draw (see the
+        // reference scene); that draw is an invisible quad here.
+        __lsan::ScopedDisabler firstDrawOfTheProcess;
+#endif
+        CAnimSprite::GetEmpty().Draw(0.0f, 0.0f, uint32_t(0xFF000000));
+    }
+    const int segments = GfxProbe::DrawSpritesScene(graphics);
+    bool passed = ReadPicture(reader, graphics, picture) && GfxProbe::CheckSpritesScene(picture, segments);
+    graphics.gFlipBuffers();
+    CVideoMode mode = graphics.GetVideoMode();
+    SPicture again;
+    if (!graphics.ChangeVideoMode(mode)) {
+        std::printf("FAILED mode-change: the mode could not be set again\n");
+        passed = false;
+    } else {
+        std::printf("after the mode change:\n");
+        const int segmentsAgain = GfxProbe::DrawSpritesScene(graphics);
+        const bool read = ReadPicture(reader, graphics, again);
+        passed = read && GfxProbe::CheckSpritesScene(again, segmentsAgain) && passed;
+        CChecker check(picture);
+        check.Expect("mode-change-same-picture", read && again.pixels == picture.pixels,
+                     "the picture differs after the mode change");
+        passed = passed && check.Passed();
+    }
+    GfxProbe::StopSprites(graphics);
+    return passed;
+}
+
+int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out)
 {
     Input::CInputState input;
     std::unique_ptr<CGraphics> graphics(factory(&input));
@@ -253,14 +265,10 @@ int Render(const Factory& factory, const Reader& reader, const std::string& out)
         graphics->Destroy();
         return 2;
     }
-    DrawReferenceScene(*graphics);
     SPicture picture;
-    const bool read = reader(*graphics, picture) && picture.width >= kWidth && picture.height >= kHeight;
-    const bool passed = read && CheckReferenceScene(picture);
-    const bool saved = read && SavePNG(picture, out);
-    if (!read)
-        std::printf("FAILED readback: the picture could not be read\n");
-    if (read && !saved)
+    const bool passed = RunScene(scene, *graphics, reader, picture);
+    const bool saved = !picture.pixels.empty() && SavePNG(picture, out);
+    if (!picture.pixels.empty() && !saved)
         std::printf("FAILED save: %s could not be written\n", out.c_str());
     graphics->gFlipBuffers();
     graphics->Destroy();
@@ -285,12 +293,12 @@ int RunRenderCommand(int argc, char** argv)
     }
     Factory factory;
     Reader reader;
-    if (argc % 2 == 0 || scene != "ref" || out.empty() || !FindDriver(driver, factory, reader))
+    if (argc % 2 == 0 || (scene != "ref" && scene != "sprites") || out.empty() || !FindDriver(driver, factory, reader))
         return Usage();
     if (!RequireDisplay())
         return 1;
     try {
-        return Render(factory, reader, out);
+        return Render(factory, reader, scene, out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gfxprobe: %s\n", e.what());
         return 1;

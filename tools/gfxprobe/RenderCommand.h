@@ -1,5 +1,5 @@
-// gfxprobe render: draws the reference scene through the renderer interface,
-// checks the picture and saves it as PNG.
+// gfxprobe render: draws the reference scene or the sprites scene through
+// the renderer interface, checks the picture and saves it as PNG.
 #pragma once
 
 // argv[0] is "render". Returns the process status: 0 when every check

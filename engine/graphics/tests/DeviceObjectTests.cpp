@@ -1,7 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/VertexBuffer.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(DeviceObjects, AModeChangeRunsTheResetProtocol)
 TEST(DeviceObjects, VertexBufferLocksStayInsideTheBuffer)
 {
     CFakeHost host;
-    CRecordingGraphics graphics(&host.input);
+    CGraphics_Null graphics(&host.input);
     ref_ptr<CVertexBuffer> buffer = graphics.CreateVertexBuffer(4, 28, kSpriteVertexFormat, true);
     EXPECT_TRUE(buffer->Lock(0, 112, true));
     EXPECT_NE(buffer->GetData(), nullptr);

@@ -1,4 +1,4 @@
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSet.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 

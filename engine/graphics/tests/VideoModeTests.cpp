@@ -1,6 +1,6 @@
 #include "engine/core/Exception.h"
 #include "testsupport/LogCapture.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 

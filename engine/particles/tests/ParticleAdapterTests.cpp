@@ -1,6 +1,6 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 #include "engine/particles/LumoGraphicsEngine.h"
 #include "engine/particles/ParticleSystem.h"
 #include "particles/LumoBuild.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/graphics/ogl/Graphics_OGL.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 

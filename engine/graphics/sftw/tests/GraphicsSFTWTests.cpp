@@ -7,7 +7,7 @@
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/sftw/Graphics_SFTW.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
-#include "engine/graphics/tests/RendererTestSupport.h"
+#include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 

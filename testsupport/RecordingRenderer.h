@@ -1,14 +1,20 @@
-// Fakes for the renderer tests: a window fed with scripted events, a display
-// with a chosen mode list, an application that records its window calls and
-// feeds the window-message input drivers, and a renderer that records what
-// reaches its device.
+// Fakes for the tests of everything that draws: a window fed with scripted
+// events, a display with a chosen mode list, an application that records its
+// window calls and feeds the window-message input drivers, and a renderer
+// that records what reaches its device (states, bound textures and every
+// draw with the vertices it read). A vertex-buffer lock past the buffer's end
+// fails the running test.
 #pragma once
 
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -138,6 +144,60 @@ public:
     int showSystemCursor = 0;
 };
 
+// Memory vertices whose locks are checked: a lock outside the buffer fails
+// the test (and the lock), as a device would write past its memory.
+class CRecordingVertexBuffer : public CVertexBuffer
+{
+public:
+    CRecordingVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
+        : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
+          bytes(size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
+    {}
+    bool Lock(int offset, int size, bool discard) override
+    {
+        if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > bytes.size()) {
+            ADD_FAILURE() << "vertex buffer locked past its end: offset " << offset << " size " << size << " of "
+                          << bytes.size() << " bytes";
+            return false;
+        }
+        locks.push_back({offset, size, discard});
+        m_locked = bytes.data() + offset;
+        return true;
+    }
+    void Unlock() override { m_locked = nullptr; }
+    void* GetData() override { return m_locked; }
+    void ReleaseResources() override {}
+    void Restore() override {}
+
+    struct SLock
+    {
+        int offset, size;
+        bool discard;
+    };
+    std::vector<uint8_t> bytes;
+    std::vector<SLock> locks;
+
+private:
+    uint8_t* m_locked = nullptr;
+};
+
+// A vertex as a draw read it, whatever the buffer's layout.
+struct SRecordedVertex
+{
+    float x = 0, y = 0, u = 0, v = 0;
+    uint32_t color = 0;
+};
+
+struct SRecordedDraw
+{
+    int type = 0, start = 0, count = 0;
+    const CTexture* texture = nullptr; // bound to stage 0 at the draw
+    // The render states as the device held them after the draw's flush.
+    int blending = -1, blendSource = -1, blendDestination = -1;
+    int minFilter = -1, magFilter = -1;
+    std::vector<SRecordedVertex> vertices; // the vertices the draw covers
+};
+
 // The null renderer with its device calls recorded.
 class CRecordingGraphics : public CGraphics_Null
 {
@@ -156,16 +216,72 @@ public:
         sent.push_back("filter " + std::to_string(stage) + " " + std::to_string(mn) + " " + std::to_string(mg) + " " +
                        std::to_string(mp) + " skip " + std::to_string(skip));
     }
+    void SetTexture(int stage, CTexture* texture) override
+    {
+        if (stage == 0)
+            boundTexture = texture;
+        CGraphics_Null::SetTexture(stage, texture);
+    }
+    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int vertexSize, uint32_t format, bool dynamic) override
+    {
+        return ref_ptr<CVertexBuffer>(new CRecordingVertexBuffer(this, count, vertexSize, format, dynamic));
+    }
+    void DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices) override
+    {
+        CGraphics_Null::DrawPrimitives(type, vertices, start, count, indices);
+        SRecordedDraw draw;
+        draw.type = type, draw.start = start, draw.count = count;
+        draw.texture = boundTexture;
+        const SRenderStateCache& states = GetRenderStates();
+        draw.blending = states.appliedSwitches[Switch_AlphaBlend];
+        draw.blendSource = states.appliedBlend[0], draw.blendDestination = states.appliedBlend[1];
+        draw.minFilter = states.appliedFilters[0], draw.magFilter = states.appliedFilters[1];
+        if (auto* buffer = dynamic_cast<CRecordingVertexBuffer*>(vertices))
+            ReadVertices(*buffer, type, start, count, draw.vertices);
+        draws.push_back(std::move(draw));
+    }
     // Sends what a draw would send and returns it, emptying the record.
     std::vector<std::string> Draw()
     {
         DrawPrimitives(Primitive_Quads, nullptr, 0, 0, nullptr);
+        draws.pop_back();
         std::vector<std::string> out;
         out.swap(sent);
         return out;
     }
 
     std::vector<std::string> sent;
+    std::vector<SRecordedDraw> draws;
+    const CTexture* boundTexture = nullptr;
+
+private:
+    static void ReadVertices(const CRecordingVertexBuffer& buffer, int type, int start, int count,
+                             std::vector<SRecordedVertex>& out)
+    {
+        // Vertices per primitive of the types the 2-D paths draw.
+        const int per = type == Primitive_Quads ? 4 : type == Primitive_Lines ? 2 : type == Primitive_Triangles ? 3 : 1;
+        const uint32_t format = buffer.GetFormat();
+        const size_t size = size_t(buffer.GetVertexSize());
+        const size_t colorAt = (format & VertexFormat_PositionRHW) ? 16 : 12;
+        for (int i = start * per; i < (start + count) * per; ++i) {
+            const size_t at = size_t(i) * size;
+            if (at + size > buffer.bytes.size()) {
+                ADD_FAILURE() << "draw past the vertex buffer's end";
+                return;
+            }
+            const uint8_t* p = buffer.bytes.data() + at;
+            SRecordedVertex v;
+            std::memcpy(&v.x, p, 4);
+            std::memcpy(&v.y, p + 4, 4);
+            if (format & VertexFormat_Diffuse)
+                std::memcpy(&v.color, p + colorAt, 4);
+            if (format & VertexFormat_Tex1) {
+                std::memcpy(&v.u, p + colorAt + 4, 4);
+                std::memcpy(&v.v, p + colorAt + 8, 4);
+            }
+            out.push_back(v);
+        }
+    }
 };
 
 // A renderer created on the fake window with the given desktop and modes.

@@ -1,0 +1,235 @@
+// Sprites per second through the sprite queue on the OpenGL renderer against
+// SDL2's own renderer on its OpenGL back end, drawing the same scene in the
+// same run: N alpha-blended 32 x 32 sprites at seeded positions in an
+// 800 x 600 window, one batch and one present per iteration, the window
+// cleared once before timing. Both are timed by the wall clock (llvmpipe
+// rasterises in threads of its own). Needs a display.
+//
+// BM_SpriteQueue_Null measures the queue's own CPU cost per sprite on the
+// renderer without a device (records, sorting, quads, the buffer copy).
+#include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Graphics_Null.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteQueue.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Environment.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kSprite = 32;
+
+struct SPosition
+{
+    int x, y;
+};
+
+const std::vector<SPosition>& Positions(int count)
+{
+    static std::vector<SPosition> positions;
+    if (int(positions.size()) < count) {
+        positions.clear();
+        uint32_t s = 12345;
+        for (int i = 0; i < count; ++i) {
+            s = s * 1664525u + 1013904223u;
+            const int x = int((s >> 8) % 769);
+            s = s * 1664525u + 1013904223u;
+            const int y = int((s >> 8) % 569);
+            positions.push_back({x, y});
+        }
+    }
+    return positions;
+}
+
+// Bytes red, green, blue, alpha.
+std::vector<uint32_t> SpritePixels()
+{
+    std::vector<uint32_t> pixels(kSprite * kSprite);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            const uint32_t alpha = uint32_t((x + y) * 255 / 62);
+            pixels[size_t(y * kSprite + x)] = uint32_t(x * 8) | uint32_t(y * 8) << 8 | 0x80u << 16 | alpha << 24;
+        }
+    return pixels;
+}
+
+// SDL's video stays up for the whole run: starting it again after the last
+// window of a run went can fail on the X server.
+bool KeepVideo()
+{
+    static const bool started = Platform::IsDisplayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return started;
+}
+
+double Minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+void QueueScene(const CAnimSprite& sprite, int count)
+{
+    const std::vector<SPosition>& positions = Positions(count);
+    CSpriteBatch batch;
+    for (int i = 0; i < count; ++i)
+        batch.Draw(sprite, float(positions[size_t(i)].x), float(positions[size_t(i)].y), kSpriteWhite,
+                   SPRITE_BLEND_ALPHA);
+}
+
+ref_ptr<CTexture> MakeSpriteTexture(CGraphics& graphics)
+{
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    if (!bitmap->Create(kSprite, kSprite))
+        return nullptr;
+    const std::vector<uint32_t> pixels = SpritePixels();
+    std::copy(pixels.begin(), pixels.end(), bitmap->GetPixels());
+    return graphics.GetTextureManager()->Create(bitmap.get_raw(), "bench/sprite");
+}
+
+void BM_Sprites_OpenGL(benchmark::State& state)
+{
+    if (!KeepVideo()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Input::CInputState input;
+    std::unique_ptr<CGraphics> graphics(CreateGraphics_OGL(&input));
+    CVideoMode mode;
+    mode.width = kWidth, mode.height = kHeight;
+    mode.colorBits = 24, mode.alphaBits = 8;
+    mode.requireHardware = false;
+    if (!graphics->InitDriverLibrary() || !graphics->Create("bench_sprites", mode)) {
+        graphics->Destroy();
+        state.SkipWithError("no OpenGL renderer");
+        return;
+    }
+    SetSpriteGraphics(graphics.get());
+    InitSpriteVertexBuffer();
+    InitSpriteQueue();
+    graphics->SetOrtho2(float(kWidth), float(kHeight), -1.0f, 1.0f);
+    ref_ptr<CTexture> texture = MakeSpriteTexture(*graphics);
+    CAnimSprite sprite;
+    sprite.drawState.texture = texture;
+    const int count = int(state.range(0));
+    graphics->SetClearColor(0, 0, 0);
+    graphics->gClear(Clear_Color);
+    for (auto _ : state) {
+        graphics->gBeginScene();
+        ResetSpriteVertices();
+        QueueScene(sprite, count);
+        graphics->gEndScene();
+        graphics->gFlipBuffers();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    sprite.drawState.texture = nullptr;
+    graphics->GetTextureManager()->ReleaseTexture(texture.get_raw());
+    texture = nullptr;
+    DoneSpriteQueue();
+    graphics->Destroy();
+    graphics->DoneDriverLibrary();
+}
+
+// Naming a render driver turns SDL's batching off unless it is asked for.
+void PeerSDLOpenGL(benchmark::State& state, bool batching)
+{
+    if (!KeepVideo()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, batching ? "1" : "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_Window* window = SDL_CreateWindow("bench_sprites peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                          kHeight, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strcmp(info.name, "opengl") != 0) {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        state.SkipWithError("no SDL OpenGL renderer");
+        return;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
+    const std::vector<uint32_t> pixels = SpritePixels();
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), kSprite * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int count = int(state.range(0));
+    const std::vector<SPosition>& positions = Positions(count);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const SDL_Rect target{positions[size_t(i)].x, positions[size_t(i)].y, kSprite, kSprite};
+            SDL_RenderCopy(renderer, texture, nullptr, &target);
+        }
+        SDL_RenderPresent(renderer);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+// The peer at its best: batched, as SDL's default renderer choice would be.
+void BM_Peer_SDLOpenGL(benchmark::State& state)
+{
+    PeerSDLOpenGL(state, true);
+}
+
+// The peer as SDL runs it once the OpenGL driver is named and nothing more.
+void BM_Peer_SDLOpenGL_Unbatched(benchmark::State& state)
+{
+    PeerSDLOpenGL(state, false);
+}
+
+void BM_SpriteQueue_Null(benchmark::State& state)
+{
+    Input::CInputState input;
+    CGraphics_Null graphics(&input);
+    graphics.GetVideoMode().width = kWidth; // the visible area, without a window
+    graphics.GetVideoMode().height = kHeight;
+    SetSpriteGraphics(&graphics);
+    InitSpriteVertexBuffer();
+    InitSpriteQueue();
+    CAnimSprite sprite;
+    sprite.drawState.texture = new CTexture(nullptr, nullptr, kSprite, kSprite);
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        ResetSpriteVertices();
+        QueueScene(sprite, count);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    DoneSpriteQueue();
+}
+
+#define SPRITES_BENCH(name)                                                                                            \
+    BENCHMARK(name)                                                                                                    \
+        ->Arg(1000)                                                                                                    \
+        ->Arg(10000)                                                                                                   \
+        ->Unit(benchmark::kMicrosecond)                                                                                \
+        ->Iterations(40)                                                                                               \
+        ->Repetitions(5)                                                                                               \
+        ->ComputeStatistics("min", Minimum)                                                                            \
+        ->ReportAggregatesOnly(true)
+
+SPRITES_BENCH(BM_Sprites_OpenGL)->UseRealTime();
+SPRITES_BENCH(BM_Peer_SDLOpenGL)->UseRealTime();
+SPRITES_BENCH(BM_Peer_SDLOpenGL_Unbatched)->UseRealTime();
+SPRITES_BENCH(BM_SpriteQueue_Null);
+
+} // namespace
