@@ -1,6 +1,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
@@ -212,4 +213,33 @@ TEST(GraphicsSFTW, DirtyModeRedrawsAndPresentsOnlyTheCellsThatChanged)
     int64_t pixels = 0;
     GetLastPresent_SFTW(s.graphics, rectangles, pixels);
     EXPECT_EQ(pixels, 480000);
+}
+
+TEST(GraphicsSFTW, InDirtyModeAMovedLineIsRedrawnWhereItWasAndWhereItIs)
+{
+    SSoftware s;
+    s.graphics.InitDirtyRects();
+    ASSERT_TRUE(s.graphics.GetLineRenderer()->Init());
+    s.graphics.SetClearColor(0, 0, 0);
+    SLineContext context;
+    for (float y : {200.5f, 200.5f, 230.5f}) {
+        s.graphics.ClearDirtyRects();
+        s.graphics.gBeginScene();
+        s.graphics.gClear(Clear_Color);
+        CLineRenderer::SetMode(LineMode_Lines);
+        s.graphics.GetLineRenderer()->AddVertex(context, 300, y, 0xFF00FF00);
+        s.graphics.GetLineRenderer()->AddVertex(context, 340, y, 0xFF00FF00);
+        s.graphics.GetLineRenderer()->End(context);
+        s.graphics.GetLineRenderer()->Flush(context);
+        s.graphics.UpdateDirtyRects();
+        s.graphics.gEndScene();
+        s.graphics.gFlipBuffers();
+        EXPECT_EQ(s.At(320, int(y)), kFrameGreen) << y;
+    }
+    EXPECT_EQ(s.At(320, 200), 0xFF000000u); // where it was: cleared again
+    int rectangles = 0;
+    int64_t pixels = 0;
+    GetLastPresent_SFTW(s.graphics, rectangles, pixels);
+    EXPECT_EQ(pixels, 3 * 64 * 2 * 48); // columns 4 to 6, rows 4 and 5: both places, nothing else
+    s.graphics.GetLineRenderer()->Done();
 }
