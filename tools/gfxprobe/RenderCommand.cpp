@@ -7,9 +7,11 @@
 //   white at alpha 128 over black, at (500,100)      -> 128 +- 1
 //   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
 // The sprites scene (SpritesScene.cpp) is drawn, checked, drawn again after
-// a mode change and checked to be the same picture.
+// a mode change and checked to be the same picture. The dirty scene
+// (DirtyScene.cpp) runs the software renderer in dirty-rectangle mode.
 // Each check prints "ok <name>" or "FAILED <name>: <detail>". The caller
-// makes sure a display exists.
+// makes sure a display exists, except for the software renderer on SDL's
+// dummy video driver.
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include "engine/core/Exception.h"
@@ -20,9 +22,11 @@
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "tools/gfxprobe/DirtyScene.h"
 #include "tools/gfxprobe/PictureCheck.h"
 #include "tools/gfxprobe/SpritesScene.h"
 
@@ -69,12 +73,19 @@ public:
         if (!m_vertices->Lock(offset, kSpriteQuadBytes, false))
             throw CException("CSceneDrawer::Draw() : FAILED : the vertex buffer cannot be locked");
         auto* v = static_cast<SSpriteVertex*>(m_vertices->GetData());
-        const float xs[4] = {quad.left, quad.right, quad.right, quad.left};
-        const float ys[4] = {quad.top, quad.top, quad.bottom, quad.bottom};
+        // In the device's terms, as the sprite queue gives them: its buffer
+        // offset and its colour order.
+        float dx = 0, dy = 0;
+        m_graphics.GetBufferOffset(dx, dy);
+        const float xs[4] = {quad.left + dx, quad.right + dx, quad.right + dx, quad.left + dx};
+        const float ys[4] = {quad.top + dy, quad.top + dy, quad.bottom + dy, quad.bottom + dy};
         const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        const uint32_t color = m_graphics.HasRGBAColorOrder()
+            ? quad.color
+            : (quad.color & 0xFF00FF00u) | ((quad.color & 0xFFu) << 16) | ((quad.color >> 16) & 0xFFu);
         for (int i = 0; i < 4; ++i) {
             v[i].x = xs[i], v[i].y = ys[i], v[i].z = 0, v[i].rhw = 1;
-            v[i].color = quad.color;
+            v[i].color = color;
             v[i].u = us[i], v[i].v = vs[i];
         }
         m_vertices->Unlock();
@@ -190,12 +201,19 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
         };
         return true;
     }
+    if (name == kSoftwareDriverShortName) {
+        factory = CreateGraphics_SFTW;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
     return false;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n");
+    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png\n");
     return 2;
 }
 
@@ -215,6 +233,8 @@ bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reade
         DrawReferenceScene(graphics);
         return ReadPicture(reader, graphics, picture) && CheckReferenceScene(picture);
     }
+    if (scene == "dirty")
+        return GfxProbe::RunDirtyScene(graphics, picture);
     if (!GfxProbe::StartSprites(graphics)) {
         std::printf("FAILED sprites: the sprite queue could not be started\n");
         return false;
@@ -293,9 +313,13 @@ int RunRenderCommand(int argc, char** argv)
     }
     Factory factory;
     Reader reader;
-    if (argc % 2 == 0 || (scene != "ref" && scene != "sprites") || out.empty() || !FindDriver(driver, factory, reader))
+    if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
+        !FindDriver(driver, factory, reader) || (scene == "dirty" && driver != kSoftwareDriverShortName))
         return Usage();
-    if (!RequireDisplay())
+    // The software renderer also runs on SDL's dummy video driver, named on
+    // purpose: nothing is shown and nothing waits for a window.
+    const bool headless = driver == kSoftwareDriverShortName && Platform::GetEnvironment("SDL_VIDEODRIVER") == "dummy";
+    if (!headless && !RequireDisplay())
         return 1;
     try {
         return Render(factory, reader, scene, out);
