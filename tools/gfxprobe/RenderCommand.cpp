@@ -38,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,7 +214,9 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png\n");
+    std::fprintf(
+        stderr,
+        "usage: gfxprobe render --driver OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png [--compare OTHER.png]\n");
     return 2;
 }
 
@@ -269,7 +272,66 @@ bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reade
     return passed;
 }
 
-int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out)
+// Compares the picture with one another renderer drew of the same scene:
+// equal at every pixel except where the renderers may round differently
+// (blended areas by 1 per channel; in the sprites scene at most 32 pixels of
+// the turned sprite, and the line loop by one pixel across its path).
+bool ComparePictures(const std::string& scene, const SPicture& picture, const std::string& otherPath)
+{
+    CChecker check(picture);
+    std::ifstream in(otherPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Resources::CBitmapIO::CImage image;
+    if (bytes.empty() || !Resources::CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+        image.m_format != PixelFormatA8B8G8R8 || image.m_width != picture.width || image.m_height != picture.height ||
+        image.m_data.size() < picture.pixels.size() * 4) {
+        check.Expect("compare-read", false, "the other picture could not be read or has another size");
+        return false;
+    }
+    SPicture other;
+    other.width = image.m_width, other.height = image.m_height;
+    other.pixels.resize(picture.pixels.size());
+    std::memcpy(other.pixels.data(), image.m_data.data(), other.pixels.size() * 4);
+    auto within = [](uint32_t a, uint32_t b, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    auto inside = [](int x, int y, int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+    int turned = 0, failures = 0;
+    for (int y = 0; y < picture.height && y < kHeight; ++y)
+        for (int x = 0; x < picture.width && x < kWidth; ++x) {
+            const uint32_t a = picture.At(x, y), b = other.At(x, y);
+            if (a == b)
+                continue;
+            if (scene == "ref" && inside(x, y, 500, 100, 550, 150) && within(a, b, 1))
+                continue;
+            if (scene == "sprites") {
+                if (inside(x, y, 300, 40, 332, 72) && within(a, b, 1))
+                    continue; // the half-faded sprite
+                if (inside(x, y, 160, 40, 192, 72) && ++turned <= 32)
+                    continue;
+                if (inside(x, y, 518, 38, 603, 103)) {
+                    // The line loop: the same colour one pixel across.
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx)
+                            near = other.At(x + dx, y + dy) == a || picture.At(x + dx, y + dy) == b;
+                    if (near)
+                        continue;
+                }
+            }
+            if (failures++ == 0)
+                std::printf("FAILED compare: pixel (%d, %d) is %06X, the other picture has %06X\n", x, y, a, b);
+        }
+    if (failures == 0)
+        std::printf("ok compare\n");
+    return failures == 0;
+}
+
+int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out,
+           const std::string& compareWith)
 {
     Input::CInputState input;
     std::unique_ptr<CGraphics> graphics(factory(&input));
@@ -286,7 +348,9 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
         return 2;
     }
     SPicture picture;
-    const bool passed = RunScene(scene, *graphics, reader, picture);
+    bool passed = RunScene(scene, *graphics, reader, picture);
+    if (passed && !compareWith.empty())
+        passed = ComparePictures(scene, picture, compareWith);
     const bool saved = !picture.pixels.empty() && SavePNG(picture, out);
     if (!picture.pixels.empty() && !saved)
         std::printf("FAILED save: %s could not be written\n", out.c_str());
@@ -300,7 +364,7 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
 
 int RunRenderCommand(int argc, char** argv)
 {
-    std::string driver, scene, out;
+    std::string driver, scene, out, compareWith;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--driver") == 0)
             driver = argv[i + 1];
@@ -308,6 +372,8 @@ int RunRenderCommand(int argc, char** argv)
             scene = argv[i + 1];
         else if (std::strcmp(argv[i], "--out") == 0)
             out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--compare") == 0)
+            compareWith = argv[i + 1];
         else
             return Usage();
     }
@@ -322,7 +388,7 @@ int RunRenderCommand(int argc, char** argv)
     if (!headless && !RequireDisplay())
         return 1;
     try {
-        return Render(factory, reader, scene, out);
+        return Render(factory, reader, scene, out, compareWith);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gfxprobe: %s\n", e.what());
         return 1;
