@@ -2,7 +2,7 @@
 // codec file interface, size checks, conversion to the engine's 32-bit
 // pixels) against the bare library calls decoding the same file into the
 // same RGBA layout from memory. Both sides allocate their pixels in the
-// loop. Every case reports the minimum of five repetitions.
+// loop. Repetitions come from the command line; each case adds their minimum.
 #include "engine/resources/BitmapIO.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ double Minimum(const std::vector<double>& values)
 
 void Repeat(benchmark::internal::Benchmark* bench)
 {
-    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum)->Unit(benchmark::kMicrosecond);
+    bench->ComputeStatistics("min", Minimum)->Unit(benchmark::kMicrosecond);
 }
 
 // A 512 x 512 picture with gradients and some texture, so both codecs have

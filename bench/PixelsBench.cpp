@@ -1,6 +1,7 @@
 // Pixel conversion against SDL_ConvertPixels and memcpy on the same 1024 x
 // 1024 images, plus the engine-only paths (dithering, block decoding,
-// resampling). Each figure is the minimum of several repeats.
+// resampling). Repetitions come from the command line; each case adds their
+// minimum.
 #include "engine/graphics/BitmapResampler.h"
 #include "engine/graphics/DXTCodec.h"
 #include "engine/graphics/PixelConversion.h"
@@ -164,12 +165,7 @@ void BM_Engine_ResampleHalf(benchmark::State& state)
     Finish(state, source.GetPixelBytes());
 }
 
-#define PIXELS_BENCH(name)                                                                                             \
-    BENCHMARK(name)                                                                                                    \
-        ->Unit(benchmark::kMicrosecond)                                                                                \
-        ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", Minimum)                                                                            \
-        ->ReportAggregatesOnly(true)
+#define PIXELS_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Minimum)
 
 PIXELS_BENCH(BM_Memcpy);
 PIXELS_BENCH(BM_Engine_SwapRedBlue);

@@ -1,7 +1,8 @@
 // Boxing and typed reads of reflection values, pointer conversions through
 // the registry, and property reads and method calls by name, against the
-// plain operations they stand for. Every case reports the minimum of five
-// repetitions.
+// plain operations they stand for; BM_ConvertDowncast against
+// BM_PeerDynamicCast is the headline pair. Repetitions come from the command
+// line; each case adds their minimum.
 #include "engine/reflection/BaseConverters.h"
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/Conversion.h"
@@ -28,7 +29,7 @@ double Minimum(const std::vector<double>& values)
 
 void Repeat(benchmark::internal::Benchmark* bench)
 {
-    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum);
+    bench->ComputeStatistics("min", Minimum)->UseRealTime();
 }
 
 struct CBaseClass
@@ -159,6 +160,18 @@ void BM_ConvertDowncast(benchmark::State& state)
         benchmark::DoNotOptimize(ConvertValue(target, boxed));
 }
 BENCHMARK(BM_ConvertDowncast)->Apply(Repeat);
+
+// The same downcast in plain C++, through a pointer the optimiser cannot see.
+void BM_PeerDynamicCast(benchmark::State& state)
+{
+    CLeafClass leaf;
+    CBaseClass* base = &leaf;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(dynamic_cast<CLeafClass*>(base));
+    }
+}
+BENCHMARK(BM_PeerDynamicCast)->Apply(Repeat);
 
 // The direct calls go through a pointer the optimiser cannot see through,
 // as a call on an object found at run time would.

@@ -51,7 +51,7 @@ void BM_SendEveryStatePerDraw(benchmark::State& state)
     }
     state.counters["device calls per draw"] = double(graphics.deviceCalls) / double(state.iterations());
 }
-BENCHMARK(BM_SendEveryStatePerDraw)->Repetitions(5)->ComputeStatistics("min", Minimum)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SendEveryStatePerDraw)->ComputeStatistics("min", Minimum);
 
 void BM_CachedStatesPerDraw(benchmark::State& state)
 {
@@ -66,6 +66,6 @@ void BM_CachedStatesPerDraw(benchmark::State& state)
     }
     state.counters["device calls per draw"] = double(graphics.deviceCalls) / double(state.iterations());
 }
-BENCHMARK(BM_CachedStatesPerDraw)->Repetitions(5)->ComputeStatistics("min", Minimum)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CachedStatesPerDraw)->ComputeStatistics("min", Minimum);
 
 } // namespace

@@ -3,7 +3,9 @@
 // copying then writing, where copy-on-write pays its deferred cost), and
 // printf-style formatting. Each case runs for CString against std::string and
 // for CWString against std::u16string, in this one binary, so the ratios are
-// comparable. Every case reports the minimum of five repetitions.
+// comparable; BM_CStringAppendChar against BM_StdStringAppendChar (and the
+// 16-bit pair) is the headline pair of 4,096 single-character appends.
+// Repetitions come from the command line; each case adds their minimum.
 #include "engine/core/String.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +28,7 @@ double Minimum(const std::vector<double>& values)
 
 void Repeat(benchmark::internal::Benchmark* bench)
 {
-    bench->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", Minimum);
+    bench->ComputeStatistics("min", Minimum)->UseRealTime();
 }
 
 // --- one interface over both kinds of string --------------------------------
@@ -209,7 +211,31 @@ template <class S> void Format(benchmark::State& state)
     }
 }
 
+constexpr int kAppendLength = 4096;
+
+void BM_CStringAppendChar(benchmark::State& state)
+{
+    AppendByChar<CString>(state);
+}
+void BM_StdStringAppendChar(benchmark::State& state)
+{
+    AppendByChar<std::string>(state);
+}
+void BM_CWStringAppendChar(benchmark::State& state)
+{
+    AppendByChar<CWString>(state);
+}
+void BM_StdU16StringAppendChar(benchmark::State& state)
+{
+    AppendByChar<std::u16string>(state);
+}
+
 } // namespace
+
+BENCHMARK(BM_CStringAppendChar)->Arg(kAppendLength)->Apply(Repeat);
+BENCHMARK(BM_StdStringAppendChar)->Arg(kAppendLength)->Apply(Repeat);
+BENCHMARK(BM_CWStringAppendChar)->Arg(kAppendLength)->Apply(Repeat);
+BENCHMARK(BM_StdU16StringAppendChar)->Arg(kAppendLength)->Apply(Repeat);
 
 #define STRING_BENCH(name, ...)                                                                                        \
     BENCHMARK_TEMPLATE(name, CString) __VA_ARGS__->Apply(Repeat);                                                      \
@@ -217,7 +243,7 @@ template <class S> void Format(benchmark::State& state)
     BENCHMARK_TEMPLATE(name, CWString) __VA_ARGS__->Apply(Repeat);                                                     \
     BENCHMARK_TEMPLATE(name, std::u16string) __VA_ARGS__->Apply(Repeat)
 
-STRING_BENCH(AppendByChar, ->Arg(16)->Arg(256)->Arg(4096));
+STRING_BENCH(AppendByChar, ->Arg(16)->Arg(256));
 STRING_BENCH(AppendByChunk, ->Arg(256)->Arg(4096));
 STRING_BENCH(Copy, ->Arg(16)->Arg(1024));
 STRING_BENCH(CopyThenWrite, ->Arg(16)->Arg(1024));

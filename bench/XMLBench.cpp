@@ -1,7 +1,8 @@
 // Loading a 1 MB XML document into the engine's element tree, against bare
 // expat over the same bytes: once without handlers (the parse alone) and once
 // with handlers that only count, so the cost of building the tree shows as
-// the difference. Each figure is the minimum of several repeats.
+// the difference; BM_XMLTree against BM_PeerExpatCounting is the headline
+// pair. Repetitions come from the command line; each case adds their minimum.
 #include "engine/core/Log.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
@@ -35,15 +36,15 @@ const std::string& Document()
 
 double Minimum(const std::vector<double>& values)
 {
-    return *std::min_element(values.begin(), values.end());
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 void Configure(benchmark::internal::Benchmark* b)
 {
-    b->Repetitions(5)->ComputeStatistics("min", Minimum)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics("min", Minimum)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-void BM_ElementTreeFromMemory(benchmark::State& state)
+void BM_XMLTree(benchmark::State& state)
 {
     Engine::CLog::GetInstance().SetPath(Engine::CString());
     const std::string& doc = Document();
@@ -54,7 +55,34 @@ void BM_ElementTreeFromMemory(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
-BENCHMARK(BM_ElementTreeFromMemory)->Apply(Configure);
+BENCHMARK(BM_XMLTree)->Apply(Configure);
+
+void XMLCALL CountStart(void* user, const XML_Char*, const XML_Char**)
+{
+    ++*static_cast<int*>(user);
+}
+void XMLCALL CountEnd(void*, const XML_Char*) {}
+void XMLCALL CountText(void* user, const XML_Char*, int)
+{
+    ++*static_cast<int*>(user);
+}
+
+void BM_PeerExpatCounting(benchmark::State& state)
+{
+    const std::string& doc = Document();
+    for (auto _ : state) {
+        int events = 0;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &events);
+        XML_SetElementHandler(parser, CountStart, CountEnd);
+        XML_SetCharacterDataHandler(parser, CountText);
+        XML_Parse(parser, doc.data(), int(doc.size()), 1);
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(BM_PeerExpatCounting)->Apply(Configure);
 
 void BM_ElementTreeFromStream(benchmark::State& state)
 {
@@ -81,32 +109,5 @@ void BM_BareExpat(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 BENCHMARK(BM_BareExpat)->Apply(Configure);
-
-void XMLCALL CountStart(void* user, const XML_Char*, const XML_Char**)
-{
-    ++*static_cast<int*>(user);
-}
-void XMLCALL CountEnd(void*, const XML_Char*) {}
-void XMLCALL CountText(void* user, const XML_Char*, int)
-{
-    ++*static_cast<int*>(user);
-}
-
-void BM_ExpatCountingHandlers(benchmark::State& state)
-{
-    const std::string& doc = Document();
-    for (auto _ : state) {
-        int events = 0;
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &events);
-        XML_SetElementHandler(parser, CountStart, CountEnd);
-        XML_SetCharacterDataHandler(parser, CountText);
-        XML_Parse(parser, doc.data(), int(doc.size()), 1);
-        XML_ParserFree(parser);
-        benchmark::DoNotOptimize(events);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
-}
-BENCHMARK(BM_ExpatCountingHandlers)->Apply(Configure);
 
 } // namespace

@@ -30,12 +30,22 @@ if(ENGINE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# engine_sanitizer_defaults(<executable>)
+# engine_sanitizer_defaults(<executable> [OPENGL])
 # Sanitizer builds link their defaults (leak suppressions for system
-# libraries) into every executable.
+# libraries) into every executable. OPENGL: the executable opens an OpenGL
+# context, so its allocation stacks are unwound as SanitizerOpenGLDefaults.cpp
+# explains.
 function(engine_sanitizer_defaults target)
+  cmake_parse_arguments(S "OPENGL" "" "" ${ARGN})
   if(ENGINE_SANITIZE OR ENGINE_FUZZ)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    if(S_OPENGL)
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOpenGLDefaults.cpp)
+      # The code generator is loaded at run time: it must find these.
+      target_link_options(${target} PRIVATE
+        LINKER:--export-dynamic-symbol=__register_frame
+        LINKER:--export-dynamic-symbol=__deregister_frame)
+    endif()
   endif()
 endfunction()
 
@@ -51,16 +61,21 @@ function(engine_module target)
   target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# engine_tests(<target> SOURCES ... DEPS ... [LABELS ...])
-# A GoogleTest executable; every test is registered with CTest.
+# engine_tests(<target> [OPENGL] SOURCES ... DEPS ... [LABELS ...])
+# A GoogleTest executable; every test is registered with CTest. OPENGL: its
+# tests open OpenGL contexts (see engine_sanitizer_defaults).
 function(engine_tests target)
   if(NOT ENGINE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  engine_sanitizer_defaults(${target})
+  if(T_OPENGL)
+    engine_sanitizer_defaults(${target} OPENGL)
+  else()
+    engine_sanitizer_defaults(${target})
+  endif()
   # Discovered tests take one environment entry only (a list loses its
   # separators on the way); the rest comes from test.sh. A real message box
   # would block a test forever, so this is the one that must always be set.

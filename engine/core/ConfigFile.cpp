@@ -102,7 +102,15 @@ bool CConfigFile::Save(const CString& path)
         return false;
     }
     if (!Platform::WriteFileAtomically(path.c_str(), memory.GetBuffer(), static_cast<size_t>(memory.GetSize()))) {
-        CLog::GetInstance().WriteLine("CConfigFile::Save() : Cannot write file '%s'", path.c_str());
+        // A file that could not be made at all (no folder, no permission, a
+        // read-only disk) is an open failure; anything else failed writing.
+        const int error = errno;
+        const bool notOpened = error == ENOENT || error == EACCES || error == EPERM || error == EROFS ||
+            error == ENOTDIR || error == EISDIR || error == ENAMETOOLONG;
+        if (notOpened)
+            CLog::GetInstance().WriteLine("CConfigFile::Save(...) : Cannot open file '%s' for writing", path.c_str());
+        else
+            CLog::GetInstance().WriteLine("CConfigFile::Save() : Cannot write file '%s'", path.c_str());
         return false;
     }
     return true;

@@ -1,11 +1,11 @@
 #include "engine/core/File.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/InFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFormat.h"
-#include "engine/core/StdioFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,47 +43,39 @@ void CFile::OpenSafe(const CString& path)
 void CFile::Close()
 {
     m_path.Empty();
-    delete m_pInner;
-    m_pInner = nullptr;
-    if (m_pOuter) {
-        if (m_pOuter->GetFile())
-            std::fclose(m_pOuter->GetFile());
-        delete m_pOuter;
-        m_pOuter = nullptr;
-    }
+    m_pSource.reset();
+    m_start = m_size = m_position = 0;
+    m_substitute = false;
     DropBuffer();
 }
 
-void CFile::Attach(FILE* file, int32_t start, int32_t size, bool substitute)
+void CFile::Attach(std::shared_ptr<const CFileDescriptor> source, int64_t sourceSize, int32_t start, int32_t size,
+                   bool substitute)
 {
     Close();
-    // This file buffers its reads itself; a second buffer in stdio would only
-    // add copies, and its block refills make every seek cost a read.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    auto outer = std::make_unique<CStdioFile>(file);
-    try {
-        m_pInner = new CInFile(outer.get(), size, start);
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    m_pOuter = outer.release();
+    m_size = CInFile::CheckWindow(source ? sourceSize : -1, start, size);
+    m_start = start;
+    m_pSource = std::move(source);
     m_substitute = substitute;
 }
 
-int32_t CFile::ReadInner(uint8_t* buffer, int32_t count)
+int32_t CFile::ReadSource(uint8_t* buffer, int32_t count)
 {
-    const int32_t done = m_pInner->Read(buffer, count);
-    if (m_substitute) {
-        for (int32_t i = 0; i < done; ++i)
-            buffer[i] = PakFormat::kStoredToPlain[buffer[i]];
-    }
+    count = std::min(count, m_size - m_position);
+    if (count <= 0)
+        return 0;
+    const int32_t done = m_pSource->ReadAt(buffer, count, int64_t(m_start) + m_position);
+    if (done <= 0)
+        return 0;
+    if (m_substitute)
+        PakFormat::UnsubstituteBytes(buffer, size_t(done));
+    m_position += done;
     return done;
 }
 
 int32_t CFile::Read(void* buffer, int32_t count)
 {
-    if (!m_pInner || count <= 0)
+    if (!m_pSource || count <= 0)
         return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     int32_t done = std::min(count, m_bufferEnd - m_bufferPos);
@@ -94,14 +86,12 @@ int32_t CFile::Read(void* buffer, int32_t count)
     const int32_t rest = count - done;
     if (rest == 0)
         return done;
-    if (rest >= kBufferSize) {
-        const int32_t direct = ReadInner(out + done, rest);
-        return done + std::max(direct, 0);
-    }
+    if (rest >= kBufferSize || rest >= m_size - m_position)
+        return done + ReadSource(out + done, rest);
     if (!m_pBuffer)
         m_pBuffer.reset(new uint8_t[kBufferSize]);
     m_bufferPos = 0;
-    m_bufferEnd = std::max(ReadInner(m_pBuffer.get(), kBufferSize), 0);
+    m_bufferEnd = ReadSource(m_pBuffer.get(), kBufferSize);
     const int32_t more = std::min(rest, m_bufferEnd);
     std::memcpy(out + done, m_pBuffer.get(), size_t(more));
     m_bufferPos = more;
@@ -115,28 +105,31 @@ int32_t CFile::Write(const void*, int32_t)
 
 int32_t CFile::Seek(int32_t offset, int origin)
 {
-    if (!m_pInner)
+    if (!m_pSource)
         return -1;
-    if (origin == kFromCurrent) {
-        // The inner stream is ahead of us by the unread buffer.
-        const int64_t target = int64_t(Tell()) + offset;
-        offset = int32_t(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX));
-        origin = kFromStart;
-    }
+    // An unknown origin stays where the reads have got to.
+    int64_t target = m_position;
+    if (origin == kFromStart)
+        target = offset;
+    else if (origin == kFromCurrent)
+        target = int64_t(Tell()) + offset;
+    else if (origin == kFromEnd)
+        target = m_size; // the offset is not applied: the end itself
     DropBuffer();
-    return m_pInner->Seek(offset, origin);
+    m_position = int32_t(std::clamp<int64_t>(target, 0, m_size));
+    return m_position;
 }
 
 int32_t CFile::Tell()
 {
-    if (!m_pInner)
+    if (!m_pSource)
         return -1;
-    return m_pInner->Tell() - (m_bufferEnd - m_bufferPos);
+    return m_position - (m_bufferEnd - m_bufferPos);
 }
 
 int32_t CFile::GetSize()
 {
-    return m_pInner ? m_pInner->GetSize() : 0;
+    return m_pSource ? m_size : 0;
 }
 
 } // namespace Engine

@@ -1,21 +1,24 @@
 // The stream a loader opens by path. The file manager resolves the path in
 // the mounted packs first, then (when allowed) as a loose file; either way
-// the file owns its own FILE* and reads through a window on it.
+// the file reads a window of an open descriptor with positioned reads: a
+// pack entry shares the pack's descriptor (kept open by the pack), a loose
+// file has one of its own. No read or seek ever asks the system for a
+// position or a size.
 //
-// Reads are buffered here, behind the stream interface, so that archives
-// reading a field at a time stay cheap; Tell and Seek account for the
-// buffer, so callers see exact positions.
+// Small reads are buffered here, behind the stream interface, so that
+// archives reading a field at a time stay cheap; a read reaching the end of
+// the window or of at least a buffer goes straight into the caller's memory.
+// Tell and Seek account for the buffer, so callers see exact positions.
 #pragma once
 
 #include "engine/core/AbstractFile.h"
 #include "engine/core/String.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace Engine {
 
-class CStdioFile;
+class CFileDescriptor;
 
 class CFile : public CAbstractFile
 {
@@ -32,7 +35,7 @@ public:
     void OpenSafe(const CString& path);
     void Close();
 
-    bool IsOpen() const { return m_pInner != nullptr; }
+    bool IsOpen() const { return m_pSource != nullptr; }
     // The path as the caller gave it, while open.
     const CString& GetPath() const { return m_path; }
     bool IsSubstituted() const { return m_substitute; }
@@ -46,18 +49,22 @@ public:
     int32_t Tell() override;
     int32_t GetSize() override;
 
-    // For the file manager and the packs: takes ownership of the FILE* and
-    // reads the window [start, start + size) of it (a negative size: to the
-    // end). When the window does not fit, the FILE* is closed and the
-    // window's CException passes on.
-    void Attach(FILE* file, int32_t start, int32_t size, bool substitute);
+    // For the file manager and the packs: reads the window [start, start +
+    // size) (a negative size: to the end) of a source of sourceSize bytes,
+    // holding a share of it until closed. When the window does not fit,
+    // CInFile's CException passes on and the file stays closed.
+    void Attach(std::shared_ptr<const CFileDescriptor> source, int64_t sourceSize, int32_t start, int32_t size,
+                bool substitute);
 
 private:
-    int32_t ReadInner(uint8_t* buffer, int32_t count);
+    // Reads at the window position into buffer and moves past what it read.
+    int32_t ReadSource(uint8_t* buffer, int32_t count);
     void DropBuffer() { m_bufferPos = m_bufferEnd = 0; }
 
-    CStdioFile* m_pOuter = nullptr; // owned, with its FILE*
-    CAbstractFile* m_pInner = nullptr; // owned; every operation goes here
+    std::shared_ptr<const CFileDescriptor> m_pSource;
+    int32_t m_start = 0; // the window in the source
+    int32_t m_size = 0;
+    int32_t m_position = 0; // of the next unbuffered byte, within the window
     bool m_substitute = false;
     CString m_path;
 

@@ -1,17 +1,20 @@
 #include "engine/core/FileManager.h"
 
+#include "engine/core/CriticalSection.h"
 #include "engine/core/File.h"
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakFile.h"
 #include "engine/core/PakFormat.h"
 #include "engine/core/Path.h"
+#include "engine/platform/FileSystem.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -19,58 +22,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b)
+std::string FoldCase(const std::string& name)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return folded;
 }
 
-// The entry of the folder whose name equals the given one ignoring case
-// (the smallest such name when several do); empty when none does.
-fs::path FindNoCase(const fs::path& folder, const std::string& name)
+// Listings taken this soon after the folder changed are not trusted: a
+// second change within the same tick of a coarse file-system clock would
+// leave the modification time as it was.
+constexpr int64_t kSettleNanoseconds = 2000000000;
+
+int64_t NowNanoseconds()
 {
-    std::error_code error;
-    std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string candidate = it->path().filename().string();
-        if (EqualNoCase(candidate, name) && (best.empty() || candidate < best))
-            best = candidate;
-    }
-    return best.empty() ? fs::path() : folder / best;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-// The existing file for a relative '/' path under the folder, matching each
-// segment exactly when it exists and otherwise ignoring case.
-fs::path ResolveNoCase(const fs::path& folder, const std::string& relative)
+// One folder's names: exactly as stored, and by folded case (the smallest
+// name for each folded one).
+struct SFolderListing
 {
-    fs::path current = folder;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string segment = relative.substr(start, end - start);
-        start = end + 1;
-        if (segment.empty() || segment == ".")
-            continue;
-        std::error_code error;
-        if (fs::exists(current / segment, error)) {
-            current /= segment;
-            continue;
-        }
-        current = FindNoCase(current, segment);
-        if (current.empty())
-            return current;
-    }
-    return current;
-}
-
-bool IsRegularFile(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
+    int64_t modified = 0;
+    bool settled = false;
+    std::unordered_map<std::string, std::string> exact; // name -> name
+    std::unordered_map<std::string, std::string> folded; // folded name -> smallest name
+};
 
 } // namespace
 
@@ -80,8 +60,87 @@ CFileManager& CFileManager::GetInstance()
     return manager;
 }
 
-CFileManager::CFileManager() = default;
+struct CFileManager::SListingCache
+{
+    // Beyond this many folders the cache starts over, so that a program
+    // walking ever new folders does not grow it without end.
+    static constexpr size_t kMaxFolders = 4096;
+
+    CCriticalSection lock;
+    std::unordered_map<std::string, SFolderListing> folders;
+
+    // The folder's listing, read again when the folder has changed; null
+    // when the folder cannot be read.
+    const SFolderListing* Get(const std::string& folder)
+    {
+        int64_t modified = 0;
+        if (!Platform::GetModificationTime(folder.c_str(), modified)) {
+            folders.erase(folder);
+            return nullptr;
+        }
+        auto found = folders.find(folder);
+        if (found != folders.end() && found->second.settled && found->second.modified == modified)
+            return &found->second;
+        std::vector<Platform::SDirectoryEntry> entries;
+        if (!Platform::ListDirectory(folder, entries)) {
+            if (found != folders.end())
+                folders.erase(found);
+            return nullptr;
+        }
+        if (found == folders.end()) {
+            if (folders.size() >= kMaxFolders)
+                folders.clear();
+            found = folders.emplace(folder, SFolderListing()).first;
+        }
+        SFolderListing& listing = found->second;
+        listing.modified = modified;
+        listing.settled = NowNanoseconds() - modified > kSettleNanoseconds;
+        listing.exact.clear();
+        listing.folded.clear();
+        // Sorted by name, so the first name of each folded one is the smallest.
+        for (const Platform::SDirectoryEntry& entry : entries) {
+            listing.exact.emplace(entry.name, entry.name);
+            listing.folded.emplace(FoldCase(entry.name), entry.name);
+        }
+        return &listing;
+    }
+};
+
+CFileManager::CFileManager() : m_pListings(std::make_unique<SListingCache>()) {}
 CFileManager::~CFileManager() = default;
+
+std::string CFileManager::ResolveNoCase(const std::string& folder, const std::string& relative) const
+{
+    CCriticalSectionLock lock(m_pListings->lock);
+    std::string current = folder;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string segment = relative.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        const SFolderListing* listing = m_pListings->Get(current);
+        if (!listing)
+            return std::string();
+        auto exact = listing->exact.find(segment);
+        const std::string* name = nullptr;
+        if (exact != listing->exact.end()) {
+            name = &exact->second;
+        } else {
+            auto folded = listing->folded.find(FoldCase(segment));
+            if (folded == listing->folded.end())
+                return std::string();
+            name = &folded->second;
+        }
+        if (current.empty() || current.back() != '/')
+            current += '/';
+        current += *name;
+    }
+    return current;
+}
 
 bool CFileManager::Mount(const CString& path)
 {
@@ -124,24 +183,25 @@ bool CFileManager::OpenLoose(const CString& path, CFile& file) const
         log.WriteLine("CFileManager::Open(...) : Refused path outside the data folder '%s'", path.c_str());
         return false;
     }
-    const fs::path folder = m_baseFolder.GetLength() == 0 ? fs::path(".") : fs::path(m_baseFolder.c_str());
-    fs::path name = m_baseFolder.GetLength() == 0 ? fs::path(relative) : folder / relative;
-    if (!IsRegularFile(name)) {
+    const std::string folder = m_baseFolder.GetLength() == 0 ? std::string(".") : std::string(m_baseFolder.c_str());
+    std::string name = m_baseFolder.GetLength() == 0 ? relative : folder + "/" + relative;
+    int64_t size = 0;
+    // One open answers whether the file exists, is a regular file and how
+    // large it is; only a miss goes folder by folder.
+    std::shared_ptr<CFileDescriptor> source = CFileDescriptor::Open(name.c_str(), size);
+    if (!source) {
         name = ResolveNoCase(folder, relative);
-        if (name.empty() || !IsRegularFile(name))
+        if (name.empty())
+            return false;
+        source = CFileDescriptor::Open(name.c_str(), size);
+        if (!source)
             return false;
     }
-    FILE* handle = std::fopen(name.c_str(), "rb");
-    if (!handle)
-        return false;
-    std::error_code error;
-    const auto size = fs::file_size(name, error);
-    if (error || size > uintmax_t(INT32_MAX)) {
+    if (size > int64_t(INT32_MAX)) {
         log.WriteLine("CFileManager::Open(...) : File is larger than 2 GiB '%s'", path.c_str());
-        std::fclose(handle);
         return false;
     }
-    file.Attach(handle, 0, -1, false);
+    file.Attach(std::move(source), size, 0, -1, false);
     return true;
 }
 

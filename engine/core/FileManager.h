@@ -4,7 +4,10 @@
 //
 // Loose paths may come from data files written on Windows: '\' is read as
 // '/', and a path that does not exist as written is looked up again folder
-// by folder ignoring case. Loose paths that are absolute, contain a ".."
+// by folder ignoring case. That look-up keeps each folder's listing until the
+// folder's modification time changes (a listing taken within two seconds of
+// a change is read again next time, as a second change in the same tick of
+// the file system's clock would not show). Loose paths that are absolute, contain a ".."
 // segment or are longer than 259 characters are refused (logged, not found),
 // so that data can never reach outside the base folder.
 #pragma once
@@ -52,10 +55,17 @@ public:
     void UnmountAll();
 
 private:
+    struct SListingCache;
+
     bool OpenLoose(const CString& path, CFile& file) const;
     void FindLooseFiles(const CString& pattern, std::vector<CString>& names) const;
+    // The existing path for a relative '/' path under the folder, matching
+    // each segment exactly when it exists and otherwise ignoring case (the
+    // smallest name when several match); empty when there is none.
+    std::string ResolveNoCase(const std::string& folder, const std::string& relative) const;
 
     std::vector<std::unique_ptr<CPakFile>> m_packs;
+    std::unique_ptr<SListingCache> m_pListings;
     bool m_looseFilesAllowed = false;
     CString m_baseFolder;
 };

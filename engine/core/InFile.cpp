@@ -7,19 +7,24 @@
 namespace Engine {
 
 CInFile::CInFile(CAbstractFile* stream, int32_t size, int32_t start)
-    : m_start(start), m_size(size), m_pStream(stream), m_position(start)
+    : m_start(start), m_size(CheckWindow(stream ? stream->GetSize() : -1, start, size)), m_pStream(stream),
+      m_position(start)
 {
-    const int32_t streamSize = stream ? stream->GetSize() : -1;
+    m_pStream->Seek(start, kFromStart);
+}
+
+int32_t CInFile::CheckWindow(int64_t streamSize, int32_t start, int32_t size)
+{
     if (start < 0 || streamSize < 0)
         throw CException(FormatString("CInFile : Requested start is invalid (%d)", start));
     // A window that starts past the end has a negative room left: refused
     // whatever size is asked for, so nothing ever reads before start.
-    const int64_t available = int64_t(streamSize) - start;
+    const int64_t available = streamSize - start;
     if (available < 0 || available < size)
         throw CException(FormatString("CInFile : Requested size is invalid (%d < %d)", int32_t(available), size));
     if (size < 0)
-        m_size = int32_t(available);
-    m_pStream->Seek(start, kFromStart);
+        return int32_t(std::min<int64_t>(available, INT32_MAX));
+    return size;
 }
 
 CInFile::~CInFile() = default;

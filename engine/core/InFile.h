@@ -29,6 +29,12 @@ public:
 
     int32_t GetStart() const { return m_start; }
 
+    // The size of the window [start, start + size) on a stream of streamSize
+    // bytes (a negative stream size: one that cannot tell it), with the
+    // constructor's checks and exceptions; a negative size gives the rest of
+    // the stream.
+    static int32_t CheckWindow(int64_t streamSize, int32_t start, int32_t size);
+
 private:
     int32_t Clamp(int32_t count) const;
 

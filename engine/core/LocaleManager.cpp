@@ -96,8 +96,7 @@ void CLocaleManager::LoadFromXML(const CXMLElement* root)
 {
     if (!root)
         throw CException("Engine::CLocaleManager::Load(...) : FAILED : Locale XML root element is invalid");
-    // Loading again replaces what an earlier load read.
-    Unload();
+    // A second load adds its locales after those already read.
     CString active = root->GetAttrValue("active");
     for (const CXMLElement* e = root->FindChild(nullptr, "locale"); e; e = root->FindChild(e, "locale"))
         ReadLocale(*e);

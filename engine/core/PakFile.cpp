@@ -1,10 +1,10 @@
 #include "engine/core/PakFile.h"
 
 #include "engine/core/File.h"
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -38,15 +38,32 @@ struct SFileCloser
     }
 };
 
+char FoldKeyChar(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return char(c - 'A' + 'a');
+    return c == '\\' ? '/' : c;
+}
+
+// Folds at most maxLength characters of name into out; the key's length.
+size_t FoldKey(const char* name, size_t maxLength, char* out)
+{
+    size_t length = 0;
+    for (; length < maxLength && name[length] != '\0'; ++length)
+        out[length] = FoldKeyChar(name[length]);
+    return length;
+}
+
 } // namespace
+
+CPakFile::CPakFile() = default;
+CPakFile::~CPakFile() = default;
 
 std::string CPakFile::MakeKey(const char* name, size_t maxLength)
 {
     std::string key;
-    for (size_t i = 0; i < maxLength && name[i] != '\0'; ++i) {
-        const char c = name[i];
-        key += c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
-    }
+    for (size_t i = 0; i < maxLength && name[i] != '\0'; ++i)
+        key += FoldKeyChar(name[i]);
     return key;
 }
 
@@ -84,10 +101,28 @@ bool CPakFile::Load(const CString& path)
         log.WriteLine("Corrupted file index!");
         return false;
     }
-    for (int i = 0; i < m_header.count; ++i)
-        m_lookup.emplace(MakeKey(reinterpret_cast<const char*>(Entry(i)), PakFormat::kNameSize), i);
+    BuildLookup();
     m_path = path;
     return true;
+}
+
+void CPakFile::BuildLookup()
+{
+    // The keys are laid out first, so that the map's views never move.
+    std::vector<size_t> lengths(size_t(m_header.count));
+    m_keys.assign(size_t(m_header.count) * PakFormat::kNameSize, '\0');
+    size_t used = 0;
+    for (int i = 0; i < m_header.count; ++i) {
+        lengths[size_t(i)] = FoldKey(reinterpret_cast<const char*>(Entry(i)), PakFormat::kNameSize, &m_keys[used]);
+        used += lengths[size_t(i)];
+    }
+    m_keys.resize(used);
+    m_lookup.reserve(size_t(m_header.count));
+    used = 0;
+    for (int i = 0; i < m_header.count; ++i) {
+        m_lookup.emplace(std::string_view(m_keys.data() + used, lengths[size_t(i)]), i);
+        used += lengths[size_t(i)];
+    }
 }
 
 bool CPakFile::ReadHeader(FILE* file, int64_t total)
@@ -140,20 +175,38 @@ bool CPakFile::CheckEntries(int32_t dataStart, int64_t total) const
 
 int CPakFile::Find(const char* path) const
 {
-    if (!path || std::strlen(path) > size_t(PakFormat::kMaxPath))
+    if (!path)
         return -1;
-    const auto found = m_lookup.find(MakeKey(path, PakFormat::kMaxPath));
+    // One character more than a path may have tells an overlong one.
+    char key[PakFormat::kMaxPath + 1];
+    const size_t length = FoldKey(path, sizeof(key), key);
+    if (length > size_t(PakFormat::kMaxPath))
+        return -1;
+    const auto found = m_lookup.find(std::string_view(key, length));
     return found == m_lookup.end() ? -1 : found->second;
+}
+
+std::shared_ptr<const CFileDescriptor> CPakFile::GetDescriptor() const
+{
+    CCriticalSectionLock lock(m_descriptorLock);
+    if (!m_pDescriptor) {
+        int64_t size = 0;
+        m_pDescriptor = CFileDescriptor::Open(m_path.c_str(), size);
+    }
+    return m_pDescriptor;
 }
 
 bool CPakFile::OpenEntry(int index, CFile& file) const
 {
     if (index < 0 || index >= m_header.count)
         return false;
-    FILE* handle = std::fopen(m_path.c_str(), "rb");
-    if (!handle)
+    std::shared_ptr<const CFileDescriptor> descriptor = GetDescriptor();
+    if (!descriptor)
         return false;
-    file.Attach(handle, GetEntryOffset(index), GetEntrySize(index),
+    // The size now, not at the mount: a pack that has shrunk since must not
+    // hand out windows past its end.
+    const int64_t size = descriptor->GetSize();
+    file.Attach(std::move(descriptor), size, GetEntryOffset(index), GetEntrySize(index),
                 (m_header.flags & PakFormat::kFlagSubstitutedBytes) != 0);
     return true;
 }

@@ -75,5 +75,10 @@ constexpr ByteTable kStoredToPlain = Detail::MakeStoredToPlain();
 // Writing: original byte -> stored byte.
 constexpr ByteTable kPlainToStored = Detail::Invert(kStoredToPlain);
 
+// Maps stored bytes back to the original ones in place (kStoredToPlain),
+// a whole buffer at a time: 64 bytes per step where the processor can look
+// up a 256-byte table in registers, else byte by byte.
+void UnsubstituteBytes(uint8_t* bytes, size_t count);
+
 } // namespace PakFormat
 } // namespace Engine

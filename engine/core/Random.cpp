@@ -32,8 +32,6 @@ void CRandom::Seed(uint32_t s)
         word = (s - 97832771u) ^ (s + 341392369u);
         s = RotateLeft(s, 25) + 1734929173u;
     }
-    m_a = 0;
-    m_b = 1;
 }
 
 uint32_t CRandom::Next()

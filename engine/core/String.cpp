@@ -1,33 +1,103 @@
 #include "engine/core/String.h"
 
-#include "engine/core/CriticalSection.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 namespace Engine {
 
 namespace {
 
+// A lock for a few instructions of list work: one atomic exchange to take
+// it and a plain store to leave it, where a mutex pays two atomic operations
+// and a call. Strings are made and dropped everywhere, so this adds up.
+class CSpinLock
+{
+public:
+    void Lock()
+    {
+        while (m_taken.exchange(true, std::memory_order_acquire)) {
+            while (m_taken.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    void Unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_taken{false};
+};
+
+class CSpinLockHolder
+{
+public:
+    explicit CSpinLockHolder(CSpinLock& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CSpinLockHolder() { m_lock.Unlock(); }
+    CSpinLockHolder(const CSpinLockHolder&) = delete;
+    CSpinLockHolder& operator=(const CSpinLockHolder&) = delete;
+
+private:
+    CSpinLock& m_lock;
+};
+
+class CStringBufferPool;
+
+constexpr int kPoolCount = 4; // two block sizes for each of the two widths
+constexpr int kCachedBlocks = 32; // per pool and thread
+
+// Each thread keeps a few free blocks of every pool, so that most strings
+// are made and dropped without touching a lock. Trivially destructible and
+// zero-initialised, so that strings may come and go at any point of a
+// thread's life, even after its closer has run (the cache is bypassed then).
+struct SThreadBlockCache
+{
+    void* blocks[kPoolCount][kCachedBlocks];
+    int counts[kPoolCount];
+    bool closerArmed;
+    bool closed;
+};
+thread_local SThreadBlockCache t_blockCache;
+
+// Gives a finishing thread's cached blocks back to their pools.
+struct SThreadBlockCacheCloser
+{
+    bool armed = false;
+    ~SThreadBlockCacheCloser();
+};
+thread_local SThreadBlockCacheCloser t_blockCacheCloser;
+
+CStringBufferPool* s_poolsById[kPoolCount];
+
 // Fixed-size blocks, 64 to a chunk, handed out in address order. Chunks are
-// never returned to the heap; each pool has its own lock because strings are
-// built and dropped on the sound thread too.
+// never returned to the heap. Strings are built and dropped on the sound
+// thread too: the shared free list has a lock, and each thread takes and
+// gives back blocks through its own cache, up to half of it at a time.
 class CStringBufferPool
 {
 public:
-    explicit CStringBufferPool(size_t blockSize) : m_blockSize((blockSize + 7) & ~size_t(7)) {}
+    CStringBufferPool(size_t blockSize, int id) : m_blockSize((blockSize + 7) & ~size_t(7)), m_id(id)
+    {
+        s_poolsById[id] = this;
+    }
 
     void* Allocate()
     {
-        CCriticalSectionLock lock(m_section);
+        SThreadBlockCache& cache = t_blockCache;
+        int& count = cache.counts[m_id];
+        if (count > 0)
+            return cache.blocks[m_id][--count];
+        CSpinLockHolder lock(m_lock);
         if (m_free == nullptr)
             AddChunk();
-        void* block = m_free;
-        m_free = *static_cast<void**>(block);
+        void* block = Pop();
+        if (!cache.closed) {
+            ArmCloser(cache);
+            while (count < kCachedBlocks / 2 && m_free != nullptr)
+                cache.blocks[m_id][count++] = Pop();
+        }
         return block;
     }
 
@@ -35,19 +105,57 @@ public:
     {
         if (block == nullptr)
             return;
-        CCriticalSectionLock lock(m_section);
-        *static_cast<void**>(block) = m_free;
-        m_free = block;
+        SThreadBlockCache& cache = t_blockCache;
+        int& count = cache.counts[m_id];
+        if (count < kCachedBlocks && !cache.closed) {
+            ArmCloser(cache);
+            cache.blocks[m_id][count++] = block;
+            return;
+        }
+        CSpinLockHolder lock(m_lock);
+        Push(block);
+        while (count > kCachedBlocks / 2)
+            Push(cache.blocks[m_id][--count]);
+    }
+
+    // Every block of the calling thread's cache back to the shared list.
+    void ReturnCached(SThreadBlockCache& cache)
+    {
+        int& count = cache.counts[m_id];
+        CSpinLockHolder lock(m_lock);
+        while (count > 0)
+            Push(cache.blocks[m_id][--count]);
     }
 
     int GetChunkCount()
     {
-        CCriticalSectionLock lock(m_section);
+        CSpinLockHolder lock(m_lock);
         return m_chunkCount;
     }
 
 private:
     static constexpr int kBlocksPerChunk = 64;
+
+    static void ArmCloser(SThreadBlockCache& cache)
+    {
+        if (!cache.closerArmed) {
+            cache.closerArmed = true;
+            t_blockCacheCloser.armed = true;
+        }
+    }
+
+    void* Pop()
+    {
+        void* block = m_free;
+        m_free = *static_cast<void**>(block);
+        return block;
+    }
+
+    void Push(void* block)
+    {
+        *static_cast<void**>(block) = m_free;
+        m_free = block;
+    }
 
     void AddChunk()
     {
@@ -56,24 +164,33 @@ private:
         m_chunks = chunk;
         ++m_chunkCount;
         char* first = chunk + sizeof(void*);
-        for (int i = kBlocksPerChunk - 1; i >= 0; --i) {
-            void* block = first + size_t(i) * m_blockSize;
-            *static_cast<void**>(block) = m_free;
-            m_free = block;
-        }
+        for (int i = kBlocksPerChunk - 1; i >= 0; --i)
+            Push(first + size_t(i) * m_blockSize);
     }
 
-    CCriticalSection m_section;
+    CSpinLock m_lock;
     size_t m_blockSize;
+    int m_id;
     void* m_chunks = nullptr;
     void* m_free = nullptr;
     int m_chunkCount = 0;
 };
 
+SThreadBlockCacheCloser::~SThreadBlockCacheCloser()
+{
+    SThreadBlockCache& cache = t_blockCache;
+    cache.closed = true;
+    for (int id = 0; id < kPoolCount; ++id) {
+        if (cache.counts[id] > 0 && s_poolsById[id])
+            s_poolsById[id]->ReturnCached(cache);
+    }
+}
+
 template <class T> struct CStringPools
 {
-    CStringBufferPool pool32{sizeof(CStringData) + 33 * sizeof(T)};
-    CStringBufferPool pool64{sizeof(CStringData) + 65 * sizeof(T)};
+    static constexpr int kFirstId = sizeof(T) == 1 ? 0 : 2;
+    CStringBufferPool pool32{sizeof(CStringData) + 33 * sizeof(T), kFirstId};
+    CStringBufferPool pool64{sizeof(CStringData) + 65 * sizeof(T), kFirstId + 1};
 
     // Built on first use and never destroyed: strings in static objects of
     // other files may be created before and released after this file's
@@ -211,7 +328,10 @@ template <class T> void CStringBase<T>::Release()
     if (IsEmpty())
         return;
     CStringData* data = GetData();
-    if (data->m_refs.fetch_sub(1, std::memory_order_acq_rel) <= 1) {
+    // A count of one is this string's own: no other string can add to it
+    // meanwhile, so the buffer goes without an atomic decrement.
+    if (data->m_refs.load(std::memory_order_acquire) == 1 ||
+        data->m_refs.fetch_sub(1, std::memory_order_acq_rel) <= 1) {
         data->~CStringData();
         FreeData(data, CStringPools<T>::Get());
     }
@@ -400,14 +520,6 @@ template <class T> const T* CStringBase<T>::GetCharsAt(int index) const
     return IsEmpty() ? EmptyChars() : m_chars + index;
 }
 
-template <class T> void CStringBase<T>::SetAt(int index, T ch)
-{
-    if (index < 0 || index >= GetLength())
-        return;
-    MakeUnique();
-    m_chars[index] = ch;
-}
-
 template <class T> const CStringBase<T>& CStringBase<T>::GetEmptyString()
 {
     static const CStringBase* empty = new CStringBase;
@@ -444,12 +556,6 @@ template <class T> CStringBase<T>& CStringBase<T>::operator+=(const CStringBase&
     } else {
         Append(other.m_chars, other.GetLength());
     }
-    return *this;
-}
-
-template <class T> CStringBase<T>& CStringBase<T>::operator+=(T ch)
-{
-    Append(&ch, 1);
     return *this;
 }
 

@@ -66,7 +66,15 @@ public:
     int GetCapacity() const { return GetData()->m_capacity; }
     int GetRefCount() const { return GetData()->m_refs.load(std::memory_order_relaxed); }
     T GetAt(int index) const { return m_chars[index]; }
-    void SetAt(int index, T ch);
+    // Ignored outside the text; a shared buffer is copied first.
+    void SetAt(int index, T ch)
+    {
+        if (index < 0 || index >= GetLength())
+            return;
+        if (GetData()->m_refs.load(std::memory_order_acquire) > 1)
+            MakeUnique();
+        m_chars[index] = ch;
+    }
 
     void Empty();
     // A buffer of its own with room for n characters; the old text is not kept.
@@ -87,7 +95,21 @@ public:
     CStringBase operator+(const CStringBase& other) const;
     CStringBase& operator+=(const T* text);
     CStringBase& operator+=(const CStringBase& other);
-    CStringBase& operator+=(T ch);
+    // Inline while the buffer is this string's alone and has room; the
+    // rest (a shared or full buffer, the empty string) goes out of line.
+    CStringBase& operator+=(T ch)
+    {
+        CStringData* data = GetData();
+        const int length = data->m_length;
+        if (data->m_capacity > length && data->m_refs.load(std::memory_order_acquire) == 1) {
+            m_chars[length] = ch;
+            m_chars[length + 1] = 0;
+            data->m_length = length + 1;
+        } else {
+            Append(&ch, 1);
+        }
+        return *this;
+    }
     void Append(const T* text, int count);
     void Append(int count, const T* chars) { Append(chars, count); }
     // Appends into a new buffer of capacity the smallest power of two (from 8)

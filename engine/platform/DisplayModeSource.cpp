@@ -1,5 +1,7 @@
 #include "engine/platform/DisplayModeSource.h"
 
+#include "engine/platform/VideoSubsystem.h"
+
 #include <SDL.h>
 
 namespace Engine::Platform {
@@ -21,11 +23,7 @@ SDisplayMode ToMode(const SDL_DisplayMode& mode)
 class CSdlDisplayModeSource : public IDisplayModeSource
 {
 public:
-    CSdlDisplayModeSource()
-    {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the event pump installs the engine's own
-        m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    }
+    CSdlDisplayModeSource() { m_started = StartVideoSubsystem(); }
     ~CSdlDisplayModeSource() override
     {
         if (m_started)
@@ -37,7 +35,7 @@ public:
     bool GetDesktopMode(SDisplayMode& mode) override
     {
         SDL_DisplayMode desktop;
-        if (!m_started || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        if (!Started() || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
             return false;
         mode = ToMode(desktop);
         return true;
@@ -46,7 +44,7 @@ public:
     std::vector<SDisplayMode> GetModes() override
     {
         std::vector<SDisplayMode> modes;
-        const int count = m_started ? SDL_GetNumDisplayModes(0) : 0;
+        const int count = Started() ? SDL_GetNumDisplayModes(0) : 0;
         for (int i = 0; i < count; ++i) {
             SDL_DisplayMode mode;
             if (SDL_GetDisplayMode(0, i, &mode) == 0)
@@ -56,6 +54,14 @@ public:
     }
 
 private:
+    // A display that could not be reached is tried again when asked.
+    bool Started()
+    {
+        if (!m_started)
+            m_started = StartVideoSubsystem();
+        return m_started;
+    }
+
     bool m_started = false;
 };
 

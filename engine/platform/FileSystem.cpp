@@ -179,6 +179,66 @@ bool ListDirectory(const std::string& path, std::vector<SDirectoryEntry>& entrie
     return true;
 }
 
+int OpenFileForReading(const char* path, int64_t& size)
+{
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat st
+    {};
+    if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int savedErrno = errno;
+        if (st.st_mode != 0)
+            savedErrno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(descriptor);
+        errno = savedErrno;
+        return -1;
+    }
+    size = int64_t(st.st_size);
+    return descriptor;
+}
+
+int64_t ReadFileAt(int descriptor, void* buffer, size_t count, int64_t offset)
+{
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(descriptor, out + done, count - done, off_t(offset) + off_t(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t GetOpenFileSize(int descriptor)
+{
+    struct stat st
+    {};
+    return fstat(descriptor, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+void CloseFile(int descriptor)
+{
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+bool GetModificationTime(const char* path, int64_t& nanoseconds)
+{
+    struct stat st
+    {};
+    if (stat(path, &st) != 0)
+        return false;
+    nanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || path.back() == '/') {

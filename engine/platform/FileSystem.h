@@ -1,12 +1,15 @@
 // File-system calls the core's file code and the config writers need that
 // have no standard-library form with the guarantees we want: atomic
-// replacement with fsync, directory creation with a given mode, and listing.
+// replacement with fsync, directory creation with a given mode, listing, and
+// read-only descriptors read with positioned reads (several readers can
+// share one descriptor, as none of them moves a file position).
 //
 // Paths are UTF-8 byte strings, as the kernel takes them. Functions returning
 // bool leave errno describing the failure.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,20 @@ std::string DescribeError(int error);
 // The entries of a folder sorted by name (byte order), without "." and "..".
 // False (and an empty list) when the folder cannot be read.
 bool ListDirectory(const std::string& path, std::vector<SDirectoryEntry>& entries);
+
+// Opens a regular file for reading (close-on-exec) and gives its size; -1
+// when it cannot be opened or is not a regular file (errno ENOENT, EISDIR...).
+int OpenFileForReading(const char* path, int64_t& size);
+// Reads up to count bytes at offset without moving any file position,
+// retrying interrupted and partial reads; fewer bytes only at the end of the
+// file. -1 on an error.
+int64_t ReadFileAt(int descriptor, void* buffer, size_t count, int64_t offset);
+// The current size of an open file; -1 on an error.
+int64_t GetOpenFileSize(int descriptor);
+void CloseFile(int descriptor);
+// The modification time of a file or folder in nanoseconds since the epoch
+// (as the file system keeps it); false when it cannot be read.
+bool GetModificationTime(const char* path, int64_t& nanoseconds);
 
 // Replaces the file at path with exactly `size` bytes of `data`, so that a
 // crash or power loss at any moment leaves either the old or the new content,

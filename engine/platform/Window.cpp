@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/VideoSubsystem.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -148,8 +150,7 @@ private:
 
 std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlacement& placement, uint32_t flags)
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the event pump installs the engine's own
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideoSubsystem())
         return nullptr;
     Uint32 sdlFlags = SDL_WINDOW_SHOWN;
     if (placement.fullscreen)

@@ -6,18 +6,25 @@
 #include "engine/reflection/TypeRegistry.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 namespace Reflection {
 namespace {
 
 // Depth-first over the conversion table; every type is expanded at most once
-// per search. Only the converter of the final hop goes into the path: each
-// converter reads its input through typed access, which converts (searching
-// again) from the value's type to the converter's source type.
+// per search. Only the converter of the final hop goes into the path, and its
+// source type into lastSource: each converter reads its input through typed
+// access, which converts (searching again) from the value's type to the
+// converter's source type.
 bool FindPath(CTypeInfo* from, CTypeInfo* to, std::vector<const CConverter*>& path,
-              std::vector<const CTypeInfo*>& visited)
+              std::vector<const CTypeInfo*>& visited, CTypeInfo*& lastSource)
 {
     if (std::find(visited.begin(), visited.end(), from) != visited.end())
         return false;
@@ -28,10 +35,11 @@ bool FindPath(CTypeInfo* from, CTypeInfo* to, std::vector<const CConverter*>& pa
     auto direct = converters->find(to);
     if (direct != converters->end()) {
         path.push_back(direct->second);
+        lastSource = from;
         return true;
     }
     for (const auto& hop : *converters) {
-        if (FindPath(hop.first, to, path, visited))
+        if (FindPath(hop.first, to, path, visited, lastSource))
             return true;
     }
     return false;
@@ -49,6 +57,98 @@ std::string DescribeType(const CTypeInfo* type)
     std::string name = type->GetFullName();
     return name.empty() ? std::string(type->GetTypeId().name()) : name;
 }
+
+// How a value of one type becomes one of another. The search gives the
+// converter of the final hop; its typed read converts the value to the hop's
+// source type first (a nested conversion). Where every nested conversion
+// exists, the whole chain is kept and run step by step, each converter fed
+// the previous one's result, of exactly its source type: the same converters
+// in the same order as the nested reads would run them. Otherwise only the
+// final hop is kept, and its read reports the failure as before.
+struct SChain
+{
+    bool exists = false;
+    bool complete = false; // steps is the whole chain, not just the final hop
+    std::vector<const CConverter*> steps;
+};
+
+// One per thread: the registry is read-only after start-up, and conversions
+// may run on any thread.
+class CChainCache
+{
+public:
+    const SChain& Get(CTypeInfo* from, CTypeInfo* to)
+    {
+        const CTypeRegistry& registry = GetTypeRegistry();
+        const uint64_t stamp = uint64_t(registry.GetGeneration()) << 32 | registry.GetConverterVersion();
+        if (stamp != m_stamp) {
+            m_recent.fill(SRecent());
+            m_chains.clear();
+            m_stamp = stamp;
+        }
+        const size_t slot = (reinterpret_cast<uintptr_t>(from) * 31 + reinterpret_cast<uintptr_t>(to)) / 16;
+        SRecent& recent = m_recent[slot % m_recent.size()];
+        if (recent.from != from || recent.to != to || !recent.chain)
+            recent = SRecent{from, to, &Find(from, to)};
+        return *recent.chain;
+    }
+
+private:
+    struct SKeyHash
+    {
+        size_t operator()(const std::pair<CTypeInfo*, CTypeInfo*>& key) const
+        {
+            return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+        }
+    };
+    struct SRecent
+    {
+        CTypeInfo* from = nullptr;
+        CTypeInfo* to = nullptr;
+        const SChain* chain = nullptr;
+    };
+
+    // Entries never move (the map is node-based), so the recent list and
+    // callers up the recursion may hold on to them.
+    const SChain& Find(CTypeInfo* from, CTypeInfo* to)
+    {
+        auto [it, inserted] = m_chains.try_emplace(std::make_pair(from, to));
+        SChain& entry = it->second;
+        // An entry still being built (a cycle of nested conversions) reads
+        // as incomplete, so the outer chain keeps only its final hop.
+        if (!inserted)
+            return entry;
+        if (IsConstPointer(from) && to->IsPointer() && !to->IsConst())
+            return entry;
+        std::vector<const CConverter*> path;
+        std::vector<const CTypeInfo*> visited;
+        CTypeInfo* lastSource = nullptr;
+        if (!FindPath(from, to, path, visited, lastSource))
+            return entry;
+        const CConverter* last = path.back();
+        if (lastSource == from || lastSource->GetTypeId() == from->GetTypeId()) {
+            entry.steps = {last};
+            entry.complete = true;
+        } else {
+            const SChain& inner = Find(from, lastSource);
+            if (inner.exists && inner.complete) {
+                entry.steps = inner.steps;
+                entry.steps.push_back(last);
+                entry.complete = true;
+            } else {
+                entry.steps = {last};
+            }
+        }
+        entry.exists = true;
+        return entry;
+    }
+
+    uint64_t m_stamp = 0;
+    std::unordered_map<std::pair<CTypeInfo*, CTypeInfo*>, SChain, SKeyHash> m_chains;
+    std::array<SRecent, 64> m_recent{};
+};
+
+thread_local CChainCache t_chains;
 
 } // namespace
 
@@ -76,13 +176,27 @@ CValue TryConvertValue(CTypeInfo* target, const CValue& value)
         return value;
     if (IsConstPointer(source) && target->IsPointer() && !target->IsConst())
         return CValue();
-    std::vector<const CConverter*> path;
-    std::vector<const CTypeInfo*> visited;
-    if (!FindPath(source, target, path, visited))
+    const SChain& chain = t_chains.Get(source, target);
+    if (!chain.exists)
         return CValue();
-    const CCompositeConverter composite(std::move(path));
+    // Copied out: a converter may convert again on this thread meanwhile.
+    constexpr size_t kMaxSteps = 16;
+    const CConverter* steps[kMaxSteps];
+    if (!chain.complete || chain.steps.size() > kMaxSteps) {
+        // The final hop alone; its read converts the value (and fails as before).
+        CValue result;
+        chain.steps.back()->Convert(result, value);
+        return result;
+    }
+    const size_t count = chain.steps.size();
+    std::copy(chain.steps.begin(), chain.steps.end(), steps);
     CValue result;
-    composite.Convert(result, value);
+    steps[0]->Convert(result, value);
+    for (size_t i = 1; i < count; ++i) {
+        CValue next;
+        steps[i]->Convert(next, result);
+        result = std::move(next);
+    }
     return result;
 }
 

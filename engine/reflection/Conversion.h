@@ -1,7 +1,11 @@
 // Converting a value to another registered type through the registry's
 // conversion table (pointer conversions between classes and their bases).
 // A conversion between types that are not directly connected is found by a
-// depth-first search; nothing is cached. Constness is never removed.
+// depth-first search. Constness is never removed.
+//
+// The chain found for a (from, to) pair is kept per thread until the
+// registry registers a converter or replaces a type, so a repeated
+// conversion costs a table look-up and the converters' own work.
 #pragma once
 
 #include "engine/reflection/Value.h"

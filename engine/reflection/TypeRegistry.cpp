@@ -90,6 +90,7 @@ void CTypeRegistry::Destroy()
     delete m_pTables;
     m_pTables = nullptr;
     ++m_generation;
+    ++m_converterVersion;
 }
 
 CTypeInfo* CTypeRegistry::GetType(const std::type_info& type)
@@ -177,11 +178,13 @@ CTypeInfo* CTypeRegistry::GetVoidType()
 void CTypeRegistry::RegisterConverter(CTypeInfo* from, CTypeInfo* to, CConverter* converter)
 {
     StoreConverter(GetTables().converters, from, to, converter);
+    ++m_converterVersion;
 }
 
 void CTypeRegistry::RegisterVoidPtrConverter(CTypeInfo* voidPointer, CTypeInfo* to, CConverter* converter)
 {
     StoreConverter(GetTables().voidPtrConverters, voidPointer, to, converter);
+    ++m_converterVersion;
 }
 
 const CConverterMap* CTypeRegistry::FindConverters(CTypeInfo* from)

@@ -97,6 +97,9 @@ public:
     // Changes whenever an entry is replaced or the tables are freed, so that
     // cached entries (GetType<T>) know to look again.
     uint32_t GetGeneration() const { return m_generation; }
+    // Changes whenever a converter is registered or the tables are freed, so
+    // that cached conversion chains know to search again.
+    uint32_t GetConverterVersion() const { return m_converterVersion; }
 
     // Frees the tables; the exit handler calls it. A later use builds fresh
     // tables.
@@ -108,6 +111,7 @@ private:
 
     STables* m_pTables = nullptr;
     uint32_t m_generation = 1;
+    uint32_t m_converterVersion = 1;
 };
 
 CTypeRegistry& GetTypeRegistry();

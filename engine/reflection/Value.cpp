@@ -12,17 +12,19 @@ CValue::CValue() : m_pBox(nullptr), m_pType(GetTypeRegistry().GetVoidType()), m_
 
 CValue::CValue(const CValue& other)
     : m_pBox(other.m_pBox ? other.m_pBox->Clone() : nullptr), m_pType(other.m_pType),
-      m_pPointeeType(other.m_pPointeeType)
+      m_pPointeeType(other.m_pPointeeType), m_bPointeeKnown(other.m_bPointeeKnown)
 {}
 
 CValue::CValue(CValue&& other) noexcept
-    : m_pBox(other.m_pBox), m_pType(other.m_pType), m_pPointeeType(other.m_pPointeeType), m_pKept(other.m_pKept)
+    : m_pBox(other.m_pBox), m_pType(other.m_pType), m_pPointeeType(other.m_pPointeeType),
+      m_bPointeeKnown(other.m_bPointeeKnown), m_pKept(other.m_pKept)
 {
     // The kept conversions move along: references into them stay valid, as
     // the boxes themselves do not move.
     other.m_pBox = nullptr;
     other.m_pKept = nullptr;
     other.m_pPointeeType = nullptr;
+    other.m_bPointeeKnown = true;
     other.m_pType = GetTypeRegistry().GetVoidType();
 }
 
@@ -35,6 +37,7 @@ CValue& CValue::operator=(const CValue& other)
     m_pBox = clone;
     m_pType = other.m_pType;
     m_pPointeeType = other.m_pPointeeType;
+    m_bPointeeKnown = other.m_bPointeeKnown;
     return *this;
 }
 
@@ -47,7 +50,9 @@ CValue& CValue::operator=(CValue&& other) noexcept
     std::swap(m_pKept, other.m_pKept);
     m_pType = other.m_pType;
     m_pPointeeType = other.m_pPointeeType;
+    m_bPointeeKnown = other.m_bPointeeKnown;
     other.m_pPointeeType = nullptr;
+    other.m_bPointeeKnown = true;
     other.m_pType = GetTypeRegistry().GetVoidType();
     return *this;
 }
@@ -71,10 +76,16 @@ CValue CValue::FromBox(CInstanceBoxBase* pBox)
     CValue value;
     if (pBox) {
         value.m_pType = pBox->GetStaticType();
-        value.m_pPointeeType = pBox->GetPointeeType();
+        value.m_bPointeeKnown = false;
         value.m_pBox = owned.release();
     }
     return value;
+}
+
+void CValue::FindPointeeType() const
+{
+    m_pPointeeType = m_pBox ? m_pBox->GetPointeeType() : nullptr;
+    m_bPointeeKnown = true;
 }
 
 void* CValue::GetObject() const
@@ -100,6 +111,7 @@ const CValue& CValue::KeepConverted(CValue&& converted) const
         if (kept.m_pType == converted.m_pType && kept.m_pBox && converted.m_pBox &&
             kept.m_pBox->AssignFrom(*converted.m_pBox)) {
             kept.m_pPointeeType = converted.m_pPointeeType;
+            kept.m_bPointeeKnown = converted.m_bPointeeKnown;
             return kept;
         }
     }

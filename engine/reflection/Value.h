@@ -73,8 +73,14 @@ public:
     // The static type; the registry's void type for the empty value.
     CTypeInfo* GetType() const { return m_pType; }
     // For a non-null pointer value, the type of the object pointed at (its
-    // dynamic class for polymorphic classes); null otherwise.
-    CTypeInfo* GetPointeeType() const { return m_pPointeeType; }
+    // dynamic class for polymorphic classes); null otherwise. Found on the
+    // first call, as it costs a registry look-up most values never need.
+    CTypeInfo* GetPointeeType() const
+    {
+        if (!m_bPointeeKnown)
+            FindPointeeType();
+        return m_pPointeeType;
+    }
     const CInstanceBoxBase* GetBox() const { return m_pBox; }
 
     // The object a pointer or ref_ptr value designates; null otherwise.
@@ -95,10 +101,12 @@ public:
 
 private:
     void Clear();
+    void FindPointeeType() const;
 
     CInstanceBoxBase* m_pBox;
     CTypeInfo* m_pType;
-    CTypeInfo* m_pPointeeType;
+    mutable CTypeInfo* m_pPointeeType;
+    mutable bool m_bPointeeKnown = true;
     mutable std::vector<CValue>* m_pKept = nullptr;
 };
 

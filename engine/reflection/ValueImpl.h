@@ -230,7 +230,8 @@ template <class T, CValue::EnableIfTyped<T>> CValue& CValue::Assign(const T& val
         m_pKept = nullptr;
         static_cast<Box*>(m_pBox)->Set(value);
         m_pType = m_pBox->GetStaticType();
-        m_pPointeeType = m_pBox->GetPointeeType();
+        m_pPointeeType = nullptr;
+        m_bPointeeKnown = false;
     }
     return *this;
 }
@@ -241,7 +242,7 @@ template <class T, CValue::EnableIfTyped<T>> CValue::CValue(const T& value)
     static_assert(!std::is_member_pointer<T>::value, "member pointers are not values");
     std::unique_ptr<typename SBoxOf<T>::Type> box(new typename SBoxOf<T>::Type(value));
     m_pType = box->GetStaticType();
-    m_pPointeeType = box->GetPointeeType();
+    m_bPointeeKnown = false;
     m_pBox = box.release();
 }
 

@@ -136,7 +136,8 @@ TEST_F(ParticlesSimulation, SameSeedRepeatsTheRunExactly)
     desc->curves[EC_Spread] = SCurve::Constant(6.28f);
     ILumoParticleEmitter* e = Make(layer, std::move(desc));
     const auto run = [&] {
-        Engine::CRandom::GetInstance().Seed(7);
+        // Seeding keeps the cursors where they are: a fresh generator repeats.
+        Engine::CRandom::GetInstance() = Engine::CRandom(7);
         e->Reset();
         for (int i = 1; i <= 30; ++i) {
             e->Move(float(i) / 30, 1.0f / 30, 0, 0, 0, true);

@@ -24,10 +24,11 @@ fail() {
   echo "--- stderr"; tail -20 "$work/err"
   exit 1
 }
-# Waits up to 5 s for a line in a file.
+# Waits for a line in a file. The limit only ends a hung run: a sanitizer
+# build on a busy machine can take many seconds to start or to answer.
 wait_for() {
   local pattern=$1 file=$2
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     grep -qx -- "$pattern" "$file" && return 0
     sleep 0.1
   done
@@ -39,7 +40,7 @@ count() { grep -cx -- "$1" "$work/out"; }
 "$probe" window --frame-ms 150 >"$work/out" 2>"$work/err" &
 pid=$!
 
-wid=$(timeout 10 xdotool search --sync --name '^gfxprobe$' | head -1)
+wid=$(timeout 60 xdotool search --sync --name '^gfxprobe$' | head -1)
 [ -n "$wid" ] || fail "no window titled gfxprobe"
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 wait_for "gfxprobe: ticking" "$work/err"
@@ -71,11 +72,12 @@ wait_for "move 400 300" "$work/out"
 # so its next pump finds all three waiting.
 kill -STOP "$pid"
 xdotool click --delay 1 --repeat 3 4
+xdotool getmouselocation >/dev/null # a round trip: the server has made all three events
 kill -CONT "$pid"
 wait_for "wheel 360" "$work/out"
 
 "$closer" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

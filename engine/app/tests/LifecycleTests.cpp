@@ -1,5 +1,6 @@
 #include "engine/app/StdApplication.h"
 #include "particles/LumoException.h"
+#include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ public:
 TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)
 {
     const std::string data = ::testing::TempDir() + "lifecycle_data";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("ENGINE_NO_MESSAGEBOX", "1", 1);
+    EngineTest::CScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", data.c_str());
+    env.Set("ENGINE_NO_MESSAGEBOX", "1");
     CFailingApp app;
     EXPECT_EXIT(app.Run(), ::testing::ExitedWithCode(255), "Effect 'smoke.lumo' is damaged");
 }

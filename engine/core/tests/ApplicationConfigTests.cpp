@@ -246,7 +246,7 @@ TEST(ApplicationConfig, SaveFailureIsReportedNotThrown)
     CApplicationConfig app(factory);
     (void)app.Load(path.c_str());
     EXPECT_FALSE(app.Save());
-    EXPECT_EQ(log.Count("CConfigFile::Save() : Cannot write file '" + path + "'"), 1);
+    EXPECT_EQ(log.Count("CConfigFile::Save(...) : Cannot open file '" + path + "' for writing"), 1);
 }
 
 // A save killed at any moment must leave a config that loads with every

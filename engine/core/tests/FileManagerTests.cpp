@@ -3,6 +3,9 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/tests/FilesTestSupport.h"
 
+#include <chrono>
+#include <filesystem>
+
 using Engine::CFile;
 using Engine::CFileManager;
 using Engine::CString;
@@ -96,4 +99,31 @@ TEST_F(LooseFilesTest, CurrentFolderIsTheBaseWhenNoneIsSet)
     CFileManager::GetInstance().SetBaseFolder(CString());
     EXPECT_EQ(ReadAll("DATA/top.spr"), "top");
     std::filesystem::current_path(previous);
+}
+
+TEST_F(LooseFilesTest, WrongCaseLookupSeesFolderChangesThroughItsListingCache)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = m_dir / "data" / "spr";
+    // Listings of folders changed long ago are kept between look-ups.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(folder, longAgo);
+    EXPECT_EQ(ReadAll("spr/A.SPR"), "a");
+    // A file added (the folder's time moves on) is found by the next look-up.
+    WriteFile("data/spr/Late.spr", "late");
+    fs::last_write_time(folder, longAgo + std::chrono::seconds(1));
+    EXPECT_EQ(ReadAll("spr/LATE.SPR"), "late");
+    // A file renamed: the old spelling misses, the new one is found.
+    fs::rename(folder / "Late.spr", folder / "later.spr");
+    fs::last_write_time(folder, longAgo + std::chrono::seconds(2));
+    EXPECT_EQ(ReadAll("spr/LATE.SPR"), "<missing>");
+    EXPECT_EQ(ReadAll("spr/LATER.SPR"), "late");
+    // A folder changed just now is listed afresh even when its time is the
+    // one already seen (a second change within one tick of a coarse clock).
+    WriteFile("data/spr/fresh.spr", "fresh");
+    EXPECT_EQ(ReadAll("spr/FRESH.SPR"), "fresh");
+    const auto now = fs::last_write_time(folder);
+    WriteFile("data/spr/fresher.spr", "fresher");
+    fs::last_write_time(folder, now);
+    EXPECT_EQ(ReadAll("spr/FRESHER.SPR"), "fresher");
 }

@@ -75,9 +75,23 @@ TEST(LocaleManager, ActiveAttributeSelectsOrFails)
     CLocaleManager manager;
     LoadText(manager, "<r active=\"de\"><locale lang=\"en\"/><locale lang=\"de\"/></r>");
     EXPECT_STREQ(manager.GetActiveLocale()->GetLang().c_str(), "de");
-    EXPECT_EQ(ThrownMessage([&] { LoadText(manager, "<r active=\"de\"><locale lang=\"en\"/></r>"); }),
+    CLocaleManager other;
+    EXPECT_EQ(ThrownMessage([&] { LoadText(other, "<r active=\"de\"><locale lang=\"en\"/></r>"); }),
               "CLocaleManager::SetActiveLocale(...) : FAILED : Can't find 'de' locale");
-    EXPECT_EQ(manager.GetLocaleCount(), 1); // what was read before the error stays
+    EXPECT_EQ(other.GetLocaleCount(), 1); // what was read before the error stays
+}
+
+TEST(LocaleManager, ASecondLoadAppendsItsLocales)
+{
+    CLocaleManager manager;
+    LoadText(manager, "<r><locale lang=\"en\"><strings><string id=\"hi\">Hello</string></strings></locale></r>");
+    EngineTest::CLogCapture log;
+    LoadText(manager, "<r active=\"fr\"><locale lang=\"fr\"/></r>");
+    ASSERT_EQ(manager.GetLocaleCount(), 2);
+    EXPECT_STREQ(manager.GetLocale(0)->GetLang().c_str(), "en");
+    EXPECT_STREQ(manager.GetActiveLocale()->GetLang().c_str(), "fr");
+    // The first locale read is still the reference of the completeness check.
+    EXPECT_EQ(1, log.Count("Engine::CLocaleManager::Load(...) : WARNING : String 'hi' not found in 'fr' locale"));
 }
 
 TEST(LocaleManager, StructuralErrors)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 using Engine::CFile;
 using Engine::CFileManager;
@@ -275,4 +276,161 @@ TEST_F(PakTest, FindFilesListsPackEntriesAsStored)
     names.clear();
     CFileManager::GetInstance().FindFiles("*", names);
     EXPECT_EQ(names.size(), 3u);
+}
+
+namespace {
+
+// Bytes that differ from their neighbours and from the other entries, so a
+// read from the wrong place or one not un-substituted shows.
+std::string PatternBytes(size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = uint32_t(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Reads the rest of the file in steps of the given size (0: one read of the
+// whole size), checking Tell after every step.
+std::string ReadInSteps(CFile& file, int step)
+{
+    std::string out;
+    const int32_t start = file.Tell();
+    std::vector<char> buffer(size_t(std::max(step, file.GetSize()) + 1));
+    for (;;) {
+        const int32_t want = step > 0 ? step : file.GetSize();
+        const int32_t got = file.Read(buffer.data(), want);
+        if (got <= 0)
+            break;
+        out.append(buffer.data(), size_t(got));
+        if (file.Tell() != start + int32_t(out.size()))
+            return "<wrong position>";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PakTest, EntriesReadTheSameBytesUnderEveryFlagAndReadPattern)
+{
+    // Sizes around the read buffer (4096); the last entry ends the file.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"first.bin", PatternBytes(4097, 1)},      {"empty.bin", std::string()},
+        {"one.bin", PatternBytes(1, 2)},           {"mid/buffer.bin", PatternBytes(4096, 3)},
+        {"mid/large.bin", PatternBytes(20000, 4)}, {"last.bin", PatternBytes(9001, 5)},
+    };
+    const struct
+    {
+        const char* name;
+        uint32_t flags;
+    } flagCases[] = {
+        {"plain", 0},
+        {"scrambled index", PakFormat::kFlagScrambledIndex},
+        {"substituted bytes", PakFormat::kFlagSubstitutedBytes},
+        {"both", PakFormat::kFlagScrambledIndex | PakFormat::kFlagSubstitutedBytes},
+    };
+    for (const auto& flags : flagCases) {
+        CPakWriter writer(flags.flags);
+        for (const auto& [name, bytes] : files)
+            Add(writer, name.c_str(), bytes);
+        CFileManager::GetInstance().UnmountAll();
+        ASSERT_TRUE(MountImage(writer.Build())) << flags.name;
+        for (const auto& [name, bytes] : files) {
+            for (int step : {0, 1, 7, 4095, 4096, 5000}) {
+                CFile file;
+                ASSERT_TRUE(file.Open(name.c_str())) << flags.name << " " << name;
+                EXPECT_EQ(file.GetSize(), int32_t(bytes.size()));
+                EXPECT_TRUE(ReadInSteps(file, step) == bytes) << flags.name << " " << name << " step " << step;
+                EXPECT_EQ(file.Tell(), int32_t(bytes.size()));
+            }
+            // Seeks land inside the entry, also back into bytes already buffered.
+            CFile file;
+            ASSERT_TRUE(file.Open(name.c_str()));
+            char first = 0;
+            (void)file.Read(&first, 1);
+            const int32_t middle = int32_t(bytes.size() / 2);
+            EXPECT_EQ(file.Seek(middle, CFile::kFromStart), middle);
+            EXPECT_TRUE(ReadInSteps(file, 3) == bytes.substr(size_t(middle))) << flags.name << " " << name;
+            EXPECT_EQ(file.Seek(-1000000, CFile::kFromCurrent), 0);
+            EXPECT_TRUE(ReadInSteps(file, 0) == bytes) << flags.name << " " << name;
+            EXPECT_EQ(file.Seek(5, CFile::kFromEnd), int32_t(bytes.size()));
+            EXPECT_EQ(file.Read(&first, 1), 0);
+        }
+    }
+}
+
+TEST_F(PakTest, UnsubstitutingWholeBuffersMatchesTheTableAtEveryLengthAndAlignment)
+{
+    std::vector<uint8_t> stored(300);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = uint8_t(i * 7 + 3);
+    for (size_t start = 0; start < 3; ++start) {
+        for (size_t length = 0; start + length <= stored.size(); ++length) {
+            std::vector<uint8_t> bytes = stored;
+            PakFormat::UnsubstituteBytes(bytes.data() + start, length);
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                const bool inside = i >= start && i < start + length;
+                const uint8_t expected = inside ? PakFormat::kStoredToPlain[stored[i]] : stored[i];
+                ASSERT_EQ(bytes[i], expected) << "start " << start << " length " << length << " at " << i;
+            }
+        }
+    }
+}
+
+TEST_F(PakTest, EntriesOfOnePackReadIndependentlyOnSeveralThreadsAndOutliveTheMount)
+{
+    CPakWriter writer(PakFormat::kFlagSubstitutedBytes);
+    std::vector<std::string> contents;
+    for (int i = 0; i < 8; ++i) {
+        contents.push_back(PatternBytes(size_t(3000 + i * 1500), 10 + i));
+        Add(writer, ("f" + std::to_string(i)).c_str(), contents.back());
+    }
+    ASSERT_TRUE(MountImage(writer.Build()));
+    // Two entries open at once on one thread, read in turns.
+    CFile a, b;
+    ASSERT_TRUE(a.Open("f0"));
+    ASSERT_TRUE(b.Open("f7"));
+    std::string gotA, gotB;
+    for (;;) {
+        char chunkA[100], chunkB[37];
+        const int32_t n = a.Read(chunkA, sizeof(chunkA));
+        const int32_t m = b.Read(chunkB, sizeof(chunkB));
+        if (n <= 0 && m <= 0)
+            break;
+        gotA.append(chunkA, size_t(std::max(n, 0)));
+        gotB.append(chunkB, size_t(std::max(m, 0)));
+    }
+    EXPECT_TRUE(gotA == contents[0]);
+    EXPECT_TRUE(gotB == contents[7]);
+    // Opens and reads on four threads at once.
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const int i = (t * 3 + round) % 8;
+                CFile file;
+                if (!file.Open(("f" + std::to_string(i)).c_str())) {
+                    ++failures[size_t(t)];
+                    continue;
+                }
+                std::string got(size_t(file.GetSize()), '\0');
+                if (file.Read(got.data(), file.GetSize()) != file.GetSize() || got != contents[size_t(i)])
+                    ++failures[size_t(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+    // An entry still open keeps reading after its pack is unmounted.
+    CFile kept;
+    ASSERT_TRUE(kept.Open("f3"));
+    CFileManager::GetInstance().UnmountAll();
+    std::string rest(size_t(kept.GetSize()), '\0');
+    EXPECT_EQ(kept.Read(rest.data(), kept.GetSize()), kept.GetSize());
+    EXPECT_TRUE(rest == contents[3]);
 }

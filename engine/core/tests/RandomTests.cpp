@@ -33,6 +33,24 @@ TEST(Random, CursorsWalkAndWrap)
     EXPECT_EQ(cursors[17], std::make_pair(0, 2));
 }
 
+// Seeding refills the words only: the cursors stay where the walk left them,
+// so two generators with the same walk give the same numbers after a seed,
+// and a fresh one seeded alike does not.
+TEST(Random, SeedLeavesTheCursorsWhereTheyAre)
+{
+    CRandom walked(1), other(2), fresh(7);
+    for (int i = 0; i < 5; ++i) {
+        walked.Next();
+        other.Next();
+    }
+    walked.Seed(7);
+    other.Seed(7);
+    EXPECT_EQ(std::make_pair(walked.GetCursorA(), walked.GetCursorB()), std::make_pair(5, 6));
+    const uint32_t next = walked.Next();
+    EXPECT_EQ(next, other.Next());
+    EXPECT_NE(next, fresh.Next());
+}
+
 TEST(Random, RangeRules)
 {
     CRandom a(7), b(7);

@@ -219,3 +219,26 @@ TEST(String, CopiesAcrossThreadsKeepCountsExact)
         thread.join();
     EXPECT_EQ(shared.GetRefCount(), 1);
 }
+
+TEST(String, PoolBlocksDroppedOnOtherThreadsAreReusedAfterThoseThreadsEnd)
+{
+    // Strings made on one thread and dropped on another, both threads ending:
+    // blocks left in a finished thread's hands must go back to the pool, or
+    // every round would take new chunks.
+    auto round = [] {
+        std::vector<CString> strings;
+        std::thread maker([&strings] {
+            for (int i = 0; i < 300; ++i)
+                strings.emplace_back(std::to_string(i).c_str());
+        });
+        maker.join();
+        std::thread dropper([&strings] { strings.clear(); });
+        dropper.join();
+    };
+    round();
+    round();
+    const int settled = Engine::GetStringPoolChunkCount<char>(32);
+    for (int i = 0; i < 20; ++i)
+        round();
+    EXPECT_EQ(Engine::GetStringPoolChunkCount<char>(32), settled);
+}

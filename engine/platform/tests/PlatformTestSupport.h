@@ -2,14 +2,13 @@
 // and environment variables restored at the end of a test.
 #pragma once
 
+#include "testsupport/ScopedEnvironment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace Engine::Platform::Testing {
 
@@ -36,36 +35,7 @@ private:
     std::string m_path;
 };
 
-// Sets (or, with nullptr, unsets) variables and puts the old values back.
-class CScopedEnvironment
-{
-public:
-    CScopedEnvironment() = default;
-    CScopedEnvironment(const CScopedEnvironment&) = delete;
-    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-    ~CScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
+using EngineTest::CScopedEnvironment;
 
 inline std::string ReadWholeFile(const std::string& path)
 {

@@ -2,6 +2,7 @@
 // Xvfb); skipped without a display.
 #include "engine/platform/DisplayModeSource.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/tests/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,10 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1); // never a silent fallback to another driver
+        env.Set("SDL_VIDEODRIVER", "x11"); // never a silent fallback to another driver
     }
+
+    Testing::CScopedEnvironment env;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "engine/reflection/Conversion.h"
 
+#include "engine/reflection/BaseConverters.h"
 #include "engine/reflection/CastValue.h"
+#include "engine/reflection/Converter.h"
 #include "engine/reflection/tests/TestClasses.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,42 @@ TEST_F(ValueConversion, OlderEntryOfTheSameNativeTypeKeepsItsType)
     const CValue converted = ConvertValue(second, old);
     EXPECT_EQ(converted.GetType(), first);
     EXPECT_NE(converted.GetBox(), old.GetBox());
+}
+
+namespace {
+struct CLateBase
+{
+    virtual ~CLateBase() = default;
+};
+struct CLateDerived : CLateBase
+{};
+
+// Answers every downcast with a fixed object, to tell which converter ran.
+class CFixedAnswer final : public CConverter
+{
+public:
+    explicit CFixedAnswer(CLateDerived* answer) : m_answer(answer) {}
+    CValue& Convert(CValue& out, const CValue&) const override
+    {
+        out = CValue(m_answer);
+        return out;
+    }
+
+private:
+    CLateDerived* m_answer;
+};
+} // namespace
+
+TEST_F(ValueConversion, KeptChainsFollowConvertersRegisteredLater)
+{
+    RegisterTestType<CLateBase>("Test::CLateBase");
+    RegisterTestType<CLateDerived>("Test::CLateDerived");
+    CLateDerived derived;
+    const CValue base(static_cast<CLateBase*>(&derived));
+    EXPECT_TRUE(TryConvertValue(GetType<CLateDerived*>(), base).IsEmpty());
+    AddBaseWithConverters<CLateDerived, CLateBase>();
+    EXPECT_EQ(CastValue<CLateDerived*>(ConvertValue(GetType<CLateDerived*>(), base)), &derived);
+    CLateDerived other;
+    GetTypeRegistry().RegisterConverter(GetType<CLateBase*>(), GetType<CLateDerived*>(), new CFixedAnswer(&other));
+    EXPECT_EQ(CastValue<CLateDerived*>(ConvertValue(GetType<CLateDerived*>(), base)), &other);
 }

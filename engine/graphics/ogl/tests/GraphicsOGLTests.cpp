@@ -66,7 +66,7 @@ TEST_F(OpenGLTest, CreatesTheContextWithTheTwelveFormatsInOrder)
 
 TEST_F(OpenGLTest, WithoutS3TCNineFormatsAndNoDXT)
 {
-    setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
+    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
     ASSERT_TRUE(Create());
     const TextureFormatList& formats = graphics->GetTextureFormats();
     ASSERT_EQ(9u, formats.size());
@@ -76,7 +76,7 @@ TEST_F(OpenGLTest, WithoutS3TCNineFormatsAndNoDXT)
 
 TEST_F(OpenGLTest, ADriverBelowOnePointThreeIsRefused)
 {
-    setenv("MESA_GL_VERSION_OVERRIDE", "1.2", 1);
+    env.Set("MESA_GL_VERSION_OVERRIDE", "1.2");
     EngineTest::CLogCapture log;
     EXPECT_FALSE(Create());
     EXPECT_TRUE(Contains(log.Lines(), "Unsupported driver version (Found : 1.2, Required : 1.3)"));

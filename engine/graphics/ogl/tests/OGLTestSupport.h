@@ -4,6 +4,7 @@
 
 #include "engine/graphics/ogl/Graphics_OGL.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1); // never a silent fallback to another driver
+        env.Set("SDL_VIDEODRIVER", "x11"); // never a silent fallback to another driver
     }
     void TearDown() override
     {
@@ -58,6 +59,8 @@ protected:
         step();
     }
 
+    // Declared first: the renderer is gone before the variables return.
+    EngineTest::CScopedEnvironment env;
     CFakeHost host;
     std::unique_ptr<CGraphics_OGL> graphics;
 };

@@ -51,7 +51,7 @@ TEST_F(OpenGLUpload, DXTStaysCompressedWhenTheDriverTakesIt)
 
 TEST_F(OpenGLUpload, DXTIsDecodedWithoutS3TC)
 {
-    setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc", 1);
+    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
     ASSERT_TRUE(Create());
     ref_ptr<CHardwareTexture> texture = UploadRedBlock();
     ASSERT_TRUE(texture.IsValid());

@@ -1,0 +1,380 @@
+#include "engine/scene/Animatable.h"
+
+#include "engine/core/Exception.h"
+#include "engine/reflection/CastValue.h"
+#include "engine/reflection/PropertyInfo.h"
+#include "engine/reflection/ReflectionException.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/ValueOperations.h"
+#include "engine/scene/AnimatableTarget.h"
+#include "engine/scene/ClassDir.h"
+#include "engine/scene/Controller.h"
+#include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/KeyControl.h"
+#include "engine/scene/SceneTypes.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace Engine {
+namespace Scene {
+
+using Reflection::CPropertyInfo;
+using Reflection::CTypeInfo;
+using Reflection::CValue;
+
+namespace {
+
+uint32_t s_objectCounter = CAnimatable::kFirstObjectId;
+bool s_bForcedEvaluation = false;
+
+} // namespace
+
+uint32_t CAnimatable::GetObjectCounter()
+{
+    return s_objectCounter;
+}
+
+void CAnimatable::SetObjectCounter(uint32_t value)
+{
+    s_objectCounter = value;
+}
+
+bool CAnimatable::IsForcedEvaluation()
+{
+    return s_bForcedEvaluation;
+}
+
+void CAnimatable::SetForcedEvaluation(bool forced)
+{
+    s_bForcedEvaluation = forced;
+}
+
+CAnimatable::CAnimatable() : m_objectId(s_objectCounter++) {}
+
+CAnimatable::~CAnimatable()
+{
+    if (GetDependentCount() != 0)
+        Broadcast(Self(), kMessageDropped, false);
+    m_properties.clear();
+}
+
+int CAnimatable::OnNotify(Ptr, int message)
+{
+    if (message == kMessageValueChanged) {
+        m_flags |= kFlagDirty;
+        if (m_flags & kFlagHold)
+            return kNotifyStop;
+    }
+    return kNotifyContinue;
+}
+
+void CAnimatable::ReleaseControllers()
+{
+    Ptr keep = Self();
+    DropAllReferences();
+    for (SPropertyPair& pair : m_properties)
+        pair.controller.Reset();
+    m_properties.clear();
+}
+
+CString CAnimatable::GetName() const
+{
+    // Objects whose names are being asked for right now: a target chain that
+    // comes back to one of them has no name.
+    static std::vector<const CAnimatable*> s_asking;
+    if (m_targetValue.IsEmpty())
+        return CString();
+    CTypeInfo* own = Reflection::GetTypeRegistry().GetType(typeid(*this));
+    if (!own->IsDerivedFrom(Reflection::GetType<IReflectionAnimObject>()))
+        return CString();
+    IReflectionAnimObject* target = nullptr;
+    try {
+        target = Reflection::CastValue<IReflectionAnimObject*>(m_targetValue);
+    } catch (const CException&) {
+        return CString();
+    }
+    if (!target || target == this || std::find(s_asking.begin(), s_asking.end(), this) != s_asking.end())
+        return CString();
+    s_asking.push_back(this);
+    struct SPop
+    {
+        ~SPop() { s_asking.pop_back(); }
+    } pop;
+    return target->GetName();
+}
+
+bool CAnimatable::Serialize(CArchive&, int)
+{
+    throw CException("CAnimatable::Serialize : FAILED : scene records cannot be read or written yet");
+}
+
+CAnimatable::ControllerPtr CAnimatable::GetController(int i) const
+{
+    if (i < 0 || i >= int(m_properties.size()))
+        return ControllerPtr();
+    return m_properties[i].controller;
+}
+
+void CAnimatable::SetController(ControllerPtr controller, int i)
+{
+    if (i >= 0 && i < int(m_properties.size()))
+        m_properties[i].controller = controller;
+}
+
+void CAnimatable::RebuildProperties()
+{
+    std::vector<CPropertyInfo*> properties;
+    Reflection::GetTypeRegistry().GetType(typeid(*this))->GetAllProperties(properties);
+    m_properties.clear();
+    for (CPropertyInfo* property : properties)
+        AddProperty(ControllerPtr(), property);
+    Record(0.0, true);
+}
+
+void CAnimatable::Evaluate(double time)
+{
+    const int count = GetControllerCount();
+    const int pairs = int(m_properties.size());
+    for (int i = 0; i < count; ++i) {
+        if (i < pairs && m_properties[i].controller.IsValid())
+            continue;
+        AnimatablePtr sub = GetSubAnim(i);
+        if (sub.IsValid())
+            sub->Evaluate(time);
+    }
+    // The pairs are read by index each step: a setter may change the list.
+    for (int i = 0; i < int(m_properties.size()); ++i) {
+        ControllerPtr controller = m_properties[i].controller;
+        if (!controller.IsValid() || controller->IsConstant())
+            continue;
+        CValue value;
+        controller->GetValue(time, value);
+        CPropertyInfo* property = GetProperty(i);
+        if (!value.IsEmpty() && property)
+            property->SetValue(m_targetValue, value);
+    }
+}
+
+void CAnimatable::RemoveController(int i)
+{
+    ControllerPtr controller = GetController(i);
+    if (!controller.IsValid())
+        return;
+    controller->ReleaseControllers();
+    SetController(ControllerPtr(), i);
+}
+
+int CAnimatable::GetControllerCount() const
+{
+    return int(m_properties.size());
+}
+
+CAnimatable::AnimatablePtr CAnimatable::GetSubAnim(int i) const
+{
+    return AnimatablePtr(GetController(i));
+}
+
+CString CAnimatable::GetSubAnimName(int i) const
+{
+    CPropertyInfo* property = CAnimatable::GetProperty(i);
+    return property ? CString(property->GetName().c_str()) : CString();
+}
+
+CPropertyInfo* CAnimatable::GetProperty(int i) const
+{
+    if (i < 0 || i >= int(m_properties.size()))
+        return nullptr;
+    return m_properties[i].property;
+}
+
+CString CAnimatable::GetClassName() const
+{
+    return CString(Reflection::GetTypeRegistry().GetType(typeid(*this))->GetName().c_str());
+}
+
+SAnimType CAnimatable::GetSubAnimType(int i) const
+{
+    CPropertyInfo* property = CAnimatable::GetProperty(i);
+    if (!property)
+        return SAnimType();
+    return SAnimType{property->GetValueType(), true};
+}
+
+bool CAnimatable::IsConstant() const
+{
+    for (const SPropertyPair& pair : m_properties) {
+        if (pair.controller.IsValid() && !pair.controller->IsConstant())
+            return false;
+    }
+    if (s_bForcedEvaluation)
+        return false;
+    return GetKeyCount() <= 1;
+}
+
+bool CAnimatable::Record(double time, bool absolute)
+{
+    {
+        CForcedEvaluationScope forced;
+        const int count = GetControllerCount();
+        for (int i = 0; i < count && i < int(m_properties.size()); ++i) {
+            CPropertyInfo* property = GetProperty(i);
+            ControllerPtr controller = m_properties[i].controller;
+            if (!property || !controller.IsValid() || !property->GetGetter())
+                continue;
+            CValue current;
+            property->GetValue(current, m_targetValue);
+            CValue value;
+            controller->GetValue(time, value);
+            if (!absolute) {
+                // A controller without a value at this time has no curve to shift.
+                if (value.IsEmpty())
+                    continue;
+                CValue delta;
+                Reflection::SubtractValues(delta, current, value);
+                controller->OffsetKeyValues(delta, false);
+                continue;
+            }
+            const auto* keys = dynamic_cast<const IKeyControl*>(controller.get_raw());
+            const bool firstKey = keys && keys->GetKeyCount() == 0;
+            if (!firstKey && Reflection::ValuesEqual(current, value))
+                continue;
+            controller->SetValue(time, current, 1);
+        }
+    }
+    NotifyDependents(kMessageValueChanged, true);
+    return true;
+}
+
+IKey* CAnimatable::NewKey(double, int)
+{
+    return nullptr;
+}
+
+int CAnimatable::GetSelectedKeyCount() const
+{
+    int selected = 0;
+    for (int i = 0, count = GetKeyCount(); i < count; ++i)
+        selected += IsKeySelected(i) ? 1 : 0;
+    return selected;
+}
+
+int CAnimatable::GetKeyCount() const
+{
+    return 0;
+}
+
+double CAnimatable::GetKeyTime(int) const
+{
+    return 0.0;
+}
+
+IKey* CAnimatable::GetKey(int) const
+{
+    return nullptr;
+}
+
+int CAnimatable::GetNextSelectedKey(int i) const
+{
+    for (int k = std::max(i + 1, 0), count = GetKeyCount(); k < count; ++k) {
+        if (IsKeySelected(k))
+            return k;
+    }
+    return -1;
+}
+
+int CAnimatable::FindKey(double) const
+{
+    return -1;
+}
+
+bool CAnimatable::GetNeighbourKeyTime(double, int, double&) const
+{
+    return false;
+}
+
+void CAnimatable::DeleteKeysAt(double) {}
+
+bool CAnimatable::HasKeyAt(double, int) const
+{
+    return false;
+}
+
+void CAnimatable::SetKeyValue(int, float) {}
+void CAnimatable::SetKeyTime(int, double) {}
+void CAnimatable::DeleteKeys(int) {}
+void CAnimatable::DeleteKey(int) {}
+
+int CAnimatable::HitTestKeys(std::vector<SKeyHit>&, double, double, float, float, int)
+{
+    return 2;
+}
+
+bool CAnimatable::IsKeySelected(int) const
+{
+    return false;
+}
+
+void CAnimatable::SelectKey(int, bool) {}
+void CAnimatable::SelectKeys(int, const std::vector<SKeyHit>&) {}
+void CAnimatable::OffsetKeyValues(const CValue&, bool) {}
+void CAnimatable::TransformKeyTimes(const KeyTimeTransform&, int) {}
+void CAnimatable::SnapKeyValues(bool) {}
+
+void CAnimatable::AddProperty(ControllerPtr controller, CPropertyInfo* property)
+{
+    if (controller.IsValid())
+        AddReference(controller, 0);
+    m_properties.push_back(SPropertyPair{property, controller});
+}
+
+int CAnimatable::IndexOfProperty(const CPropertyInfo* property) const
+{
+    for (int i = 0; i < int(m_properties.size()); ++i) {
+        if (GetProperty(i) == property)
+            return i;
+    }
+    return -1;
+}
+
+bool CAnimatable::ReplaceController(int i, ControllerPtr controller)
+{
+    RemoveController(i);
+    SetController(controller, i);
+    if (controller.IsValid())
+        AddReference(controller, i);
+    return true;
+}
+
+int CAnimatable::IndexOfSubAnimName(const char* name, bool pairsOnly) const
+{
+    const CString wanted(name);
+    const int count = pairsOnly ? int(m_properties.size()) : GetControllerCount();
+    for (int i = 0; i < count; ++i) {
+        if (GetSubAnimName(i) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+void CAnimatable::CreateDefaultControllers()
+{
+    // Every class is looked up before anything is linked, so that a missing
+    // one leaves the object as it was (a constructor may be running).
+    std::vector<CTypeInfo*> classes;
+    for (const SPropertyPair& pair : m_properties) {
+        CTypeInfo* valueType = pair.property->GetValueType();
+        CTypeInfo* controllerClass = CClassDir::Get().FindDefaultController(valueType);
+        if (!controllerClass)
+            throw CException(
+                FormatString("Can't find default controller for type '%s'", valueType->GetFullName().c_str()));
+        classes.push_back(controllerClass);
+    }
+    const std::vector<CValue> arguments{CValue(static_cast<IAnimatableTarget*>(nullptr))};
+    for (int i = 0; i < int(classes.size()); ++i)
+        ReplaceController(i, dynamic_ref_cast<CController>(CreateInstanceAs<CAnimatable>(classes[i], arguments)));
+    Record(0.0, true);
+}
+
+} // namespace Scene
+} // namespace Engine

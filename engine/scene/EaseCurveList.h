@@ -1,0 +1,22 @@
+// CEaseCurveList: the curves through which a standard controller maps a time
+// before it looks up its own value. Several curves chain: each maps the
+// result of the one before.
+#pragma once
+
+#include "engine/scene/CurveList.h"
+
+namespace Engine {
+namespace Scene {
+
+class CEaseCurveList : public CCurveList
+{
+public:
+    explicit CEaseCurveList(IAnimatableTarget* target = nullptr);
+    CString GetName() const override;
+    // The time through every curve in order; a curve without a value at a
+    // time leaves it unchanged.
+    virtual double EaseTime(double time);
+};
+
+} // namespace Scene
+} // namespace Engine

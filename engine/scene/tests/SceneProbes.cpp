@@ -1,0 +1,75 @@
+#include "engine/scene/tests/SceneProbes.h"
+
+#include "engine/reflection/CastValue.h"
+#include "engine/reflection/Reflector.h"
+#include "engine/scene/Key.h"
+
+namespace SceneTest {
+
+using Engine::Reflection::CastValue;
+using Engine::Reflection::CValue;
+
+CProbeAnimatable::CProbeAnimatable()
+{
+    SetTargetToSelf();
+    RebuildProperties();
+}
+
+void CProbeAnimatable::SetTargetToSelf()
+{
+    SetTargetValue(CValue(this));
+}
+
+void CProbeController::GetOwnValue(double time, CValue& out)
+{
+    out = CValue(float(m_bTimeValued ? time : 0.0) + m_offset);
+}
+
+void CProbeController::SetOwnValue(double time, const CValue& value, int)
+{
+    m_stored.emplace_back(time, CastValue<float>(value));
+}
+
+void CProbeController::OffsetKeyValues(const CValue& delta, bool)
+{
+    m_offset += CastValue<float>(delta);
+}
+
+int CProbeController::AddKey(IKey* key)
+{
+    delete key;
+    return -1;
+}
+
+int CListener::OnNotify(Ptr sender, int message)
+{
+    m_messages.push_back(message);
+    m_senders.push_back(sender.get_raw());
+    return m_answer;
+}
+
+CUnlinkAtEnd::~CUnlinkAtEnd()
+{
+    for (CReferenceTarget::Ptr& object : m_objects)
+        object->ReleaseControllers();
+}
+
+namespace {
+
+const bool s_registered = [] {
+    using Engine::Reflection::Reflect;
+    Reflect<CProbeAnimatable>("SceneTest::CProbeAnimatable")
+        .WithRefPtr()
+        .Base<CAnimatable>()
+        .Property("A", &CProbeAnimatable::GetA, &CProbeAnimatable::SetA)
+        .Property("B", &CProbeAnimatable::GetB, &CProbeAnimatable::SetB);
+    Reflect<CProbeController>("SceneTest::CProbeController")
+        .WithRefPtr()
+        .Base<CStdController>()
+        .Ctor<IAnimatableTarget*>("pTarget");
+    return true;
+}();
+
+} // namespace
+
+} // namespace SceneTest

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# sceneprobe prints the scene times and out-of-range values of its examples.
+set -euo pipefail
+probe=$1
+failures=0
+expect() {
+    local expected=$1
+    shift
+    local actual
+    actual=$("$probe" "$@")
+    if [ "$actual" != "$expected" ]; then
+        echo "sceneprobe $*: expected '$expected', got '$actual'" >&2
+        failures=$((failures + 1))
+    fi
+}
+expect 20 maptime 0 50 0 120
+expect -10 maptime 0 50 0 -10
+expect 30 maptime 0 50 1 120
+expect 40 maptime 0 50 2 60
+expect 10 maptime 0 50 2 110
+expect 2147483387 maptime 0 50 1 5 unbounded
+expect 15 maptime 10 10 0 5
+expect 3 ort 2 6 1 7
+expect 5 ort 2 6 1 1
+expect 6 ort 2 6 1 6
+expect 5 ort 2 6 3 7
+expect 3 ort 2 6 3 11
+expect 2 ort 2 6 0 1
+expect 6 ort 2 6 0 9
+expect none ort 2 6 5 1
+# Within a tolerance: expect_near EXPECTED TOLERANCE args...
+expect_near() {
+    local expected=$1 tolerance=$2
+    shift 2
+    local actual
+    actual=$("$probe" "$@")
+    if ! awk -v a="$actual" -v e="$expected" -v t="$tolerance" 'BEGIN { d = a - e; if (d < 0) d = -d; exit !(d <= t) }'; then
+        echo "sceneprobe $*: expected $expected within $tolerance, got '$actual'" >&2
+        failures=$((failures + 1))
+    fi
+}
+expect "5 0 10" eval linear 0:0,2:10 1 -1 3
+expect 15 eval linear 0:0,1:10 --ort 5 1.5
+expect "0.75 0.25" eval linear 0:0,1:1 --ort 3 1.25 2.25
+expect "1 2" eval step 0:1,1:2 0.5 1
+expect true eval stepbool 0:0.3 0
+expect "4 4" eval const 0:4 -100 1000
+expect_near 5 0.0001 eval bezier 0:0,1:10 0.5
+expect "0 0 0" eval noise - 0 1 2
+expect_near 0.5 0.00001 solve 0.33333334 0.6666667 0.5
+expect 0.125 ease 0.5 0.5 0.25
+expect 0.4375 ease 0.8 0.6 0.5
+expect "2 2" fall 0 8 4 1
+expect 7 event 5 2 5.1
+expect "0 1 1" snap 0.3 0.5 0.7
+# Bad arguments: usage and exit 2.
+for args in "" "maptime" "maptime 0 50 x 1" "maptime 0 50 0 1 bounded" "ort 2 6 1" "ort 2 6 1 7 8" "other" \
+            "eval cubic - 1" "eval linear 0:0,x 1" "eval linear - --ort 1" "eval noise 0:1 1" "solve 1 2" \
+            "fall 0 8 4" "snap" "snap a"; do
+    status=0
+    "$probe" $args >/dev/null 2>&1 || status=$?
+    if [ "$status" != 2 ]; then
+        echo "sceneprobe '$args' exited with $status, not 2" >&2
+        failures=$((failures + 1))
+    fi
+done
+exit $failures
