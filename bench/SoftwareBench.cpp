@@ -1,10 +1,14 @@
-// Sprites per second through the software renderer against SDL2's software
+// Sprites per second through the sprite queue on the software renderer
+// (dirty-rectangle mode off) against SDL2's software
 // renderer on an 800 x 600 ARGB8888 surface, drawing the same scene in the
 // same run: N 32 x 32 sprites at seeded positions, alpha-blended, additive,
 // or turned 0.3 rad about their centres; one present per iteration. The
 // dirty-rectangle figure moves a tenth of the sprites each frame.
+#include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
@@ -161,6 +165,7 @@ struct SSoftware
     bool ok = false;
 };
 
+// The scene through the sprite queue, one batch, dirty-rectangle mode off.
 void RunSoftware(benchmark::State& state, EScene scene)
 {
     if (!StartVideo()) {
@@ -172,17 +177,38 @@ void RunSoftware(benchmark::State& state, EScene scene)
         state.SkipWithError("no software renderer");
         return;
     }
+    SetSpriteGraphics(s.graphics.get());
+    if (!InitSpriteVertexBuffer() || !InitSpriteQueue()) {
+        DoneSpriteQueue();
+        state.SkipWithError("no sprite queue");
+        return;
+    }
+    CAnimSprite sprite;
+    sprite.drawState.texture = s.texture;
     const int count = int(state.range(0));
-    s.Fill(count, scene);
+    const std::vector<SPosition>& positions = Positions(count);
+    const int blend = scene == Scene_Add ? SPRITE_BLEND_ADD_ALPHA : SPRITE_BLEND_ALPHA;
     s.graphics->SetClearColor(0, 0, 0);
     for (auto _ : state) {
         s.graphics->gBeginScene();
+        ResetSpriteVertices();
         s.graphics->gClear(Clear_Color);
-        s.Draw(count, scene);
+        {
+            CSpriteBatch batch;
+            for (int i = 0; i < count; ++i) {
+                const float x = float(positions[size_t(i)].x), y = float(positions[size_t(i)].y);
+                if (scene == Scene_Rotated)
+                    batch.Draw(sprite, x, y, kTurn, 1.0f, 1.0f, blend);
+                else
+                    batch.Draw(sprite, x, y, kSpriteWhite, blend);
+            }
+        }
         s.graphics->gEndScene();
         s.graphics->gFlipBuffers();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    sprite.drawState.texture = nullptr;
+    DoneSpriteQueue();
 }
 
 void BM_Sprites_SFTW(benchmark::State& state)
