@@ -68,6 +68,11 @@ public:
     }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
+    void WarpPointer(int x, int y) override
+    {
+        m_log.cursorX = x;
+        m_log.cursorY = y;
+    }
     void* GetNativeHandle() const override { return nullptr; }
 
 private:

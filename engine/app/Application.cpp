@@ -23,10 +23,17 @@ namespace Engine {
 // The input state is the renderer's window record: its application pointer
 // is read back as the renderer's host.
 CApplication::CApplication()
-    : m_input(std::make_unique<Input::CInputState>(static_cast<Graphics::IGraphicsHost*>(this)))
+    : m_input(std::make_unique<Input::CInputState>(static_cast<Graphics::IGraphicsHost*>(this))),
+      m_graphicsDrivers(CreateDefaultGraphicsDrivers())
 {}
 
-CApplication::~CApplication() = default;
+CApplication::~CApplication()
+{
+    // Normally gone with Destroy; an application deleted without it must
+    // not leave the renderer's window and device behind.
+    StopGraphicsParts();
+    DestroyGraphics();
+}
 
 CStopwatch& CApplication::GetTimer()
 {
@@ -166,6 +173,18 @@ void CApplication::OnMouseMove(int x, int y)
 {
     if (auto* driver = m_input->GetMouse().GetDriver())
         driver->OnMove(x, y);
+}
+
+void CApplication::OnTouch(const std::vector<Input::STouchPoint>& points)
+{
+    if (auto* driver = m_input->GetTouch().GetDriver())
+        driver->SetPoints(points);
+}
+
+void CApplication::OnAcceleration(Input::SAcceleration acceleration)
+{
+    if (auto* driver = m_input->GetAccelerometer().GetDriver())
+        driver->OnAcceleration(acceleration);
 }
 
 void CApplication::OnMouseLeave()

@@ -7,13 +7,19 @@
 // calls; the pump is replaceable so that tests can drive the loop.
 #pragma once
 
+#include "engine/app/GraphicsDriver.h"
 #include "engine/app/MessagePump.h"
 #include "engine/core/String.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/input/AccelerometerDriver.h"
+#include "engine/input/TouchScreenDriver.h"
+#include "engine/graphics/VideoMode.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Engine::Controls {
 class CControlsBuilder;
@@ -45,6 +51,7 @@ class CSoundDriver;
 namespace Engine {
 
 class CStopwatch;
+class CXMLElement;
 
 // Bits of the subsystem mask handed to OnCreate.
 enum ESubsystem : uint32_t
@@ -68,11 +75,31 @@ enum ESubsystem : uint32_t
 constexpr uint32_t kDefaultSubsystems = 0xDB1B;
 constexpr uint32_t kSystemCursorSubsystems = 0xFB1B;
 
+// The renderer's companions that graphics start-up starts with it.
+enum EGraphicsPart : uint32_t
+{
+    GraphicsPart_Particles = 0x1,
+    GraphicsPart_SpriteQueue = 0x2,
+    GraphicsPart_Lines = 0x4,
+    GraphicsPart_All = 0x7,
+};
+
 // The renderer reaches the application as its IGraphicsHost (the input
 // state's application pointer), so it needs nothing of this frame.
 class CApplication : public Graphics::IGraphicsHost
 {
 public:
+    // What Settings.xml said: 1 "On", 0 "Off", -1 not given; the driver the
+    // file named, or null.
+    class CSettings
+    {
+    public:
+        virtual ~CSettings() = default;
+        int fullScreen = -1;
+        int bpp32 = -1;
+        const SGraphicsDriver* driver = nullptr;
+    };
+
     CApplication();
     virtual ~CApplication();
     CApplication(const CApplication&) = delete;
@@ -98,6 +125,10 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnMouseLeave() override;
     void OnMouseEnter() override {}
+    // The touch driver keeps the points until the next call; the
+    // accelerometer driver gets the reading as its event.
+    void OnTouch(const std::vector<Input::STouchPoint>& points);
+    void OnAcceleration(Input::SAcceleration acceleration);
     void Pause(bool pause) override;
     void RequestFullscreenToggle() override {}
 
@@ -109,6 +140,8 @@ public:
     virtual bool CheckCreate() { return true; }
     void OnGraphicsDestroy() override {}
     virtual void OnBeforeDestroy() {}
+    // Called with Settings.xml's root element before its values are kept.
+    virtual void OnReadSettings(CSettings& /*settings*/, const CXMLElement* /*root*/) {}
 
     // --- accessors ------------------------------------------------------------
     static CStopwatch& GetTimer();
@@ -149,8 +182,26 @@ public:
     // The file-name part of the executable, without extension.
     static CString GetExecutableName();
 
+    // --- graphics -----------------------------------------------------------------
+    const GraphicsDriverTable& GetGraphicsDrivers() const { return m_graphicsDrivers; }
+    // Replaces the table before start-up (tests, tools with their own renderer).
+    void SetGraphicsDrivers(GraphicsDriverTable drivers) { m_graphicsDrivers = std::move(drivers); }
+    // The entry whose renderer runs; null before one started.
+    const SGraphicsDriver* GetGraphicsDriver() const { return m_graphics ? m_graphicsDriver : nullptr; }
+    // Changes the renderer's mode when the colour depth or the full-screen
+    // state differs from the current one; width and height apply only with
+    // such a change, and only when above 0.
+    void ChangeVideoMode(bool bpp32, bool fullScreen, bool hideSystemCursor, int width, int height);
+    // (width, height) divided by their greatest common divisor.
+    static void ReduceRatio(int& width, int& height) { Graphics::ReduceRatio(width, height); }
+    // Logs what every resource manager holds and the renderer's device objects.
+    void ReportResources();
+
     // --- services ---------------------------------------------------------------
     void ShowSystemCursor(int show);
+    // Moves the pointer to a logical screen point (kept inside the window's
+    // client area), then tells the mouse of the logical point.
+    void SetCursorPosition(int x, int y);
     int GetShowSystemCursor() const override { return m_showSystemCursor; }
     // The clipboard's text as UTF-16; empty when it holds none.
     void SetClipboardText(const CWString& text);
@@ -176,6 +227,22 @@ protected:
     bool GuardedCall(void (CApplication::*operation)());
     uint32_t OnCreate(uint32_t requested);
     void OnDestroy(bool callBeforeDestroy);
+
+    // Reads "Settings.xml" from the current folder; a missing file leaves
+    // the record as it is. A damaged one throws the XML reader's failure.
+    void ReadSettingsXml(CSettings& settings);
+    // Starts a renderer (the named driver alone, else the table in order)
+    // and then the wanted parts; returns the parts that started. No renderer:
+    // the missing-renderer report, then a CException with an empty message.
+    uint32_t InitGraphics(const SGraphicsDriver* named, const Graphics::CVideoMode& mode, uint32_t parts,
+                          uint32_t requiredVideoMemory);
+    bool InitGraphicsDriver(const SGraphicsDriver& driver, const Graphics::CVideoMode& mode,
+                            uint32_t requiredVideoMemory, bool hardware);
+    uint32_t StartGraphicsParts(uint32_t parts);
+    void ReportMissingGraphicsDriver(const std::vector<const SGraphicsDriver*>& tried);
+    // The sprite queue and the line batcher, then the renderer itself.
+    void StopGraphicsParts();
+    void DestroyGraphics();
     void ReleaseInputDrivers();
     // The logical screen: the renderer's video mode once one exists, else
     // the requested window size.
@@ -226,6 +293,11 @@ protected:
     CString m_errorMessage;
     CString m_logPath;
     Graphics::CGraphics* m_graphics = nullptr; // owned, once a renderer exists
+    GraphicsDriverTable m_graphicsDrivers;
+    const SGraphicsDriver* m_graphicsDriver = nullptr; // the entry m_graphics came from
+    // {total, free} video memory in bytes, -1 unmeasured: the renderer being
+    // started writes it (it keeps the pointer, so it lives here).
+    uint32_t m_videoMemory[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     bool m_networkStarted = false;
     std::unique_ptr<Particles::CParticleSystem> m_particleSystem; // made with the renderer
     std::unique_ptr<Controls::CControlsManager> m_controlsManager;

@@ -10,7 +10,9 @@
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/platform/Environment.h"
+#include "engine/platform/Window.h"
 #include "engine/sound/DriverParams.h"
 #include "engine/sound/SoundDriver_NoSound.h"
 #include "engine/sound/SoundManager.h"
@@ -27,10 +29,15 @@ namespace {
 
 // Subsystems a test wants to see fail to start: ENGINE_TEST_FAIL_SUBSYSTEMS
 // holds a mask (e.g. "0x10"), so that start-up failure paths run for real.
+// Test builds only: a player's environment never changes how the game starts.
 uint32_t SubsystemsToFail()
 {
+#ifdef ENGINE_TEST_HOOKS
     const std::string value = Platform::GetEnvironment("ENGINE_TEST_FAIL_SUBSYSTEMS");
     return value.empty() ? 0 : uint32_t(std::strtoul(value.c_str(), nullptr, 0));
+#else
+    return 0;
+#endif
 }
 
 // Runs one subsystem start inside its own log block when its bit is asked for.
@@ -92,7 +99,16 @@ uint32_t CApplication::CreateKeyboard(uint32_t requested)
 uint32_t CApplication::CreateMouse(uint32_t requested)
 {
     Input::CMouseState& mouse = m_input->GetMouse();
-    InstallDriver<Input::Drivers::Callback::CMouse>(mouse, &mouse);
+    auto driver = std::make_unique<Input::Drivers::Callback::CMouse>(&mouse);
+    // The system cursor relative to the main window once the renderer has
+    // one, else on the desktop.
+    driver->SetSystemCursorSource([this](int& x, int& y) {
+        if (m_graphics && m_graphics->GetWindow())
+            return m_graphics->GetWindow()->GetCursorPosition(x, y);
+        return Platform::GetDesktopCursorPosition(x, y);
+    });
+    if (driver->Init(Input::Drivers::Callback::CMouse::CParams()))
+        mouse.SetDriver(std::move(driver));
     mouse.SetWindowPositions(!(requested & Subsystem_SystemCursorPositions));
     mouse.SetClipSize(GetLogicalScreenWidth(), GetLogicalScreenHeight());
     return Subsystem_Mouse |
@@ -180,6 +196,7 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
         m_particleSystem->GetFileManager().DestroyDeviceObjects();
         m_particleSystem.reset();
     }
+    StopGraphicsParts();
     Sound::CSoundManager& sound = Sound::CSoundManager::GetInstance();
     if (m_soundDriver) {
         sound.ReleaseSampleManager();
@@ -188,6 +205,8 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
         m_soundDriver.reset();
     }
     ReleaseInputDrivers();
+    // The pointer's visibility belongs to the window, which goes with it.
+    DestroyGraphics();
 }
 
 void CApplication::ReleaseInputDrivers()

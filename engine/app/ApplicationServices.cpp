@@ -4,12 +4,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/sound/SampleManager.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +107,39 @@ void CApplication::ShowSystemCursor(int show)
     m_showSystemCursor = show;
     if (m_graphics)
         m_graphics->UpdateCursor(true);
+}
+
+void CApplication::SetCursorPosition(int x, int y)
+{
+    if (Platform::IWindow* window = m_graphics ? m_graphics->GetWindow() : nullptr) {
+        const Geometry::CPoint client =
+            m_graphics->DisplayToClient(m_graphics->LogicalToClient(Geometry::CPoint(x, y)));
+        int width = 0, height = 0;
+        window->GetClientSize(width, height);
+        window->WarpPointer(std::clamp(client.x, 0, std::max(0, width - 1)),
+                            std::clamp(client.y, 0, std::max(0, height - 1)));
+    }
+    OnMouseMove(x, y);
+}
+
+void CApplication::ReportResources()
+{
+    CLog& log = CLog::GetInstance();
+    CLogSection section("CApplication::ReportResources()");
+    if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager()) {
+        CLogSection block("SampleFileManager");
+        for (int i = 0; i < samples->GetSampleCount(); ++i)
+            if (ref_ptr<Sound::CSampleBase> sample = samples->GetObjectAt(i))
+                log.WriteLine("'%s'", sample->GetName().c_str());
+    }
+    // The renderer's place-file, sprite-file and tile-map managers report
+    // between these two once the renderer holds them.
+    if (m_particleSystem) {
+        CLogSection block("LumoFileManager");
+        for (const CString& name : m_particleSystem->GetFileManager().GetFileNames())
+            log.WriteLine("'%s'", name.c_str());
+    }
+    log.WriteLine("Device Objects : %d", m_graphics ? int(m_graphics->GetDeviceObjects().size()) : 0);
 }
 
 bool CApplication::ShellOpen(const char* path)

@@ -53,7 +53,7 @@ bool Dispatch(CApplication& app, const Platform::SEvent& event)
         app.OnMouseLeave();
         break;
     case EEventType::Paint:
-        break; // nothing is shown without a renderer
+        break; // nothing is shown before a renderer exists
     }
     return false;
 }

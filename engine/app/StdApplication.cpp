@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteQueue.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/SampleManager.h"
@@ -111,11 +113,13 @@ void CStdApplication::Create()
     m_configPath = m_dataFolder.GetLength() > 0 ? m_dataFolder + GetConfigFileName() : CString();
     LoadConfig();
     m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
+    InitVideo();
 
     const uint32_t requested = m_systemCursorPositions ? kSystemCursorSubsystems : kDefaultSubsystems;
     if (OnCreate(requested) < requested)
         throw CException("Unable to Init Application");
     ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
+    m_input->GetMouse().SetClipSize(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
 
     ApplyConfig();
     OnCreateFrame();
@@ -190,14 +194,38 @@ void CStdApplication::ProcessFrame()
     OnEndFrame(Seconds(now), Seconds(elapsed));
     m_lastTime = now;
     RenderFrame();
+    PaceFrame();
+}
+
+void CStdApplication::PaceFrame()
+{
+    if (!m_graphics)
+        return;
+    const uint64_t wait = m_framePacer.FrameDone(Platform::GetMonotonicMicroseconds(), m_graphics->GetRefreshRate(),
+                                                 m_graphics->IsPresentPaced());
+    if (wait > 0)
+        Platform::SleepMicroseconds(wait);
 }
 
 bool CStdApplication::BeginScene()
 {
-    return m_graphics != nullptr;
+    if (!m_graphics)
+        return false;
+    if (m_graphics->IsInScene())
+        return true;
+    m_graphics->SetInScene(m_graphics->gBeginScene());
+    m_graphics->ClearDirtyRects();
+    Graphics::ResetSpriteVertices();
+    return m_graphics->IsInScene();
 }
 
-void CStdApplication::EndScene() {}
+void CStdApplication::EndScene()
+{
+    m_graphics->UpdateDirtyRects();
+    m_graphics->gEndScene();
+    m_graphics->SetInScene(false);
+    m_graphics->gFlipBuffers();
+}
 
 bool CStdApplication::RenderFrame()
 {
@@ -210,7 +238,17 @@ bool CStdApplication::RenderFrame()
     return true;
 }
 
-void CStdApplication::SetRenderStates2D() {}
+void CStdApplication::SetRenderStates2D()
+{
+    Graphics::CGraphics& graphics = *m_graphics;
+    graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
+    graphics.Disable(Graphics::Switch_Lighting);
+    graphics.Disable(Graphics::Switch_DepthTest);
+    graphics.Disable(Graphics::Switch_DepthWrite);
+    graphics.SetCullMode(0);
+    graphics.Disable(Graphics::Switch_AlphaBlend);
+    graphics.SetBlendFunc(Graphics::Blend_SrcAlpha, Graphics::Blend_InvSrcAlpha);
+}
 
 void CStdApplication::UpdateInput()
 {
@@ -244,7 +282,10 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
         const double start = timer.GetElapsedSeconds();
         double prev = start, time = start, dt = 0;
         for (int i = 0; i <= n || timer.GetElapsedSeconds() - start < minimumSeconds; ++i) {
-            ProcessMessages(); // a quit waits until the main loop asks again
+            // The pump reports a quit (signal, window close) only once: it is
+            // kept for the main loop, which ends after the loading.
+            if (ProcessMessages())
+                RequestQuit();
             UpdateInput();
             const bool inScene = BeginScene();
             if (inScene) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/app/Application.h"
+#include "engine/app/FramePacer.h"
 #include "engine/core/ApplicationConfig.h"
 #include "engine/core/ConfigFactory.h"
 
@@ -43,6 +44,11 @@ public:
     CStdGameConfigFile* CreateConfigFile() override;
     CStdGamePlayerProfile* CreatePlayerProfile() override;
     virtual void OnAfterCreate() {}
+    // The config's full-screen and 32-bit colour flags, when a config exists.
+    virtual void ApplyConfigVideoMode(Graphics::CVideoMode& mode);
+    // Full screen only, and only with all four size limits set: the
+    // acceptable display mode that suits the desktop best.
+    void SelectBestVideoMode(Graphics::CVideoMode& mode) override;
     virtual void StoreStartupPath() {}
     virtual bool CanRun() { return true; }
     virtual CString GetPackFileName();
@@ -73,6 +79,17 @@ public:
     int GetWindowWidth() const { return m_windowWidth; }
     int GetWindowHeight() const { return m_windowHeight; }
     void SetTicksPerSecond(int ticks) { m_ticksPerSecond = ticks > 0 ? ticks : 30; }
+    void SetVerticalSync(bool on) { m_verticalSync = on; }
+    // Full-screen mode limits; -1 (the default) switches the choice off.
+    void SetVideoModeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+    {
+        m_minWidth = minWidth, m_minHeight = minHeight, m_maxWidth = maxWidth, m_maxHeight = maxHeight;
+    }
+    void SetAspectLimits(int minX, int minY, int maxX, int maxY)
+    {
+        m_minAspectX = minX, m_minAspectY = minY, m_maxAspectX = maxX, m_maxAspectY = maxY;
+    }
+    void SetRequiredVideoMemory(uint32_t bytes) { m_requiredVideoMemory = bytes; }
     void SetHideSystemCursor(bool hide) { m_hideSystemCursor = hide; }
     void SetUseLooseData(bool loose) { m_looseData = loose; }
     bool IsUsingLooseData() const { return m_looseData; }
@@ -94,8 +111,17 @@ protected:
     {
         return m_graphics ? CApplication::GetLogicalScreenHeight() : m_windowHeight;
     }
+    // The begin-scene part of a frame: false when nothing may be drawn.
     bool BeginScene();
+    // Ends the scene and presents it.
     void EndScene();
+    // Builds the start-up video mode (defaults, the config, Settings.xml)
+    // and starts the renderer with all its parts.
+    void InitVideo();
+    // Waits for the next frame when presenting does not.
+    void PaceFrame();
+    // The size and aspect limits of the full-screen mode choice.
+    bool IsAcceptableVideoMode(int width, int height) const;
     // Mounts the data pack, or selects the loose "data" folder.
     virtual void InitDataSource();
     // The delayed loaders of the resource managers and the sample manager,
@@ -120,6 +146,7 @@ protected:
     CString m_configPath;
     bool m_running = false;
     CApplicationConfig m_config{*this};
+    CFramePacer m_framePacer;
 };
 
 } // namespace Engine

@@ -83,7 +83,13 @@ public:
     // False when nothing may be drawn this frame.
     virtual bool gBeginScene() = 0;
     virtual void gEndScene() = 0;
+    // Presents the frame gEndScene finished; asked again without a new
+    // frame (a paint event while the application idles) it shows the last
+    // one again.
     virtual void gFlipBuffers() = 0;
+    // True when gFlipBuffers waits for the display's refresh; otherwise the
+    // application paces its frames itself.
+    virtual bool IsPresentPaced() const { return false; }
     virtual bool InitDriverLibrary() = 0;
     virtual void DoneDriverLibrary() = 0;
     // Handles the waiting window events; true when the application must
@@ -196,9 +202,9 @@ public:
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
-    // The window's contents must be shown again (back ends that present
-    // from memory); nothing by default.
-    virtual void OnPaint() {}
+    // The window's contents must be shown again: while active the frame
+    // loop presents anyway; an idle one shows its last frame again.
+    virtual void OnPaint();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
     void SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source);
@@ -212,9 +218,15 @@ public:
     // client area of another size (a full-screen desktop window) first.
     Geometry::CPoint ClientToLogical(const Geometry::CPoint& client) const;
     Geometry::CPoint LogicalToClient(const Geometry::CPoint& logical) const;
+    // A display pixel as a pixel of the window's client area, which can be
+    // of another size (a full-screen window over the desktop).
+    Geometry::CPoint DisplayToClient(const Geometry::CPoint& display) const;
     void LogVideoModes() const;
     const std::vector<Platform::SDisplayMode>& GetDisplayModes() const { return m_displayModes; }
     const Platform::SDisplayMode& GetDesktopMode() const { return m_desktopMode; }
+    // The display's refresh in Hz (the desktop's: full screen does not
+    // switch the display); 60 when unknown.
+    int GetRefreshRate() const;
 
     // --- simple accessors ----------------------------------------------------------------------
     bool IsWindowed() const { return !m_videoMode.fullScreen; }

@@ -14,7 +14,16 @@ namespace Engine::Graphics {
 
 namespace {
 
-// (w, h) divided by their greatest common divisor; (0, 0) stays (0, 0).
+void LogMode(const char* when, const CVideoMode& mode)
+{
+    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight, mode.colorBits,
+                                  mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
+}
+
+bool g_modesLogged = false;
+
+} // namespace
+
 void ReduceRatio(int& w, int& h)
 {
     int a = w < 0 ? -w : w, b = h < 0 ? -h : h;
@@ -29,13 +38,29 @@ void ReduceRatio(int& w, int& h)
     }
 }
 
-void LogMode(const char* when, const CVideoMode& mode)
-{
-    CLog::GetInstance().WriteLine("%s: %dx%dx%d %d Hz %s", when, mode.displayWidth, mode.displayHeight, mode.colorBits,
-                                  mode.refreshRate, mode.fullScreen ? "Fullscreen" : "Windowed");
-}
+namespace {
 
-bool g_modesLogged = false;
+// The whole desktop as the display, the picture as large as it fits in the
+// middle (bars left and right, or above and below).
+void LetterboxOnDesktop(const Platform::SDisplayMode& desktop, CVideoMode& mode)
+{
+    int dw = desktop.width, dh = desktop.height;
+    ReduceRatio(dw, dh);
+    mode.letterbox = true;
+    mode.displayWidth = desktop.width;
+    mode.displayHeight = desktop.height;
+    mode.aspectWidth = dw;
+    mode.aspectHeight = dh;
+    if (int64_t(desktop.width) * mode.height >= int64_t(desktop.height) * mode.width) {
+        const int picture = int(int64_t(desktop.height) * mode.width / mode.height);
+        const int left = (desktop.width - picture) / 2;
+        mode.viewport = Geometry::CRect(left, 0, left + picture, desktop.height);
+    } else {
+        const int picture = int(int64_t(desktop.width) * mode.height / mode.width);
+        const int top = (desktop.height - picture) / 2;
+        mode.viewport = Geometry::CRect(0, top, desktop.width, top + picture);
+    }
+}
 
 } // namespace
 
@@ -55,7 +80,12 @@ void CGraphics::EnumVideoModes()
     Platform::SDisplayMode desktop;
     if (!m_modeSource->GetDesktopMode(desktop))
         desktop = Platform::SDisplayMode();
-    for (const Platform::SDisplayMode& mode : m_modeSource->GetModes()) {
+    std::vector<Platform::SDisplayMode> modes = m_modeSource->GetModes();
+    // The video system now and then answers with no modes at all while it
+    // settles (seen after re-creating the renderer); a second ask gets them.
+    if (modes.empty())
+        modes = m_modeSource->GetModes();
+    for (const Platform::SDisplayMode& mode : modes) {
         if (mode.bitsPerPixel >= 16) {
             m_displayModes.push_back(mode);
             m_displayModes.back().reserved = 0;
@@ -151,6 +181,19 @@ void CGraphics::AdjustVideoMode(CVideoMode& mode)
                 highest = std::max(highest, m.refreshRate);
         if (uint32_t(refresh) > uint32_t(highest)) // -1 is no limit
             refresh = highest;
+        const bool desktopUsable = m_desktopMode.width > 0 && m_desktopMode.height > 0 &&
+            m_desktopMode.bitsPerPixel >= 16 && mode.width > 0 && mode.height > 0;
+        if (highest == -1 && desktopUsable && m_letterboxAllowed && SupportsLetterbox() &&
+            mode.displayWidth < m_desktopMode.width && mode.displayHeight < m_desktopMode.height) {
+            // No mode of the picture's size, but the back end shows full
+            // screen as a desktop-sized window: the picture stays full
+            // screen, scaled into the desktop.
+            LetterboxOnDesktop(m_desktopMode, mode);
+            wanted = m_desktopMode.bitsPerPixel >= 24 ? 32 : 16;
+            highest = m_desktopMode.refreshRate;
+            if (uint32_t(refresh) > uint32_t(highest))
+                refresh = highest;
+        }
         if (highest == -1) {
             if (mode.displayWidth < m_desktopMode.width && mode.displayHeight < m_desktopMode.height) {
                 mode.forceFullScreen = false;
@@ -171,6 +214,15 @@ void CGraphics::AdjustVideoMode(CVideoMode& mode)
         mode.alphaBits = m_desktopMode.bitsPerPixel == 32 ? 8 : 0;
     }
     LogMode("After", mode);
+}
+
+int CGraphics::GetRefreshRate() const
+{
+    // Full screen covers the desktop without switching the display, so the
+    // desktop's rate holds in both states. Rates outside what displays run
+    // at are reports of "unknown" (some X servers give 0 or 1).
+    const int hz = m_desktopMode.refreshRate;
+    return hz >= 24 && hz <= 500 ? hz : 60;
 }
 
 Geometry::CPoint CGraphics::ClientToLogical(const Geometry::CPoint& client) const

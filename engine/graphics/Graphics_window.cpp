@@ -144,6 +144,13 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
     }
 }
 
+void CGraphics::OnPaint()
+{
+    const IGraphicsHost* app = GetApplication();
+    if (app && !app->IsActive())
+        gFlipBuffers();
+}
+
 void CGraphics::DispatchKey(const Platform::SEvent& event)
 {
     using Platform::EEventType;
@@ -236,6 +243,20 @@ Geometry::CPoint CGraphics::ClientToDisplay(int x, int y) const
         x = int(int64_t(x) * displayWidth / width);
     if (height > 0 && displayHeight > 0 && height != displayHeight)
         y = int(int64_t(y) * displayHeight / height);
+    return Geometry::CPoint(x, y);
+}
+
+Geometry::CPoint CGraphics::DisplayToClient(const Geometry::CPoint& display) const
+{
+    int width = 0, height = 0;
+    if (m_window)
+        m_window->GetClientSize(width, height);
+    const int displayWidth = m_videoMode.displayWidth, displayHeight = m_videoMode.displayHeight;
+    int x = display.x, y = display.y;
+    if (width > 0 && displayWidth > 0 && width != displayWidth)
+        x = int(int64_t(x) * width / displayWidth);
+    if (height > 0 && displayHeight > 0 && height != displayHeight)
+        y = int(int64_t(y) * height / displayHeight);
     return Geometry::CPoint(x, y);
 }
 

@@ -29,4 +29,9 @@ public:
     bool letterbox = false; // shown in the viewport of a desktop-sized display
 };
 
+// (width, height) divided by their greatest common divisor (Euclid's
+// algorithm): 1920 x 1080 gives 16 x 9; a height of 0 gives (1, 0) and
+// (0, 0) stays (0, 0).
+void ReduceRatio(int& width, int& height);
+
 } // namespace Engine::Graphics

@@ -29,10 +29,15 @@ bool CMouse::Poll(int x, int y, int, int, int& dx, int& dy, int& wheel, uint8_t 
     wheel = m_wheel;
     m_wheel = 0;
     std::memcpy(buttons, m_buttons, sizeof(m_buttons));
-    // The window layer reports the system cursor through OnMove as well, so
-    // both position modes read the last move; only the clamping differs.
-    dx = m_x - x;
-    dy = m_y - y;
+    int px = m_x, py = m_y;
+    // Moves come only while the pointer is over the window (or captured);
+    // the system cursor is read wherever it is.
+    if (m_state && !m_state->HasWindowPositions() && m_systemCursor && !m_systemCursor(px, py)) {
+        px = m_x;
+        py = m_y;
+    }
+    dx = px - x;
+    dy = py - y;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "engine/input/MouseDriver.h"
 #include "engine/input/TouchScreenDriver.h"
 
+#include <functional>
+
 namespace Engine::Input {
 class CMouseState;
 }
@@ -51,9 +53,15 @@ public:
     void OnButtonUp(int button) override;
     void OnButtonDown(int button) override;
     void OnMove(int x, int y) override;
+    // Where the system cursor is, in the window's client pixels (or on the
+    // desktop without a window); false when it cannot be read. Read instead
+    // of the last move when the state takes system-cursor positions.
+    using CCursorSource = std::function<bool(int& x, int& y)>;
+    void SetSystemCursorSource(CCursorSource source) { m_systemCursor = std::move(source); }
 
 private:
-    [[maybe_unused]] CMouseState* m_state; // the state this driver feeds
+    CMouseState* m_state; // the state this driver feeds
+    CCursorSource m_systemCursor;
     int m_wheel = 0;
     uint8_t m_buttons[3] = {};
     int m_x = 0, m_y = 0;

@@ -123,6 +123,14 @@ public:
     void DestroyDeviceObjects();
 
     int GetFileCount() const { return int(m_files.size()); }
+    // The loaded files' names, in name order (the resource report).
+    std::vector<CString> GetFileNames() const
+    {
+        std::vector<CString> names;
+        for (const auto& entry : m_files)
+            names.push_back(entry.first);
+        return names;
+    }
     int GetUseCount(const CString& name) const;
     static CString NormaliseName(const CString& name);
 

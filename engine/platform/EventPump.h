@@ -31,7 +31,7 @@ enum class EEventType
     MouseLeave,
     Close, // the window's close button: a request, not a quit
     FullscreenToggle, // key: the Enter key's code, whose release follows
-    Paint, // the window's contents were lost and must be shown again
+    Paint, // the window's client area must be shown again (all of it)
 };
 
 struct SEvent

@@ -11,6 +11,14 @@ uint64_t GetMonotonicNanoseconds()
     return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
 }
 
+void SleepMicroseconds(uint64_t microseconds)
+{
+    timespec delay;
+    delay.tv_sec = time_t(microseconds / 1000000u);
+    delay.tv_nsec = long(microseconds % 1000000u) * 1000;
+    nanosleep(&delay, nullptr);
+}
+
 uint64_t GetMonotonicMicroseconds()
 {
     return GetMonotonicNanoseconds() / 1000u;

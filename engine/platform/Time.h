@@ -11,6 +11,9 @@ uint64_t GetMonotonicNanoseconds();
 uint64_t GetMonotonicMicroseconds();
 uint32_t GetMonotonicMilliseconds();
 
+// Blocks the calling thread for about that long (a signal may end it early).
+void SleepMicroseconds(uint64_t microseconds);
+
 struct SLocalTime
 {
     int year = 0; // e.g. 2026

@@ -102,6 +102,8 @@ public:
 
     bool HasCapture() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MOUSE_CAPTURE) != 0; }
 
+    void WarpPointer(int x, int y) override { SDL_WarpMouseInWindow(m_window, x, y); }
+
     void* GetNativeHandle() const override { return m_window; }
 
     bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects,
@@ -177,6 +179,14 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
 const char* GetLastWindowError()
 {
     return SDL_GetError();
+}
+
+bool GetDesktopCursorPosition(int& x, int& y)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
 }
 
 } // namespace Engine::Platform

@@ -69,6 +69,9 @@ public:
     // While captured, pointer events keep coming when it leaves the window.
     virtual void SetCapture(bool capture) = 0;
     virtual bool HasCapture() const = 0;
+    // Moves the pointer to a client point (the caller keeps it inside the
+    // client area).
+    virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // The system's window object (an SDL_Window) for the back ends' platform
     // calls; null for fakes.
     virtual void* GetNativeHandle() const = 0;
@@ -88,5 +91,9 @@ public:
 // from GetLastWindowError).
 std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlacement& placement, uint32_t flags);
 const char* GetLastWindowError();
+
+// The pointer on the desktop (SDL's global mouse state); false when the
+// video system is not running.
+bool GetDesktopCursorPosition(int& x, int& y);
 
 } // namespace Engine::Platform

@@ -113,7 +113,14 @@ ref_ptr<CBitmap> MakeChecker()
     return bitmap;
 }
 
-void DrawReferenceScene(CGraphics& graphics)
+} // namespace
+
+ref_ptr<CTexture> CreateCheckerTexture(CGraphics& graphics)
+{
+    return graphics.GetTextureManager()->Create(MakeChecker(), "gfxprobe/checker");
+}
+
+void DrawReferenceFrame(CGraphics& graphics, CTexture* checker)
 {
     SMatrix34 identity;
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
@@ -121,7 +128,6 @@ void DrawReferenceScene(CGraphics& graphics)
     graphics.SetWorldMatrix(identity);
     graphics.SetOrtho2(float(kWidth), float(kHeight), -1.0f, 1.0f);
     graphics.SetClearColor(0, 0, 1);
-    graphics.gBeginScene();
     graphics.gClear(Clear_Color);
     CSceneDrawer drawer(graphics);
 
@@ -137,11 +143,16 @@ void DrawReferenceScene(CGraphics& graphics)
         drawer.Draw({100, 100, 200, 150, 0xFF0000FF});
     }
 
-    ref_ptr<CTexture> checker = graphics.GetTextureManager()->Create(MakeChecker(), "gfxprobe/checker");
-    graphics.SetTexture(0, checker.get_raw());
+    ref_ptr<CTexture> made;
+    if (!checker) {
+        made = CreateCheckerTexture(graphics);
+        checker = made.get_raw();
+    }
+    graphics.SetTexture(0, checker);
     drawer.Draw({300, 100, 332, 132, 0xFFFFFFFF});
     graphics.SetTexture(0, nullptr);
-    graphics.GetTextureManager()->ReleaseTexture(checker.get_raw());
+    if (made)
+        graphics.GetTextureManager()->ReleaseTexture(made.get_raw());
 
     drawer.Draw({500, 100, 550, 150, 0xFF000000});
     graphics.Enable(Switch_AlphaBlend);
@@ -154,6 +165,14 @@ void DrawReferenceScene(CGraphics& graphics)
     graphics.SetBlendFunc(Blend_One, Blend_One);
     drawer.Draw({600, 100, 650, 150, 0xFF808080});
     graphics.Disable(Switch_AlphaBlend);
+}
+
+namespace {
+
+void DrawReferenceScene(CGraphics& graphics)
+{
+    graphics.gBeginScene();
+    DrawReferenceFrame(graphics);
     graphics.gEndScene();
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Without a display both commands fail at once with one clear line and status
+# Without a display every command fails at once with one clear line and status
 # 1 (SDL would otherwise open an invisible window that never ends).
 set -uo pipefail
 probe=$1
@@ -16,6 +16,7 @@ while IFS='|' read -r name args; do
   fi
 done <<CASES
 window|window --frame-ms 1
+app|app
 render|render --driver OpenGL --scene ref --out $work/x.png
 CASES
 [ ! -e "$work/x.png" ] || { echo "FAILED render wrote a picture"; failed=1; }

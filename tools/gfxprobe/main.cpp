@@ -6,13 +6,13 @@
 //   move <x> <y>                 the logical position changed
 // Closing the window ends the loop with status 0. Runs on the renderer
 // without a device, so it needs a display but no graphics driver. Without a
-// display (both commands) it fails at once with status 1: SDL would open an
+// display (every command) it fails at once with status 1: SDL would open an
 // invisible off-screen window that never gets the focus and never ends.
 #include "engine/app/StdApplication.h"
-#include "engine/core/Exception.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/InputState.h"
 #include "tools/common/ToolSupport.h"
+#include "tools/gfxprobe/AppCommand.h"
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include <chrono>
@@ -33,32 +33,17 @@ public:
         SetName("gfxprobe");
         SetWindowWidth(800);
         SetWindowHeight(600);
+        // The renderer without a device: a real window, nothing drawn.
+        SGraphicsDriver null;
+        null.shortName = null.longName = "Null";
+        null.factory = [](Input::CInputState* input) { return new Graphics::CGraphics_Null(input); };
+        SetGraphicsDrivers({null});
     }
 
-    void Create() override
+    void ApplyConfigVideoMode(Graphics::CVideoMode& mode) override
     {
-        auto graphics = std::make_unique<Graphics::CGraphics_Null>(&GetInput());
-        Graphics::CVideoMode mode;
-        mode.width = GetWindowWidth();
-        mode.height = GetWindowHeight();
-        mode.colorBits = 24;
-        if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe", mode)) {
-            graphics->Destroy();
-            throw CException("CProbeApplication::Create() : FAILED : the main window could not be created");
-        }
-        m_graphics = graphics.release();
-        CStdApplication::Create();
-    }
-
-    void Destroy() override
-    {
-        CStdApplication::Destroy();
-        if (m_graphics) {
-            m_graphics->Destroy();
-            m_graphics->DoneDriverLibrary();
-            delete m_graphics;
-            m_graphics = nullptr;
-        }
+        CStdApplication::ApplyConfigVideoMode(mode);
+        mode.fullScreen = false; // the test reads the 800 x 600 client area
     }
 
     void UpdateInput() override
@@ -106,7 +91,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gfxprobe window [--frame-ms N]\n"
-                 "       gfxprobe render --driver OpenGL --scene ref --out FILE.png\n");
+                 "       gfxprobe app\n"
+                 "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n");
     return 2;
 }
 
@@ -114,6 +100,8 @@ int Run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "app") == 0)
+        return RunAppCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace Engine::Graphics {
 
@@ -289,13 +292,44 @@ bool CGraphics_OGL::TestGL()
         ok = false;
     }
     CLog::GetInstance().WriteLine("TestOGL() : %s", ok ? "OK" : "FAILED");
+    if (ok)
+        WarmUpRasteriser();
     return ok;
+}
+
+void CGraphics_OGL::WarmUpRasteriser()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // llvmpipe sets up its code generator on the process's first draw and
+    // first copy and keeps a few bytes of it for good, allocated from
+    // generated code that leak reports cannot attribute to any library.
+    // Sanitizer builds make both uses here, invisibly, with leak checks off,
+    // so that a leak reported later is one of the engine's.
+    __lsan::ScopedDisabler mesaKeepsThis;
+    GLuint texture = 0;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glFinish();
+    glPopAttrib();
+    glDeleteTextures(1, &texture);
+#endif
 }
 
 bool CGraphics_OGL::FinishCreate()
 {
     const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
-    if (!m_context->SetSwapInterval(vsync ? 1 : 0) && vsync)
+    const bool intervalSet = m_context->SetSwapInterval(vsync ? 1 : 0);
+    m_swapWaits = vsync && intervalSet;
+    if (vsync && !intervalSet)
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
     ApplyScreenViewport();
@@ -332,6 +366,7 @@ void CGraphics_OGL::TearDown()
         }
         ReleaseDeviceObjects();
     }
+    DeleteKeptFrame();
     if (m_context) {
         CLog::GetInstance().WriteLine("DeleteContext(...)");
         m_context.reset();
@@ -361,7 +396,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     // The window covers the desktop in full screen: no display switch can fail.
     ApplyWindowStyle(m_videoMode);
     if (m_videoMode.fullScreen && m_context)
-        m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0);
+        m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync;
     ResetAppliedStates(true);
     if (m_created) {
         glDisable(GL_BLEND);
@@ -374,6 +409,8 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     UpdateCursor(true);
     ResetDirtyRects();
     m_frameReady = false;
+    m_freshFrame = false;
+    m_keptValid = false;
     RestoreDeviceObjects(1);
     AfterDeviceRestore();
     RestoreDeviceObjects(0);
@@ -425,7 +462,14 @@ void CGraphics_OGL::BlackenLetterbox()
 
 int CGraphics_OGL::GetBackBufferHeight() const
 {
-    return GetScreenHeight();
+    // In a letterboxed full screen the back buffer is the desktop's, not the
+    // logical screen's.
+    int width = 0, height = 0;
+    if (GetWindow())
+        GetWindow()->GetClientSize(width, height);
+    if (height <= 0)
+        height = m_videoMode.displayHeight > 0 ? m_videoMode.displayHeight : GetScreenHeight();
+    return height;
 }
 
 // --- frames -----------------------------------------------------------------------------
@@ -441,7 +485,9 @@ void CGraphics_OGL::gClear(int flags)
         mask |= GL_STENCIL_BUFFER_BIT;
     if (mask == 0 || !m_created)
         return;
-    auto to8 = [](float v) { return v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.0f + 0.5f); };
+    // The bytes the engine colour packs to (times 255.5, truncated), so that
+    // a clear matches a sprite drawn in the same colour.
+    auto to8 = [](float v) { return !(v > 0) ? 0 : v >= 1 ? 255 : int(v * 255.5f); };
     const SColorF& c = GetClearColor();
     glClearColor(to8(c.r) / 255.0f, to8(c.g) / 255.0f, to8(c.b) / 255.0f, 0.0f);
     glClear(mask);
@@ -451,12 +497,126 @@ void CGraphics_OGL::gEndScene()
 {
     glFlush();
     m_frameReady = true;
+    m_freshFrame = true;
 }
 
 void CGraphics_OGL::gFlipBuffers()
 {
-    if (m_frameReady && m_context)
+    if (!m_frameReady || !m_context)
+        return;
+    if (m_freshFrame) {
+        m_freshFrame = false;
+        // Only an idle application can be asked to show a frame again; the
+        // copy of an active one's frames would be stale by then.
+        if (IsApplicationActive())
+            m_keptValid = false;
+        else
+            KeepFrame();
         m_context->SwapBuffers();
+        return;
+    }
+    if (!m_keptValid)
+        return;
+    ShowKeptFrame();
+    m_context->SwapBuffers();
+}
+
+// --- the kept frame ------------------------------------------------------------------------
+
+bool CGraphics_OGL::IsApplicationActive() const
+{
+    const IGraphicsHost* app = GetApplication();
+    return app == nullptr || app->IsActive();
+}
+
+void CGraphics_OGL::KeepFrame()
+{
+    int width = 0, height = 0;
+    if (GetWindow())
+        GetWindow()->GetClientSize(width, height);
+    m_keptValid = false;
+    if (width <= 0 || height <= 0)
+        return;
+    const int textureWidth = CHardwareTexture_OGL::NextPowerOfTwo(width);
+    const int textureHeight = CHardwareTexture_OGL::NextPowerOfTwo(height);
+    glPushAttrib(GL_TEXTURE_BIT);
+    if (m_keptFrame == 0)
+        glGenTextures(1, &m_keptFrame);
+    glBindTexture(GL_TEXTURE_2D, m_keptFrame);
+    if (textureWidth != m_keptTextureWidth || textureHeight != m_keptTextureHeight) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, textureWidth, textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        m_keptTextureWidth = textureWidth;
+        m_keptTextureHeight = textureHeight;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glPopAttrib();
+    m_keptWidth = width;
+    m_keptHeight = height;
+    m_keptValid = true;
+}
+
+void CGraphics_OGL::ShowKeptFrame()
+{
+    // Every state touched here is restored, so the render-state cache still
+    // tells what the device holds.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    for (int stage = 3; stage >= 0; --stage) {
+        if (stage > 0 && !m_gl.activeTexture)
+            continue;
+        SelectTextureUnit(stage);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    for (GLenum feature :
+         {GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_STENCIL_TEST})
+        glDisable(feature);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, m_keptWidth, m_keptHeight);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, m_keptWidth, 0, m_keptHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_keptFrame);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const float u = float(m_keptWidth) / float(m_keptTextureWidth);
+    const float v = float(m_keptHeight) / float(m_keptTextureHeight);
+    const float w = float(m_keptWidth), h = float(m_keptHeight);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(u, 0);
+    glVertex2f(w, 0);
+    glTexCoord2f(u, v);
+    glVertex2f(w, h);
+    glTexCoord2f(0, v);
+    glVertex2f(0, h);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void CGraphics_OGL::DeleteKeptFrame()
+{
+    if (m_keptFrame != 0 && m_context)
+        glDeleteTextures(1, &m_keptFrame);
+    m_keptFrame = 0;
+    m_keptTextureWidth = m_keptTextureHeight = 0;
+    m_keptValid = false;
 }
 
 } // namespace Engine::Graphics

@@ -48,6 +48,7 @@ public:
     bool gBeginScene() override { return m_created; }
     void gEndScene() override;
     void gFlipBuffers() override;
+    bool IsPresentPaced() const override { return m_swapWaits; }
     bool InitDriverLibrary() override { return true; }
     void DoneDriverLibrary() override {}
     bool ChangeVideoMode(const CVideoMode& mode) override;
@@ -102,6 +103,7 @@ public:
 
 private:
     bool CreateContext();
+    void WarmUpRasteriser();
     void LoadDriverInfo();
     void DetermineVideoMemory();
     void SetupTextureFormats();
@@ -112,6 +114,12 @@ private:
     // 16 << stage texture coordinates.
     int EnableClientArrays(CVertexBuffer* vertices);
     void DisableClientArrays(int enabledMask);
+    // The back buffer is undefined after a swap, so a frame presented while
+    // the application idles is copied first and drawn again for a paint.
+    bool IsApplicationActive() const;
+    void KeepFrame();
+    void ShowKeptFrame();
+    void DeleteKeptFrame();
 
     std::unique_ptr<Platform::CGLContext> m_context;
     CString m_extensions;
@@ -121,6 +129,12 @@ private:
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;
     ref_ptr<CRenderTarget_OGL> m_currentTarget;
     bool m_ownsTextureManager = false;
+    bool m_swapWaits = false; // the swap interval of 1 took effect
+    bool m_freshFrame = false; // gEndScene ran since the last present
+    unsigned m_keptFrame = 0; // texture name, 0 before the first copy
+    int m_keptWidth = 0, m_keptHeight = 0; // the copied client area
+    int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
+    bool m_keptValid = false;
 };
 
 } // namespace Engine::Graphics

@@ -128,10 +128,16 @@ void CGraphics_OGL::SetRenderTarget(CRenderTarget* target)
     ref_ptr<CRenderTarget_OGL> next(target ? static_cast<CRenderTarget_OGL*>(target) : m_defaultTarget.get_raw());
     if (m_currentTarget.IsValid() && m_currentTarget.get_raw() != next.get_raw() && m_currentTarget->GetName() >= 0)
         m_currentTarget->CopyFromBackBuffer();
-    if (next->IsDefault())
+    if (next->IsDefault()) {
         ApplyScreenViewport();
-    else
-        glViewport(0, GetBackBufferHeight() - next->GetHeight(), next->GetWidth(), next->GetHeight());
+    } else {
+        // The target's corner of the back buffer, top left; the letterbox's
+        // scissor would cut it off, so clears follow the target too.
+        const int y = GetBackBufferHeight() - next->GetHeight();
+        glViewport(0, y, next->GetWidth(), next->GetHeight());
+        if (m_videoMode.letterbox)
+            glScissor(0, y, next->GetWidth(), next->GetHeight());
+    }
     m_currentTarget = next;
 }
 

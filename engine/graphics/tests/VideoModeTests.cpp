@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using SysInfoLogTest = EngineTest::CLogTest;
 
 using namespace Engine;
@@ -95,6 +98,65 @@ TEST(VideoModes, RequestsAreFittedToTheModeList)
     }
     const CVideoMode fallback = Adjust({1024, 768, 60, 32}, modes, Request(640, 480, true), false);
     EXPECT_TRUE(fallback.forceWindowed);
+}
+
+TEST(VideoModes, AnUnlistedFullScreenSizeStaysFullScreenThroughTheLetterbox)
+{
+    struct SCase
+    {
+        const char* name;
+        SDisplayMode desktop;
+        CRect viewport;
+    };
+    // No 800 by 600 mode listed; the picture fills the desktop as far as it
+    // fits, in its middle.
+    const SCase cases[] = {
+        {"same shape", {1024, 768, 60, 32}, CRect(0, 0, 1024, 768)},
+        {"narrower desktop", {1280, 1024, 75, 32}, CRect(0, 32, 1280, 992)},
+        {"wider desktop", {1000, 600, 60, 16}, CRect(100, 0, 900, 600)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SDisplayMode> modes = {c.desktop, {640, 480, 60, 32}};
+        const CVideoMode mode = Adjust(c.desktop, modes, Request(800, 600, true, 85));
+        EXPECT_TRUE(mode.fullScreen);
+        EXPECT_FALSE(mode.forceWindowed);
+        EXPECT_TRUE(mode.letterbox);
+        EXPECT_EQ(mode.displayWidth, c.desktop.width);
+        EXPECT_EQ(mode.displayHeight, c.desktop.height);
+        EXPECT_EQ(mode.viewport, c.viewport);
+        EXPECT_EQ(mode.colorBits, c.desktop.bitsPerPixel == 32 ? 24 : 16);
+        EXPECT_EQ(mode.refreshRate, std::min(85, c.desktop.refreshRate));
+        EXPECT_EQ(mode.width, 800); // the game still draws 800 by 600
+    }
+}
+
+TEST(VideoModes, AnEmptyModeListIsAskedForAgainOnce)
+{
+    // Answers with no modes the first `empty` times it is asked.
+    class CSettlingModes : public CFakeDisplayModes
+    {
+    public:
+        CSettlingModes(int empty) : CFakeDisplayModes({1024, 768, 60, 32}, {{1024, 768, 60, 32}}), m_empty(empty) {}
+        std::vector<SDisplayMode> GetModes() override
+        {
+            ++asked;
+            return asked <= m_empty ? std::vector<SDisplayMode>() : CFakeDisplayModes::GetModes();
+        }
+        int asked = 0;
+
+    private:
+        int m_empty;
+    };
+    for (int empty : {1, 2}) {
+        SRendererFixture f({1024, 768, 60, 32}, {});
+        auto source = std::make_unique<CSettlingModes>(empty);
+        CSettlingModes* settling = source.get();
+        f.graphics.SetDisplayModeSource(std::move(source));
+        f.graphics.EnumVideoModes();
+        EXPECT_EQ(settling->asked, 2) << empty;
+        EXPECT_EQ(f.graphics.GetDisplayModes().size(), empty == 1 ? 1u : 0u) << empty;
+    }
 }
 
 TEST(VideoModes, AnUnsupportedSizeIsReported)

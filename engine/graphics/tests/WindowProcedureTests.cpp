@@ -140,6 +140,19 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     EXPECT_EQ(f.host.calls, Strings({"activate", "resume"}));
 }
 
+TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainOnlyWhileIdle)
+{
+    f.graphics.gEndScene();
+    f.graphics.gFlipBuffers();
+    ASSERT_EQ(f.graphics.GetPresentCount(), 1);
+    f.graphics.WindowProcedure(Event(EEventType::Paint)); // active: the next frame shows it
+    EXPECT_EQ(f.graphics.GetPresentCount(), 1);
+    f.host.active = false;
+    f.graphics.WindowProcedure(Event(EEventType::Paint));
+    EXPECT_EQ(f.graphics.GetPresentCount(), 2);
+    EXPECT_EQ(f.host.calls, Strings());
+}
+
 TEST_F(WindowProcedure, ShapeFifteenHidesThePointerOverTheClientAreaOnly)
 {
     f.host.showSystemCursor = 1;

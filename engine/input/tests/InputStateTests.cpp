@@ -75,6 +75,38 @@ TEST_F(InputFixture, MouseClampsWindowPositionsAndSumsTheWheel)
     EXPECT_TRUE(mouse.IsButtonDown(1));
 }
 
+TEST_F(InputFixture, SystemCursorModeReadsTheCursorUnclamped)
+{
+    struct SCase
+    {
+        bool windowPositions;
+        bool cursorReadable;
+        int x, y;
+    };
+    // The last move is (10, 20); the system cursor is outside, at (900, -40).
+    const SCase cases[] = {
+        {false, true, 900, -40}, // the cursor, not clamped to the screen
+        {false, false, 10, 20}, // unreadable: the last move
+        {true, true, 10, 20}, // window positions never read the cursor
+    };
+    for (const SCase& c : cases) {
+        CInputState input;
+        auto driver = std::make_unique<Callback::CMouse>(&input.GetMouse());
+        driver->SetSystemCursorSource([&c](int& x, int& y) {
+            x = 900;
+            y = -40;
+            return c.cursorReadable;
+        });
+        driver->OnMove(10, 20);
+        input.GetMouse().SetDriver(std::move(driver));
+        input.GetMouse().SetClipSize(800, 600);
+        input.GetMouse().SetWindowPositions(c.windowPositions);
+        input.Update();
+        EXPECT_EQ(input.GetMouse().GetX(), c.x) << c.windowPositions << c.cursorReadable;
+        EXPECT_EQ(input.GetMouse().GetY(), c.y) << c.windowPositions << c.cursorReadable;
+    }
+}
+
 TEST(InputState, StatesWithoutDriversKeepTheirValues)
 {
     CInputState input;

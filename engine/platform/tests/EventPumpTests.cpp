@@ -60,6 +60,8 @@ protected:
             return "bdown " + std::to_string(e.button);
         case EEventType::MouseMove:
             return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+        case EEventType::Paint:
+            return "paint";
         default:
             return "other";
         }
@@ -126,4 +128,14 @@ TEST_F(EventPump, WheelNotchesCount120AwayFromTheUser)
     extra.button.button = SDL_BUTTON_X1;
     EXPECT_EQ(Run({wheel, flipped, sideways, button, extra}),
               std::vector<std::string>({"wheel 120", "wheel -120", "bdown 1"}));
+}
+
+TEST_F(EventPump, AnExposedWindowIsAPaint)
+{
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_Event moved = exposed;
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    EXPECT_EQ(Run({exposed, moved}), std::vector<std::string>({"paint"}));
 }

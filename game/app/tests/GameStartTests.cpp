@@ -1,6 +1,8 @@
 // Starts the real executable in a scratch run folder and checks what it
 // leaves behind: exit status, log, data folder. Run as root, the game runs as
-// "nobody" so that permissions bind it as they bind a player.
+// "nobody" so that permissions bind it as they bind a player. The game draws
+// with OpenGL in a window of the test X server (Settings.xml asks for a
+// window); the tests that need it skip without a display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A start under the sanitizers with a software OpenGL on a busy machine can
+// take many seconds; a test that fails waits this long.
+constexpr int kTimeoutMs = 60000;
+
 class GameStart : public ::testing::Test
 {
 protected:
@@ -32,7 +38,22 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(m_root / "run");
         WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+        WriteFile(m_root / "run" / "Settings.xml",
+                  "<settings><graphics driver=\"opengl\" fullscreen=\"oFF\"/></settings>");
+        ShareDisplayCookie();
         GiveToPlayer(m_root);
+    }
+
+    static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+    // The X server's cookie file is the runner's own: the player gets a copy.
+    void ShareDisplayCookie()
+    {
+        const char* cookie = std::getenv("XAUTHORITY");
+        if (geteuid() != 0 || !cookie || !fs::exists(cookie))
+            return;
+        fs::copy_file(cookie, m_root / "Xauthority", fs::copy_options::overwrite_existing);
+        m_cookie = "XAUTHORITY=" + (m_root / "Xauthority").string();
     }
 
     static constexpr uid_t kPlayer = 65534; // nobody
@@ -88,7 +109,9 @@ protected:
             setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
             setenv("ENGINE_NO_MESSAGEBOX", "1", 1);
             setenv("ENGINE_NO_SHELL_OPEN", "1", 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (!m_cookie.empty())
+                putenv(const_cast<char*>(m_cookie.c_str()));
             for (const std::string& entry : extraEnv)
                 putenv(const_cast<char*>(entry.c_str()));
             dup2(err, 2);
@@ -99,7 +122,7 @@ protected:
     }
 
     // Waits for the process to end by itself; -1 on a time-out (then killed).
-    static int WaitExit(pid_t pid, int timeoutMs = 20000)
+    static int WaitExit(pid_t pid, int timeoutMs = kTimeoutMs)
     {
         int status = 0;
         for (int waited = 0; waited < timeoutMs; waited += 20) {
@@ -112,8 +135,21 @@ protected:
         return -1;
     }
 
+    std::vector<std::string> Attempts() const
+    {
+        std::vector<std::string> attempts;
+        const std::string prefix = "CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver '";
+        std::istringstream log(Read(DataFolder() / "Tamberwickson.log"));
+        for (std::string line; std::getline(log, line);) {
+            const size_t at = line.find(prefix);
+            if (at != std::string::npos)
+                attempts.push_back(line.substr(at + prefix.size(), line.size() - at - prefix.size() - 4));
+        }
+        return attempts;
+    }
+
     // Waits until the file holds the text.
-    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = 20000) const
+    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = kTimeoutMs) const
     {
         for (int waited = 0; waited < timeoutMs; waited += 50) {
             if (Read(file).find(text) != std::string::npos)
@@ -124,7 +160,7 @@ protected:
     }
 
     // Waits until the log shows that the loop runs.
-    bool WaitForLog(const std::string& text, int timeoutMs = 20000) const
+    bool WaitForLog(const std::string& text, int timeoutMs = kTimeoutMs) const
     {
         return WaitForText(DataFolder() / "Tamberwickson.log", text, timeoutMs);
     }
@@ -141,12 +177,15 @@ protected:
     }
 
     fs::path m_root;
+    std::string m_cookie; // "XAUTHORITY=..." for the player, or empty
 };
 
 } // namespace
 
 TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
 
@@ -163,6 +202,8 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     const char* blocks[] = {"[CPU Info begin]",
                             "[Application Info begin]",
+                            "CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver 'OpenGL'...",
+                            "    After: 800x600x24 85 Hz Windowed",
                             "[Initializing Standard Application begin]",
                             "    [Initializing Keyboard begin]",
                             "    [Initializing Mouse begin]",
@@ -182,6 +223,7 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
         ASSERT_NE(found, std::string::npos) << block << "\n" << log;
         at = found;
     }
+    EXPECT_EQ(Attempts(), std::vector<std::string>{"OpenGL"});
     EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
     struct stat info = {};
     ASSERT_EQ(stat(DataFolder().c_str(), &info), 0);
@@ -192,6 +234,8 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 // does: in order, with the settings saved.
 TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     for (const int signal : {SIGHUP, SIGINT}) {
         fs::remove_all(DataFolder());
         const pid_t pid = Start();
@@ -241,6 +285,8 @@ TEST_F(GameStart, MissingPlayUrlIsAFailureNamedWithItsPath)
 // game runs on defaults and says so.
 TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     ASSERT_EQ(RunOnce(), 0);
     const fs::path config = DataFolder() / "Tamberwickson.cfg";
     const std::string bytes = Read(config);
@@ -264,6 +310,8 @@ TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 // current folder instead.
 TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     ASSERT_EQ(RunOnce(), 0); // a config and a log to keep
     const std::string folder = DataFolder().string() + "/";
     const std::string config = Read(DataFolder() / "Tamberwickson.cfg");
@@ -301,7 +349,7 @@ TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
         // Said once, and nothing else from the game (a sanitizer may add its summary).
         const std::string err = Read(m_root / "stderr.txt");
         EXPECT_EQ(err.find("Tamberwickson: "), err.rfind("Tamberwickson: ")) << c.name << ": " << err;
-        EXPECT_EQ(List(m_root / "run"), std::vector<std::string>{"play.url"}) << c.name;
+        EXPECT_EQ(List(m_root / "run"), (std::vector<std::string>{"Settings.xml", "play.url"})) << c.name;
         ASSERT_EQ(chmod(DataFolder().c_str(), 0700), 0);
         EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), config) << c.name;
         EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log"), log) << c.name;
@@ -309,8 +357,36 @@ TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
     EXPECT_TRUE(fs::is_empty(m_root / "readonly"));
 }
 
+TEST_F(GameStart, WithoutAnyRendererTheStartEndsWithTheReport)
+{
+    struct SCase
+    {
+        const char* settings; // empty: no Settings.xml
+        std::vector<std::string> attempts;
+    } cases[] = {{"", {"Direct3D 8", "OpenGL", "Software Emulation"}},
+                 {"<settings><graphics driver=\"OpenGL\"/></settings>", {"OpenGL"}}};
+    for (const SCase& c : cases) {
+        fs::remove(m_root / "run" / "Settings.xml");
+        if (*c.settings)
+            WriteFile(m_root / "run" / "Settings.xml", c.settings);
+        fs::remove(DataFolder() / "Tamberwickson.log");
+        // The dummy video driver has no OpenGL.
+        EXPECT_EQ(WaitExit(Start({"SDL_VIDEODRIVER=dummy"})), 1) << c.settings;
+        EXPECT_EQ(Attempts(), c.attempts) << c.settings;
+        const std::string err = Read(m_root / "stderr.txt");
+        EXPECT_NE(err.find("Error: No graphics driver could be started."), std::string::npos) << err;
+        EXPECT_EQ(err.find("Application Error"), std::string::npos) << err;
+        EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log").find("EXCEPTION FOUND"), std::string::npos);
+    }
+}
+
 TEST_F(GameStart, FailedSubsystemIsFatal)
 {
+#ifndef ENGINE_TEST_HOOKS
+    GTEST_SKIP() << "a Release build carries no start-up failure hook";
+#endif
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     EXPECT_EQ(WaitExit(Start({"ENGINE_TEST_FAIL_SUBSYSTEMS=0x10"})), 255);
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Application"), std::string::npos) << log;
@@ -320,6 +396,8 @@ TEST_F(GameStart, FailedSubsystemIsFatal)
 
 TEST_F(GameStart, ProcessorExceptionEndsWithOneLineInTheLog)
 {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
     const std::string before = Read(DataFolder() / "Tamberwickson.log");

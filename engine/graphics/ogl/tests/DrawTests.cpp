@@ -184,6 +184,43 @@ TEST_F(OpenGLDraw, LeavingATargetCopiesItsCornerOfTheBackBuffer)
     EXPECT_EQ(0x0000FFu, texels[7 * 16 + 15] & 0xFFFFFF);
 }
 
+TEST_F(OpenGLDraw, ClearColourBytesAreTheEngineColoursBytes)
+{
+    graphics->SetClearColor(0.5f, 0.25f, 1.0f);
+    graphics->gClear(Clear_Color);
+    EXPECT_EQ(0xFF3F7Fu, Pixel(0, 0)); // 0.5 -> 127, 0.25 -> 63, as the packed colour
+}
+
+TEST_F(OpenGLDraw, RenderTargetsWorkInALetterboxedFullScreen)
+{
+    CVideoMode mode = graphics->GetVideoMode();
+    mode.width = mode.height = 64;
+    mode.fullScreen = true;
+    ASSERT_TRUE(graphics->ChangeVideoMode(mode));
+    if (!graphics->GetVideoMode().letterbox)
+        GTEST_SKIP() << "no letterbox on this desktop";
+    int width = 0, height = 0;
+    graphics->GetWindow()->GetClientSize(width, height);
+    ASSERT_GT(height, 64);
+
+    ref_ptr<CRenderTarget> target = graphics->CreateRenderTarget(16, 8);
+    graphics->SetRenderTarget(target.get_raw());
+    GLint viewport[4] = {}, scissor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const GLint corner[4] = {0, height - 8, 16, 8}; // the back buffer's top left
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(corner[i], viewport[i]) << i;
+        EXPECT_EQ(corner[i], scissor[i]) << i;
+    }
+    // (Without a window manager the test server keeps the window's old size,
+    // so what the target copies cannot be read back here.)
+    FirstUseOfTheRasteriser([this] { graphics->SetRenderTarget(nullptr); });
+    // Back on the screen, clears stay inside the picture again.
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(height, scissor[3]);
+}
+
 TEST_F(OpenGLDraw, FullScreenShowsTheScreenInTheMiddleOfTheDesktop)
 {
     // A square screen on the test server's 4:3 desktop: the picture keeps

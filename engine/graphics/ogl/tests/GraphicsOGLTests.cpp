@@ -178,6 +178,56 @@ TEST_F(OpenGLTest, RenderTargetsAreSquarePowersOfTwo)
     EXPECT_EQ(target.get_raw(), graphics->GetRenderTarget().get_raw());
 }
 
+// The frame a paint while idle presents again is drawn into the back buffer
+// before the swap (which leaves the back buffer as it was on this X server:
+// the swap copies). What X shows is checked by gfxprobe's test.
+TEST_F(OpenGLTest, APaintWhileIdleShowsTheLastFrameAgain)
+{
+    ASSERT_TRUE(Create(64, 32));
+    constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00;
+    auto frame = [this](float r, float g, float b) {
+        graphics->SetClearColor(r, g, b);
+        graphics->gClear(Clear_Color);
+        graphics->gEndScene();
+        graphics->gFlipBuffers();
+    };
+    auto spoilBackBuffer = [this] { // its contents are undefined after a swap
+        graphics->SetClearColor(0, 1, 0);
+        graphics->gClear(Clear_Color);
+    };
+    auto pixel = [this](int x, int y) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(ReadBackBuffer_OGL(*graphics, width, height, pixels));
+        return pixels.empty() ? 0u : pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+    };
+    host.active = false; // the tick after a deactivation draws this frame
+    frame(1, 0, 0);
+    spoilBackBuffer();
+    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+    EXPECT_EQ(pixel(10, 10), kRed);
+    EXPECT_EQ(pixel(63, 31), kRed);
+    spoilBackBuffer();
+    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint)); // as often as asked
+    EXPECT_EQ(pixel(0, 0), kRed);
+
+    // A frame drawn while active is not kept: a later paint presents nothing.
+    host.active = true;
+    frame(0, 0, 1);
+    host.active = false;
+    spoilBackBuffer();
+    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+    EXPECT_EQ(pixel(10, 10), kGreen);
+
+    // The kept frame leaves the render states as the cache knows them.
+    frame(1, 0, 0);
+    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+}
+
 TEST_F(OpenGLTest, TheFactoryMakesAnOpenGLRenderer)
 {
     std::unique_ptr<CGraphics> made(CreateGraphics_OGL(&host.input));

@@ -1,0 +1,151 @@
+// Whole runs of the application frame in this process: start-up, the main
+// loop over the platform's pump, shut-down.
+#include "engine/app/StdGameApplication.h"
+#include "engine/core/DelayedLoader.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Registry.h"
+#include "testsupport/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ScratchFolder()
+{
+    const fs::path root = fs::path(::testing::TempDir()) /
+        (std::string("app_run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+// Its one loader step is interrupted by SIGTERM, as a player's Ctrl+C or a
+// logout would interrupt a loading screen.
+class CInterruptedLoader : public IDelayedLoader
+{
+public:
+    void Prepare() override {}
+    int GetStepCount() override { return 1; }
+    void LoadStep(int /*step*/) override { std::raise(SIGTERM); }
+    void Finish() override {}
+};
+
+class CLoadingRunApp : public CStdGameApplication
+{
+public:
+    CLoadingRunApp()
+    {
+        SetName("RunTest");
+        SetCompanyName("EngineTests");
+    }
+    void Update(double /*time*/, double /*step*/) override
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            ProcessDelayedLoaders(0.0, true, false);
+        } else if (++m_framesAfterLoading == 200) {
+            RequestQuit(); // the quit was lost: end the test all the same
+        }
+    }
+    void CollectDelayedLoaders(CDelayedLoaders& loaders) override { loaders.Add(new CInterruptedLoader); }
+
+    bool m_loaded = false;
+    int m_framesAfterLoading = 0;
+};
+
+} // namespace
+
+TEST(AppRun, QuitDuringLoadingEndsTheLoopWithTheConfigSaved)
+{
+    const fs::path root = ScratchFolder();
+    EngineTest::CScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", (root / "data").c_str());
+    env.Set("XDG_CONFIG_HOME", (root / "config").c_str());
+    CLoadingRunApp app;
+    ASSERT_TRUE(app.Run());
+    EXPECT_TRUE(app.m_loaded);
+    EXPECT_EQ(app.m_framesAfterLoading, 0);
+    const fs::path config = fs::path(app.GetDataFolder().c_str()) / app.GetConfigFileName().c_str();
+    EXPECT_TRUE(fs::is_regular_file(config)) << config;
+}
+
+TEST(AppRun, StartupPathIsStoredAndOtherValuesKept)
+{
+    const fs::path root = ScratchFolder();
+    EngineTest::CScopedEnvironment env;
+    env.Set("XDG_CONFIG_HOME", (root / "config").c_str());
+    const std::string path = Platform::CRegistry::GetDefaultPath("EngineTests", "Run Test - Two");
+    ASSERT_FALSE(path.empty());
+    {
+        Platform::CRegistry installer(path);
+        installer.SetValue("InstallPath", "/opt/game");
+        installer.SetValue("StartupPath", "/old/place");
+        ASSERT_TRUE(installer.Save());
+    }
+    CStdGameApplication app;
+    app.SetCompanyName("EngineTests");
+    app.SetName("Run Test: Two");
+    app.StoreStartupPath();
+
+    // What the next run (or the launcher) finds.
+    Platform::CRegistry next(path);
+    ASSERT_TRUE(next.Load());
+    std::string value;
+    EXPECT_TRUE(next.GetValue("StartupPath", value));
+    EXPECT_EQ(value, Platform::GetCurrentFolder());
+    EXPECT_TRUE(next.GetValue("InstallPath", value));
+    EXPECT_EQ(value, "/opt/game");
+}
+
+namespace {
+
+class CRecordingAccelerometer : public Input::CAccelerometerDriver
+{
+public:
+    void Poll(Input::SAcceleration& acceleration) override { acceleration = m_last; }
+    void OnAcceleration(Input::SAcceleration acceleration) override { m_last = acceleration; }
+    bool Init(const Input::CDriverParams&) override { return true; }
+    void Done() override {}
+
+    Input::SAcceleration m_last;
+};
+
+class CInputApp : public CStdApplication
+{
+public:
+    CInputApp() { OnCreate(Subsystem_TouchScreen | Subsystem_Accelerometer); }
+    ~CInputApp() override { ReleaseInputDrivers(); }
+    void Create() override {}
+    void Destroy() override {}
+};
+
+} // namespace
+
+TEST(AppRun, TouchAndAccelerationReachTheirDrivers)
+{
+    CInputApp app;
+    const std::vector<Input::STouchPoint> points = {{1, 10, 20, 3}, {2, -5, 700, 0}};
+    app.OnTouch(points);
+    std::vector<Input::STouchPoint> kept;
+    app.GetInput().GetTouch().GetDriver()->GetPoints(kept);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].id, 2);
+    EXPECT_EQ(kept[1].y, 700);
+    app.OnTouch({});
+    app.GetInput().GetTouch().GetDriver()->GetPoints(kept);
+    EXPECT_TRUE(kept.empty());
+
+    app.GetInput().GetAccelerometer().SetDriver(std::make_unique<CRecordingAccelerometer>());
+    app.OnAcceleration({0.5f, -1.0f, 9.8f, 1.0f, 2.0f});
+    app.GetInput().Update();
+    EXPECT_FLOAT_EQ(app.GetInput().GetAccelerometer().GetAcceleration().z, 9.8f);
+}

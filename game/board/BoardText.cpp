@@ -1,0 +1,141 @@
+#include "game/board/BoardText.h"
+
+#include "engine/core/Exception.h"
+#include "game/board/GameField.h"
+
+#include <sstream>
+#include <vector>
+
+namespace Game {
+
+namespace {
+
+struct SCellText
+{
+    bool hole = false;
+    int type = -1; // no item
+    bool locked = false;
+    bool earth = false;
+};
+
+[[noreturn]] void Fail(int line, const std::string& what)
+{
+    throw Engine::CException(Engine::FormatString("board text line %d: %s", line, what.c_str()));
+}
+
+SCellText ParseToken(const std::string& token, int line)
+{
+    SCellText cell;
+    const char c = token[0];
+    if (token == ".")
+        return cell;
+    if (token == "#") {
+        cell.hole = true;
+        return cell;
+    }
+    if (token == "=") {
+        cell.type = kGlassBase;
+        return cell;
+    }
+    if (token == "@") {
+        cell.type = kRelicBase;
+        return cell;
+    }
+    if (token.size() == 1 && c >= 'a' && c <= 'z') {
+        cell.type = c - 'a';
+        return cell;
+    }
+    if (token.size() == 1 && c >= 'A' && c <= 'Z') {
+        cell.type = c - 'A';
+        cell.locked = true;
+        return cell;
+    }
+    if (token.size() == 2 && c == '~' && token[1] >= 'a' && token[1] <= 'z') {
+        cell.type = token[1] - 'a';
+        cell.earth = true;
+        return cell;
+    }
+    if (c == 'b' && token.size() >= 2 && token.size() <= 3 &&
+        token.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const int kind = std::stoi(token.substr(1));
+        if (kind < kBonusKinds) {
+            cell.type = kBonusBase + kind;
+            return cell;
+        }
+    }
+    Fail(line, "unknown cell '" + token + "'");
+}
+
+} // namespace
+
+void FillBoardFromText(CGameField& field, const std::string& text)
+{
+    std::vector<std::vector<SCellText>> rows;
+    std::vector<std::string> lockRows;
+    bool inLocks = false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream tokens(line);
+        std::vector<std::string> words;
+        for (std::string word; tokens >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        if (words.size() == 1 && words[0] == "locks") {
+            inLocks = true;
+            continue;
+        }
+        if (inLocks) {
+            std::string digits;
+            for (const std::string& w : words)
+                digits += w;
+            if (digits.find_first_not_of("0123456789") != std::string::npos)
+                Fail(number, "lock counts are digits");
+            lockRows.push_back(digits);
+            continue;
+        }
+        std::vector<SCellText> row;
+        for (const std::string& w : words)
+            row.push_back(ParseToken(w, number));
+        if (!rows.empty() && row.size() != rows[0].size())
+            Fail(number, "rows differ in length");
+        rows.push_back(row);
+    }
+    const int rowCount = static_cast<int>(rows.size());
+    const int colCount = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    if (rowCount > CGameField::kMaxSize || colCount > CGameField::kMaxSize)
+        Fail(number, "more than 64 rows or columns");
+    if (!lockRows.empty() && static_cast<int>(lockRows.size()) != rowCount)
+        Fail(number, "the locks block needs one line per row");
+    for (const std::string& locks : lockRows)
+        if (static_cast<int>(locks.size()) != colCount)
+            Fail(number, "a locks line needs one digit per column");
+
+    field.Resize(colCount, rowCount);
+    const CVector2 size = field.GetCellSize();
+    const CVector2 origin = field.GetOrigin();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < colCount; ++c) {
+            const SCellText& cell = rows[size_t(r)][size_t(c)];
+            const int locks = lockRows.empty() ? 0 : lockRows[size_t(r)][size_t(c)] - '0';
+            Engine::ref_ptr<CFieldStaticItem> overlay = new CFieldStaticItem(locks, !cell.hole);
+            overlay->SetHole(cell.hole);
+            const float x = origin.x + float(c) * size.x;
+            const float y = origin.y + float(r) * size.y;
+            overlay->SetPosition(x, y);
+            field.SetOverlay(c, r, overlay);
+            if (cell.type < 0)
+                continue;
+            Engine::ref_ptr<CFieldItem> item = new CFieldItem(&field, cell.type);
+            item->SetLocked(cell.locked);
+            item->SetEarth(cell.earth);
+            item->SetPosition(x, y);
+            field.SetItem(c, r, item);
+        }
+    }
+}
+
+} // namespace Game

@@ -1,0 +1,223 @@
+// The movable items of the board (figures, relic pieces, bonuses, glass
+// cubes) and the per-cell overlays, with the small records that move on the
+// board. Sprites are kept as frame counts until the sprite module exists;
+// what the board decides from them (which lock frame shows) is computed here.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Referenced.h"
+
+#include <cstdint>
+#include <list>
+
+namespace Game {
+
+class CGameField;
+
+// Type code ranges of an item.
+constexpr int kRelicBase = 1000;
+constexpr int kBonusBase = 2000;
+constexpr int kGlassBase = 3000;
+constexpr int kGlassEnd = 4000;
+constexpr int kBonusKinds = 16;
+
+class CFieldItem : public Engine::CReferenced
+{
+public:
+    CFieldItem(CGameField* field, int type);
+    // A random figure when figure < 0: different from previous when that is
+    // a figure, drawn from the field's figure count (at least two kinds).
+    CFieldItem(CGameField* field, int previous, int figure, int figureCount);
+
+    static bool IsFigureType(int type) { return type >= 0 && type < kRelicBase; }
+    static bool IsRelicType(int type) { return type >= kRelicBase && type < kBonusBase; }
+    static bool IsBonusType(int type) { return type >= kBonusBase && type < kGlassBase; }
+    static bool IsGlassType(int type) { return type >= kGlassBase && type < kGlassEnd; }
+    static int RandomFigure(int previous, int figureCount);
+
+    int GetType() const { return m_type; }
+    void SetType(int type) { m_type = type; }
+    bool IsFigure() const { return IsFigureType(m_type); }
+    bool IsRelic() const { return IsRelicType(m_type); }
+    bool IsBonus() const { return IsBonusType(m_type); }
+    bool IsGlass() const { return IsGlassType(m_type); }
+    void SetRelic(int index) { m_type = kRelicBase + index; }
+    void SetBonus(int kind) { m_type = kBonusBase + kind; }
+    void SetGlass(int index) { m_type = kGlassBase + index; }
+    int GetBonusKind() const { return m_type - kBonusBase; }
+
+    float GetX() const { return m_x; }
+    float GetY() const { return m_y; }
+    void SetPosition(float x, float y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    float GetAlpha() const { return m_alpha; }
+    void SetAlpha(float alpha);
+
+    int GetRunH() const { return m_runH; }
+    int GetRunV() const { return m_runV; }
+    void SetRunH(int run) { m_runH = run; }
+    void SetRunV(int run) { m_runV = run; }
+    bool IsMatched() const { return m_matched; }
+    void SetMatched(bool matched) { m_matched = matched; }
+    bool IsHighlighted() const { return m_highlighted; }
+    void SetHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    int GetHighlightFrame() const { return m_highlightFrame; }
+    void SetHighlightFrame(int frame) { m_highlightFrame = frame; }
+    int GetHoverFrame() const { return m_hoverFrame; }
+    void SetHoverFrame(int frame) { m_hoverFrame = frame; }
+    double GetHoverStart() const { return m_hoverStart; }
+    void SetHoverStart(double start) { m_hoverStart = start; }
+    int GetMatchGroup() const { return m_matchGroup; }
+    void SetMatchGroup(int group) { m_matchGroup = group; }
+    bool IsDestroying() const { return m_destroying; }
+    void SetDestroying(bool destroying) { m_destroying = destroying; }
+    int GetDestroyFrame() const { return m_destroyFrame; }
+    void SetDestroyFrame(int frame) { m_destroyFrame = frame; }
+    bool IsCrushed() const { return m_crushed; }
+    void SetCrushed(bool crushed) { m_crushed = crushed; }
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    bool HasEarth() const { return m_earth; }
+    void SetEarth(bool earth) { m_earth = earth; }
+    bool IsJustUnlocked() const { return m_justUnlocked; }
+    void SetJustUnlocked(bool unlocked) { m_justUnlocked = unlocked; }
+    CGameField* GetField() const { return m_field; }
+
+private:
+    bool m_crushed = false;
+    int m_type = 0;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    float m_alpha = 1.0f;
+    int m_runH = 0;
+    int m_runV = 0;
+    int m_highlightFrame = 0;
+    int m_hoverFrame = -1;
+    bool m_matched = false;
+    bool m_highlighted = false;
+    int m_matchGroup = -1;
+    bool m_destroying = false;
+    CGameField* m_field = nullptr;
+    double m_hoverStart = -1.0;
+    bool m_locked = false;
+    bool m_earth = false;
+    int m_destroyFrame = 0;
+    bool m_justUnlocked = false;
+};
+
+// One walker's path piece on a cell; a fresh record is all zeros.
+struct CWayCell
+{
+    bool onPath = false;
+    bool visited = false;
+    int entryX = 0;
+    int entryY = 0;
+    int exitX = 0;
+    int exitY = 0;
+
+    void Swap()
+    {
+        std::swap(entryX, exitX);
+        std::swap(entryY, exitY);
+    }
+};
+
+constexpr int kWalkers = 4;
+
+// Hidden tools of a cell overlay.
+enum EHiddenTool
+{
+    kToolNone = 0,
+    kToolKey = 1,
+    kToolShovel = 2,
+    kToolPickax = 3,
+    kToolMatchStick = 4
+};
+
+class CFieldStaticItem : public Engine::CReferenced
+{
+public:
+    // lockFrames: the frame count of the cell's lock sprite, 0 without one.
+    explicit CFieldStaticItem(int lockFrames = 0, bool hasBackground = false);
+
+    int GetLockCount() const { return m_lockCount; }
+    void SetLockCount(int count) { m_lockCount = count; }
+    int GetLockFrameCount() const { return m_lockFrames; }
+    // False (and nothing changes) when no lock level is left.
+    bool RemoveLock();
+    // The lock sprite frame the cell shows, -1 when none: a lock that has
+    // lost no level is not drawn by the board.
+    int GetLockFrame() const;
+
+    float GetX() const { return m_x; }
+    float GetY() const { return m_y; }
+    void SetPosition(float x, float y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    float GetAlpha() const { return m_alpha; }
+    void SetAlpha(float alpha);
+
+    bool IsHole() const { return m_hole; }
+    void SetHole(bool hole) { m_hole = hole; }
+    bool HasRelicLattice() const { return m_relicLattice; }
+    void SetRelicLattice(bool lattice) { m_relicLattice = lattice; }
+    bool HasBackground() const { return m_hasBackground; }
+    int GetHiddenTool() const { return m_hiddenTool; }
+    void SetHiddenTool(int tool) { m_hiddenTool = tool; }
+    bool HasDoor() const { return m_door; }
+    void SetDoor(bool door) { m_door = door; }
+    bool IsDoorClosed() const { return m_doorClosed; }
+    void SetDoorClosed(bool closed) { m_doorClosed = closed; }
+    float GetDoorOpening() const { return m_doorOpening; }
+    void SetDoorOpening(float opening) { m_doorOpening = opening; }
+    bool HasDynamite() const { return m_dynamite; }
+    void SetDynamite(bool dynamite) { m_dynamite = dynamite; }
+    bool HasStoneBlock() const { return m_stoneBlock; }
+    void SetStoneBlock(bool block) { m_stoneBlock = block; }
+    bool HasFire() const { return m_fire; }
+    void SetFire(bool fire) { m_fire = fire; }
+    bool IsRelicPortal() const { return m_relicPortal; }
+    void SetRelicPortal(bool portal) { m_relicPortal = portal; }
+    CWayCell& GetWayCell(int walker) { return m_wayCells[walker]; }
+    const CWayCell& GetWayCell(int walker) const { return m_wayCells[walker]; }
+    // The path piece covers an unlocked cell, so its base is not drawn.
+    bool IsCoveredByPath() const;
+
+private:
+    bool m_relicLattice = false;
+    int m_lockCount = 0;
+    int m_lockFrames = 0;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    float m_alpha = 1.0f;
+    bool m_hole = false;
+    bool m_hasBackground = false;
+    CWayCell m_wayCells[kWalkers];
+    int m_hiddenTool = kToolNone;
+    bool m_door = false;
+    bool m_doorClosed = false;
+    float m_doorOpening = 0.0f;
+    bool m_dynamite = false;
+    bool m_stoneBlock = false;
+    bool m_fire = false;
+    bool m_relicPortal = false;
+};
+
+// A falling segment of one column (filled by the falling pass).
+class CFallingColumn : public Engine::CReferenced
+{
+public:
+    int col = 0;
+    int row = 0;
+    int count = 0;
+    int distance = 0;
+    std::list<Engine::ref_ptr<CFieldItem>> newItems;
+    bool pending = false;
+};
+
+} // namespace Game

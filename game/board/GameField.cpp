@@ -1,0 +1,564 @@
+#include "game/board/GameField.h"
+
+#include "engine/core/Exception.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <deque>
+
+namespace Game {
+
+const char* const CGameField::kSampleNames[kSampleCount] = {"lattice",
+                                                            "match",
+                                                            "mismatch",
+                                                            "select",
+                                                            "collision",
+                                                            "amulet_piece_fly",
+                                                            "amulet_piece_use",
+                                                            "bonus_cancel",
+                                                            "bonus_ham",
+                                                            "bonus_lightning",
+                                                            "bonus_select",
+                                                            "match_unlock",
+                                                            "glass",
+                                                            "glass2",
+                                                            "girl_go",
+                                                            "girl_happy",
+                                                            "boy_happy",
+                                                            "girl_lever",
+                                                            "door_open",
+                                                            "spring",
+                                                            "stone_roll",
+                                                            "stone_fly",
+                                                            "match_stick",
+                                                            "shovel",
+                                                            "pickax",
+                                                            "dynamite_explosion",
+                                                            "bonus_fly",
+                                                            "amulet_portal",
+                                                            "hint",
+                                                            "hint_match",
+                                                            "bonus_life"};
+
+const char* const CGameField::kFontNames[3] = {"game_score_font", "game_main_font", "game_hint_font"};
+
+CPoint GetDirectionOffset(int direction)
+{
+    switch (direction) {
+    case kDirLeft:
+        return {-1, 0};
+    case kDirRight:
+        return {1, 0};
+    case kDirUp:
+        return {0, -1};
+    case kDirDown:
+        return {0, 1};
+    default:
+        return {0, 0};
+    }
+}
+
+CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services, const CGameSettings* settings,
+                       float toolPanelX, float toolPanelY)
+    : m_host(host), m_settings(settings), m_toolPanelPos{toolPanelX, toolPanelY}
+{
+    if (!services)
+        return;
+    if (services->particles) {
+        m_effectManager = new Engine::Particles::CLumoFileLocalManager(services->particles);
+        m_effects = m_effectManager->LoadFile("lumo/game.elumo");
+        m_effectManager->CreateDeviceObjects();
+    }
+    if (services->sound) {
+        m_samples = new Engine::Sound::CSampleLocalManager(services->sound);
+        for (int i = 0; i < kSampleCount; ++i)
+            m_sounds[size_t(i)] = m_samples->GetSample(Engine::FormatString("ogg/fx/%s.ogg", kSampleNames[i]), 1);
+    }
+    if (IGameFieldResources* resources = services->resources) {
+        for (const char* name : kFontNames)
+            resources->CreateFont(name);
+        m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
+        m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
+    }
+}
+
+CGameField::~CGameField()
+{
+    // Clearing first closes anything the board opened, so nothing it made
+    // outlives it.
+    Clear();
+}
+
+void CGameField::Clear()
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            m_items[size_t(Index(col, row))].Reset();
+            m_overlays[size_t(Index(col, row))].Reset();
+        }
+    }
+    m_cols = m_rows = 0;
+    m_fallingColumns.clear();
+    m_selectionActive = m_swapping = m_swapBack = false;
+    if (m_host)
+        m_host->SetCursorFlag(true);
+}
+
+void CGameField::Resize(int cols, int rows)
+{
+    assert(cols >= 0 && rows >= 0 && cols <= kMaxSize && rows <= kMaxSize);
+    Clear();
+    m_cols = cols;
+    m_rows = rows;
+}
+
+CVector2 CGameField::GetCellCenter(int col, int row) const
+{
+    return {(float(col) + 0.5f) * m_cellSize.x + m_origin.x, (float(row) + 0.5f) * m_cellSize.y + m_origin.y};
+}
+
+CFieldItem* CGameField::GetItem(int col, int row) const
+{
+    assert(IsInside(col, row));
+    return m_items[size_t(Index(col, row))].get_raw();
+}
+
+void CGameField::SetItem(int col, int row, CFieldItem* item)
+{
+    assert(IsInside(col, row));
+    m_items[size_t(Index(col, row))] = item;
+}
+
+CFieldStaticItem* CGameField::GetOverlay(int col, int row) const
+{
+    assert(IsInside(col, row));
+    return m_overlays[size_t(Index(col, row))].get_raw();
+}
+
+void CGameField::SetOverlay(int col, int row, CFieldStaticItem* overlay)
+{
+    assert(IsInside(col, row));
+    m_overlays[size_t(Index(col, row))] = overlay;
+}
+
+Engine::Geometry::CFloatRect CGameField::GetItemRect(int col, int row) const
+{
+    const CFieldItem* item = GetItem(col, row);
+    return {item->GetX(), item->GetY(), item->GetX() + m_cellSize.x, item->GetY() + m_cellSize.y};
+}
+
+Engine::Geometry::CFloatRect CGameField::GetOverlayRect(int col, int row) const
+{
+    const CFieldStaticItem* overlay = GetOverlay(col, row);
+    return {overlay->GetX(), overlay->GetY(), overlay->GetX() + m_cellSize.x, overlay->GetY() + m_cellSize.y};
+}
+
+bool CGameField::FindItemCellAt(const CVector2& point, CPoint& cell) const
+{
+    bool found = false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (GetItem(col, row) && GetItemRect(col, row).Contains(point)) {
+                cell = {col, row};
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
+{
+    bool found = false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (GetOverlay(col, row) && GetOverlayRect(col, row).Contains(point)) {
+                cell = {col, row};
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// ---- matching ----
+
+bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)
+{
+    if (!a || !b)
+        return false;
+    if (!a->IsFigure() || !b->IsFigure() || a->HasEarth() || b->HasEarth())
+        return false;
+    return a->GetType() == b->GetType();
+}
+
+bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
+{
+    const CFieldStaticItem* o1 = GetOverlay(col1, row1);
+    const CFieldStaticItem* o2 = GetOverlay(col2, row2);
+    if ((o1 && o1->IsHole()) || (o2 && o2->IsHole()))
+        return false;
+    for (const CFieldItem* item : {GetItem(col1, row1), GetItem(col2, row2)}) {
+        if (!item)
+            return false;
+        if (item->IsGlass() || item->IsBonus() || item->HasEarth() || item->IsLocked())
+            return false;
+    }
+    return true;
+}
+
+bool CGameField::MakesRun(CPoint a, CPoint b, CPoint c) const
+{
+    for (CPoint cell : {a, b, c}) {
+        const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
+        if (overlay && overlay->IsHole())
+            return false;
+    }
+    const CFieldItem* first = GetItem(a.x, a.y);
+    return CanMatch(GetItem(b.x, b.y), first) && CanMatch(GetItem(c.x, c.y), first);
+}
+
+bool CGameField::FindMatches()
+{
+    if (!m_fallingColumns.empty())
+        return false;
+    // Runs are counted from the top and from the left on match keys (-1:
+    // the item matches nothing), so a run's end holds its full length; each
+    // end met spreads its length over the run, and the longest end of a run
+    // comes last, so every member holds the run's length in its direction.
+    // Runs of one direction never share a cell, so spreading as the cells
+    // are met in reading order gives what a pass per column would. The
+    // items are written once at the end.
+    std::array<int16_t, kMaxSize * kMaxSize> key;
+    std::array<int16_t, kMaxSize * kMaxSize> runH;
+    std::array<int16_t, kMaxSize * kMaxSize> runV;
+    std::array<uint8_t, kMaxSize * kMaxSize> matched;
+    bool found = false;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const size_t i = size_t(Index(col, row));
+            const CFieldItem* item = m_items[i].get_raw();
+            const int16_t k = int16_t(item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            key[i] = k;
+            matched[i] = 0;
+            const int v = row > 0 && k >= 0 && key[i - kMaxSize] == k ? runV[i - kMaxSize] + 1 : 1;
+            const int h = col > 0 && k >= 0 && key[i - 1] == k ? runH[i - 1] + 1 : 1;
+            runV[i] = int16_t(v);
+            runH[i] = int16_t(h);
+            if (h > 2) {
+                for (int g = 0; g < h; ++g) {
+                    matched[i - size_t(g)] = 1;
+                    runH[i - size_t(g)] = int16_t(h);
+                }
+                found = true;
+            }
+            if (v > 2) {
+                for (int g = 0; g < v; ++g) {
+                    matched[i - size_t(g * kMaxSize)] = 1;
+                    runV[i - size_t(g * kMaxSize)] = int16_t(v);
+                }
+                found = true;
+            }
+        }
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const size_t i = size_t(Index(col, row));
+            if (CFieldItem* item = m_items[i].get_raw()) {
+                item->SetRunH(runH[i]);
+                item->SetRunV(runV[i]);
+                item->SetMatched(matched[i] != 0);
+            }
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// One swap pattern, relative to the loop position (c, r): the dragged
+// item's cell and direction, and the three cells that must make a run.
+struct SPattern
+{
+    int srcC, srcR, dir, aC, aR, bC, bR, cC, cR;
+};
+
+// Loop kinds: every row with columns 1 .. cols-2, or rows 1 .. rows-2 with
+// every column. Each pattern's guard is exactly "the source is on the
+// board".
+struct SFamily
+{
+    bool innerColumns;
+    int count;
+    SPattern patterns[4];
+};
+
+constexpr SFamily kFamilies[] = {
+    {true, 2, {{0, -1, kDirDown, -1, 0, 0, -1, 1, 0}, {0, 1, kDirUp, -1, 0, 0, 1, 1, 0}}},
+    {false, 2, {{-1, 0, kDirRight, 0, -1, -1, 0, 0, 1}, {1, 0, kDirLeft, 0, -1, 1, 0, 0, 1}}},
+    {true,
+     4,
+     {{1, -1, kDirDown, -1, 0, 0, 0, 1, -1},
+      {1, 1, kDirUp, -1, 0, 0, 0, 1, 1},
+      {-1, -1, kDirDown, -1, -1, 0, 0, 1, 0},
+      {-1, 1, kDirUp, -1, 1, 0, 0, 1, 0}}},
+    {false,
+     4,
+     {{-1, 1, kDirRight, 0, -1, 0, 0, -1, 1},
+      {1, 1, kDirLeft, 0, -1, 0, 0, 1, 1},
+      {-1, -1, kDirRight, -1, -1, 0, 0, 0, 1},
+      {1, -1, kDirLeft, 1, -1, 0, 0, 0, 1}}},
+    {true, 2, {{-2, 0, kDirRight, -2, 0, 0, 0, 1, 0}, {2, 0, kDirLeft, -1, 0, 0, 0, 2, 0}}},
+    {false, 2, {{0, -2, kDirDown, 0, -2, 0, 0, 0, 1}, {0, 2, kDirUp, 0, -1, 0, 0, 0, 2}}},
+};
+
+} // namespace
+
+bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
+{
+    moves.clear();
+    // One pass turns the grids into what the patterns ask, so each pattern
+    // is a few byte compares: key = the figure a cell offers to a run (-1
+    // when it offers none, also on a hole), swappable = CanSwap's test of
+    // one cell. A border of two empty cells stands for "off the board": the
+    // dragged item's own cell is always one of a pattern's three, so a
+    // source off the board never passes.
+    constexpr int kBorder = 2;
+    constexpr int kStride = kMaxSize + 2 * kBorder;
+    std::array<int16_t, kStride * kStride> key;
+    std::array<uint8_t, kStride * kStride> swappable;
+    key.fill(-1);
+    swappable.fill(0);
+    auto at = [](int col, int row) { return (row + kBorder) * kStride + col + kBorder; };
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const size_t i = size_t(Index(col, row));
+            const CFieldItem* item = m_items[i].get_raw();
+            const CFieldStaticItem* overlay = m_overlays[i].get_raw();
+            const bool hole = overlay && overlay->IsHole();
+            const size_t k = size_t(at(col, row));
+            key[k] = int16_t(!hole && item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            swappable[k] =
+                !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() && !item->IsLocked();
+        }
+    }
+    for (const SFamily& family : kFamilies) {
+        const int rowFirst = family.innerColumns ? 0 : 1;
+        const int rowLast = family.innerColumns ? m_rows - 1 : m_rows - 2;
+        const int colFirst = family.innerColumns ? 1 : 0;
+        const int colLast = family.innerColumns ? m_cols - 2 : m_cols - 1;
+        struct
+        {
+            int a, b, c, source, target;
+        } delta[4];
+        for (int p = 0; p < family.count; ++p) {
+            const SPattern& pat = family.patterns[p];
+            const CPoint offset = GetDirectionOffset(pat.dir);
+            delta[p] = {at(pat.aC, pat.aR) - at(0, 0), at(pat.bC, pat.bR) - at(0, 0), at(pat.cC, pat.cR) - at(0, 0),
+                        at(pat.srcC, pat.srcR) - at(0, 0), at(pat.srcC + offset.x, pat.srcR + offset.y) - at(0, 0)};
+        }
+        for (int r = rowFirst; r <= rowLast; ++r) {
+            for (int c = colFirst; c <= colLast; ++c) {
+                const int base = at(c, r);
+                for (int p = 0; p < family.count; ++p) {
+                    const int16_t first = key[size_t(base + delta[p].a)];
+                    if (first < 0 || key[size_t(base + delta[p].b)] != first || key[size_t(base + delta[p].c)] != first)
+                        continue;
+                    if (!swappable[size_t(base + delta[p].source)] || !swappable[size_t(base + delta[p].target)])
+                        continue;
+                    if (firstHitOnly)
+                        return true;
+                    const SPattern& pat = family.patterns[p];
+                    moves.push_back({{c + pat.srcC, r + pat.srcR}, pat.dir});
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CGameField::HasMove() const
+{
+    std::vector<CMove> scratch;
+    return FindMoves(scratch, true);
+}
+
+bool CGameField::ShowMove(CPoint& out)
+{
+    std::vector<CMove> moves;
+    FindMoves(moves, false);
+    const CPoint none{-1, -1};
+    CPoint p = none;
+    CPoint q = none;
+    for (const CMove& move : moves) {
+        const CPoint offset = GetDirectionOffset(move.direction);
+        const CPoint target{move.cell.x + offset.x, move.cell.y + offset.y};
+        const CFieldItem* a = GetItem(move.cell.x, move.cell.y);
+        const CFieldItem* b = GetItem(target.x, target.y);
+        if ((a && a->IsRelic()) || (b && b->IsRelic()))
+            continue;
+        p = move.cell;
+        q = target;
+        if (q.y < p.y || (q.y == p.y && q.x < p.x))
+            std::swap(p, q);
+        out = p;
+        break;
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (CFieldItem* item = GetItem(col, row)) {
+                const CPoint cell{col, row};
+                item->SetHighlighted(p != none && (cell == p || cell == q));
+            }
+        }
+    }
+    return !moves.empty();
+}
+
+void CGameField::ClearHighlights()
+{
+    for (int row = 0; row < m_rows; ++row)
+        for (int col = 0; col < m_cols; ++col)
+            if (CFieldItem* item = GetItem(col, row))
+                item->SetHighlighted(false);
+}
+
+void CGameField::FindRegion(std::vector<CPoint>& result, CPoint start,
+                            const std::function<bool(int, int)>& predicate) const
+{
+    std::vector<bool> taken(size_t(kMaxSize * kMaxSize), false);
+    std::deque<CPoint> queue{start};
+    static const CPoint kNeighbours[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!queue.empty()) {
+        const CPoint cell = queue.front();
+        queue.pop_front();
+        // The start cell may lie off the board; it is still taken (once).
+        const bool inside = IsInside(cell.x, cell.y);
+        if (inside) {
+            if (taken[size_t(Index(cell.x, cell.y))])
+                continue;
+            taken[size_t(Index(cell.x, cell.y))] = true;
+        }
+        result.push_back(cell);
+        for (const CPoint& d : kNeighbours) {
+            const int c = cell.x + d.x;
+            const int r = cell.y + d.y;
+            if (IsInside(c, r) && !taken[size_t(Index(c, r))] && predicate(c, r))
+                queue.push_back({c, r});
+        }
+    }
+}
+
+void CGameField::FindDynamiteRegion(std::vector<CPoint>& result, CPoint start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->HasDynamite();
+    });
+}
+
+void CGameField::FindEarthRegion(std::vector<CPoint>& result, CPoint start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->HasEarth();
+    });
+}
+
+void CGameField::FindStoneRegion(std::vector<CPoint>& result, CPoint start) const
+{
+    FindRegion(result, start, [this](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->HasStoneBlock();
+    });
+}
+
+CPoint CGameField::FindNearestToCentre(const std::function<bool(int, int)>& predicate) const
+{
+    const int cc = m_cols / 2;
+    const int cr = m_rows / 2;
+    CPoint best{-1, -1};
+    int bestDistance = 0;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            if (!predicate(col, row))
+                continue;
+            const int d = (col - cc) * (col - cc) + (row - cr) * (row - cr);
+            if (best.x < 0 || d < bestDistance) {
+                best = {col, row};
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+CPoint CGameField::FindNearestGlass() const
+{
+    return FindNearestToCentre([this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsGlass();
+    });
+}
+
+CPoint CGameField::FindNearestLocked() const
+{
+    return FindNearestToCentre([this](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsFigure() && item->IsLocked();
+    });
+}
+
+CPoint CGameField::FindNearestBonus(int kind) const
+{
+    return FindNearestToCentre([this, kind](int c, int r) {
+        const CFieldItem* item = GetItem(c, r);
+        return item && item->IsBonus() && item->GetBonusKind() == kind;
+    });
+}
+
+CPoint CGameField::FindNearestHiddenTool(int tool) const
+{
+    return FindNearestToCentre([this, tool](int c, int r) {
+        const CFieldStaticItem* o = GetOverlay(c, r);
+        return o && o->GetHiddenTool() == tool && o->GetLockCount() == 0;
+    });
+}
+
+// ---- tool slots ----
+
+int CGameField::TakeToolSlot()
+{
+    int slot = 0;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.front();
+        m_freeSlots.pop_front();
+    } else {
+        while (std::find(m_usedSlots.begin(), m_usedSlots.end(), slot) != m_usedSlots.end())
+            ++slot;
+    }
+    m_usedSlots.push_back(slot);
+    return slot;
+}
+
+void CGameField::ReleaseToolSlot(int slot)
+{
+    m_freeSlots.push_back(slot);
+    m_usedSlots.remove(slot);
+}
+
+void CGameField::ResetToolSlots()
+{
+    m_freeSlots.clear();
+    m_usedSlots.clear();
+}
+
+CVector2 CGameField::GetToolSlotPos(int slot) const
+{
+    return {m_toolPanelPos.x, m_toolPanelPos.y + 1.5f * m_cellSize.y * float(slot)};
+}
+
+} // namespace Game

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Runs `gfxprobe app` and the game through the engine's real start-up under
+# the test suite's X server and checks what X shows, that frames wait for the
+# display's rate instead of spinning, and that an idle window is shown again
+# after it was hidden. Exit 77 (skipped) without a display.
+#
+# The frame rate is reported, never required from below: a busy machine may
+# draw fewer frames. What must hold on any machine is the upper side: at
+# most about 60 frames per second, and less than half a core of CPU time.
+set -uo pipefail
+probe=$1
+game=$2
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
+  echo "no X display or tools: skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+# The sanitizers' quarantine keeps freed memory from being reused, so the
+# large buffers Mesa makes for every frame cost fresh pages each time: a
+# cost of the checking build, not of the program measured here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- stdout"; cat "$work/out" 2>/dev/null
+  echo "--- stderr"; tail -20 "$work/err" 2>/dev/null
+  exit 1
+}
+# Waits up to $2 seconds for a line matching the pattern in the output.
+wait_for() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -qE -- "$1" "$work/out" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "ended before '$1'"
+    sleep 0.1
+  done
+  fail "no line '$1'"
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now_ms() { date +%s%3N; }
+# The colour of a pixel of the window as X shows it, as "r,g,b".
+shown() {
+  import -window "$wid" "$work/shot.png" || fail "no screenshot"
+  convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+check_picture() {
+  [ "$(shown 20 20)" = "0,0,255" ] || fail "$1: (20, 20) is $(shown 20 20), not blue"
+  [ "$(shown 150 125)" = "255,0,0" ] || fail "$1: (150, 125) is $(shown 150 125), not red"
+}
+# CPU share of a process over a span of wall time, in percent of one core.
+cpu_percent() {
+  local ticks=$(( $3 - $1 )) ms=$(( $4 - $2 )) hz
+  hz=$(getconf CLK_TCK)
+  echo $(( ticks * 1000 * 100 / hz / ms ))
+}
+
+cd "$work"
+"$probe" app >"$work/out" 2>"$work/err" &
+pid=$!
+wait_for "^gfxprobe: drawing with 'OpenGL'$" 60
+t0=$(now_ms); c0=$(cpu_ticks "$pid")
+wid=$(timeout 10 xdotool search --sync --name '^gfxprobe$' | head -1)
+[ -n "$wid" ] || fail "no window titled gfxprobe"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x${HEIGHT}"
+check_picture "drawn"
+
+wait_for "^fps [0-9]+$" 15
+t1=$(now_ms); c1=$(cpu_ticks "$pid")
+fps=$(grep -E '^fps' "$work/out" | cut -d' ' -f2)
+cpu=$(cpu_percent "$c0" "$t0" "$c1" "$t1")
+echo "gfxprobe app: $fps frames per second, $cpu% of one core"
+[ "$fps" -le 66 ] || fail "$fps frames per second: the frames do not wait"
+[ "$cpu" -lt 50 ] || fail "$cpu% of one core"
+
+# Hidden and shown again: the window loses the focus and the application
+# goes idle; the picture must still be shown (drawn again from the kept
+# frame when X asks, or kept by an X server with backing store).
+xdotool windowunmap --sync "$wid"
+xdotool windowmap --sync "$wid"
+sleep 1
+c2=$(cpu_ticks "$pid"); t2=$(now_ms)
+check_picture "shown again"
+sleep 1
+c3=$(cpu_ticks "$pid"); t3=$(now_ms)
+echo "gfxprobe app idle: $(cpu_percent "$c2" "$t2" "$c3" "$t3")% of one core"
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 0 ] || fail "gfxprobe app: exit status $status after SIGTERM"
+
+# The game in a window: it draws every frame and stays under half a core.
+printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' >play.url
+echo '<settings><graphics driver="OpenGL" fullscreen="off"/></settings>' >Settings.xml
+"$game" >"$work/out" 2>"$work/err" &
+pid=$!
+log="$work/data/Harwelkin/Tamberwickson/Tamberwickson.log"
+for _ in $(seq 600); do
+  grep -q 'Initializing Standard Application end' "$log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended at start"
+  sleep 0.1
+done
+sleep 2
+c0=$(cpu_ticks "$pid"); t0=$(now_ms)
+sleep 5
+c1=$(cpu_ticks "$pid"); t1=$(now_ms)
+cpu=$(cpu_percent "$c0" "$t0" "$c1" "$t1")
+echo "game: $cpu% of one core"
+[ "$cpu" -lt 50 ] || fail "the game uses $cpu% of one core"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 0 ] || fail "game: exit status $status after SIGTERM"
+echo "gfxprobe app: all checks passed"
