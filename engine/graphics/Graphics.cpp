@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
@@ -220,7 +221,7 @@ void CGraphics::DropResourceManagers()
     m_sprFileManagerReference = nullptr;
 }
 
-void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* /*texture*/, int firstQuad, int quadCount)
+void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount)
 {
     if (!IsDirtyRectsEnabled()) {
         DrawPrimitives(Primitive_Quads, vertices, firstQuad, quadCount, nullptr);
@@ -228,40 +229,51 @@ void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* /*text
     }
     // Dirty-rectangle mode: the quads are kept for the frame's comparison
     // instead of reaching the device.
-    if (!vertices || !m_currentSprites || firstQuad < 0 || quadCount <= 0)
+    if (!vertices || !m_currentSprites || firstQuad < 0 || quadCount <= 0 ||
+        vertices->GetVertexSize() != int(sizeof(SSpriteVertex)))
         return;
     const int bytes = vertices->GetCount() * vertices->GetVertexSize();
     if (int64_t(firstQuad + int64_t(quadCount)) * kSpriteQuadBytes > bytes || !vertices->Lock(0, bytes, true))
         return;
-    const auto* data = static_cast<const uint8_t*>(vertices->GetData());
-    for (int q = 0; data && q < quadCount; ++q) {
-        SBufferedQuad quad;
-        std::memcpy(quad.vertices, data + size_t(firstQuad + q) * kSpriteQuadBytes, kSpriteQuadBytes);
-        quad.blendSource = m_states.dirtyBlend[0];
-        quad.blendDestination = m_states.dirtyBlend[1];
-        quad.blending = m_states.dirtyBlending;
-        m_currentSprites->Add(0, quad);
-    }
+    if (const auto* data = static_cast<const uint8_t*>(vertices->GetData()))
+        m_currentSprites->AddQuads(reinterpret_cast<const SSpriteVertex*>(data + size_t(firstQuad) * kSpriteQuadBytes),
+                                   quadCount, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1],
+                                   m_states.dirtyBlending);
     vertices->Unlock();
+}
+
+void CGraphics::BufferLineSegments(const SSpriteVertex* ends, int segmentCount)
+{
+    if (!m_currentSprites || !ends)
+        return;
+    for (int i = 0; i < segmentCount; ++i)
+        m_currentSprites->AddLine(ends[2 * i], ends[2 * i + 1], m_states.dirtyBlend[0], m_states.dirtyBlend[1],
+                                  m_states.dirtyBlending);
 }
 
 void CGraphics::BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture)
 {
     if (!m_currentSprites || !quad)
         return;
-    SBufferedQuad buffered;
-    std::memcpy(buffered.vertices, quad, sizeof(buffered.vertices));
-    buffered.texture = texture;
-    buffered.blendSource = m_states.dirtyBlend[0];
-    buffered.blendDestination = m_states.dirtyBlend[1];
-    buffered.blending = m_states.dirtyBlending;
-    m_currentSprites->Add(0, buffered);
+    m_currentSprites->AddQuads(quad, 1, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1],
+                               m_states.dirtyBlending);
 }
 
 // --- dirty rectangles ---------------------------------------------------------------------
 
+void CGraphics::InitDirtyRects()
+{
+    m_dirtyRects = new CDirtyRects(this);
+    m_currentSprites = new CBufferedSpritesContainer;
+    m_shownSprites = new CBufferedSpritesContainer;
+    m_spareSprites = new CBufferedSpritesContainer;
+}
+
 void CGraphics::DoneDirtyRects()
 {
+    if (m_dirtyRects)
+        m_dirtyRects->ReleaseBuffers();
+    m_dirtyRects = nullptr;
     m_currentSprites = nullptr;
     m_shownSprites = nullptr;
     m_spareSprites = nullptr;
@@ -269,13 +281,19 @@ void CGraphics::DoneDirtyRects()
 
 void CGraphics::ClearDirtyRects()
 {
-    // The tracker marks its grid clean here once dirty rectangles exist.
+    if (!m_dirtyRects)
+        return;
+    m_dirtyRects->Resize();
+    m_dirtyRects->Clear();
 }
 
 void CGraphics::UpdateDirtyRects()
 {
     if (!IsDirtyRectsEnabled())
         return;
+    m_dirtyRects->Resize();
+    if (m_currentSprites && m_shownSprites)
+        m_dirtyRects->RedrawDirty(*m_currentSprites, *this, *m_shownSprites);
     if (m_shownSprites)
         m_shownSprites->Empty();
     RotateSpriteContainers();
@@ -287,6 +305,31 @@ void CGraphics::ResetDirtyRects()
          {m_currentSprites.get_raw(), m_shownSprites.get_raw(), m_spareSprites.get_raw()})
         if (container)
             container->Empty();
+    if (m_dirtyRects) {
+        m_dirtyRects->Resize();
+        m_dirtyRects->Clear();
+    }
+}
+
+int CGraphics::RedirectDirtyClear(int flags)
+{
+    if (!IsDirtyRectsEnabled() || !(flags & Clear_Color))
+        return flags;
+    if (m_currentSprites) {
+        auto to8 = [](float v) { return v <= 0 || !(v == v) ? 0u : v >= 1 ? 255u : uint32_t(v * 255.0f + 0.5f); };
+        const uint32_t r = to8(m_clearColor.r), g = to8(m_clearColor.g), b = to8(m_clearColor.b);
+        const uint32_t color = 0xFF000000u | (HasRGBAColorOrder() ? (b << 16 | g << 8 | r) : (r << 16 | g << 8 | b));
+        const float w = float(GetScreenWidth()), h = float(GetScreenHeight());
+        SSpriteVertex quad[4];
+        const float xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+        for (int i = 0; i < 4; ++i) {
+            quad[i].x = xs[i], quad[i].y = ys[i];
+            quad[i].color = color;
+        }
+        // An opaque rectangle: drawn without blending whatever the state is.
+        m_currentSprites->AddQuads(quad, 1, nullptr, Blend_One, Blend_Zero, false);
+    }
+    return flags & ~Clear_Color;
 }
 
 void CGraphics::RotateSpriteContainers()

@@ -177,13 +177,26 @@ public:
     void DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* texture, int firstQuad, int quadCount);
 
     // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------
-    bool IsDirtyRectsEnabled() const { return m_dirtyRects != nullptr; }
-    CDirtyRects* GetDirtyRects() const { return m_dirtyRects; }
+    bool IsDirtyRectsEnabled() const { return m_dirtyRects.get_raw() != nullptr; }
+    CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
+    // Enters dirty-rectangle mode: the tracker and three empty containers.
+    void InitDirtyRects();
     void DoneDirtyRects();
+    // Start of a frame: every cell clean.
     void ClearDirtyRects();
+    // End of a frame's drawing: marks what changed since the shown frame,
+    // draws it again, and rotates the containers.
     void UpdateDirtyRects();
     void ResetDirtyRects();
     void RotateSpriteContainers();
+    // gClear's first step in dirty-rectangle mode: a colour clear becomes a
+    // full-screen quad of the clear colour that takes part in the
+    // bookkeeping. Returns the flags left for the device.
+    int RedirectDirtyClear(int flags);
+    // Dirty-rectangle mode: keeps line segments (pairs of vertices) with the
+    // recorded blend state for the frame's comparison.
+    void BufferLineSegments(const SSpriteVertex* ends, int segmentCount);
+    CBufferedSpritesContainer* GetCurrentSprites() const { return m_currentSprites.get_raw(); }
     // Dirty-rectangle mode: keeps a finished sprite quad with its texture and
     // the recorded blend state for the frame's comparison.
     void BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture);
@@ -205,6 +218,9 @@ public:
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
+    // The window's contents must be shown again: while active the frame
+    // loop presents anyway; an idle one shows its last frame again.
+    virtual void OnPaint();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
     void SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source);
@@ -302,7 +318,7 @@ protected:
     bool m_lastShow = true; // the visibility last handed to ShowCursor
     bool m_flippedBuffers = false;
     ref_ptr<CBufferedSpritesContainer> m_currentSprites, m_shownSprites, m_spareSprites;
-    CDirtyRects* m_dirtyRects = nullptr; // owned; its presence is dirty-rectangle mode
+    ref_ptr<CDirtyRects> m_dirtyRects; // its presence is dirty-rectangle mode
     CPlaceFileManager* m_placeFileManager = nullptr;
     CMapFileManager* m_mapFileManager = nullptr;
     CTextureManager* m_textureManager = nullptr;

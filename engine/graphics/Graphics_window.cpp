@@ -136,15 +136,19 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
     case EEventType::Quit:
         break; // the pump's to handle
     case EEventType::Paint:
-        // While active the frame loop presents anyway; an idle one shows its
-        // last frame again.
-        if (app && !app->IsActive())
-            gFlipBuffers();
+        OnPaint();
         break;
     default:
         DispatchMouse(event);
         break;
     }
+}
+
+void CGraphics::OnPaint()
+{
+    const IGraphicsHost* app = GetApplication();
+    if (app && !app->IsActive())
+        gFlipBuffers();
 }
 
 void CGraphics::DispatchKey(const Platform::SEvent& event)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Engine::Graphics {
 
@@ -180,6 +181,20 @@ void CLineRenderer::Flush(const SLineContext& context)
         ++written;
     }
     m_lineBuffer->Unlock();
+    if (written > 0 && m_owner->IsDirtyRectsEnabled()) {
+        // Dirty-rectangle mode: the segments are kept with the frame's
+        // quads, so that a changed line marks its cells and is redrawn in
+        // drawing order.
+        if (!m_lineBuffer->Lock(0, written * 2 * kLineVertexBytes, false))
+            return;
+        const auto* in = static_cast<const SPreTransformedLineVertex*>(m_lineBuffer->GetData());
+        std::vector<SSpriteVertex> ends(size_t(written) * 2);
+        for (size_t k = 0; k < ends.size(); ++k)
+            ends[k].x = in[k].x, ends[k].y = in[k].y, ends[k].z = in[k].z, ends[k].color = in[k].color;
+        m_lineBuffer->Unlock();
+        m_owner->BufferLineSegments(ends.data(), written);
+        return;
+    }
     if (written > 0) {
         // Lines carry no texture coordinates: a texture left bound would
         // tint them with one texel.

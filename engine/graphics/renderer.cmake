@@ -5,6 +5,7 @@
 target_sources(engine_graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BufferedSpritesContainer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DirtyRects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graphics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graphics_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graphics_Null.cpp

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace Engine::Platform {
 
@@ -104,10 +106,46 @@ public:
 
     void* GetNativeHandle() const override { return m_window; }
 
+    bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects,
+                       int count) override
+    {
+        // SDL hands out a new surface after the window changed size.
+        SDL_Surface* surface = pixels ? SDL_GetWindowSurface(m_window) : nullptr;
+        if (!surface)
+            return false;
+        const int w = std::min(width, surface->w), h = std::min(height, surface->h);
+        const Uint32 format = surface->format->format;
+        const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return false;
+        m_rects.clear();
+        for (int i = 0; i < count; ++i) {
+            const int left = std::max(rects[i].left, 0), top = std::max(rects[i].top, 0);
+            const int right = std::min(rects[i].right, w), bottom = std::min(rects[i].bottom, h);
+            if (left >= right || top >= bottom)
+                continue;
+            const auto* src = reinterpret_cast<const uint8_t*>(pixels) + ptrdiff_t(top) * pitch + left * 4;
+            auto* dst = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(top) * surface->pitch +
+                ptrdiff_t(left) * surface->format->BytesPerPixel;
+            if (direct) {
+                for (int y = top; y < bottom; ++y, src += pitch, dst += surface->pitch)
+                    std::memcpy(dst, src, size_t(right - left) * 4);
+            } else {
+                SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888, src, pitch, format, dst,
+                                  surface->pitch);
+            }
+            m_rects.push_back({left, top, right - left, bottom - top});
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        return m_rects.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size())) == 0;
+    }
+
 private:
     SDL_Window* m_window;
     CEventPump m_pump;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
+    std::vector<SDL_Rect> m_rects; // of the last present
 };
 
 } // namespace

@@ -43,6 +43,12 @@ enum EWindowFlags : uint32_t
     Window_OpenGL = 0x1, // the window will carry an OpenGL context
 };
 
+// A rectangle of the window in pixels, right and bottom exclusive.
+struct SPresentRect
+{
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
 class IWindow
 {
 public:
@@ -69,6 +75,16 @@ public:
     // The system's window object (an SDL_Window) for the back ends' platform
     // calls; null for fakes.
     virtual void* GetNativeHandle() const = 0;
+    // Copies the rectangles of a frame buffer in memory (width x height
+    // pixels, bytes blue, green, red, alpha, pitch in bytes) into the
+    // window's own surface, fetched anew after a size change, and shows
+    // them. Parts outside the frame buffer or the window are left out.
+    // False when the window has no surface (fakes have none).
+    virtual bool PresentPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*pitch*/,
+                               const SPresentRect* /*rects*/, int /*count*/)
+    {
+        return false;
+    }
 };
 
 // Null when the window cannot be created (the reason is logged by the caller

@@ -7,9 +7,11 @@
 //   white at alpha 128 over black, at (500,100)      -> 128 +- 1
 //   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
 // The sprites scene (SpritesScene.cpp) is drawn, checked, drawn again after
-// a mode change and checked to be the same picture.
+// a mode change and checked to be the same picture. The dirty scene
+// (DirtyScene.cpp) runs the software renderer in dirty-rectangle mode.
 // Each check prints "ok <name>" or "FAILED <name>: <detail>". The caller
-// makes sure a display exists.
+// makes sure a display exists, except for the software renderer on SDL's
+// dummy video driver.
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include "engine/core/Exception.h"
@@ -20,9 +22,11 @@
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "tools/gfxprobe/DirtyScene.h"
 #include "tools/gfxprobe/PictureCheck.h"
 #include "tools/gfxprobe/SpritesScene.h"
 
@@ -34,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +74,19 @@ public:
         if (!m_vertices->Lock(offset, kSpriteQuadBytes, false))
             throw CException("CSceneDrawer::Draw() : FAILED : the vertex buffer cannot be locked");
         auto* v = static_cast<SSpriteVertex*>(m_vertices->GetData());
-        const float xs[4] = {quad.left, quad.right, quad.right, quad.left};
-        const float ys[4] = {quad.top, quad.top, quad.bottom, quad.bottom};
+        // In the device's terms, as the sprite queue gives them: its buffer
+        // offset and its colour order.
+        float dx = 0, dy = 0;
+        m_graphics.GetBufferOffset(dx, dy);
+        const float xs[4] = {quad.left + dx, quad.right + dx, quad.right + dx, quad.left + dx};
+        const float ys[4] = {quad.top + dy, quad.top + dy, quad.bottom + dy, quad.bottom + dy};
         const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        const uint32_t color = m_graphics.HasRGBAColorOrder()
+            ? quad.color
+            : (quad.color & 0xFF00FF00u) | ((quad.color & 0xFFu) << 16) | ((quad.color >> 16) & 0xFFu);
         for (int i = 0; i < 4; ++i) {
             v[i].x = xs[i], v[i].y = ys[i], v[i].z = 0, v[i].rhw = 1;
-            v[i].color = quad.color;
+            v[i].color = color;
             v[i].u = us[i], v[i].v = vs[i];
         }
         m_vertices->Unlock();
@@ -209,12 +221,21 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
         };
         return true;
     }
+    if (name == kSoftwareDriverShortName) {
+        factory = CreateGraphics_SFTW;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
     return false;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n");
+    std::fprintf(
+        stderr,
+        "usage: gfxprobe render --driver OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png [--compare OTHER.png]\n");
     return 2;
 }
 
@@ -234,6 +255,8 @@ bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reade
         DrawReferenceScene(graphics);
         return ReadPicture(reader, graphics, picture) && CheckReferenceScene(picture);
     }
+    if (scene == "dirty")
+        return GfxProbe::RunDirtyScene(graphics, picture);
     if (!GfxProbe::StartSprites(graphics)) {
         std::printf("FAILED sprites: the sprite queue could not be started\n");
         return false;
@@ -268,7 +291,66 @@ bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reade
     return passed;
 }
 
-int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out)
+// Compares the picture with one another renderer drew of the same scene:
+// equal at every pixel except where the renderers may round differently
+// (blended areas by 1 per channel; in the sprites scene at most 32 pixels of
+// the turned sprite, and the line loop by one pixel across its path).
+bool ComparePictures(const std::string& scene, const SPicture& picture, const std::string& otherPath)
+{
+    CChecker check(picture);
+    std::ifstream in(otherPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Resources::CBitmapIO::CImage image;
+    if (bytes.empty() || !Resources::CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+        image.m_format != PixelFormatA8B8G8R8 || image.m_width != picture.width || image.m_height != picture.height ||
+        image.m_data.size() < picture.pixels.size() * 4) {
+        check.Expect("compare-read", false, "the other picture could not be read or has another size");
+        return false;
+    }
+    SPicture other;
+    other.width = image.m_width, other.height = image.m_height;
+    other.pixels.resize(picture.pixels.size());
+    std::memcpy(other.pixels.data(), image.m_data.data(), other.pixels.size() * 4);
+    auto within = [](uint32_t a, uint32_t b, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    };
+    auto inside = [](int x, int y, int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+    int turned = 0, failures = 0;
+    for (int y = 0; y < picture.height && y < kHeight; ++y)
+        for (int x = 0; x < picture.width && x < kWidth; ++x) {
+            const uint32_t a = picture.At(x, y), b = other.At(x, y);
+            if (a == b)
+                continue;
+            if (scene == "ref" && inside(x, y, 500, 100, 550, 150) && within(a, b, 1))
+                continue;
+            if (scene == "sprites") {
+                if (inside(x, y, 300, 40, 332, 72) && within(a, b, 1))
+                    continue; // the half-faded sprite
+                if (inside(x, y, 160, 40, 192, 72) && ++turned <= 32)
+                    continue;
+                if (inside(x, y, 518, 38, 603, 103)) {
+                    // The line loop: the same colour one pixel across.
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx)
+                            near = other.At(x + dx, y + dy) == a || picture.At(x + dx, y + dy) == b;
+                    if (near)
+                        continue;
+                }
+            }
+            if (failures++ == 0)
+                std::printf("FAILED compare: pixel (%d, %d) is %06X, the other picture has %06X\n", x, y, a, b);
+        }
+    if (failures == 0)
+        std::printf("ok compare\n");
+    return failures == 0;
+}
+
+int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out,
+           const std::string& compareWith)
 {
     Input::CInputState input;
     std::unique_ptr<CGraphics> graphics(factory(&input));
@@ -285,7 +367,9 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
         return 2;
     }
     SPicture picture;
-    const bool passed = RunScene(scene, *graphics, reader, picture);
+    bool passed = RunScene(scene, *graphics, reader, picture);
+    if (passed && !compareWith.empty())
+        passed = ComparePictures(scene, picture, compareWith);
     const bool saved = !picture.pixels.empty() && SavePNG(picture, out);
     if (!picture.pixels.empty() && !saved)
         std::printf("FAILED save: %s could not be written\n", out.c_str());
@@ -299,7 +383,7 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
 
 int RunRenderCommand(int argc, char** argv)
 {
-    std::string driver, scene, out;
+    std::string driver, scene, out, compareWith;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--driver") == 0)
             driver = argv[i + 1];
@@ -307,17 +391,23 @@ int RunRenderCommand(int argc, char** argv)
             scene = argv[i + 1];
         else if (std::strcmp(argv[i], "--out") == 0)
             out = argv[i + 1];
+        else if (std::strcmp(argv[i], "--compare") == 0)
+            compareWith = argv[i + 1];
         else
             return Usage();
     }
     Factory factory;
     Reader reader;
-    if (argc % 2 == 0 || (scene != "ref" && scene != "sprites") || out.empty() || !FindDriver(driver, factory, reader))
+    if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
+        !FindDriver(driver, factory, reader) || (scene == "dirty" && driver != kSoftwareDriverShortName))
         return Usage();
-    if (!RequireDisplay())
+    // The software renderer also runs on SDL's dummy video driver, named on
+    // purpose: nothing is shown and nothing waits for a window.
+    const bool headless = driver == kSoftwareDriverShortName && Platform::GetEnvironment("SDL_VIDEODRIVER") == "dummy";
+    if (!headless && !RequireDisplay())
         return 1;
     try {
-        return Render(factory, reader, scene, out);
+        return Render(factory, reader, scene, out, compareWith);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gfxprobe: %s\n", e.what());
         return 1;

@@ -456,17 +456,11 @@ TEST_F(SpriteQueue, AfterARestoreSpriteBitmapsReloadBeforeTheApplicationHears)
     EXPECT_EQ(renderer.host.calls, std::vector<std::string>({"reload", "restored"}));
 }
 
-// A renderer in dirty-rectangle mode: the mode is the presence of a tracker,
-// which no sprite code reads; the quads go to the current container.
+// A renderer in dirty-rectangle mode: the quads go to the current container.
 class CDirtyRectsGraphics : public CRecordingGraphics
 {
 public:
-    explicit CDirtyRectsGraphics(Input::CInputState* input) : CRecordingGraphics(input)
-    {
-        m_dirtyRects = reinterpret_cast<CDirtyRects*>(this);
-        m_currentSprites = new CBufferedSpritesContainer;
-    }
-    ~CDirtyRectsGraphics() override { m_dirtyRects = nullptr; }
+    using CRecordingGraphics::CRecordingGraphics;
     const CBufferedSpritesContainer& Current() const { return *m_currentSprites; }
 };
 
@@ -474,6 +468,7 @@ TEST_F(SpriteQueue, InDirtyRectangleModeQuadsAreKeptWithTheirTextureAndBlending)
 {
     CDirtyRectsGraphics dirty(&renderer.host.input);
     dirty.GetVideoMode().width = 800, dirty.GetVideoMode().height = 600;
+    dirty.InitDirtyRects();
     SetSpriteGraphics(&dirty);
     CAnimSprite sprite;
     Bare(sprite, 4, 4);
@@ -486,13 +481,13 @@ TEST_F(SpriteQueue, InDirtyRectangleModeQuadsAreKeptWithTheirTextureAndBlending)
     EXPECT_TRUE(dirty.draws.empty());
     EXPECT_EQ(GetSpriteNextVertex(), 0);
     ASSERT_EQ(dirty.Current().GetQuadCount(), 3u);
-    const std::vector<SBufferedQuad>& quads = dirty.Current().GetBucket(0);
+    const std::vector<SBufferedQuad>& quads = dirty.Current().GetQuads();
     EXPECT_EQ(quads[0].texture.get_raw(), sprite.drawState.texture.get_raw());
-    EXPECT_TRUE(quads[0].blending);
-    EXPECT_EQ(quads[0].blendSource, Blend_One);
+    EXPECT_TRUE(quads[0].blendOn);
+    EXPECT_EQ(quads[0].srcBlend, Blend_One);
     EXPECT_EQ(quads[1].vertices[0].x, 10);
-    EXPECT_EQ(quads[2].blendSource, Blend_SrcAlpha);
-    EXPECT_EQ(quads[2].blendDestination, Blend_InvSrcAlpha);
+    EXPECT_EQ(quads[2].srcBlend, Blend_SrcAlpha);
+    EXPECT_EQ(quads[2].dstBlend, Blend_InvSrcAlpha);
     SetSpriteGraphics(&graphics());
 }
 

@@ -1,6 +1,7 @@
 engine_tests(engine_graphics_renderer_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DeviceObjectTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DirtyRectsTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderStateCacheTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VideoModeTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcedureTests.cpp

@@ -1,0 +1,371 @@
+#include "engine/graphics/DirtyRects.h"
+
+#include "engine/graphics/BufferedSpritesContainer.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/VertexBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Engine::Graphics {
+
+namespace {
+
+// The rectangles of one quad's redraw (process-wide scratch storage).
+std::vector<SCellRect> g_redrawRects;
+
+// Room for two triangles clipped against four edges (at most five pieces
+// each).
+constexpr int kRedrawVertices = 32;
+
+SSpriteVertex Lerp(const SSpriteVertex& a, const SSpriteVertex& b, float t)
+{
+    SSpriteVertex v = a;
+    v.x = a.x + (b.x - a.x) * t;
+    v.y = a.y + (b.y - a.y) * t;
+    v.z = a.z + (b.z - a.z) * t;
+    v.u = a.u + (b.u - a.u) * t;
+    v.v = a.v + (b.v - a.v) * t;
+    if (a.color != b.color) {
+        const int w = int(t * 255.5f);
+        uint32_t color = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int c0 = int((a.color >> shift) & 0xFF), c1 = int((b.color >> shift) & 0xFF);
+            const int c = c0 + ((w * (c1 - c0)) >> 8);
+            color |= uint32_t(std::clamp(c, 0, 255)) << shift;
+        }
+        v.color = color;
+    }
+    return v;
+}
+
+struct STriangle
+{
+    SSpriteVertex v[3];
+};
+
+// Keeps the part of each triangle on the inner side of one edge: axis 0 is
+// x, 1 is y; keepBelow keeps coordinates up to the edge, else from it.
+void ClipTriangles(std::vector<STriangle>& triangles, int axis, float edge, bool keepBelow)
+{
+    auto coord = [axis](const SSpriteVertex& v) { return axis == 0 ? v.x : v.y; };
+    auto outside = [&](const SSpriteVertex& v) { return keepBelow ? coord(v) > edge : coord(v) < edge; };
+    auto cut = [&](const SSpriteVertex& a, const SSpriteVertex& b) {
+        return Lerp(a, b, (edge - coord(a)) / (coord(b) - coord(a)));
+    };
+    std::vector<STriangle> kept;
+    for (const STriangle& t : triangles) {
+        int out = 0;
+        for (const SSpriteVertex& v : t.v)
+            out += outside(v) ? 1 : 0;
+        if (out == 0) {
+            kept.push_back(t);
+        } else if (out == 1) {
+            int o = 0;
+            while (!outside(t.v[o]))
+                ++o;
+            const SSpriteVertex& a = t.v[(o + 1) % 3];
+            const SSpriteVertex& b = t.v[(o + 2) % 3];
+            const SSpriteVertex pa = cut(a, t.v[o]), pb = cut(b, t.v[o]);
+            kept.push_back({{a, b, pb}});
+            kept.push_back({{a, pb, pa}});
+        } else if (out == 2) {
+            int i = 0;
+            while (outside(t.v[i]))
+                ++i;
+            const SSpriteVertex& in = t.v[i];
+            const SSpriteVertex& b = t.v[(i + 1) % 3];
+            const SSpriteVertex& c = t.v[(i + 2) % 3];
+            kept.push_back({{in, cut(in, b), cut(in, c)}});
+        }
+    }
+    triangles.swap(kept);
+}
+
+// Moves one side of an upright rectangle onto the clip edge when it lies
+// beyond it; the texture coordinate moves in proportion.
+void ClipSide(float& near, float& nearTex, float far, float farTex, float edge, bool keepBelow)
+{
+    if (keepBelow ? near > edge : near < edge) {
+        nearTex = nearTex + (farTex - nearTex) * (edge - near) / (far - near);
+        near = edge;
+    }
+}
+
+} // namespace
+
+CDirtyRects::CDirtyRects(CGraphics* graphics) : m_graphics(graphics)
+{
+    Resize();
+}
+
+CDirtyRects::~CDirtyRects() = default;
+
+void CDirtyRects::ReleaseBuffers()
+{
+    m_vertices = nullptr;
+}
+
+void CDirtyRects::Resize()
+{
+    const int width = m_graphics ? m_graphics->GetScreenWidth() : 0;
+    const int height = m_graphics ? m_graphics->GetScreenHeight() : 0;
+    if (width == m_lastWidth && height == m_lastHeight)
+        return;
+    m_lastWidth = width;
+    m_lastHeight = height;
+    m_invCellWidth = 1.0f / kCellWidth;
+    m_invCellHeight = 1.0f / kCellHeight;
+    const int columns = std::max(0, (width + kCellWidth - 1) / kCellWidth);
+    const int rows = std::max(0, (height + kCellHeight - 1) / kCellHeight);
+    if (columns == m_columns && rows == m_rows)
+        return;
+    m_columns = columns;
+    m_rows = rows;
+    m_cells.assign(size_t(columns) * size_t(rows), 0);
+    m_scratch.assign(m_cells.size(), 0);
+    m_work.assign(4 * size_t(columns + 1), 0);
+}
+
+void CDirtyRects::Clear()
+{
+    std::fill(m_cells.begin(), m_cells.end(), 0);
+}
+
+void CDirtyRects::MarkAll()
+{
+    std::fill(m_cells.begin(), m_cells.end(), 1);
+}
+
+SCellRect CDirtyRects::ToCells(float left, float top, float right, float bottom) const
+{
+    // Each product is rounded to a float before the floor or the ceiling.
+    auto low = [](float v) { return int32_t(std::floor(v)); };
+    auto high = [](float v) { return int32_t(std::ceil(v)); };
+    const float l = left * m_invCellWidth, r = right * m_invCellWidth;
+    const float t = top * m_invCellHeight, b = bottom * m_invCellHeight;
+    // Far-off or non-finite positions are kept off the grid without
+    // overflowing the conversion.
+    auto bound = [](float v) { return std::isfinite(v) ? std::clamp(v, -1.0e6f, 1.0e6f) : -1.0e6f; };
+    return {low(bound(l)), high(bound(r)), low(bound(t)), high(bound(b))};
+}
+
+bool CDirtyRects::ClipCells(SCellRect& c) const
+{
+    if (c.bottom < 0 || c.right < 0 || c.left >= m_columns || c.top >= m_rows)
+        return false;
+    c.left = std::max(c.left, 0);
+    c.top = std::max(c.top, 0);
+    c.right = std::min(c.right, m_columns - 1);
+    c.bottom = std::min(c.bottom, m_rows - 1);
+    return c.left <= c.right && c.top <= c.bottom;
+}
+
+void CDirtyRects::Mark(const SCellRect& c)
+{
+    for (int row = c.top; row <= c.bottom; ++row)
+        std::fill_n(m_cells.begin() + ptrdiff_t(row) * m_columns + c.left, c.right - c.left + 1, uint8_t(1));
+}
+
+bool CDirtyRects::AnyDirty(const SCellRect& c) const
+{
+    for (int row = c.top; row <= c.bottom; ++row)
+        for (int column = c.left; column <= c.right; ++column)
+            if (IsDirty(column, row))
+                return true;
+    return false;
+}
+
+void CDirtyRects::Extract(const SCellRect& cells, std::vector<SCellRect>& out)
+{
+    const int width = cells.right - cells.left + 1, height = cells.bottom - cells.top + 1;
+    if (width <= 0 || height <= 0)
+        return;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&m_scratch[size_t(row) * size_t(width)],
+                    &m_cells[size_t(cells.top + row) * size_t(m_columns) + size_t(cells.left)], size_t(width));
+    uint16_t* heights = m_work.data();
+    uint16_t* leftLimit = heights + width + 1;
+    uint16_t* rightLimit = leftLimit + width + 1;
+    uint16_t* stack = rightLimit + width + 1;
+    for (;;) {
+        std::fill_n(heights, width, uint16_t(0));
+        int dirty = 0, best = 0, bestLeft = 0, bestRight = 0, bestRow = 0, bestHeight = 0;
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* line = &m_scratch[size_t(row) * size_t(width)];
+            for (int column = 0; column < width; ++column) {
+                heights[column] = line[column] ? uint16_t(heights[column] + 1) : uint16_t(0);
+                dirty += line[column] ? 1 : 0;
+            }
+            // The nearest lower column on each side, with a stack.
+            int top = 0;
+            for (int column = 0; column < width; ++column) {
+                while (top > 0 && heights[stack[top - 1]] >= heights[column])
+                    --top;
+                leftLimit[column] = top > 0 ? uint16_t(stack[top - 1] + 1) : uint16_t(0);
+                stack[top++] = uint16_t(column);
+            }
+            top = 0;
+            for (int column = width - 1; column >= 0; --column) {
+                while (top > 0 && heights[stack[top - 1]] >= heights[column])
+                    --top;
+                rightLimit[column] = top > 0 ? uint16_t(stack[top - 1] - 1) : uint16_t(width - 1);
+                stack[top++] = uint16_t(column);
+            }
+            for (int column = 0; column < width; ++column) {
+                const int area = heights[column] * (rightLimit[column] - leftLimit[column] + 1);
+                if (area > best) {
+                    best = area;
+                    bestLeft = leftLimit[column];
+                    bestRight = rightLimit[column];
+                    bestRow = row;
+                    bestHeight = heights[column];
+                }
+            }
+        }
+        if (dirty == 0)
+            return;
+        const int firstRow = bestRow - bestHeight + 1;
+        out.push_back({kCellWidth * (cells.left + bestLeft), kCellWidth * (cells.left + bestRight + 1),
+                       kCellHeight * (cells.top + firstRow), kCellHeight * (cells.top + bestRow + 1)});
+        if (best == dirty)
+            return;
+        for (int row = firstRow; row <= bestRow; ++row)
+            std::fill_n(&m_scratch[size_t(row) * size_t(width) + size_t(bestLeft)], bestRight - bestLeft + 1,
+                        uint8_t(0));
+    }
+}
+
+void CDirtyRects::MarkBounds(const SBufferedQuad& quad)
+{
+    float left, top, right, bottom;
+    quad.GetBounds(left, top, right, bottom);
+    SCellRect cells = ToCells(left, top, right, bottom);
+    if (ClipCells(cells))
+        Mark(cells);
+}
+
+void CDirtyRects::RedrawDirty(const CBufferedSpritesContainer& current, CGraphics& graphics,
+                              const CBufferedSpritesContainer& previous)
+{
+    for (const SBufferedQuad& quad : previous.GetQuads())
+        if (!current.Contains(quad))
+            MarkBounds(quad);
+    for (const SBufferedQuad& quad : current.GetQuads())
+        if (!previous.Contains(quad))
+            MarkBounds(quad);
+    for (const SBufferedQuad& quad : current.GetQuads()) {
+        float left, top, right, bottom;
+        quad.GetBounds(left, top, right, bottom);
+        SCellRect cells = ToCells(left, top, right, bottom);
+        if (!ClipCells(cells) || !AnyDirty(cells))
+            continue;
+        g_redrawRects.clear();
+        Extract(cells, g_redrawRects);
+        if (g_redrawRects.empty())
+            continue;
+        graphics.SetDeviceBlendFunc(quad.srcBlend, quad.dstBlend, 0);
+        graphics.gSwitch(Switch_AlphaBlend, quad.blendOn != 0);
+        graphics.SetTexture(0, quad.kind == Buffered_Line ? nullptr : quad.texture.get_raw());
+        for (const SCellRect& clip : g_redrawRects) {
+            if (quad.kind == Buffered_Line)
+                RedrawLine(graphics, quad, clip);
+            else
+                RedrawQuad(graphics, quad, clip);
+        }
+    }
+}
+
+bool CDirtyRects::EnsureBuffer(CGraphics& graphics)
+{
+    if (!m_vertices.IsValid())
+        m_vertices =
+            graphics.CreateVertexBuffer(kRedrawVertices, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    return m_vertices.IsValid();
+}
+
+void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip)
+{
+    const SSpriteVertex* q = quad.vertices;
+    const float left = float(clip.left), right = float(clip.right), top = float(clip.top), bottom = float(clip.bottom);
+    if (!EnsureBuffer(graphics))
+        return;
+    const bool upright = q[0].x == q[3].x && q[1].x == q[2].x && q[0].y == q[1].y && q[2].y == q[3].y &&
+        q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color;
+    if (upright) {
+        float x0 = q[0].x, x1 = q[1].x, y0 = q[0].y, y1 = q[2].y;
+        if (std::max(x0, x1) <= left || std::min(x0, x1) >= right || std::max(y0, y1) <= top ||
+            std::min(y0, y1) >= bottom)
+            return;
+        // Texture coordinates of the corners, per side.
+        float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
+        const float ox0 = x0, ox1 = x1, oy0 = y0, oy1 = y1;
+        const float ou0 = u0, ou1 = u1, ov0 = v0, ov1 = v1;
+        const bool increasingX = x0 <= x1, increasingY = y0 <= y1;
+        ClipSide(x0, u0, ox1, ou1, increasingX ? left : right, !increasingX);
+        ClipSide(x1, u1, ox0, ou0, increasingX ? right : left, increasingX);
+        ClipSide(y0, v0, oy1, ov1, increasingY ? top : bottom, !increasingY);
+        ClipSide(y1, v1, oy0, ov0, increasingY ? bottom : top, increasingY);
+        if (!m_vertices->Lock(0, 4 * int(sizeof(SSpriteVertex)), true))
+            return;
+        auto* out = static_cast<SSpriteVertex*>(m_vertices->GetData());
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+        for (int i = 0; i < 4; ++i) {
+            out[i] = q[i];
+            out[i].x = xs[i], out[i].y = ys[i], out[i].u = us[i], out[i].v = vs[i];
+        }
+        m_vertices->Unlock();
+        graphics.DrawPrimitives(Primitive_Quads, m_vertices.get_raw(), 0, 1, nullptr);
+        return;
+    }
+    std::vector<STriangle> triangles = {{{q[0], q[1], q[2]}}, {{q[0], q[2], q[3]}}};
+    ClipTriangles(triangles, 0, left, false);
+    ClipTriangles(triangles, 0, right, true);
+    ClipTriangles(triangles, 1, top, false);
+    ClipTriangles(triangles, 1, bottom, true);
+    const int count = std::min(int(triangles.size()), kRedrawVertices / 3);
+    if (count == 0 || !m_vertices->Lock(0, count * 3 * int(sizeof(SSpriteVertex)), true))
+        return;
+    auto* out = static_cast<SSpriteVertex*>(m_vertices->GetData());
+    for (int i = 0; i < count; ++i)
+        std::copy(triangles[size_t(i)].v, triangles[size_t(i)].v + 3, out + 3 * i);
+    m_vertices->Unlock();
+    graphics.DrawPrimitives(Primitive_Triangles, m_vertices.get_raw(), 0, count, nullptr);
+}
+
+void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip)
+{
+    SSpriteVertex a = line.vertices[0], b = line.vertices[1];
+    // Liang-Barsky against the rectangle.
+    float t0 = 0, t1 = 1;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {a.x - float(clip.left), float(clip.right) - a.x, a.y - float(clip.top),
+                        float(clip.bottom) - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        const float r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (t0 >= t1 || !EnsureBuffer(graphics))
+        return;
+    const SSpriteVertex from = t0 > 0 ? Lerp(a, b, t0) : a, to = t1 < 1 ? Lerp(a, b, t1) : b;
+    if (!m_vertices->Lock(0, 2 * int(sizeof(SSpriteVertex)), true))
+        return;
+    auto* out = static_cast<SSpriteVertex*>(m_vertices->GetData());
+    out[0] = from;
+    out[1] = to;
+    m_vertices->Unlock();
+    graphics.DrawPrimitives(Primitive_Lines, m_vertices.get_raw(), 0, 1, nullptr);
+}
+
+} // namespace Engine::Graphics

@@ -1,0 +1,80 @@
+// Dirty rectangles: the screen as a grid of 64 x 48-pixel cells. At the end
+// of a frame the quads that appeared or disappeared since the shown frame
+// mark their cells; every quad of the frame that touches a marked cell is
+// drawn again, clipped to the marked area, and the presenting code copies
+// only the marked area. A static scene costs only the hash comparisons.
+//
+// Cell rectangles and pixel rectangles are {left, right, top, bottom}; cell
+// ranges are inclusive, pixel rectangles end exclusively.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Referenced.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Graphics {
+
+class CBufferedSpritesContainer;
+class CGraphics;
+class CVertexBuffer;
+struct SBufferedQuad;
+
+struct SCellRect
+{
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class CDirtyRects : public CReferenced
+{
+public:
+    static constexpr int kCellWidth = 64, kCellHeight = 48;
+
+    explicit CDirtyRects(CGraphics* graphics);
+    ~CDirtyRects() override;
+    CDirtyRects(const CDirtyRects&) = delete;
+    CDirtyRects& operator=(const CDirtyRects&) = delete;
+
+    // Follows the renderer's screen size; a new grid size starts clean.
+    void Resize();
+    // Every cell clean.
+    void Clear();
+    SCellRect ToCells(float left, float top, float right, float bottom) const;
+    // False when nothing of the rectangle is on the grid; otherwise clamps it.
+    bool ClipCells(SCellRect& cells) const;
+    void Mark(const SCellRect& cells);
+    void MarkAll();
+    bool IsDirty(int column, int row) const { return m_cells[size_t(row) * size_t(m_columns) + size_t(column)] != 0; }
+    bool AnyDirty(const SCellRect& cells) const;
+    // The dirty cells of the range as pixel rectangles, largest first,
+    // appended to out. The grid is not changed.
+    void Extract(const SCellRect& cells, std::vector<SCellRect>& out);
+    // Marks the cells of quads that differ between the two frames, then
+    // draws again every quad of this frame that touches a marked cell,
+    // clipped to the marked rectangles.
+    void RedrawDirty(const CBufferedSpritesContainer& current, CGraphics& graphics,
+                     const CBufferedSpritesContainer& previous);
+    // Releases the vertex buffer of the redraws (before the renderer goes).
+    void ReleaseBuffers();
+
+    int GetColumns() const { return m_columns; }
+    int GetRows() const { return m_rows; }
+
+private:
+    void MarkBounds(const SBufferedQuad& quad);
+    void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip);
+    void RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip);
+    bool EnsureBuffer(CGraphics& graphics);
+
+    CGraphics* m_graphics;
+    float m_invCellWidth = 1.0f / kCellWidth, m_invCellHeight = 1.0f / kCellHeight;
+    int m_lastWidth = -1, m_lastHeight = -1;
+    int m_columns = -1, m_rows = -1;
+    std::vector<uint8_t> m_cells;
+    std::vector<uint8_t> m_scratch;
+    std::vector<uint16_t> m_work; // heights, left limits, right limits, stack
+    ref_ptr<CVertexBuffer> m_vertices; // the clipped pieces of one quad
+};
+
+} // namespace Engine::Graphics

@@ -1,0 +1,245 @@
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/LineRenderer.h"
+#include "engine/graphics/RenderTarget.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/sftw/Graphics_SFTW.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
+#include "testsupport/RecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Engine;
+using namespace Engine::Graphics;
+using namespace Engine::Graphics::Testing;
+
+namespace {
+
+struct SSoftware
+{
+    SSoftware() : graphics(&host.input)
+    {
+        graphics.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(
+            Platform::SDisplayMode{1024, 768, 60, 32, 0},
+            std::vector<Platform::SDisplayMode>{{800, 600, 60, 32, 0}, {1024, 768, 60, 32, 0}}));
+        graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
+            return std::make_unique<CFakeWindow>(window);
+        });
+        CVideoMode mode;
+        mode.width = 800, mode.height = 600, mode.colorBits = 24;
+        created = graphics.Create("test", mode);
+        vertices = graphics.CreateVertexBuffer(64, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    }
+    ~SSoftware()
+    {
+        vertices = nullptr;
+        graphics.SetTexture(0, nullptr);
+        graphics.Destroy();
+    }
+
+    // One quad at the start of the buffer; u runs u0 to u1.
+    void Quad(float left, float top, float right, float bottom, uint32_t color, float u0 = 0, float u1 = 1)
+    {
+        ASSERT_TRUE(vertices->Lock(0, kSpriteQuadBytes, true));
+        auto* v = static_cast<SSpriteVertex*>(vertices->GetData());
+        const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+        const float us[4] = {u0, u1, u1, u0}, vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+            v[i].x = xs[i], v[i].y = ys[i], v[i].color = color, v[i].u = us[i], v[i].v = vs[i];
+        vertices->Unlock();
+    }
+    uint32_t At(int x, int y) { return graphics.GetFrameBuffer()[size_t(y) * 800 + size_t(x)]; }
+
+    // A texture of the given texels (bytes red, green, blue, alpha).
+    ref_ptr<CTexture> Texture(const std::vector<uint32_t>& texels, int width, int height, const char* name)
+    {
+        ref_ptr<CBitmap> bitmap(new CBitmap);
+        EXPECT_TRUE(bitmap->Create(width, height));
+        std::memcpy(bitmap->GetPixels(), texels.data(), texels.size() * 4);
+        return graphics.GetTextureManager()->Create(bitmap.get_raw(), name);
+    }
+
+    CFakeHost host;
+    SWindowLog window;
+    CGraphics_SFTW graphics;
+    bool created = false;
+    ref_ptr<CVertexBuffer> vertices;
+};
+
+// Red, green, blue, white in the texture's bytes; blue first in the frame buffer.
+const std::vector<uint32_t> kStripe = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+const uint32_t kFrameRed = 0xFFFF0000, kFrameGreen = 0xFF00FF00, kFrameBlue = 0xFF0000FF, kFrameWhite = 0xFFFFFFFF;
+
+} // namespace
+
+TEST(GraphicsSFTW, AnswersAsASoftwareDeviceAndRebuildsItsBufferOnAModeChange)
+{
+    SSoftware s;
+    ASSERT_TRUE(s.created);
+    EXPECT_TRUE(s.graphics.IsSoftware());
+    EXPECT_FALSE(s.graphics.HasRGBAColorOrder());
+    EXPECT_FALSE(s.graphics.SupportsLetterbox());
+    EXPECT_FALSE(s.graphics.CreateRenderTarget(64, 64).IsValid());
+    EXPECT_FALSE(s.graphics.GetDefaultRenderTarget().IsValid());
+    EXPECT_TRUE(s.graphics.GetRenderTarget().IsValid());
+    EXPECT_EQ(s.graphics.GetPitch(), 3200);
+    CVideoMode mode = s.graphics.GetVideoMode();
+    mode.width = 1024, mode.height = 768;
+    EXPECT_TRUE(s.graphics.ChangeVideoMode(mode));
+    EXPECT_EQ(s.graphics.GetPitch(), 4096);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ReadFrameBuffer_SFTW(s.graphics, width, height, pixels));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+}
+
+TEST(GraphicsSFTW, QuadsTakeTheCopyTheScaledCopyOrTrianglesAsTheirCoordinatesAsk)
+{
+    SSoftware s;
+    ref_ptr<CTexture> texture = s.Texture(kStripe, 4, 1, "stripe");
+    s.graphics.SetTexture(0, texture.get_raw());
+    struct SCase
+    {
+        float right, u0, u1;
+        std::vector<uint32_t> row;
+        const char* what;
+    } cases[] = {
+        {14, 0, 1, {kFrameRed, kFrameGreen, kFrameBlue, kFrameWhite}, "exact size: one texel per pixel"},
+        {15, 0, 1, {kFrameRed, kFrameGreen, kFrameGreen, kFrameBlue, kFrameWhite}, "one pixel wider: scaled"},
+        {14, 1, 0, {kFrameWhite, kFrameBlue, kFrameGreen, kFrameRed}, "mirrored u: triangles"},
+    };
+    for (const SCase& c : cases) {
+        s.graphics.SetClearColor(0, 0, 0);
+        s.graphics.gClear(Clear_Color);
+        s.Quad(10, 20, c.right, 24, 0xFFFFFFFF, c.u0, c.u1);
+        s.graphics.DrawPrimitives(Primitive_Quads, s.vertices.get_raw(), 0, 1, nullptr);
+        for (size_t i = 0; i < c.row.size(); ++i)
+            EXPECT_EQ(s.At(10 + int(i), 22), c.row[i]) << c.what << ", column " << i;
+        EXPECT_EQ(s.At(9, 22), 0xFF000000u) << c.what;
+        EXPECT_EQ(s.At(10 + int(c.row.size()), 22), 0xFF000000u) << c.what;
+    }
+    s.graphics.SetTexture(0, nullptr);
+    s.graphics.GetTextureManager()->ReleaseTexture(texture.get_raw());
+}
+
+TEST(GraphicsSFTW, ATextureStaysDrawableAfterItsSourceIsDiscardedAndAModeChange)
+{
+    SSoftware s;
+    ref_ptr<CTexture> texture = s.Texture(kStripe, 4, 1, "kept");
+    CVideoMode mode = s.graphics.GetVideoMode();
+    EXPECT_TRUE(s.graphics.ChangeVideoMode(mode));
+    s.graphics.SetTexture(0, texture.get_raw());
+    s.Quad(0, 0, 4, 1, 0xFFFFFFFF);
+    s.graphics.DrawPrimitives(Primitive_Quads, s.vertices.get_raw(), 0, 1, nullptr);
+    EXPECT_EQ(s.At(0, 0), kFrameRed);
+    EXPECT_EQ(s.At(3, 0), kFrameWhite);
+    s.graphics.SetTexture(0, nullptr);
+    s.graphics.GetTextureManager()->ReleaseTexture(texture.get_raw());
+}
+
+TEST(GraphicsSFTW, LineListsAreLinesAndWideIndicesAreReadWhole)
+{
+    SSoftware s;
+    s.graphics.SetClearColor(0, 0, 0);
+    s.graphics.gClear(Clear_Color);
+    EXPECT_EQ(s.At(400, 300), 0xFF000000u); // a colour clear fills the buffer outside dirty mode
+    ASSERT_TRUE(s.vertices->Lock(0, 4 * int(sizeof(SSpriteVertex)), true));
+    auto* v = static_cast<SSpriteVertex*>(s.vertices->GetData());
+    v[0].x = 10, v[0].y = 10.5f, v[1].x = 20, v[1].y = 10.5f;
+    v[2].x = 10, v[2].y = 30.5f, v[3].x = 20, v[3].y = 30.5f;
+    for (int i = 0; i < 4; ++i)
+        v[i].color = 0xFF00FF00;
+    s.vertices->Unlock();
+    s.graphics.DrawPrimitives(Primitive_Lines, s.vertices.get_raw(), 0, 2, nullptr);
+    EXPECT_EQ(s.At(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(s.At(19, 30), 0xFF00FF00u);
+    EXPECT_EQ(s.At(15, 20), 0xFF000000u); // no triangle between them
+
+    // A triangle through 32-bit indices; read as 16-bit halves they would
+    // name vertices 0, 0 and 1, a triangle of no area.
+    ref_ptr<CIndexBuffer> indices = s.graphics.CreateIndexBuffer(Index_32, 3, 0);
+    ASSERT_TRUE(indices->Lock());
+    const uint32_t wide[3] = {0, 1, 2};
+    std::memcpy(indices->GetData(), wide, sizeof(wide));
+    indices->Unlock();
+    ASSERT_TRUE(s.vertices->Lock(0, 3 * int(sizeof(SSpriteVertex)), true));
+    v = static_cast<SSpriteVertex*>(s.vertices->GetData());
+    v[0].x = 100, v[0].y = 100, v[1].x = 200, v[1].y = 100, v[2].x = 100, v[2].y = 200;
+    s.vertices->Unlock();
+    s.graphics.DrawPrimitives(Primitive_Triangles, s.vertices.get_raw(), 0, 1, indices.get_raw());
+    EXPECT_EQ(s.At(120, 120), 0xFF00FF00u);
+}
+
+TEST(GraphicsSFTW, DirtyModeRedrawsAndPresentsOnlyTheCellsThatChanged)
+{
+    SSoftware s;
+    s.graphics.InitDirtyRects();
+    s.graphics.SetClearColor(0, 0, 1);
+    struct SFrame
+    {
+        float x;
+        int rectangles;
+        int64_t pixels;
+    } frames[] = {{100, 1, 480000}, {100, 0, 0}, {101, 1, 18432}, {101, 0, 0}, {100, 1, 18432}};
+    for (const SFrame& f : frames) {
+        s.graphics.ClearDirtyRects();
+        s.graphics.gBeginScene();
+        s.graphics.gClear(Clear_Color);
+        s.Quad(f.x, 100, f.x + 32, 132, 0xFFFF0000); // red, blue in the low byte
+        s.graphics.DrawBufferedPrimitives(s.vertices.get_raw(), nullptr, 0, 1);
+        s.graphics.UpdateDirtyRects();
+        s.graphics.gEndScene();
+        s.graphics.gFlipBuffers();
+        int rectangles = -1;
+        int64_t pixels = -1;
+        ASSERT_TRUE(GetLastPresent_SFTW(s.graphics, rectangles, pixels));
+        EXPECT_EQ(rectangles, f.rectangles) << f.x;
+        EXPECT_EQ(pixels, f.pixels) << f.x;
+        EXPECT_EQ(s.At(int(f.x), 110), kFrameRed) << "the sprite at " << f.x;
+        EXPECT_EQ(s.At(int(f.x) + 31, 131), kFrameRed) << "the sprite at " << f.x;
+        EXPECT_EQ(s.At(int(f.x) - 1, 110), kFrameBlue) << "left of it the background";
+        EXPECT_EQ(s.At(int(f.x) + 32, 110), kFrameBlue) << "right of it the background";
+    }
+    // A paint event shows the whole client again with the next present.
+    s.graphics.OnPaint();
+    s.graphics.gFlipBuffers();
+    int rectangles = 0;
+    int64_t pixels = 0;
+    GetLastPresent_SFTW(s.graphics, rectangles, pixels);
+    EXPECT_EQ(pixels, 480000);
+}
+
+TEST(GraphicsSFTW, InDirtyModeAMovedLineIsRedrawnWhereItWasAndWhereItIs)
+{
+    SSoftware s;
+    s.graphics.InitDirtyRects();
+    ASSERT_TRUE(s.graphics.GetLineRenderer()->Init());
+    s.graphics.SetClearColor(0, 0, 0);
+    SLineContext context;
+    for (float y : {200.5f, 200.5f, 230.5f}) {
+        s.graphics.ClearDirtyRects();
+        s.graphics.gBeginScene();
+        s.graphics.gClear(Clear_Color);
+        CLineRenderer::SetMode(LineMode_Lines);
+        s.graphics.GetLineRenderer()->AddVertex(context, 300, y, 0xFF00FF00);
+        s.graphics.GetLineRenderer()->AddVertex(context, 340, y, 0xFF00FF00);
+        s.graphics.GetLineRenderer()->End(context);
+        s.graphics.GetLineRenderer()->Flush(context);
+        s.graphics.UpdateDirtyRects();
+        s.graphics.gEndScene();
+        s.graphics.gFlipBuffers();
+        EXPECT_EQ(s.At(320, int(y)), kFrameGreen) << y;
+    }
+    EXPECT_EQ(s.At(320, 200), 0xFF000000u); // where it was: cleared again
+    int rectangles = 0;
+    int64_t pixels = 0;
+    GetLastPresent_SFTW(s.graphics, rectangles, pixels);
+    EXPECT_EQ(pixels, 3 * 64 * 2 * 48); // columns 4 to 6, rows 4 and 5: both places, nothing else
+    s.graphics.GetLineRenderer()->Done();
+}

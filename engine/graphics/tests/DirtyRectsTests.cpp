@@ -1,0 +1,200 @@
+#include "engine/graphics/BufferedSpritesContainer.h"
+#include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/Graphics_Null.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/input/InputState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+namespace {
+
+// The null renderer, keeping every draw with its vertices.
+class CDrawRecorder : public CGraphics_Null
+{
+public:
+    struct SDraw
+    {
+        int type;
+        std::vector<SSpriteVertex> vertices;
+    };
+
+    explicit CDrawRecorder(Input::CInputState* input) : CGraphics_Null(input)
+    {
+        GetVideoMode().width = 800;
+        GetVideoMode().height = 600;
+    }
+    void DrawPrimitives(int type, CVertexBuffer* buffer, int start, int count, CIndexBuffer*) override
+    {
+        const int per = type == Primitive_Quads ? 4 : type == Primitive_Lines ? 2 : 3;
+        ASSERT_TRUE(buffer->Lock(0, buffer->GetCount() * buffer->GetVertexSize(), false));
+        const auto* v = static_cast<const SSpriteVertex*>(buffer->GetData());
+        draws.push_back({type, std::vector<SSpriteVertex>(v + start * per, v + (start + count) * per)});
+        buffer->Unlock();
+    }
+
+    std::vector<SDraw> draws;
+};
+
+SBufferedQuad Quad(float left, float top, float right, float bottom, uint32_t color = 0xFFFFFFFF)
+{
+    SBufferedQuad q;
+    const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+        q.vertices[i].x = xs[i], q.vertices[i].y = ys[i], q.vertices[i].u = us[i], q.vertices[i].v = vs[i],
+        q.vertices[i].color = color;
+    q.hash = q.ComputeHash();
+    return q;
+}
+
+void Fill(CBufferedSpritesContainer& container, const std::vector<SBufferedQuad>& quads)
+{
+    for (const SBufferedQuad& q : quads)
+        container.AddQuads(q.vertices, 1, nullptr, q.srcBlend, q.dstBlend, q.blendOn != 0);
+}
+
+std::vector<std::pair<int, int>> DirtyCells(const CDirtyRects& grid)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 0; row < grid.GetRows(); ++row)
+        for (int column = 0; column < grid.GetColumns(); ++column)
+            if (grid.IsDirty(column, row))
+                cells.push_back({column, row});
+    return cells;
+}
+
+struct SDirtyFixture : ::testing::Test
+{
+    SDirtyFixture() : graphics(&input), grid(new CDirtyRects(&graphics)) {}
+    ~SDirtyFixture() override { grid->ReleaseBuffers(); }
+
+    Input::CInputState input;
+    CDrawRecorder graphics;
+    ref_ptr<CDirtyRects> grid;
+    ref_ptr<CBufferedSpritesContainer> previous{new CBufferedSpritesContainer}, current{new CBufferedSpritesContainer};
+};
+
+} // namespace
+
+TEST(BufferedSpritesContainer, RecordsAreEqualOnlyInEveryVertexTextureAndBlendState)
+{
+    CBufferedSpritesContainer container;
+    const SBufferedQuad a = Quad(10, 10, 20, 20);
+    EXPECT_TRUE(container.Add(a));
+    EXPECT_FALSE(container.Add(a));
+    EXPECT_TRUE(container.Contains(a));
+    SBufferedQuad moved = Quad(10, 10, 20, 20.5f), blended = a, other = a;
+    blended.blendOn = 1;
+    blended.hash = blended.ComputeHash();
+    other.srcBlend = Blend_SrcAlpha;
+    other.hash = other.ComputeHash();
+    for (const SBufferedQuad* q : {&moved, &blended, &other}) {
+        EXPECT_FALSE(container.Contains(*q));
+        EXPECT_TRUE(container.Add(*q));
+    }
+    // Many records in one bucket grow it past its first eight.
+    for (int i = 0; i < 40; ++i) {
+        SBufferedQuad q = Quad(float(i), 0, 1, 1);
+        q.hash = 7; // all in one bucket
+        EXPECT_TRUE(container.Add(q));
+    }
+    EXPECT_EQ(container.GetBucket(7).size(), 40u + (a.hash % 512 == 7 ? 1u : 0u));
+    container.Empty();
+    EXPECT_FALSE(container.Contains(a));
+}
+
+TEST_F(SDirtyFixture, ExtractsTheLargestRectanglesFirstAndCellsRoundOutwards)
+{
+    ASSERT_EQ(grid->GetColumns(), 13);
+    ASSERT_EQ(grid->GetRows(), 13);
+    const SCellRect edge = grid->ToCells(0, 0, 10, 10);
+    EXPECT_EQ(edge.left, 0);
+    EXPECT_EQ(edge.right, 1); // the right edge at x 10: columns 0 and 1
+    SCellRect off = grid->ToCells(-200, -200, -100, -100);
+    EXPECT_FALSE(grid->ClipCells(off));
+
+    // An L of dirty cells: the 3 x 2 block first, then the single cell.
+    grid->Mark({2, 4, 1, 2});
+    grid->Mark({2, 2, 3, 3});
+    std::vector<SCellRect> out;
+    grid->Extract({0, 12, 0, 12}, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].left, 128);
+    EXPECT_EQ(out[0].right, 320);
+    EXPECT_EQ(out[0].top, 48);
+    EXPECT_EQ(out[0].bottom, 144);
+    EXPECT_EQ(out[1].left, 128);
+    EXPECT_EQ(out[1].top, 144);
+    EXPECT_EQ(out[1].bottom, 192);
+}
+
+TEST_F(SDirtyFixture, AnIdenticalFrameMarksAndRedrawsNothing)
+{
+    Fill(*previous, {Quad(100, 100, 132, 132), Quad(300, 200, 340, 260)});
+    Fill(*current, {Quad(100, 100, 132, 132), Quad(300, 200, 340, 260)});
+    grid->RedrawDirty(*current, graphics, *previous);
+    EXPECT_TRUE(DirtyCells(*grid).empty());
+    EXPECT_TRUE(graphics.draws.empty());
+
+    // Moved by a pixel: the cells of both boxes.
+    current->Empty();
+    Fill(*current, {Quad(101, 100, 133, 132), Quad(300, 200, 340, 260)});
+    grid->RedrawDirty(*current, graphics, *previous);
+    const std::vector<std::pair<int, int>> want = {{1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(DirtyCells(*grid), want);
+    ASSERT_EQ(graphics.draws.size(), 1u); // only the moved quad touches them
+}
+
+TEST_F(SDirtyFixture, AQuadOverTwoDirtyBlocksIsDrawnOnceClippedToEach)
+{
+    const SBufferedQuad wide = Quad(32, 10, 480, 40);
+    Fill(*previous, {wide});
+    Fill(*current, {wide});
+    grid->Mark({0, 0, 0, 0});
+    grid->Mark({6, 6, 0, 0});
+    grid->RedrawDirty(*current, graphics, *previous);
+    ASSERT_EQ(graphics.draws.size(), 2u);
+    for (const CDrawRecorder::SDraw& draw : graphics.draws)
+        EXPECT_EQ(draw.type, Primitive_Quads);
+    const std::vector<SSpriteVertex>& first = graphics.draws[0].vertices;
+    EXPECT_FLOAT_EQ(first[0].x, 32);
+    EXPECT_FLOAT_EQ(first[1].x, 64);
+    EXPECT_FLOAT_EQ(first[1].u, 32.0f / 448.0f); // the texture coordinate follows the cut
+    const std::vector<SSpriteVertex>& second = graphics.draws[1].vertices;
+    EXPECT_FLOAT_EQ(second[0].x, 384);
+    EXPECT_FLOAT_EQ(second[1].x, 448);
+}
+
+TEST_F(SDirtyFixture, ARotatedQuadHalfInsideIsDrawnAsClippedTrianglesWithBlendedColours)
+{
+    // A diamond around (76, 24), white at the top, cut by the dirty cell's
+    // left edge at x 64.
+    SBufferedQuad diamond;
+    const float xs[4] = {76, 100, 76, 52}, ys[4] = {0, 24, 48, 24};
+    const uint32_t colors[4] = {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000};
+    for (int i = 0; i < 4; ++i)
+        diamond.vertices[i].x = xs[i], diamond.vertices[i].y = ys[i], diamond.vertices[i].color = colors[i];
+    Fill(*previous, {diamond});
+    Fill(*current, {diamond});
+    grid->Mark({1, 1, 0, 0});
+    grid->RedrawDirty(*current, graphics, *previous);
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    EXPECT_EQ(graphics.draws[0].type, Primitive_Triangles);
+    EXPECT_EQ(graphics.draws[0].vertices.size(), 9u); // one kept, one cut into two
+    bool cutFromTheTop = false;
+    for (const SSpriteVertex& v : graphics.draws[0].vertices) {
+        EXPECT_GE(v.x, 64.0f);
+        // Halfway from the white top to the black left corner: w = 127,
+        // 255 + floor(127 x -255 / 256) = 128.
+        if (v.x == 64.0f && v.y == 12.0f) {
+            cutFromTheTop = true;
+            EXPECT_EQ(v.color, 0xFF808080u);
+        }
+    }
+    EXPECT_TRUE(cutFromTheTop);
+}

@@ -1,0 +1,108 @@
+#include "tools/gfxprobe/DirtyScene.h"
+
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
+#include "tools/gfxprobe/PictureCheck.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace GfxProbe {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+namespace {
+
+constexpr int kSprite = 32;
+
+ref_ptr<CTexture> MakeSprite(CGraphics& graphics)
+{
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    if (!bitmap->Create(kSprite, kSprite))
+        return nullptr;
+    uint32_t* p = bitmap->GetPixels();
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x)
+            p[y * kSprite + x] = 0xFF000000u | uint32_t(x * 8) | uint32_t(y * 8) << 8 | 0x80u << 16;
+    return graphics.GetTextureManager()->Create(bitmap.get_raw(), "gfxprobe/dirty-sprite");
+}
+
+void WriteSprite(CVertexBuffer& vertices, float x, float y, float offsetX, float offsetY)
+{
+    if (!vertices.Lock(0, kSpriteQuadBytes, true))
+        return;
+    auto* v = static_cast<SSpriteVertex*>(vertices.GetData());
+    const float xs[4] = {x, x + kSprite, x + kSprite, x}, ys[4] = {y, y, y + kSprite, y + kSprite};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+        v[i].x = xs[i] + offsetX, v[i].y = ys[i] + offsetY, v[i].color = 0xFFFFFFFF, v[i].u = us[i], v[i].v = vs[i];
+    vertices.Unlock();
+}
+
+} // namespace
+
+bool RunDirtyScene(CGraphics& graphics, SPicture& picture)
+{
+    CChecker check(picture);
+    graphics.InitDirtyRects();
+    if (!graphics.IsDirtyRectsEnabled()) {
+        check.Expect("dirty-mode", false, "the renderer has no dirty-rectangle mode");
+        return false;
+    }
+    ref_ptr<CTexture> sprite = MakeSprite(graphics);
+    ref_ptr<CVertexBuffer> vertices =
+        graphics.CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    float offsetX = 0, offsetY = 0;
+    graphics.GetBufferOffset(offsetX, offsetY);
+    graphics.SetClearColor(0, 0, 1);
+    struct SFrame
+    {
+        float x;
+        int rectangles;
+        int64_t pixels; // -1: not checked
+    } const frames[6] = {{100, 1, 480000}, {100, 0, -1}, {100, 0, 0}, {101, 1, 18432}, {101, 0, 0}, {100, 1, 18432}};
+    bool passed = sprite.IsValid() && vertices.IsValid();
+    for (int n = 0; n < 6 && passed; ++n) {
+        graphics.ProcessMessages();
+        graphics.ClearDirtyRects();
+        graphics.gBeginScene();
+        graphics.gClear(Clear_Color);
+        WriteSprite(*vertices, frames[n].x, 100, offsetX, offsetY);
+        graphics.SetTexture(0, sprite.get_raw());
+        graphics.Disable(Switch_AlphaBlend);
+        graphics.DrawBufferedPrimitives(vertices.get_raw(), sprite.get_raw(), 0, 1);
+        graphics.SetTexture(0, nullptr);
+        graphics.UpdateDirtyRects();
+        graphics.gEndScene();
+        graphics.gFlipBuffers();
+        int rectangles = 0;
+        int64_t pixels = 0;
+        GetLastPresent_SFTW(graphics, rectangles, pixels);
+        std::printf("frame %d: %d rectangles, %" PRId64 " pixels\n", n + 1, rectangles, pixels);
+        if (frames[n].pixels >= 0 && (rectangles != frames[n].rectangles || pixels != frames[n].pixels)) {
+            std::printf("FAILED frame-%d: wanted %d rectangles, %" PRId64 " pixels\n", n + 1, frames[n].rectangles,
+                        frames[n].pixels);
+            passed = false;
+        }
+    }
+    if (passed && ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels)) {
+        check.Solid("dirty-background-left", 99, 100, 100, 132, 0xFF0000);
+        check.Solid("dirty-background-right", 132, 100, 133, 132, 0xFF0000);
+        check.Solid("dirty-sprite-corner", 100, 100, 101, 101, 0x800000);
+        passed = check.Passed();
+    } else if (passed) {
+        check.Expect("dirty-readback", false, "the frame buffer could not be read");
+        passed = false;
+    }
+    vertices = nullptr;
+    if (sprite.IsValid())
+        graphics.GetTextureManager()->ReleaseTexture(sprite.get_raw());
+    return passed;
+}
+
+} // namespace GfxProbe
