@@ -31,6 +31,11 @@ std::vector<CAnimatable*>& ReadingStack()
     return s_reading;
 }
 
+bool IsExactly(const CAnimatable& object, Reflection::CTypeInfo* type)
+{
+    return Reflection::GetTypeRegistry().GetType(typeid(object)) == type;
+}
+
 struct SReadingScope
 {
     explicit SReadingScope(CAnimatable* object) { ReadingStack().push_back(object); }
@@ -118,8 +123,7 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
     std::vector<CAnimatable*>& reading = ReadingStack();
     auto& objects = ObjectMap();
     auto found = objects.find(id);
-    if (found != objects.end() && found->second.IsValid() &&
-        Reflection::GetTypeRegistry().GetType(typeid(*found->second)) == type) {
+    if (found != objects.end() && found->second.IsValid() && IsExactly(*found->second.Get(), type)) {
         // An object inside its own record (as its member, curve or
         // controller) would make every broadcast and evaluation recurse.
         if (std::find(reading.begin(), reading.end(), found->second.Get()) != reading.end())
