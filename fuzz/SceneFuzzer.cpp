@@ -33,6 +33,8 @@ bool Read(const uint8_t* data, size_t size, ref_ptr<CScene>& scene)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RegisterSceneTypes();
