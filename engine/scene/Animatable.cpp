@@ -1,5 +1,6 @@
 #include "engine/scene/Animatable.h"
 
+#include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/PropertyInfo.h"
@@ -10,6 +11,9 @@
 #include "engine/scene/ClassDir.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/CurveList.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SubScene.h"
 #include "engine/scene/KeyControl.h"
 #include "engine/scene/SceneTypes.h"
 
@@ -104,9 +108,87 @@ CString CAnimatable::GetName() const
     return target->GetName();
 }
 
-bool CAnimatable::Serialize(CArchive&, int)
+bool CAnimatable::Serialize(CArchive& archive, int version)
 {
-    throw CException("CAnimatable::Serialize : FAILED : scene records cannot be read or written yet");
+    constexpr int32_t kNotStoredBit = int32_t(0x80000000u);
+    CTypeInfo* own = Reflection::GetTypeRegistry().GetType(typeid(*this));
+    if (archive.IsStoring()) {
+        // Registered before the header is written: a renumbered object must
+        // be stored under its final ID, or a reader aliases another object.
+        const bool written = RegisterObject(m_objectId, this);
+        archive.WriteString(CString(own->GetFullName().c_str()));
+        archive.WriteUInt32(m_objectId);
+        if (written)
+            return false;
+        archive.BeginChunk(kAnimatableChunkId, kAnimatableChunkVersion);
+        archive.WriteInt32((m_flags & ~kNotStoredBit) | (m_bStored ? 0 : kNotStoredBit));
+        archive.WriteString(CString(own->GetFullName().c_str()));
+        int32_t live = 0;
+        for (const SPropertyPair& pair : m_properties)
+            live += pair.controller.IsValid() ? 1 : 0;
+        archive.WriteInt32(live);
+        for (int i = 0; i < int(m_properties.size()); ++i) {
+            ControllerPtr controller = m_properties[i].controller;
+            if (!controller.IsValid())
+                continue;
+            archive.WriteString(GetSubAnimName(i));
+            controller->Serialize(archive, version);
+        }
+        archive.EndChunk();
+        return true;
+    }
+
+    if (RegisterObject(m_objectId, this))
+        return false;
+    const uint32_t chunkVersion = ExpectChunk(archive, kAnimatableChunkId, "animatable");
+    const int32_t flags = archive.ReadInt32();
+    m_bStored = (flags & kNotStoredBit) == 0;
+    m_flags = flags & ~kNotStoredBit;
+    if (chunkVersion >= kAnimatableChunkVersion) {
+        archive.ReadString();
+        const int32_t count = archive.ReadInt32();
+        CheckCount(archive, count, 6);
+        for (int32_t n = 0; n < count; ++n) {
+            const CString name = archive.ReadString();
+            ControllerPtr controller = dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr));
+            const int i = IndexOfSubAnimName(name.c_str(), true);
+            if (i >= 0)
+                ReplaceController(i, controller);
+            else
+                NoteDroppedObject(controller);
+        }
+        return true;
+    }
+    // The old form: only the classes with reflected properties store it.
+    if (dynamic_cast<CSubScene*>(this) || dynamic_cast<CCurveList*>(this))
+        return true;
+    ExpectChunk(archive, kOldAnimatableChunkId, "old animatable");
+    if ((archive.ReadByte() & 1) == 0)
+        return true;
+    const CString className = archive.ReadString();
+    const int32_t count = archive.ReadInt32();
+    CheckCount(archive, count, 6);
+    std::vector<CPropertyInfo*> properties;
+    if (CTypeInfo* named = Reflection::GetTypeRegistry().FindType(className.c_str()))
+        named->GetAllProperties(properties);
+    for (int32_t n = 0; n < count; ++n) {
+        const CString name = archive.ReadString();
+        ControllerPtr controller = dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr));
+        auto found = std::find_if(properties.begin(), properties.end(),
+                                  [&](CPropertyInfo* property) { return property->GetName() == name.c_str(); });
+        if (found == properties.end() ||
+            (controller.IsValid() && controller->GetValueType().type != (*found)->GetValueType())) {
+            NoteDroppedObject(controller);
+            continue;
+        }
+        CPropertyInfo* property = *found;
+        const int i = IndexOfProperty(property);
+        if (i >= 0)
+            ReplaceController(i, controller);
+        else
+            AddProperty(controller, property);
+    }
+    return true;
 }
 
 CAnimatable::ControllerPtr CAnimatable::GetController(int i) const

@@ -1,5 +1,8 @@
 #include "engine/scene/Controller.h"
 
+#include "engine/core/Archive.h"
+#include "engine/scene/SceneFile.h"
+
 #include "engine/core/Exception.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/ClassDir.h"
@@ -51,6 +54,23 @@ int CController::GetOutOfRangeType(int side) const
     if (side == kAfter)
         return m_outOfRangeAfter;
     return -1;
+}
+
+bool CController::Serialize(CArchive& archive, int version)
+{
+    if (!CAnimatable::Serialize(archive, version))
+        return false;
+    if (archive.IsStoring()) {
+        archive.BeginChunk(0x1080, 1);
+        archive.WriteInt32(m_outOfRangeBefore);
+        archive.WriteInt32(m_outOfRangeAfter);
+        archive.EndChunk();
+        return true;
+    }
+    ExpectChunk(archive, 0x1080, "controller");
+    m_outOfRangeBefore = archive.ReadInt32();
+    m_outOfRangeAfter = archive.ReadInt32();
+    return true;
 }
 
 } // namespace Scene

@@ -27,6 +27,8 @@ public:
     static constexpr int kAfter = 2;
 
     CString GetName() const override;
+    // The animatable chunk, then the out-of-range types (chunk 0x1080).
+    bool Serialize(CArchive& archive, int version) override;
 
     // Appends an ease curve; nothing here.
     virtual void AddEaseCurve(ControllerPtr curve);

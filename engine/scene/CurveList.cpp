@@ -1,5 +1,8 @@
 #include "engine/scene/CurveList.h"
 
+#include "engine/core/Archive.h"
+#include "engine/scene/SceneFile.h"
+
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Controller.h"
@@ -98,6 +101,36 @@ CMultCurveList::CMultCurveList(IAnimatableTarget*) {}
 CString CMultCurveList::GetName() const
 {
     return CString("MultCurveList");
+}
+
+bool CCurveList::SerializeCurves(CArchive& archive, int version, uint32_t chunkId)
+{
+    if (!CAnimatable::Serialize(archive, version))
+        return false;
+    if (archive.IsStoring()) {
+        archive.BeginChunk(chunkId, 257);
+        archive.WriteInt32(int32_t(m_curves.size()));
+        for (const ControllerPtr& curve : m_curves)
+            WriteAnimatableRef(archive, version, curve.Get());
+        archive.EndChunk();
+        return true;
+    }
+    ExpectChunk(archive, chunkId, "curve list");
+    const int32_t count = archive.ReadInt32();
+    CheckCount(archive, count, 5);
+    for (int32_t i = 0; i < count; ++i)
+        AppendCurve(dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr)));
+    return true;
+}
+
+bool CEaseCurveList::Serialize(CArchive& archive, int version)
+{
+    return SerializeCurves(archive, version, 0xECEC);
+}
+
+bool CMultCurveList::Serialize(CArchive& archive, int version)
+{
+    return SerializeCurves(archive, version, 0x2AC7);
 }
 
 } // namespace Scene

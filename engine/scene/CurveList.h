@@ -36,6 +36,8 @@ public:
 
 protected:
     CCurveList() = default;
+    // The animatable chunk, then chunk id with the curves as object records.
+    bool SerializeCurves(CArchive& archive, int version, uint32_t chunkId);
 
 private:
     std::vector<ControllerPtr> m_curves;

@@ -13,6 +13,7 @@ class CEaseCurveList : public CCurveList
 public:
     explicit CEaseCurveList(IAnimatableTarget* target = nullptr);
     CString GetName() const override;
+    bool Serialize(CArchive& archive, int version) override;
     // The time through every curve in order; a curve without a value at a
     // time leaves it unchanged.
     virtual double EaseTime(double time);

@@ -12,6 +12,7 @@ class CMultCurveList : public CCurveList
 public:
     explicit CMultCurveList(IAnimatableTarget* target = nullptr);
     CString GetName() const override;
+    bool Serialize(CArchive& archive, int version) override;
 };
 
 } // namespace Scene

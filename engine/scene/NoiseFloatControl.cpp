@@ -1,5 +1,7 @@
 #include "engine/scene/NoiseFloatControl.h"
 
+#include "engine/scene/SceneFile.h"
+
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/reflection/Noise.h"
@@ -75,6 +77,14 @@ void CNoiseFloatControl::SerializeNoise(CArchive& archive)
     m_bPositive = archive.ReadByte() != 0;
     if (header.version > 0x101)
         m_offset = archive.ReadFloat();
+}
+
+bool CNoiseFloatControl::Serialize(CArchive& archive, int version)
+{
+    if (!CController::Serialize(archive, version))
+        return false;
+    SerializeNoise(archive);
+    return true;
 }
 
 } // namespace Scene

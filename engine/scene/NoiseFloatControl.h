@@ -19,6 +19,8 @@ public:
     explicit CNoiseFloatControl(IAnimatableTarget* target = nullptr);
 
     CString GetName() const override;
+    // The controller chunks and the noise chunk (no ease or multiplier list).
+    bool Serialize(CArchive& archive, int version) override;
     // Always false: noise changes over time.
     bool IsConstant() const override;
     SKeyRange GetKeyRange(int flags) const override;

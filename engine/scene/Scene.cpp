@@ -1,9 +1,17 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/scene/SceneFile.h"
+
 #include "engine/scene/SceneTypes.h"
 #include "engine/scene/SubScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 namespace Engine {
 namespace Scene {
@@ -104,6 +112,111 @@ int CScene::OnNotify(Ptr sender, int message)
         }
     }
     return kNotifyContinue;
+}
+
+namespace {
+
+// Empties the object-ID map on entry and on every way out, so that no
+// object of one scene is found while another is read.
+struct SObjectMapScope
+{
+    SObjectMapScope() { ClearObjectMap(); }
+    ~SObjectMapScope()
+    {
+        if (std::uncaught_exceptions() > 0)
+            ReleaseUnlinkedObjects();
+        ClearObjectMap();
+    }
+    SObjectMapScope(const SObjectMapScope&) = delete;
+    SObjectMapScope& operator=(const SObjectMapScope&) = delete;
+};
+
+} // namespace
+
+bool CScene::Serialize(CArchive& archive)
+{
+    SObjectMapScope objectMap;
+    if (archive.IsStoring()) {
+        // The members go first into memory: registering them may renumber
+        // some and move the counter, which is stored before them.
+        CMemoryFile membersFile;
+        {
+            CArchive members(membersFile, true);
+            for (int i = 0; i < GetMemberCount(); ++i)
+                WriteAnimatableRef(members, int(kSceneChunkVersion), GetMember(i).Get());
+        }
+        archive.BeginChunk(kSceneChunkId, kSceneChunkVersion);
+        archive.WriteString(GetName());
+        archive.BeginChunk(kTimeSettingsChunkId, 257);
+        archive.WriteDouble(m_settings.start);
+        archive.WriteDouble(m_settings.end);
+        archive.WriteFloat(m_settings.rate);
+        archive.WriteInt32(m_settings.mode);
+        archive.WriteBool(m_settings.unbounded);
+        archive.EndChunk();
+        archive.WriteUInt32(GetObjectCounter());
+        archive.WriteInt32(GetMemberCount());
+        if (membersFile.GetSize() > 0)
+            archive.Write(membersFile.GetBuffer(), membersFile.GetSize());
+        archive.EndChunk();
+        return true;
+    }
+
+    const CArchive::SChunkHeader header = archive.ReadChunkHeader();
+    if (header.id != kSceneChunkId || header.version < 257)
+        throw CException("Scene.h serialization error: File ID Wrong or Old File Version");
+    const int version = int(header.version);
+    SetName(archive.ReadString().c_str());
+    const CArchive::SChunkHeader settings = archive.ReadChunkHeader();
+    if (settings.id != kTimeSettingsChunkId) {
+        CheckCount(archive, int32_t(settings.size & 0x7FFFFFFF), 1);
+        if (settings.size > 0x7FFFFFFF)
+            CheckCount(archive, -1, 1);
+        std::vector<uint8_t> skipped(settings.size);
+        if (!skipped.empty())
+            archive.Read(skipped.data(), int32_t(skipped.size()));
+    }
+    m_settings.start = archive.ReadDouble();
+    m_settings.end = archive.ReadDouble();
+    m_settings.rate = archive.ReadFloat();
+    m_settings.mode = archive.ReadInt32();
+    m_settings.unbounded = archive.ReadBool();
+    uint32_t storedNext = 0;
+    if (version > 257) {
+        storedNext = archive.ReadUInt32();
+        if (storedNext > GetObjectCounter())
+            SetObjectCounter(storedNext);
+    }
+    RemoveAllMembers();
+    if (version <= 258) {
+        ref_ptr<CSubScene> subScene(new CSubScene);
+        subScene->SetName("SubScene1");
+        AddMember(subScene);
+        subScene->Serialize(archive, version);
+    } else {
+        const int32_t count = archive.ReadInt32();
+        CheckCount(archive, count, 5);
+        for (int32_t i = 0; i < count; ++i) {
+            if (version == 259) {
+                ref_ptr<CSubScene> subScene(new CSubScene);
+                subScene->Serialize(archive, version);
+                AddMember(subScene);
+            } else {
+                AddMember(ReadAnimatableRef(archive, version, nullptr));
+            }
+        }
+    }
+    // The objects made while reading took counter values that the file's
+    // IDs replaced; the counter goes back to the stored next ID (or above
+    // every ID read), so that writing the scene again gives the same bytes.
+    if (version > 257) {
+        uint32_t next = storedNext;
+        for (uint32_t id : GetObjectMapIds())
+            next = std::max(next, id + 1);
+        if (next < GetObjectCounter())
+            SetObjectCounter(next);
+    }
+    return true;
 }
 
 } // namespace Scene

@@ -50,6 +50,11 @@ public:
     // Message 16 re-evaluates every sub-scene at the current time.
     int OnNotify(Ptr sender, int message) override;
 
+    using CSceneContainer::Serialize;
+    // The scene part of a .place file. True, or throws CException (a short
+    // read, a wrong scene or sub-scene chunk) or CSceneFileException.
+    bool Serialize(CArchive& archive);
+
 private:
     STimeSettings m_settings;
 };

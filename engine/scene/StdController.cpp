@@ -1,5 +1,8 @@
 #include "engine/scene/StdController.h"
 
+#include "engine/core/Archive.h"
+#include "engine/scene/SceneFile.h"
+
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/EaseCurveList.h"
 #include "engine/scene/KeyControl.h"
@@ -245,6 +248,25 @@ SAnimType CStdController::GetSubAnimType(int i) const
     default:
         return SAnimType();
     }
+}
+
+bool CStdController::Serialize(CArchive& archive, int version)
+{
+    if (!CController::Serialize(archive, version))
+        return false;
+    if (archive.IsStoring()) {
+        archive.BeginChunk(0x0C0B, 257);
+        WriteAnimatableRef(archive, version, m_pEaseList.Get());
+        WriteAnimatableRef(archive, version, m_pMultList.Get());
+        archive.EndChunk();
+        return true;
+    }
+    ExpectChunk(archive, 0x0C0B, "curve lists");
+    SetEaseList(ref_ptr<CEaseCurveList>());
+    SetEaseList(dynamic_ref_cast<CEaseCurveList>(ReadAnimatableRef(archive, version, nullptr)));
+    SetMultList(ref_ptr<CMultCurveList>());
+    SetMultList(dynamic_ref_cast<CMultCurveList>(ReadAnimatableRef(archive, version, nullptr)));
+    return true;
 }
 
 } // namespace Scene

@@ -30,6 +30,9 @@ public:
     // Stores value at time itself (no ease mapping).
     void SetValue(double time, const Reflection::CValue& value, int flag) override;
 
+    // The controller chunks, then the ease and multiplier lists as object
+    // records (chunk 0x0C0B).
+    bool Serialize(CArchive& archive, int version) override;
     int GetControllerCount() const override;
     AnimatablePtr GetSubAnim(int i) const override;
     void SetController(ControllerPtr controller, int i) override;

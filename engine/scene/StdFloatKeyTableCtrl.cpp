@@ -5,6 +5,7 @@
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/FloatKeys.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneTypes.h"
 
 #include <algorithm>
@@ -358,12 +359,21 @@ template <class K> void CStdFloatKeyTableCtrl<K>::SerializeKeys(CArchive& archiv
     // not keep it in front of the loaded ones.
     m_keys.clear();
     const int32_t count = archive.ReadInt32();
+    CheckCount(archive, count, 16);
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<K> key(new K);
         key->Serialize(archive);
         m_keys.push_back(std::move(key));
     }
     SortKeys();
+}
+
+template <class K> bool CStdFloatKeyTableCtrl<K>::Serialize(CArchive& archive, int version)
+{
+    if (!CStdController::Serialize(archive, version))
+        return false;
+    SerializeKeys(archive);
+    return true;
 }
 
 template class CStdFloatKeyTableCtrl<ILinFloatKey>;

@@ -22,6 +22,8 @@ public:
     using Key = K;
 
     CString GetName() const override;
+    // The standard controller chunks, then the key chunks.
+    bool Serialize(CArchive& archive, int version) override;
 
     IKey* NewKey(double time, int flags) override;
     int GetKeyCount() const override { return int(m_keys.size()); }

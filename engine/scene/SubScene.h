@@ -26,6 +26,8 @@ public:
 
     // Erases member i, sends 18, then releases the member's controllers.
     void RemoveController(int i) override;
+    // The sub-scene chunk; version is the scene chunk's.
+    bool Serialize(CArchive& archive, int version) override;
     // Message 16 re-evaluates the sender (or, when it is gone, every member)
     // at the scene's current time.
     int OnNotify(Ptr sender, int message) override;

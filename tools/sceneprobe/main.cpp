@@ -16,9 +16,24 @@
 //       and moved on by whole periods: its new start
 //   sceneprobe snap V...                              a step-bool table's key
 //       values snapped to 0 or 1
+//   sceneprobe types                                  the module's registered
+//       types in order: name, abstract flag, number of constructors
+//   sceneprobe make-demo FILE                         writes a demo scene part
+//   sceneprobe dump FILE T                            reads a scene part and
+//       prints each member's class, ID and value at T
+//   sceneprobe rewrite IN OUT                         reads and writes again
+//
+// A scene part that cannot be read prints the error and exits with 1.
 //
 // Bad arguments print the usage and exit with 2.
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/reflection/AXYZ.h"
 #include "engine/reflection/CastValue.h"
+#include "engine/reflection/Vector2.h"
+#include "engine/reflection/Vector3.h"
+#include "engine/reflection/Vector4.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/BezierFloatCtrl.h"
 #include "engine/scene/BezierMath.h"
@@ -28,7 +43,11 @@
 #include "engine/scene/OneTimeEasyCurve.h"
 #include "engine/scene/OneTimeEvent.h"
 #include "engine/scene/OneTimeFallingCurve.h"
+#include "engine/scene/RGBAController.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SubScene.h"
+#include "engine/scene/Vector3Controller.h"
 #include "engine/scene/StdController.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/StepFloatCtrl.h"
@@ -331,6 +350,192 @@ int OutOfRange(const std::vector<const char*>& args)
 
 } // namespace
 
+namespace {
+
+struct SReleaseAtEnd
+{
+    Engine::ref_ptr<CScene> scene;
+    ~SReleaseAtEnd() { ReleaseSceneGraph(scene.Get()); }
+};
+
+int Types(const std::vector<const char*>& args)
+{
+    if (!args.empty())
+        return Usage();
+    for (Engine::Reflection::CTypeInfo* type : Engine::Reflection::GetTypeRegistry().GetRegisteredTypes()) {
+        const std::string name = type->GetFullName();
+        if (name.compare(0, 15, "Engine::Scene::") != 0)
+            continue;
+        std::printf("%s\t%s constructors=%d\n", name.c_str(), type->IsAbstract() ? "abstract" : "-",
+                    int(type->GetConstructors().size()));
+    }
+    return 0;
+}
+
+bool WriteFileBytes(const char* path, Engine::CMemoryFile& file)
+{
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    const size_t size = size_t(file.GetSize());
+    const bool ok = std::fwrite(file.GetBuffer(), 1, size, out) == size;
+    return std::fclose(out) == 0 && ok;
+}
+
+bool ReadFileBytes(const char* path, std::vector<uint8_t>& bytes)
+{
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(in);
+    return true;
+}
+
+int SaveScene(CScene& scene, const char* path)
+{
+    Engine::CMemoryFile file;
+    {
+        Engine::CArchive archive(file, true);
+        scene.Serialize(archive);
+    }
+    if (!WriteFileBytes(path, file)) {
+        std::fprintf(stderr, "sceneprobe: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+// 0, or 1 with the reader's message printed.
+int LoadScene(CScene& scene, const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        std::fprintf(stderr, "sceneprobe: cannot read %s\n", path);
+        return 1;
+    }
+    Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+    try {
+        Engine::CArchive archive(file, false);
+        scene.Serialize(archive);
+    } catch (const Engine::CException& error) {
+        std::fprintf(stderr, "%s\n", error.GetMessage().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+template <class T> void SetKeys(T& table, const std::vector<SKeySpec>& keys)
+{
+    table.DeleteKeys(0);
+    for (const SKeySpec& key : keys)
+        static_cast<typename T::Key*>(table.NewKey(key.time, 0))->value = key.value;
+}
+
+int MakeDemo(const std::vector<const char*>& args)
+{
+    if (args.size() != 1)
+        return Usage();
+    Engine::ref_ptr<CScene> scene(new CScene);
+    const SReleaseAtEnd release{scene};
+    Engine::ref_ptr<CSubScene> subScene(new CSubScene);
+    scene->AddMember(subScene);
+
+    Engine::ref_ptr<CVector3Controller> vector(new CVector3Controller);
+    Engine::ref_ptr<CLinearFloatCtrl> shared(new CLinearFloatCtrl);
+    SetKeys(*shared, {{0.0, 0.0f}, {2.0, 10.0f}});
+    vector->ReplaceController(vector->IndexOfSubAnimName("X", true), shared);
+    vector->ReplaceController(vector->IndexOfSubAnimName("Z", true), shared);
+    subScene->AddMember(vector);
+
+    subScene->AddMember(Engine::ref_ptr<CAnimatable>(new CRGBAController));
+
+    Engine::ref_ptr<CBezierFloatCtrl> bezier(new CBezierFloatCtrl);
+    SetKeys(*bezier, {{0.0, 0.0f}, {1.0, 10.0f}});
+    Engine::ref_ptr<CLinearFloatCtrl> ease(new CLinearFloatCtrl);
+    ease->DeleteKeys(0);
+    bezier->AddEaseCurve(ease);
+    subScene->AddMember(bezier);
+
+    Engine::ref_ptr<CNoiseFloatControl> noise(new CNoiseFloatControl);
+    noise->SetStrenght(3.5f);
+    subScene->AddMember(noise);
+
+    subScene->AddMember(Engine::ref_ptr<CAnimatable>(new CStepBoolCtrl));
+    return SaveScene(*scene, args[0]);
+}
+
+std::string FormatAnyValue(const CValue& value)
+{
+    using namespace Engine::Reflection;
+    using namespace Engine::Geometry;
+    if (value.IsEmpty())
+        return "none";
+    CTypeInfo* type = value.GetType();
+    char text[160];
+    if (type == GetType<CVector2>()) {
+        const CVector2 v = CastValue<CVector2>(value);
+        return FormatFloat(v.x) + " " + FormatFloat(v.y);
+    }
+    if (type == GetType<CVector3>()) {
+        const CVector3 v = CastValue<CVector3>(value);
+        return FormatFloat(v.x) + " " + FormatFloat(v.y) + " " + FormatFloat(v.z);
+    }
+    if (type == GetType<CVector4>()) {
+        const CVector4 v = CastValue<CVector4>(value);
+        return FormatFloat(v.x) + " " + FormatFloat(v.y) + " " + FormatFloat(v.z) + " " + FormatFloat(v.w);
+    }
+    if (type == GetType<CAXYZ>()) {
+        const CAXYZ v = CastValue<CAXYZ>(value);
+        std::snprintf(text, sizeof(text), "%s %s %s %s", FormatFloat(v.angle).c_str(), FormatFloat(v.x).c_str(),
+                      FormatFloat(v.y).c_str(), FormatFloat(v.z).c_str());
+        return text;
+    }
+    return FormatValue(value);
+}
+
+int Dump(const std::vector<const char*>& args)
+{
+    double time = 0.0;
+    if (args.size() != 2 || !ParseNumber(args[1], time))
+        return Usage();
+    Engine::ref_ptr<CScene> scene(new CScene);
+    const SReleaseAtEnd release{scene};
+    if (LoadScene(*scene, args[0]) != 0)
+        return 1;
+    for (int s = 0; s < scene->GetMemberCount(); ++s) {
+        Engine::ref_ptr<CSubScene> subScene = Engine::dynamic_ref_cast<CSubScene>(scene->GetMember(s));
+        if (!subScene.IsValid())
+            continue;
+        for (int i = 0; i < subScene->GetMemberCount(); ++i) {
+            Engine::ref_ptr<CAnimatable> member = subScene->GetMember(i);
+            CValue value;
+            if (auto controller = Engine::dynamic_ref_cast<CController>(member))
+                controller->GetValue(time, value);
+            const std::string name =
+                Engine::Reflection::GetTypeRegistry().GetType(typeid(*member.Get()))->GetFullName();
+            std::printf("%s %u %s\n", name.c_str(), unsigned(member->GetObjectId()), FormatAnyValue(value).c_str());
+        }
+    }
+    return 0;
+}
+
+int Rewrite(const std::vector<const char*>& args)
+{
+    if (args.size() != 2)
+        return Usage();
+    Engine::ref_ptr<CScene> scene(new CScene);
+    const SReleaseAtEnd release{scene};
+    if (LoadScene(*scene, args[0]) != 0)
+        return 1;
+    return SaveScene(*scene, args[1]);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -344,8 +549,9 @@ int main(int argc, char** argv)
     {
         const char* name;
         int (*run)(const std::vector<const char*>&);
-    } commands[] = {{"eval", Evaluate}, {"solve", Solve}, {"ease", Ease},
-                    {"fall", Fall},     {"event", Event}, {"snap", Snap}};
+    } commands[] = {{"eval", Evaluate}, {"solve", Solve},    {"ease", Ease},   {"fall", Fall},
+                    {"event", Event},   {"snap", Snap},      {"types", Types}, {"make-demo", MakeDemo},
+                    {"dump", Dump},     {"rewrite", Rewrite}};
     for (const auto& command : commands) {
         if (std::strcmp(argv[1], command.name) == 0)
             return command.run(args);

@@ -64,4 +64,52 @@ for args in "" "maptime" "maptime 0 50 x 1" "maptime 0 50 0 1 bounded" "ort 2 6 
         failures=$((failures + 1))
     fi
 done
+# Scene files: the registration order, a demo that reads back and rewrites
+# byte for byte, and damaged copies that fail with the reader's message.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+types=$("$probe" types)
+if [ "$(printf '%s\n' "$types" | wc -l)" != 28 ] ||
+    [ "$(printf '%s\n' "$types" | head -1)" != "Engine::Scene::IReflectionAnimObject	- constructors=0" ] ||
+    [ "$(printf '%s\n' "$types" | tail -1)" != "Engine::Scene::CNoiseFloatControl	- constructors=1" ] ||
+    [ "$(printf '%s\n' "$types" | grep -c abstract)" != 1 ] ||
+    ! printf '%s\n' "$types" | grep -q "^Engine::Scene::CStdController	abstract constructors=0$"; then
+    echo "sceneprobe types: unexpected list" >&2
+    failures=$((failures + 1))
+fi
+"$probe" make-demo "$work/s.scn"
+if [ "$(head -c 8 "$work/s.scn" | od -An -tx1 | tr -d ' \n')" != 5343454e05010000 ]; then
+    echo "sceneprobe make-demo: wrong first bytes" >&2
+    failures=$((failures + 1))
+fi
+dump=$("$probe" dump "$work/s.scn" 1)
+if [ "$(printf '%s\n' "$dump" | wc -l)" != 5 ] ||
+    ! printf '%s\n' "$dump" | grep -q '^Engine::Scene::CVector3Controller [0-9]* 5 0 5$' ||
+    ! printf '%s\n' "$dump" | grep -q '^Engine::Scene::CBezierFloatCtrl [0-9]* 10$'; then
+    echo "sceneprobe dump: unexpected '$dump'" >&2
+    failures=$((failures + 1))
+fi
+"$probe" rewrite "$work/s.scn" "$work/t.scn"
+if ! cmp -s "$work/s.scn" "$work/t.scn"; then
+    echo "sceneprobe rewrite: not byte-identical" >&2
+    failures=$((failures + 1))
+fi
+expect_error() {
+    local file=$1 message=$2 status=0 output
+    output=$("$probe" dump "$file" 0 2>&1) || status=$?
+    if [ "$status" != 1 ] || [[ "$output" != *"$message"* ]]; then
+        echo "sceneprobe dump $file: exit $status, '$output'" >&2
+        failures=$((failures + 1))
+    fi
+}
+{ printf 'X'; tail -c +2 "$work/s.scn"; } >"$work/id.scn"
+expect_error "$work/id.scn" "Scene.h serialization error: File ID Wrong or Old File Version"
+{ head -c 4 "$work/s.scn"; printf '\x00\x01'; tail -c +7 "$work/s.scn"; } >"$work/old.scn"
+expect_error "$work/old.scn" "Scene.h serialization error: File ID Wrong or Old File Version"
+sed 's/SBSC/XBSC/' "$work/s.scn" >"$work/sub.scn"
+expect_error "$work/sub.scn" "SubScene serialization error"
+head -c 500 "$work/s.scn" >"$work/cut.scn"
+expect_error "$work/cut.scn" "Archive serialization error: Cannot read"
+sed 's/CRGBAController/CRGBXController/' "$work/s.scn" >"$work/class.scn"
+expect_error "$work/class.scn" "unknown class"
 exit $failures

@@ -1,0 +1,80 @@
+// The scene part of a .place file: object records through which every
+// animatable is stored polymorphically (class name, object ID, then the
+// object's own chunks at its first occurrence) and shared by ID.
+//
+// The object-ID map is process-wide and belongs to the scene being read or
+// written at that moment (main thread only).
+#pragma once
+
+#include "engine/core/Exception.h"
+#include "engine/core/RefPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+class CArchive;
+
+namespace Scene {
+
+class CAnimatable;
+class IAnimatableTarget;
+
+// A scene record that cannot be read: a wrong nested chunk, an unknown class
+// or a structure the reader refuses (an object inside itself, nesting too
+// deep). Derived from CException so that every loader's handler sees it.
+class CSceneFileException : public CException
+{
+public:
+    explicit CSceneFileException(const CString& message) : CException(message) {}
+};
+
+// Scene, sub-scene and animatable chunk ids and the versions written.
+constexpr uint32_t kSceneChunkId = 0x4E454353;
+constexpr uint32_t kSceneChunkVersion = 261;
+constexpr uint32_t kTimeSettingsChunkId = 0x5CE0;
+constexpr uint32_t kSubSceneChunkId = 0x43534253;
+constexpr uint32_t kSubSceneChunkVersion = 262;
+constexpr uint32_t kAnimatableChunkId = 0xCCDD;
+constexpr uint32_t kAnimatableChunkVersion = 258;
+constexpr uint32_t kOldAnimatableChunkId = 0x12D2;
+constexpr uint32_t kOldMemberEndChunkId = 0xA1B3;
+// Records nested deeper than this are refused before the stack runs out.
+constexpr int kMaxRecordDepth = 64;
+
+// Empties the object-ID map (before and after a scene is read or written).
+void ClearObjectMap();
+// After a failed read: releases every object in the map that nothing links
+// to (with what hangs below it), so that a half-read graph is freed.
+void ReleaseUnlinkedObjects();
+// A record read but not used (a controller under an unknown property):
+// released with the map unless something links it by then.
+void NoteDroppedObject(ref_ptr<CAnimatable> object);
+// The IDs in the object-ID map, ascending.
+std::vector<uint32_t> GetObjectMapIds();
+// Enters object under id. True when this very object is there already (it
+// has been read or written). When another object holds the id, the object
+// gets a fresh ID from the object counter first.
+bool RegisterObject(uint32_t id, CAnimatable* object);
+
+// Reads one object record; null for "NULL" and when the archive is storing.
+// Throws CSceneFileException for an unknown class and for a record that
+// would make an object part of itself.
+ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatableTarget* target);
+// Writes an object record: "NULL" for a null object, else the object's
+// Serialize.
+void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
+
+// Unlinks every object reachable from root through sub-anims (members,
+// controllers, curve lists and curves), so that the reference links, which
+// hold both ways, free the whole graph once the last outside reference goes.
+void ReleaseSceneGraph(CAnimatable* root);
+
+// Throws the archive's short-read CException when count items of at least
+// itemSize bytes each cannot be left in the stream (or count is negative).
+void CheckCount(CArchive& archive, int32_t count, int32_t itemSize);
+// Reads a chunk header whose id must be id; else CSceneFileException.
+uint32_t ExpectChunk(CArchive& archive, uint32_t id, const char* what);
+
+} // namespace Scene
+} // namespace Engine

@@ -1,0 +1,60 @@
+// Reads the input as the scene part of a .place file with every scene class
+// registered. A scene that loads is evaluated at a few times, written, and
+// must read back from what was written.
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneRegistration.h"
+
+#include <cstdint>
+#include <vector>
+
+using namespace Engine::Scene;
+using Engine::CArchive;
+using Engine::CMemoryFile;
+using Engine::ref_ptr;
+
+namespace {
+
+// Reads a scene; false when the reader refuses the data.
+bool Read(const uint8_t* data, size_t size, ref_ptr<CScene>& scene)
+{
+    CMemoryFile file(data, int32_t(size));
+    try {
+        CArchive archive(file, false);
+        scene->Serialize(archive);
+    } catch (const Engine::CException&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    RegisterSceneTypes();
+    if (size > (1u << 20))
+        return 0;
+    ref_ptr<CScene> scene(new CScene);
+    if (Read(data, size, scene)) {
+        scene->Rewind();
+        scene->ResetToStartTime();
+        CMemoryFile file;
+        {
+            CArchive archive(file, true);
+            scene->Serialize(archive);
+        }
+        std::vector<uint8_t> written(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+        ref_ptr<CScene> again(new CScene);
+        if (!Read(written.data(), written.size(), again))
+            __builtin_trap();
+        ReleaseSceneGraph(again.Get());
+    }
+    ReleaseSceneGraph(scene.Get());
+    return 0;
+}
