@@ -33,6 +33,12 @@ public:
     CBonusDesc GetBonus(int k) const { return m_bonuses[size_t(k)]; }
     Engine::CString GetMusic() const { return m_music; }
 
+    // For boards made by tests and tools.
+    void SetFigures(std::vector<Engine::CString> figures) { m_figures = std::move(figures); }
+    void SetBonuses(std::vector<CBonusDesc> bonuses) { m_bonuses = std::move(bonuses); }
+    void SetRelics(int relics) { m_relics = relics; }
+    void SetNeedClear(bool needClear) { m_needClear = needClear; }
+
 private:
     friend void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element);
 
