@@ -394,6 +394,63 @@ void CGameField::MatchedPass(const TimeParent& timeParent, double time, bool& re
 
 // ---- falling and refilling ----
 
+void CGameField::ScanColumn(int col, const std::function<void(int, int, int)>& add) const
+{
+    int gap = 0;
+    int items = 0;
+    bool sealed = false;
+    for (int m = 0; m < m_rows; ++m) {
+        const CFieldItem* item = GetItem(col, m);
+        const CFieldStaticItem* overlay = GetOverlay(col, m);
+        const bool glass = item && item->IsGlass();
+        const bool locked = item && item->IsLocked();
+        bool blocker = glass || locked || (item && item->HasEarth()) ||
+            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+        const bool hole = overlay && overlay->IsHole();
+        bool empty = !hole && (!item || item->IsMatched());
+        if (hole)
+            sealed = false;
+        if (sealed) {
+            gap = 0;
+            blocker = true;
+            empty = false;
+        }
+        if (blocker) {
+            empty = false;
+            if (glass)
+                sealed = true;
+        }
+        if ((blocker || hole) && gap > 0) {
+            add(m - gap - items, items, gap);
+            items = 0;
+            gap = 0;
+        }
+        if (m == m_rows - 1 && empty)
+            add(m - gap - items, items, gap + 1);
+        if (blocker || hole) {
+            gap = 0;
+            items = 0;
+        } else if (empty) {
+            ++gap;
+        } else {
+            if (gap > 0) {
+                add(m - gap - items, items, gap);
+                items = 0;
+            }
+            gap = 0;
+            ++items;
+        }
+    }
+}
+
+bool CGameField::HasGaps() const
+{
+    bool found = false;
+    for (int col = 0; col < m_cols && !found; ++col)
+        ScanColumn(col, [&found](int, int, int) { found = true; });
+    return found;
+}
+
 void CGameField::BuildFallingColumns(const TimeParent& timeParent, double time, bool waveEnded, bool& removed)
 {
     const bool build = (!waveEnded && m_fallingColumns.empty()) || (waveEnded && m_needRematch);
@@ -406,7 +463,7 @@ void CGameField::BuildFallingColumns(const TimeParent& timeParent, double time, 
     }
     for (int col = 0; col < m_cols; ++col) {
         std::vector<Engine::ref_ptr<CFallingColumn>> segments;
-        auto add = [&](int top, int count, int distance) {
+        ScanColumn(col, [&](int top, int count, int distance) {
             Engine::ref_ptr<CFallingColumn> segment(new CFallingColumn);
             segment->col = col;
             segment->row = top;
@@ -414,52 +471,7 @@ void CGameField::BuildFallingColumns(const TimeParent& timeParent, double time, 
             segment->distance = distance;
             segment->pending = true;
             segments.push_back(segment);
-        };
-        int gap = 0;
-        int items = 0;
-        bool sealed = false;
-        for (int m = 0; m < m_rows; ++m) {
-            const CFieldItem* item = GetItem(col, m);
-            const CFieldStaticItem* overlay = GetOverlay(col, m);
-            const bool glass = item && item->IsGlass();
-            const bool locked = item && item->IsLocked();
-            bool blocker = glass || locked || (item && item->HasEarth()) ||
-                (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
-            const bool hole = overlay && overlay->IsHole();
-            bool empty = !hole && (!item || item->IsMatched());
-            if (hole)
-                sealed = false;
-            if (sealed) {
-                gap = 0;
-                blocker = true;
-                empty = false;
-            }
-            if (blocker) {
-                empty = false;
-                if (glass)
-                    sealed = true;
-            }
-            if ((blocker || hole) && gap > 0) {
-                add(m - gap - items, items, gap);
-                items = 0;
-                gap = 0;
-            }
-            if (m == m_rows - 1 && empty)
-                add(m - gap - items, items, gap + 1);
-            if (blocker || hole) {
-                gap = 0;
-                items = 0;
-            } else if (empty) {
-                ++gap;
-            } else {
-                if (gap > 0) {
-                    add(m - gap - items, items, gap);
-                    items = 0;
-                }
-                gap = 0;
-                ++items;
-            }
-        }
+        });
         for (auto it = segments.rbegin(); it != segments.rend(); ++it)
             m_fallingColumns.push_back(*it);
     }

@@ -232,8 +232,10 @@ public:
     bool IsSelectionActive() const { return m_selectionActive; }
     CPoint GetSelectedCell() const { return m_selectedCell; }
     bool IsRemoving() const { return m_destroyCurve && !m_destroyCurve->IsFinished(); }
-    // Nothing falls, swaps or is removed.
-    bool IsIdle() const { return !m_swapping && m_fallingColumns.empty() && !m_destroyCurve; }
+    // Nothing falls, swaps or is removed, and no gap waits to be refilled.
+    bool IsIdle() const { return !m_swapping && m_fallingColumns.empty() && !m_destroyCurve && !HasGaps(); }
+    // Some column has a gap that the falling pass would close.
+    bool HasGaps() const;
     double GetIdleTime() const { return m_idleTime; }
     bool IsAnyStoneMoving() const { return false; }
     // Pieces and bonuses picked up at the bottom of the board.
@@ -284,6 +286,9 @@ public:
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
     void Fill(const IFieldMapLayer& figures);
+    // The falling segments of a column as (top row, count, distance), top
+    // to bottom.
+    void ScanColumn(int col, const std::function<void(int, int, int)>& add) const;
     bool IsSelectable(CPoint cell) const;
     bool RunHintChecks(double time);
     void OpenMatchHint(const TimeParent& timeParent);
