@@ -74,5 +74,8 @@ void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element);
 // Every "level" child of the root in document order, appended to levels;
 // a level that fails is not appended and the exception goes on.
 void ReadLevels(std::vector<CLevelDesc>& levels, const Engine::CXMLElement& root);
+// "xml/levels.xml" (or another path) through the file manager: a missing
+// file or a parse failure throws the file or XML service's exception.
+void LoadLevels(std::vector<CLevelDesc>& levels, const Engine::CString& path);
 
 } // namespace Game

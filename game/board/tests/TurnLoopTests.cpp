@@ -1,3 +1,4 @@
+#include "engine/sound/SoundManager.h"
 #include "testsupport/BoardFixture.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,23 @@ TEST(BoardPlayer, AutoPlayScoresAddUp)
     EXPECT_EQ(lines.back(),
               "score=" + std::to_string(sum) + " waves=" + std::to_string(player.GetField().GetRemovalWaves()) +
                   " ready=0 idle=1");
+}
+
+TEST(TurnLoop, SoundsPlayThroughTheBoardsSamples)
+{
+    Engine::Sound::CSoundManager sound;
+    EngineTest::CRecordingSoundDriver driver(&sound);
+    sound.SetDriver(&driver);
+    sound.Init();
+    {
+        CPlayFixture play;
+        play.services.sound = &sound;
+        play.Load("a b c a\nc d a b\n");
+        play.Click({0, 0});
+        play.Click({1, 0});
+        play.Steps(20);
+        EXPECT_EQ(driver.played, (std::vector<std::string>{"select", "mismatch"}));
+    }
+    sound.ReleaseSampleManager();
+    sound.SetDriver(nullptr);
 }
