@@ -109,6 +109,8 @@ void CGameField::Draw(IFieldCanvas& canvas)
             item->Draw(canvas, m_cellSize.x, m_cellSize.y);
     canvas.Flush();
     // 11. Walkers and stones draw on their own.
+    for (const auto& stone : m_stones)
+        stone->Draw(canvas);
     canvas.Flush();
     // 12. Hidden tools of cells whose lock is cleared.
     static const char* const kToolSprites[] = {"", "key", "shovel", "pickax", "match_stick"};

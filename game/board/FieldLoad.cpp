@@ -87,6 +87,9 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     if (t1 > t0)
         stopwatch.ShiftStart(t1 - t0);
 
+    // 8. Stones come from the items layer.
+    m_stones.clear();
+
     // 9. Relic lattices.
     if (m_relicAreaLayer) {
         for (int col = 0; col < m_cols; ++col)
@@ -105,6 +108,8 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
                     continue;
                 if (CFieldItem* item = GetItem(col, row))
                     item->SetEarth(std::strcmp(name, "earth") == 0);
+                if (GetOverlay(col, row))
+                    AddStone(name, col, row);
                 if (CFieldStaticItem* overlay = GetOverlay(col, row)) {
                     overlay->SetStoneBlock(std::strcmp(name, "stone") == 0);
                     overlay->SetFire(std::strcmp(name, "fire") == 0);
@@ -140,6 +145,30 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     // 14. Bonus counts: created and used per kind.
     for (int k = 0; k < subLevel->GetBonusCount(); ++k)
         m_bonusCounts.emplace_back(0, 0);
+}
+
+void CGameField::AddStone(const char* name, int col, int row)
+{
+    static const struct
+    {
+        const char* name;
+        int size;
+        CPoint direction;
+    } kStones[] = {{"stone0_left", 2, {-1, 0}}, {"stone0_right", 2, {1, 0}}, {"stone0_bottom", 2, {0, 1}},
+                   {"stone1_left", 1, {-1, 0}}, {"stone1_right", 1, {1, 0}}, {"stone1_bottom", 1, {0, 1}}};
+    for (const auto& kind : kStones) {
+        if (std::strcmp(name, kind.name) != 0)
+            continue;
+        CAnimSprite* sprite = m_gameSprites ? m_gameSprites->GetSprite(kind.size == 2 ? "stone0" : "stone1") : nullptr;
+        Engine::ref_ptr<CStone> stone(new CStone(this, kind.size, kind.size, kind.direction, {col, row}, sprite));
+        if (kind.size == 1) {
+            const CPoint behind{col - kind.direction.x, row - kind.direction.y};
+            if (IsInside(behind.x, behind.y) && m_itemsLayer->IsCellNamed(behind.x, behind.y, "spring"))
+                stone->SetSpring(m_gameSprites ? m_gameSprites->GetSprite("spring") : nullptr);
+        }
+        m_stones.push_back(stone);
+        return;
+    }
 }
 
 void CGameField::PrepareItem(CFieldItem& item, int col, int row)

@@ -32,9 +32,10 @@ void CGameField::UpdateFlyingScores()
     }
 }
 
-void CGameField::UpdateTimers(const TimeParent& /*timeParent*/, double time, double dt, int /*pointerX*/,
-                              int /*pointerY*/)
+void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double dt, int /*pointerX*/, int /*pointerY*/)
 {
+    for (const auto& stone : m_stones)
+        stone->Update(timeParent, time, dt);
     UpdateFlyingScores();
     if (m_effectManager)
         m_effectManager->Update(float(time), float(dt));
@@ -63,6 +64,8 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     if (!m_highlightClock)
         m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
     // 3. Moving things.
+    for (const auto& stone : m_stones)
+        stone->Update(timeParent, time, dt);
     UpdateFlyingScores();
     if (m_effectManager)
         m_effectManager->Update(float(time), float(dt));
@@ -374,12 +377,8 @@ void CGameField::MatchedPass(const TimeParent& timeParent, double time, bool& re
             }
             removed = true;
             const CVector2 centre{item->GetX() + m_cellSize.x / 2.0f, item->GetY() + m_cellSize.y / 2.0f};
-            if ((cleared || unlocked) && m_effects) {
-                Engine::ref_ptr<Engine::Particles::CLumoParticleEmitter> effect =
-                    m_effects->CreateEmitter(unlocked ? "dirty" : "match", float(time));
-                if (effect)
-                    effect->SetPosition(centre);
-            }
+            if (cleared || unlocked)
+                StartEffect(unlocked ? "dirty" : "match", centre, time);
             PlaySound("match");
             const int run = std::max(item->GetRunH(), item->GetRunV());
             const int points = Points(cleared, run);

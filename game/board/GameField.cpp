@@ -106,6 +106,7 @@ void CGameField::Clear()
     m_cols = m_rows = 0;
     m_fallingColumns.clear();
     m_flyingScores.clear();
+    m_stones.clear();
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
     m_swapCurve.Reset();
@@ -125,6 +126,59 @@ void CGameField::CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog)
         dialog->Close();
         dialog.Reset();
     }
+}
+
+void CGameField::StartEffect(const char* name, const CVector2& position, double time)
+{
+    if (!m_effects)
+        return;
+    Engine::ref_ptr<Engine::Particles::CLumoParticleEmitter> effect = m_effects->CreateEmitter(name, float(time));
+    if (effect)
+        effect->SetPosition(position);
+}
+
+bool CGameField::IsAnyStoneMoving() const
+{
+    for (const auto& stone : m_stones)
+        if (stone->IsMoving())
+            return true;
+    return false;
+}
+
+void CGameField::OnLeverPulled(double time)
+{
+    // A stone whose roll has started is never released again: a second
+    // release would restart it from its first cell.
+    for (auto it = m_stones.rbegin(); it != m_stones.rend(); ++it) {
+        CStone& stone = **it;
+        if (!stone.IsFinished() && !stone.IsReleased() && !stone.HasStarted()) {
+            stone.ReleaseStone();
+            return;
+        }
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!overlay || !overlay->HasRelicLattice())
+                continue;
+            overlay->SetRelicLattice(false);
+            StartEffect("lattice", GetCellCenter(col, row), time);
+            PlaySound("lattice");
+            break;
+        }
+    }
+}
+
+bool CGameField::AreAllCellsCleared() const
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!overlay || !(overlay->IsHole() || overlay->GetLockCount() < 1))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CGameField::PlaySound(const char* name)

@@ -16,6 +16,7 @@
 #include "game/board/FieldHints.h"
 #include "game/board/FieldItem.h"
 #include "game/board/FieldMap.h"
+#include "game/board/Stone.h"
 
 #include "engine/particles/LumoFileManager.h"
 #include "engine/sound/SampleLocalManager.h"
@@ -237,7 +238,15 @@ public:
     // Some column has a gap that the falling pass would close.
     bool HasGaps() const;
     double GetIdleTime() const { return m_idleTime; }
-    bool IsAnyStoneMoving() const { return false; }
+    bool IsAnyStoneMoving() const;
+    const std::vector<Engine::ref_ptr<CStone>>& GetStones() const { return m_stones; }
+    // A walker turned a lever: the last stone that has not started rolls,
+    // or else the first relic lattice of every row opens.
+    void OnLeverPulled(double time);
+    // Every cell is a hole or has no lock level left.
+    bool AreAllCellsCleared() const;
+    // A particle effect of the board's effect file at a screen point.
+    void StartEffect(const char* name, const CVector2& position, double time);
     // Pieces and bonuses picked up at the bottom of the board.
     int GetCollectedRelicCount() const { return m_collectedRelics; }
     const std::vector<int>& GetCollectedBonusKinds() const { return m_collectedBonusKinds; }
@@ -286,6 +295,7 @@ public:
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
     void Fill(const IFieldMapLayer& figures);
+    void AddStone(const char* name, int col, int row);
     // The falling segments of a column as (top row, count, distance), top
     // to bottom.
     void ScanColumn(int col, const std::function<void(int, int, int)>& add) const;
@@ -333,6 +343,7 @@ private:
 
     std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
     std::list<Engine::ref_ptr<CFlyingScore>> m_flyingScores;
+    std::vector<Engine::ref_ptr<CStone>> m_stones;
     std::vector<std::pair<int, int>> m_bonusCounts;
     std::list<int> m_freeSlots;
     std::list<int> m_usedSlots;
