@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "game/board/GameSettings.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,8 @@ public:
     bool IsMouseButtonPressed(int button) override { return button == 0 ? leftClick : rightClick; }
     bool IsKeyPressed(int code) override { return code == key; }
     void SetProfileHint(int number, bool shown, double time) override { profileHints.push_back({number, shown, time}); }
+    void SetProfileBonusCount(int kind, int count) override { profileBonuses[size_t(kind)] = count; }
+    void AddProfileLife() override { ++lives; }
     // IGameFieldResources
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char*) override { return nullptr; }
     int GetLevelLayerObjectCount(const char*) override { return 1; }
@@ -131,6 +134,14 @@ public:
         dialog->text = layer;
         dialogs.push_back(dialog);
         return Engine::ref_ptr<Game::IFieldHintDialog>(dialog.get_raw());
+    }
+    // Slot k of the bonus panel: 40 x 40 at (500 + 50 k, 10).
+    Engine::Geometry::CFloatRect GetGameObjectRect(const char*, const char* object) override
+    {
+        int k = 0;
+        std::sscanf(object, "bonus%d", &k);
+        const float left = 500.0f + 50.0f * float(k - 1);
+        return {left, 10.0f, left + 40.0f, 50.0f};
     }
     Engine::CString GetLocaleString(const char* key) override { return Engine::CString("text of ") + key; }
     // IGameFieldObserver
@@ -163,6 +174,8 @@ public:
     std::vector<std::string> sounds;
     std::vector<int> scores;
     std::vector<SProfileHint> profileHints;
+    std::vector<int> profileBonuses = std::vector<int>(16, -1);
+    int lives = 0;
     int stuckReports = 0;
 };
 

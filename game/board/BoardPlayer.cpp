@@ -62,6 +62,7 @@ void AddDefaultPlaySettings(CGameSettings& settings)
     settings.AddFloat("score_fly_distance", 40.0f);
     settings.AddFloat("row_appear_time", 0.5f);
     settings.AddFloat("row_appear_step", 0.1f);
+    settings.AddFloat("bonus_flying_time", 0.5f);
 }
 
 CBoardPlayer::CBoardPlayer(const CPlayGrid& grid, const CGameSettings& settings, const CPlayOptions& options,

@@ -1,6 +1,10 @@
 // Drawing: the board's layers, each flushed on its own, and the row fade.
 #include "game/board/GameField.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Stopwatch.h"
 #include "game/board/GameSettings.h"
+
+#include <iterator>
 
 namespace Game {
 
@@ -167,12 +171,64 @@ void CGameField::Draw(IFieldCanvas& canvas)
     canvas.Flush();
 }
 
-void CGameField::DrawPanels(IFieldCanvas& /*canvas*/)
+void CGameField::DrawPanels(IFieldCanvas& canvas)
 {
-    // Nothing is held at the pointer without a selected bonus or tool, so
-    // the application draws its own cursor.
+    // 1. The panel bonuses; a running lightning strikes its column.
+    for (const auto& bonus : m_bonusPanel) {
+        const bool selected = bonus.get_raw() == m_selectedBonus.get_raw();
+        if (bonus->GetKind() == kBonusLightning && bonus->IsInUse() && m_gameSprites) {
+            if (CAnimSprite* lightning = m_gameSprites->FindSprite("lightning")) {
+                lightning->SetFrameWrapped(int(float(lightning->GetFrameCount()) * float(bonus->GetUseTime()) * 5.0f));
+                canvas.Draw(*lightning, (float(bonus->GetTarget().x) + 0.5f) * m_cellSize.x + m_origin.x,
+                            float(lightning->GetFrameHeight()) / 2.0f, 0xFFFFFFFFu);
+            }
+        }
+        CAnimSprite* sprite = bonus->GetItem()->GetSprite();
+        if (!selected && sprite) {
+            sprite->SetFrame(0);
+            canvas.Draw(*sprite, bonus->GetItem()->GetX(), bonus->GetItem()->GetY(), 0xFFFFFFFFu);
+        }
+    }
+    canvas.Flush();
+    // 2. One count per stack of arrived bonuses of a kind, on its last.
+    for (auto it = m_bonusPanel.begin(); it != m_bonusPanel.end(); ++it) {
+        if (!(*it)->HasArrived())
+            continue;
+        const int kind = (*it)->GetKind();
+        int n = 1;
+        bool later = false;
+        for (auto other = m_bonusPanel.begin(); other != m_bonusPanel.end(); ++other) {
+            if (other == it || !(*other)->HasArrived() || (*other)->GetKind() != kind)
+                continue;
+            ++n;
+            if (std::distance(m_bonusPanel.begin(), other) > std::distance(m_bonusPanel.begin(), it))
+                later = true;
+        }
+        if (n > 1 && !later) {
+            const Engine::Geometry::CFloatRect rect = ItemRect(**it);
+            canvas.DrawTextInBox(kFontMain, Engine::FormatString("x%d", n), rect.left, rect.top + 3.0f, rect.GetWidth(),
+                                 rect.GetHeight(), 33, 0xFFFFFFFFu);
+        }
+    }
+    canvas.Flush();
+    // 4. The bonus held at the pointer.
+    if (m_selectedBonus) {
+        if (CAnimSprite* sprite = m_selectedBonus->GetItem()->GetSprite()) {
+            if (m_selectedBonus->GetKind() != kBonusHammer) {
+                sprite->SetFrameWrapped(int(Engine::CStopwatch::GetInstance().GetElapsedSeconds() * 10.0));
+            } else if (m_selectedBonus->IsInUse()) {
+                sprite->SetFrameClamped(
+                    int(float(sprite->GetFrameCount()) * float(m_selectedBonus->GetUseTime()) * 2.7f));
+            } else {
+                sprite->SetFrame(0);
+            }
+            canvas.Draw(*sprite, m_pointer.x, m_pointer.y, 0xFFFFFFFFu);
+        }
+    }
+    canvas.Flush();
+    // 5. The application draws its own cursor only while nothing is held.
     if (m_host)
-        m_host->SetCursorFlag(true);
+        m_host->SetCursorFlag(!m_selectedBonus);
 }
 
 void CGameField::DrawFadeOverlay(IFieldCanvas& /*canvas*/) {}

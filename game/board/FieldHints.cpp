@@ -56,7 +56,7 @@ bool CGameField::ShowHint(bool condition, int number, float anchorX, float ancho
     return bool(r.dialog);
 }
 
-bool CGameField::RunHintChecks(double /*time*/)
+bool CGameField::RunHintChecks(double time)
 {
     auto nearest = [this](int number, CPoint cell) {
         const CPoint anchor = RoundedCellCenter(cell);
@@ -69,8 +69,22 @@ bool CGameField::RunHintChecks(double /*time*/)
                      -1.0))
             return true;
     }
-    if (nearest(8, FindNearestBonus(0)) || nearest(9, FindNearestBonus(1)))
-        return true;
+    if (!m_selectedBonus) {
+        if (nearest(8, FindNearestBonus(0)) || nearest(9, FindNearestBonus(1)))
+            return true;
+        for (const auto& bonus : m_bonusPanel) {
+            // Kinds above 10 would need records beyond the last: no hint.
+            const int number = 21 + bonus->GetKind();
+            if (!bonus->HasArrived() || number >= kHintCount)
+                continue;
+            const CFieldItem* item = bonus->GetItem();
+            const CAnimSprite* sprite = item->GetSprite();
+            const float x = float(std::lround(item->GetX())) + (sprite ? float(sprite->GetFrameWidth()) / 2.0f : 0.0f);
+            const float y = float(std::lround(item->GetY())) + (sprite ? float(sprite->GetFrameHeight()) / 2.0f : 0.0f);
+            if (ShowHint(true, number, x - 19.0f, y, time, -1.0))
+                return true;
+        }
+    }
     for (int tool = kToolKey; tool <= kToolMatchStick; ++tool)
         if (nearest(11 + tool, FindNearestHiddenTool(tool)))
             return true;

@@ -145,6 +145,11 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     // 14. Bonus counts: created and used per kind.
     for (int k = 0; k < subLevel->GetBonusCount(); ++k)
         m_bonusCounts.emplace_back(0, 0);
+
+    // 15. The sub-level's starting bonuses on the board.
+    for (int k = 0; k < subLevel->GetBonusCount(); ++k)
+        for (int i = 0; i < subLevel->GetBonus(k).start; ++i)
+            AddBonus(k, false);
 }
 
 void CGameField::AddStone(const char* name, int col, int row)

@@ -21,6 +21,18 @@ bool Adjacent(CPoint a, CPoint b)
 
 } // namespace
 
+bool CGameField::UpdateBonusPanel(const TimeParent& timeParent, double time, double dt)
+{
+    bool acting = false;
+    // A bonus may leave the panel while it updates.
+    const std::list<Engine::ref_ptr<CCollectedBonus>> panel = m_bonusPanel;
+    for (const auto& bonus : panel)
+        if (bonus->Update(timeParent, time, dt, bonus.get_raw() == m_selectedBonus.get_raw()))
+            acting = true;
+    m_bonusPanel.remove_if([](const Engine::ref_ptr<CCollectedBonus>& bonus) { return bonus->IsDone(); });
+    return acting;
+}
+
 void CGameField::UpdateFlyingScores()
 {
     for (auto it = m_flyingScores.begin(); it != m_flyingScores.end();) {
@@ -56,9 +68,15 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
 {
     const CVector2 pointer{float(pointerX), float(pointerY)};
     // 1. The right button cancels the selection.
-    if (m_host && m_host->IsMouseButtonPressed(1) && m_selectionActive) {
+    if (m_host && m_host->IsMouseButtonPressed(1)) {
+        bool cancelled = m_selectionActive;
         m_selectionActive = false;
-        PlaySound("bonus_cancel");
+        if (m_selectedBonus && !m_selectedBonus->IsFlying() && !m_selectedBonus->IsInUse()) {
+            m_selectedBonus.Reset();
+            cancelled = true;
+        }
+        if (cancelled)
+            PlaySound("bonus_cancel");
     }
     // 2. Clocks.
     if (!m_highlightClock)
@@ -66,14 +84,18 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     // 3. Moving things.
     for (const auto& stone : m_stones)
         stone->Update(timeParent, time, dt);
+    const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
     UpdateFlyingScores();
     if (m_effectManager)
         m_effectManager->Update(float(time), float(dt));
+    m_pointer = pointer;
     // A board that was never loaded has nothing to do.
     if (m_cols == 0 || m_rows == 0)
         return;
     // 4. Tutorial hints; an open one freezes the board.
     if (RunHintChecks(time))
+        return;
+    if (bonusActing)
         return;
     if (!m_hints[1].shown && !m_matchHintDialog)
         OpenMatchHint(timeParent);
@@ -172,7 +194,7 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         m_moveHighlighted = false;
     }
     if (m_fallingColumns.empty())
-        PickUpAtBottom();
+        PickUpAtBottom(timeParent, time, dt);
     bool removed = false;
     BuildFallingColumns(timeParent, time, waveEnded, removed);
     if (!removed) {
@@ -274,9 +296,37 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
     }
     const bool selectable = onItem && IsSelectable(k);
     const bool leftPressed = m_host && m_host->IsMouseButtonPressed(0);
+    CCollectedBonus* panelHit = nullptr;
+    for (const auto& bonus : m_bonusPanel) {
+        if (bonus->HasArrived() && ItemRect(*bonus).Contains(pointer)) {
+            panelHit = bonus.get_raw();
+            break;
+        }
+    }
+    if (leftPressed && panelHit) {
+        m_selectedBonus = panelHit;
+        m_selectionActive = false;
+        PlaySound("bonus_select");
+        return;
+    }
+    if (leftPressed && m_selectedBonus) {
+        const CFieldItem* item = onItem ? GetItem(k.x, k.y) : nullptr;
+        if (selectable || (item && (item->IsLocked() || item->IsGlass()))) {
+            if (m_selectedBonus->GetKind() == kBonusHammer && !item->IsRelic() && !item->IsBonus()) {
+                m_selectedBonus->RequestUse();
+                m_selectedBonus->SetTarget(k);
+                PlaySound("bonus_ham");
+            } else if (m_selectedBonus->GetKind() == kBonusLightning) {
+                m_selectedBonus->RequestUse();
+                m_selectedBonus->SetTarget(k);
+                PlaySound("bonus_lightning");
+            }
+            return;
+        }
+    }
     if (FindMatches())
         return;
-    if (!leftPressed || !selectable)
+    if (!leftPressed || !selectable || m_selectedBonus)
         return;
     const bool adjacent = Adjacent(k, m_selectedCell);
     if (!m_selectionActive || !adjacent) {
@@ -296,7 +346,7 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
     }
 }
 
-void CGameField::PickUpAtBottom()
+void CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, double dt)
 {
     for (int col = 0; col < m_cols; ++col) {
         for (int row = 0; row < m_rows; ++row) {
@@ -311,8 +361,11 @@ void CGameField::PickUpAtBottom()
                 ++m_collectedRelics;
                 SetItem(col, row, nullptr);
             } else if (item->IsBonus()) {
-                m_collectedBonusKinds.push_back(item->GetBonusKind());
+                Engine::ref_ptr<CCollectedBonus> bonus(
+                    new CCollectedBonus(this, item, *m_settings, GetBonusSlot(item->GetBonusKind())));
+                m_bonusPanel.push_back(bonus);
                 SetItem(col, row, nullptr);
+                bonus->Update(timeParent, time, dt, false);
             }
         }
     }
@@ -322,8 +375,12 @@ void CGameField::PickUpAtBottom()
 
 void CGameField::StartRemoval(double time)
 {
-    m_destroyCurve =
-        new EaseCurve(nullptr, time, m_settings->GetFloatSetting("item_destroy_time"), 0.0f, 4.0f, 0.0, 0.0);
+    StartRemoval(time, m_settings->GetFloatSetting("item_destroy_time"));
+}
+
+void CGameField::StartRemoval(double time, float duration)
+{
+    m_destroyCurve = new EaseCurve(nullptr, time, duration, 0.0f, 4.0f, 0.0, 0.0);
 }
 
 bool CGameField::RemovalStep(CPoint& firstCell, double time, double dt)

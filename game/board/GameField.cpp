@@ -106,6 +106,9 @@ void CGameField::Clear()
     m_cols = m_rows = 0;
     m_fallingColumns.clear();
     m_flyingScores.clear();
+    for (const auto& bonus : m_bonusPanel)
+        bonus->PlaceInSlot();
+    m_selectedBonus.Reset();
     m_stones.clear();
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;

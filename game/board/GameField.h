@@ -15,6 +15,7 @@
 #include "game/board/FieldGraphics.h"
 #include "game/board/FieldHints.h"
 #include "game/board/FieldItem.h"
+#include "game/board/Bonus.h"
 #include "game/board/FieldMap.h"
 #include "game/board/Stone.h"
 
@@ -69,6 +70,9 @@ public:
     virtual bool IsKeyPressed(int /*code*/) { return false; }
     // The player profile's hint record.
     virtual void SetProfileHint(int /*number*/, bool /*shown*/, double /*time*/) {}
+    // The player profile's bonus counters and lives.
+    virtual void SetProfileBonusCount(int /*kind*/, int /*count*/) {}
+    virtual void AddProfileLife() {}
 };
 
 // What the board reports of its play (tools and tests listen; the game
@@ -101,6 +105,9 @@ public:
     // A hint bubble built from a layer of the game's place document under
     // the controls' desktop; throws when the layer is missing.
     virtual Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char* /*layer*/) { return nullptr; }
+    // The pixel rectangle of a sprite object of a layer of the game's place
+    // document ("bonus%d" of "top_menu"); throws when it is missing.
+    virtual Engine::Geometry::CFloatRect GetGameObjectRect(const char* /*layer*/, const char* /*object*/) { return {}; }
     // The localised text of a key (the key itself when it has none).
     virtual Engine::CString GetLocaleString(const char* key) { return key; }
 };
@@ -220,6 +227,13 @@ public:
     static constexpr int kMaxFillPasses = 1000;
     const CSubLevelDesc* GetSubLevel() const { return m_subLevel; }
     const CLevelDesc* GetLevel() const { return m_level; }
+    // Whether a layer of the loaded map names the cell so (false without
+    // the layer).
+    bool GetMapLayerCellNamed(const char* layer, int col, int row, const char* name) const
+    {
+        const IFieldMapLayer* l = m_map ? m_map->FindLayer(layer) : nullptr;
+        return l && l->IsCellNamed(col, row, name);
+    }
     // Created and used counts of every bonus kind of the sub-level.
     std::vector<std::pair<int, int>>& GetBonusCounts() { return m_bonusCounts; }
     // The figure sprites of an item and its position from its cell.
@@ -245,11 +259,30 @@ public:
     void OnLeverPulled(double time);
     // Every cell is a hole or has no lock level left.
     bool AreAllCellsCleared() const;
+    // ---- bonuses ----
+    // One more bonus of the kind: an item made off the board for the panel,
+    // or a figure of the board converted. False when the board has no cell
+    // for it (logged).
+    bool AddBonus(int kind, bool intoPanel, Engine::ref_ptr<CFieldItem>* result = nullptr);
+    // The counts kept in the profile, put into their panel slots at once.
+    void SetupBonuses(const std::vector<int>& counts);
+    void SaveBonusesToProfile();
+    void RemoveFromPanel(CCollectedBonus* bonus);
+    // The selected bonus was applied: it leaves the panel.
+    void EndBonusUse(CCollectedBonus* bonus);
+    void AddLifeToProfile();
+    CAnimSprite* GetBonusSprite(int kind) const;
+    Engine::Geometry::CFloatRect GetBonusSlot(int kind) const;
+    // A panel bonus's rectangle: its position and the cell size.
+    Engine::Geometry::CFloatRect ItemRect(const CCollectedBonus& bonus) const;
+    const std::list<Engine::ref_ptr<CCollectedBonus>>& GetBonusPanel() const { return m_bonusPanel; }
+    CCollectedBonus* GetSelectedBonus() const { return m_selectedBonus.get_raw(); }
+    static constexpr int kBonusPlacementTries = 10000;
+
     // A particle effect of the board's effect file at a screen point.
     void StartEffect(const char* name, const CVector2& position, double time);
-    // Pieces and bonuses picked up at the bottom of the board.
+    // Relic pieces picked up at the bottom of the board.
     int GetCollectedRelicCount() const { return m_collectedRelics; }
-    const std::vector<int>& GetCollectedBonusKinds() const { return m_collectedBonusKinds; }
 
     // Falling and refilling.
     void BuildFallingColumns(const TimeParent& timeParent, double time, bool waveEnded, bool& removed);
@@ -257,6 +290,7 @@ public:
 
     // Removal and scoring.
     void StartRemoval(double time);
+    void StartRemoval(double time, float duration);
     bool RemovalStep(CPoint& firstCell, double time, double dt);
     static int Points(bool clearedOverlay, int run) { return (run >= 3 ? 2 * run - 6 : 0) + (clearedOverlay ? 5 : 3); }
     const std::list<Engine::ref_ptr<CFlyingScore>>& GetFlyingScores() const { return m_flyingScores; }
@@ -304,10 +338,12 @@ private:
     void OpenMatchHint(const TimeParent& timeParent);
     void SwapStep(double time, double dt);
     void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
-    void PickUpAtBottom();
+    void PickUpAtBottom(const TimeParent& timeParent, double time, double dt);
     void MatchedPass(const TimeParent& timeParent, double time, bool& removed);
     void RollBonus(CFieldItem& item, int col, int row);
     void UpdateFlyingScores();
+    bool UpdateBonusPanel(const TimeParent& timeParent, double time, double dt);
+    bool IsBonusCell(int col, int row) const;
     void CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog);
     CPoint RoundedCellCenter(CPoint cell) const;
     void DrawNamedCells(IFieldCanvas& canvas, const IFieldMapLayer* layer, const char* const* names, int count);
@@ -344,6 +380,9 @@ private:
     std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
     std::list<Engine::ref_ptr<CFlyingScore>> m_flyingScores;
     std::vector<Engine::ref_ptr<CStone>> m_stones;
+    std::list<Engine::ref_ptr<CCollectedBonus>> m_bonusPanel;
+    Engine::ref_ptr<CCollectedBonus> m_selectedBonus;
+    CVector2 m_pointer{-1000.0f, -1000.0f};
     std::vector<std::pair<int, int>> m_bonusCounts;
     std::list<int> m_freeSlots;
     std::list<int> m_usedSlots;
@@ -371,7 +410,6 @@ private:
     int m_relicsPlaced = 0;
     int m_relicsCarried = 0;
     int m_collectedRelics = 0;
-    std::vector<int> m_collectedBonusKinds;
     CPoint m_lastRelicCell{-1, -1};
     int m_removalWaves = 0;
     int m_score = 0;
