@@ -4,6 +4,7 @@
 #include "game/board/LevelDesc.h"
 
 #include <cmath>
+#include <functional>
 
 namespace Game {
 
@@ -58,7 +59,13 @@ bool CGameField::ShowHint(bool condition, int number, float anchorX, float ancho
 
 bool CGameField::RunHintChecks(double time)
 {
-    auto nearest = [this](int number, CPoint cell) {
+    // A one-time hint that was shown and is closed cannot open again: its
+    // cell is not searched for.
+    auto nearest = [this](int number, const std::function<CPoint()>& find) {
+        const CHintState& r = m_hints[size_t(number)];
+        if (r.shown && !r.dialog)
+            return false;
+        const CPoint cell = find();
         const CPoint anchor = RoundedCellCenter(cell);
         return ShowHint(cell.x >= 0, number, float(anchor.x), float(anchor.y), 0.0, -1.0);
     };
@@ -70,7 +77,7 @@ bool CGameField::RunHintChecks(double time)
             return true;
     }
     if (!m_selectedBonus) {
-        if (nearest(8, FindNearestBonus(0)) || nearest(9, FindNearestBonus(1)))
+        if (nearest(8, [this] { return FindNearestBonus(0); }) || nearest(9, [this] { return FindNearestBonus(1); }))
             return true;
         for (const auto& bonus : m_bonusPanel) {
             // Kinds above 10 would need records beyond the last: no hint.
@@ -86,9 +93,9 @@ bool CGameField::RunHintChecks(double time)
         }
     }
     for (int tool = kToolKey; tool <= kToolMatchStick; ++tool)
-        if (nearest(11 + tool, FindNearestHiddenTool(tool)))
+        if (nearest(11 + tool, [this, tool] { return FindNearestHiddenTool(tool); }))
             return true;
-    return nearest(4, FindNearestGlass()) || nearest(7, FindNearestLocked());
+    return nearest(4, [this] { return FindNearestGlass(); }) || nearest(7, [this] { return FindNearestLocked(); });
 }
 
 void CGameField::OpenMatchHint(const TimeParent& timeParent)

@@ -250,8 +250,11 @@ bool CGameField::FindItemCellAt(const CVector2& point, CPoint& cell) const
 {
     bool found = false;
     for (int row = 0; row < m_rows; ++row) {
+        const auto* items = &m_items[size_t(Index(0, row))];
         for (int col = 0; col < m_cols; ++col) {
-            if (GetItem(col, row) && GetItemRect(col, row).Contains(point)) {
+            const CFieldItem* item = items[col].get_raw();
+            if (item && item->GetX() <= point.x && point.x <= item->GetX() + m_cellSize.x && item->GetY() <= point.y &&
+                point.y <= item->GetY() + m_cellSize.y) {
                 cell = {col, row};
                 found = true;
                 break;
@@ -265,8 +268,11 @@ bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
 {
     bool found = false;
     for (int row = 0; row < m_rows; ++row) {
+        const auto* overlays = &m_overlays[size_t(Index(0, row))];
         for (int col = 0; col < m_cols; ++col) {
-            if (GetOverlay(col, row) && GetOverlayRect(col, row).Contains(point)) {
+            const CFieldStaticItem* overlay = overlays[col].get_raw();
+            if (overlay && overlay->GetX() <= point.x && point.x <= overlay->GetX() + m_cellSize.x &&
+                overlay->GetY() <= point.y && point.y <= overlay->GetY() + m_cellSize.y) {
                 cell = {col, row};
                 found = true;
                 break;
