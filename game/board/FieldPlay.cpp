@@ -180,9 +180,13 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     FindMatches();
     if (!m_fallingColumns.empty())
         m_idleTime = -1.0;
+    // A board found without a move is not searched again in the same step
+    // unless something left it.
+    bool knownWithoutMove = false;
     if (m_settings->GetFloatSetting("level_think_time") < m_idleTime && !m_moveHighlighted) {
         CPoint shown{-1, -1};
-        if (ShowMove(shown)) {
+        knownWithoutMove = m_fallingColumns.empty() && !HasMove();
+        if (!knownWithoutMove && ShowMove(shown)) {
             PlaySound("hint_match");
             m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
             m_moveHighlighted = true;
@@ -193,12 +197,12 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         m_highlightClock.Reset();
         m_moveHighlighted = false;
     }
-    if (m_fallingColumns.empty())
-        PickUpAtBottom(timeParent, time, dt);
+    if (m_fallingColumns.empty() && PickUpAtBottom(timeParent, time, dt))
+        knownWithoutMove = false;
     bool removed = false;
     BuildFallingColumns(timeParent, time, waveEnded, removed);
     if (!removed) {
-        if (m_fallingColumns.empty() && !HasMove()) {
+        if (m_fallingColumns.empty() && (knownWithoutMove || !HasMove())) {
             m_fallingColumns.clear();
             if (!m_stuck && m_observer)
                 m_observer->OnStuck();
@@ -346,8 +350,9 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
     }
 }
 
-void CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, double dt)
+bool CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, double dt)
 {
+    bool picked = false;
     for (int col = 0; col < m_cols; ++col) {
         for (int row = 0; row < m_rows; ++row) {
             const bool bottom = row == m_rows - 1;
@@ -360,7 +365,9 @@ void CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, doubl
             if (item->IsRelic()) {
                 ++m_collectedRelics;
                 SetItem(col, row, nullptr);
+                picked = true;
             } else if (item->IsBonus()) {
+                picked = true;
                 Engine::ref_ptr<CCollectedBonus> bonus(
                     new CCollectedBonus(this, item, *m_settings, GetBonusSlot(item->GetBonusKind())));
                 m_bonusPanel.push_back(bonus);
@@ -369,6 +376,7 @@ void CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, doubl
             }
         }
     }
+    return picked;
 }
 
 // ---- removal and scoring ----
@@ -450,14 +458,14 @@ void CGameField::MatchedPass(const TimeParent& timeParent, double time, bool& re
 
 // ---- falling and refilling ----
 
-void CGameField::ScanColumn(int col, const std::function<void(int, int, int)>& add) const
+template <class TAdd> void CGameField::ScanColumn(int col, TAdd&& add) const
 {
     int gap = 0;
     int items = 0;
     bool sealed = false;
     for (int m = 0; m < m_rows; ++m) {
-        const CFieldItem* item = GetItem(col, m);
-        const CFieldStaticItem* overlay = GetOverlay(col, m);
+        const CFieldItem* item = m_items[size_t(Index(col, m))].get_raw();
+        const CFieldStaticItem* overlay = m_overlays[size_t(Index(col, m))].get_raw();
         const bool glass = item && item->IsGlass();
         const bool locked = item && item->IsLocked();
         bool blocker = glass || locked || (item && item->HasEarth()) ||

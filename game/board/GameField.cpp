@@ -210,22 +210,10 @@ CVector2 CGameField::GetCellCenter(int col, int row) const
     return {(float(col) + 0.5f) * m_cellSize.x + m_origin.x, (float(row) + 0.5f) * m_cellSize.y + m_origin.y};
 }
 
-CFieldItem* CGameField::GetItem(int col, int row) const
-{
-    assert(IsInside(col, row));
-    return m_items[size_t(Index(col, row))].get_raw();
-}
-
 void CGameField::SetItem(int col, int row, CFieldItem* item)
 {
     assert(IsInside(col, row));
     m_items[size_t(Index(col, row))] = item;
-}
-
-CFieldStaticItem* CGameField::GetOverlay(int col, int row) const
-{
-    assert(IsInside(col, row));
-    return m_overlays[size_t(Index(col, row))].get_raw();
 }
 
 void CGameField::SetOverlay(int col, int row, CFieldStaticItem* overlay)

@@ -23,6 +23,7 @@
 #include "engine/sound/SampleLocalManager.h"
 
 #include <array>
+#include <cassert>
 #include <functional>
 #include <list>
 #include <vector>
@@ -155,9 +156,17 @@ public:
 
     // Unchecked: off-board anchors are asked for on purpose.
     CVector2 GetCellCenter(int col, int row) const;
-    CFieldItem* GetItem(int col, int row) const;
+    CFieldItem* GetItem(int col, int row) const
+    {
+        assert(IsInside(col, row));
+        return m_items[size_t(Index(col, row))].get_raw();
+    }
     void SetItem(int col, int row, CFieldItem* item);
-    CFieldStaticItem* GetOverlay(int col, int row) const;
+    CFieldStaticItem* GetOverlay(int col, int row) const
+    {
+        assert(IsInside(col, row));
+        return m_overlays[size_t(Index(col, row))].get_raw();
+    }
     void SetOverlay(int col, int row, CFieldStaticItem* overlay);
     // The item's (overlay's) current drawing rectangle with the cell size;
     // the cell must hold one.
@@ -332,13 +341,14 @@ private:
     void AddStone(const char* name, int col, int row);
     // The falling segments of a column as (top row, count, distance), top
     // to bottom.
-    void ScanColumn(int col, const std::function<void(int, int, int)>& add) const;
+    template <class TAdd> void ScanColumn(int col, TAdd&& add) const;
     bool IsSelectable(CPoint cell) const;
     bool RunHintChecks(double time);
     void OpenMatchHint(const TimeParent& timeParent);
     void SwapStep(double time, double dt);
     void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
-    void PickUpAtBottom(const TimeParent& timeParent, double time, double dt);
+    // True when something was picked up.
+    bool PickUpAtBottom(const TimeParent& timeParent, double time, double dt);
     void MatchedPass(const TimeParent& timeParent, double time, bool& removed);
     void RollBonus(CFieldItem& item, int col, int row);
     void UpdateFlyingScores();
