@@ -185,6 +185,16 @@ void CBoardPlayer::Run()
     } else {
         WaitForRest();
     }
+    for (size_t i = 0; i < m_field->GetStones().size(); ++i) {
+        const CStone& stone = *m_field->GetStones()[i];
+        const Engine::Geometry::CVector2 at = stone.PositionAt(stone.GetOffset());
+        m_output("stone " + std::to_string(i) + " cell=" + std::to_string(int(std::lround(at.x))) + "," +
+                 std::to_string(int(std::lround(at.y))) + " distance=" + std::to_string(stone.GetDistance()) +
+                 " finished=" + (stone.IsFinished() ? "1" : "0"));
+    }
+    for (const auto& walker : m_field->GetWalkers())
+        m_output("walker " + std::to_string(walker->GetIndex()) + " name=" + walker->GetName().c_str() +
+                 " point=" + std::to_string(walker->GetCurrent()) + "/" + std::to_string(walker->GetPoints().size()));
     const bool ready = m_field->IsIdle() && m_field->FindMatches();
     m_output("score=" + std::to_string(m_field->GetScore()) + " waves=" + std::to_string(m_field->GetRemovalWaves()) +
              " ready=" + (ready ? "1" : "0") + " idle=" + (m_field->IsIdle() ? "1" : "0"));

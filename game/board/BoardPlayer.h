@@ -3,7 +3,10 @@
 // again and again) are clicked in fixed steps of 1/30 s. Every event the
 // board reports becomes one line: "step=N swap C,R C,R", "step=N sound
 // NAME", "step=N score C,R run=R cleared=0|1 points=P", "step=N stuck",
-// "step=N hint K"; the last line is "score=S waves=W ready=0|1 idle=0|1".
+// "step=N lever W", "step=N stone I distance=D", "step=N tool K picked";
+// then every stone "stone I cell=C,R distance=D finished=0|1" and walker
+// "walker I name=N point=P/N"; the last line is
+// "score=S waves=W ready=0|1 idle=0|1".
 #pragma once
 
 #include "game/board/BoardText.h"
@@ -61,6 +64,12 @@ public:
     void OnSwapStarted(CPoint a, CPoint b) override;
     void OnScore(CPoint cell, int run, bool cleared, int points) override;
     void OnStuck() override;
+    void OnToolPicked(int kind) override { Emit("tool " + std::to_string(kind) + " picked"); }
+    void OnLeverTurned(int walker) override { Emit("lever " + std::to_string(walker)); }
+    void OnStoneStarted(int stone, int distance) override
+    {
+        Emit("stone " + std::to_string(stone) + " distance=" + std::to_string(distance));
+    }
     // IGameFieldResources
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char*) override { return nullptr; }
     int GetLevelLayerObjectCount(const char*) override { return 0; }

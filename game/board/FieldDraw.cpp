@@ -73,11 +73,11 @@ void CGameField::Draw(IFieldCanvas& canvas)
     DrawNamedCells(canvas, m_itemsLayer, kWayPieces, 2);
     canvas.Flush();
     // 4. Path pieces of every walker.
-    for (int walker = 0; walker < kWalkers; ++walker)
+    for (const auto& walker : m_walkers)
         for (int row = 0; row < m_rows; ++row)
             for (int col = 0; col < m_cols; ++col)
                 if (const CFieldStaticItem* overlay = GetOverlay(col, row))
-                    overlay->DrawWayCell(canvas, walker, nullptr);
+                    overlay->DrawWayCell(canvas, walker->GetIndex(), walker->GetLeverSprite());
     canvas.Flush();
     // 5. The selection.
     if (m_selectionActive && m_selectionSprite && IsInside(m_selectedCell.x, m_selectedCell.y)) {
@@ -87,7 +87,24 @@ void CGameField::Draw(IFieldCanvas& canvas)
         }
     }
     canvas.Flush();
-    // 6. Levers of the walkers' paths (none without walkers).
+    // 6. Levers beside the walkers' paths.
+    for (const auto& walker : m_walkers) {
+        CAnimSprite* lever = walker->GetLeverSprite();
+        if (!lever)
+            continue;
+        for (const CPathPoint& point : walker->GetPoints()) {
+            if (!point.leverLeft && !point.leverRight)
+                continue;
+            const CFieldStaticItem* overlay = GetOverlay(point.cell.x, point.cell.y);
+            lever->SetFrameClamped(int(point.leverProgress * float(lever->GetFrameCount())));
+            const uint32_t color = WhiteWithAlpha(overlay->GetAlpha());
+            if (point.leverLeft)
+                canvas.Draw(*lever, overlay->GetX() - m_cellSize.x, overlay->GetY(), color);
+            if (point.leverRight)
+                canvas.Draw(*lever, overlay->GetX() + 2.0f * m_cellSize.x - float(lever->GetFrameWidth()),
+                            overlay->GetY(), color, 1);
+        }
+    }
     canvas.Flush();
     // 7. Blocks, each kind in its own layer.
     DrawOverlayFlag(canvas, &CFieldStaticItem::HasStoneBlock, "stone");
@@ -113,6 +130,8 @@ void CGameField::Draw(IFieldCanvas& canvas)
             item->Draw(canvas, m_cellSize.x, m_cellSize.y);
     canvas.Flush();
     // 11. Walkers and stones draw on their own.
+    for (const auto& walker : m_walkers)
+        walker->Draw(canvas, m_pointer.x, m_pointer.y);
     for (const auto& stone : m_stones)
         stone->Draw(canvas);
     canvas.Flush();

@@ -74,10 +74,12 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     m_relicAreaLayer = map->FindLayer("relic_area");
     m_itemsLayer = map->FindLayer("items");
     m_bonusAreaLayer = map->FindLayer("bonus_area");
-    if (map->FindLayer("way"))
-        map->GetLayer("way_key_points");
-    if (map->FindLayer("way2"))
-        map->GetLayer("way2_key_points");
+    m_walkers.clear();
+    m_pickedTools.clear();
+    if (IFieldMapLayer* way = map->FindLayer("way"))
+        BuildPath(0, *way, map->GetLayer("way_key_points"), "girl");
+    if (IFieldMapLayer* way2 = map->FindLayer("way2"))
+        BuildPath(map->FindLayer("way") ? 1 : 0, *way2, map->GetLayer("way2_key_points"), "boy");
 
     // 5 - 7. The fill does not count as playing time.
     Engine::CStopwatch& stopwatch = Engine::CStopwatch::GetInstance();
@@ -150,6 +152,123 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     for (int k = 0; k < subLevel->GetBonusCount(); ++k)
         for (int i = 0; i < subLevel->GetBonus(k).start; ++i)
             AddBonus(k, false);
+}
+
+namespace {
+
+struct SPiece
+{
+    const char* name;
+    CPoint first;
+    CPoint second;
+};
+
+const SPiece kPieces[] = {
+    {"way_start_left", {-1, 0}, {1, 0}},   {"way_start_top", {0, -1}, {0, 1}},   {"way_start_right", {1, 0}, {-1, 0}},
+    {"way_start_bottom", {0, 1}, {0, -1}}, {"way_left_right", {-1, 0}, {1, 0}},  {"way_top_bottom", {0, -1}, {0, 1}},
+    {"way_left_bottom", {-1, 0}, {0, 1}},  {"way_right_bottom", {1, 0}, {0, 1}}, {"way_left_top", {-1, 0}, {0, -1}},
+    {"way_right_top", {1, 0}, {0, -1}},
+};
+
+} // namespace
+
+void CGameField::BuildPath(int index, const IFieldMapLayer& path, const IFieldMapLayer& keyPoints, const char* name)
+{
+    CPoint start{0, 0};
+    CPoint finish{0, 0};
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!overlay)
+                continue;
+            CWayCell way;
+            bool keyPoint = false;
+            if (keyPoints.IsCellNamed(col, row, "way_start")) {
+                start = {col, row};
+                keyPoint = true;
+            } else if (keyPoints.IsCellNamed(col, row, "way_finish")) {
+                finish = {col, row};
+                keyPoint = true;
+            }
+            if (CAnimSprite* piece = path.GetCellSprite(col, row)) {
+                for (const SPiece& p : kPieces) {
+                    if (std::strcmp(piece->GetName(), p.name) == 0) {
+                        way.entryX = p.first.x;
+                        way.entryY = p.first.y;
+                        way.exitX = p.second.x;
+                        way.exitY = p.second.y;
+                    }
+                }
+                way.onPath = true;
+                if (way.entryX != 0 || way.entryY != 0)
+                    way.piece = piece;
+            }
+            if (!keyPoint)
+                way.keyPoint = keyPoints.GetCellSprite(col, row);
+            overlay->GetWayCell(index) = way;
+        }
+    }
+    m_walkers.push_back(Engine::ref_ptr<CWalker>(new CWalker(this, index, name, start, finish, m_gameSprites)));
+    TracePath(index, start, start);
+    CWalker& walker = *m_walkers.back();
+    for (CPathPoint& point : walker.GetPoints()) {
+        for (int side : {-1, 1}) {
+            const int col = point.cell.x + side;
+            if (!IsInside(col, point.cell.y))
+                continue;
+            if (path.IsCellNamed(col, point.cell.y, "lever_left"))
+                point.leverLeft = true;
+            if (path.IsCellNamed(col, point.cell.y, "lever_right"))
+                point.leverRight = true;
+        }
+    }
+}
+
+void CGameField::TracePath(int index, CPoint /*previous*/, CPoint cell)
+{
+    CWalker* walker = nullptr;
+    for (const auto& w : m_walkers)
+        if (w->GetIndex() == index)
+            walker = w.get_raw();
+    // Iterative: a path visits every cell at most once.
+    while (walker && IsInside(cell.x, cell.y) && GetOverlay(cell.x, cell.y)) {
+        CWayCell& way = GetOverlay(cell.x, cell.y)->GetWayCell(index);
+        way.visited = true;
+        walker->GetPoints().push_back({cell, false, false, 0.0f});
+        if (cell == walker->GetFinish())
+            return;
+        auto continues = [this, index](CPoint c) {
+            if (!IsInside(c.x, c.y) || !GetOverlay(c.x, c.y))
+                return false;
+            const CWayCell& w = GetOverlay(c.x, c.y)->GetWayCell(index);
+            return w.onPath && !w.visited;
+        };
+        const CPoint a{cell.x + way.entryX, cell.y + way.entryY};
+        const CPoint b{cell.x + way.exitX, cell.y + way.exitY};
+        CPoint next;
+        if (continues(a)) {
+            way.Swap();
+            next = a;
+        } else if (continues(b)) {
+            next = b;
+        } else {
+            return;
+        }
+        cell = next;
+    }
+}
+
+void CGameField::PickUpTool(CPoint cell)
+{
+    CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
+    const int kind = overlay->GetHiddenTool();
+    if (kind == kToolNone)
+        return;
+    TakeToolSlot();
+    m_pickedTools.push_back(kind);
+    overlay->SetHiddenTool(kToolNone);
+    if (m_observer)
+        m_observer->OnToolPicked(kind);
 }
 
 void CGameField::AddStone(const char* name, int col, int row)

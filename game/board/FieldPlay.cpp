@@ -82,6 +82,9 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     if (!m_highlightClock)
         m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
     // 3. Moving things.
+    if (!IsHintOpen())
+        for (const auto& walker : m_walkers)
+            walker->Update(time, dt);
     for (const auto& stone : m_stones)
         stone->Update(timeParent, time, dt);
     const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
@@ -364,6 +367,8 @@ bool CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, doubl
                 continue;
             if (item->IsRelic()) {
                 ++m_collectedRelics;
+                for (const auto& walker : m_walkers)
+                    walker->RequestHappy();
                 SetItem(col, row, nullptr);
                 picked = true;
             } else if (item->IsBonus()) {

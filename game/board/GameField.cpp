@@ -110,6 +110,7 @@ void CGameField::Clear()
         bonus->PlaceInSlot();
     m_selectedBonus.Reset();
     m_stones.clear();
+    m_walkers.clear();
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
     m_swapCurve.Reset();
@@ -170,6 +171,15 @@ void CGameField::OnLeverPulled(double time)
             break;
         }
     }
+}
+
+void CGameField::NotifyStoneStarted(const CStone* stone)
+{
+    if (!m_observer)
+        return;
+    for (size_t i = 0; i < m_stones.size(); ++i)
+        if (m_stones[i].get_raw() == stone)
+            m_observer->OnStoneStarted(int(i), stone->GetDistance());
 }
 
 bool CGameField::AreAllCellsCleared() const

@@ -18,6 +18,7 @@
 #include "game/board/Bonus.h"
 #include "game/board/FieldMap.h"
 #include "game/board/Stone.h"
+#include "game/board/Walker.h"
 
 #include "engine/particles/LumoFileManager.h"
 #include "engine/sound/SampleLocalManager.h"
@@ -87,6 +88,9 @@ public:
     virtual void OnSwapStarted(CPoint /*a*/, CPoint /*b*/) {}
     virtual void OnScore(CPoint /*cell*/, int /*run*/, bool /*cleared*/, int /*points*/) {}
     virtual void OnStuck() {}
+    virtual void OnToolPicked(int /*kind*/) {}
+    virtual void OnLeverTurned(int /*walker*/) {}
+    virtual void OnStoneStarted(int /*stone*/, int /*distance*/) {}
 };
 
 // The fonts and the level's place document, which live in higher modules.
@@ -266,8 +270,26 @@ public:
     // A walker turned a lever: the last stone that has not started rolls,
     // or else the first relic lattice of every row opens.
     void OnLeverPulled(double time);
+    // Reports to the observer (the walker's lever, a stone's start).
+    void NotifyLeverTurned(int walker)
+    {
+        if (m_observer)
+            m_observer->OnLeverTurned(walker);
+    }
+    void NotifyStoneStarted(const CStone* stone);
     // Every cell is a hole or has no lock level left.
     bool AreAllCellsCleared() const;
+    // ---- paths and walkers ----
+    // The way-cell records of a path and its walker, appended to the list.
+    void BuildPath(int index, const IFieldMapLayer& path, const IFieldMapLayer& keyPoints, const char* name);
+    void TracePath(int index, CPoint previous, CPoint cell);
+    const std::vector<Engine::ref_ptr<CWalker>>& GetWalkers() const { return m_walkers; }
+    // A walker reached a cell that hides a tool: the tool goes to the tool
+    // panel (a slot is taken) and the cell hides nothing any more.
+    void PickUpTool(CPoint cell);
+    // The kinds of the tools picked up, by slot order of taking.
+    const std::vector<int>& GetPickedTools() const { return m_pickedTools; }
+
     // ---- bonuses ----
     // One more bonus of the kind: an item made off the board for the panel,
     // or a figure of the board converted. False when the board has no cell
@@ -390,6 +412,8 @@ private:
     std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
     std::list<Engine::ref_ptr<CFlyingScore>> m_flyingScores;
     std::vector<Engine::ref_ptr<CStone>> m_stones;
+    std::vector<Engine::ref_ptr<CWalker>> m_walkers;
+    std::vector<int> m_pickedTools;
     std::list<Engine::ref_ptr<CCollectedBonus>> m_bonusPanel;
     Engine::ref_ptr<CCollectedBonus> m_selectedBonus;
     CVector2 m_pointer{-1000.0f, -1000.0f};

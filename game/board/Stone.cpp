@@ -84,6 +84,7 @@ void CStone::Update(const TimeParent& timeParent, double time, double /*dt*/)
         }
         m_rollCurve = new Curve(m_clock.get_raw(), m_spring ? 0.5 : 0.0, 1.0, 0.0f, float(m_distance), 0.0, 0.0);
         m_offset = 0.0f;
+        m_field->NotifyStoneStarted(this);
     }
     (void)time;
     if (!m_finished && m_clock && m_clock->AreChildrenFinished())

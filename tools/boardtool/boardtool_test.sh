@@ -74,6 +74,39 @@ awk '/ score / { split($4, r, "="); split($5, c, "="); split($6, p, "=");
 grep -q "score=$(sed 's/sum=//' sum.txt) waves=[0-9]* ready=0 idle=1" <(tail -n 1 eight.out) ||
   { echo "FAIL: auto play"; tail -n 1 eight.out; cat sum.txt; exit 1; }
 [ "$(grep -c ' swap ' eight.out)" -ge 1 ] || { echo "FAIL: no swap played"; exit 1; }
+# A walker pulls the lever beside its start, the stone rolls to the edge,
+# then she walks two cells.
+cat > walk.txt <<'GRID'
+? ? ? ?
+? ? ? ?
+? ? ? ?
+? ? ? ?
+way
+way_start_top lever_right . .
+way_top_bottom . . .
+way_top_bottom . . .
+. . . .
+way_key_points
+way_start . . .
+. . . .
+way_finish . . .
+. . . .
+items
+. . . .
+. . . .
+. . . .
+stone1_right . . .
+GRID
+"$tool" play walk.txt --steps 120 > walk.out
+lever=$(sed -n 's/^step=\([0-9]*\) sound girl_lever$/\1/p' walk.out)
+roll=$(sed -n 's/^step=\([0-9]*\) sound stone_roll$/\1/p' walk.out)
+gos=($(sed -n 's/^step=\([0-9]*\) sound girl_go$/\1/p' walk.out))
+[ "$((roll - lever))" -ge 28 ] && [ "$((roll - lever))" -le 32 ] || { echo "FAIL: stone_roll $roll after lever $lever"; exit 1; }
+[ "${#gos[@]}" = 2 ] && [ "$((gos[1] - gos[0]))" -ge 15 ] && [ "$((gos[1] - gos[0]))" -le 16 ] ||
+  { echo "FAIL: girl_go at ${gos[*]}"; exit 1; }
+grep -q '^stone 0 cell=3,3 distance=3 finished=1$' walk.out || { echo "FAIL: stone"; cat walk.out; exit 1; }
+grep -q '^walker 0 name=girl point=2/3$' walk.out || { echo "FAIL: walker"; cat walk.out; exit 1; }
+
 # A map without the cells the fill needs and a bad move are refused.
 printf 'a\nb\n' > tiny.txt
 if "$tool" play tiny.txt --figures 2 2>err.txt; then echo "FAIL: a board without a move filled"; exit 1; fi
