@@ -75,7 +75,8 @@ public:
     {
         grid = Game::ParsePlayGrid(text);
         Game::BuildPlayMap(grid, sprites, map);
-        field = std::make_unique<Game::CGameField>(this, &services, &settings);
+        // The tool panel lies right of the board.
+        field = std::make_unique<Game::CGameField>(this, &services, &settings, 600.0f, 40.0f);
         field->SetObserver(this);
         Engine::CRandom::GetInstance().Seed(seed);
         field->LoadFromMap(&level, &subLevel, 0.0f, 0.0f, &map);
@@ -96,6 +97,16 @@ public:
         const int px = cell.x < 0 ? -1000 : int(c.x);
         const int py = cell.x < 0 ? -1000 : int(c.y);
         field->Think(root, time, 1.0 / 30.0, px, py);
+        leftClick = rightClick = false;
+        key = -1;
+    }
+    // One step with the pointer at a screen point.
+    void StepAt(float x, float y)
+    {
+        ++step;
+        const double time = double(step) / 30.0;
+        root->SetTime(time, 1.0 / 30.0);
+        field->Think(root, time, 1.0 / 30.0, int(x), int(y));
         leftClick = rightClick = false;
         key = -1;
     }

@@ -230,7 +230,12 @@ void CGameField::DrawPanels(IFieldCanvas& canvas)
         }
     }
     canvas.Flush();
-    // 4. The bonus held at the pointer.
+    // 3. The tool panel.
+    const double seconds = Engine::CStopwatch::GetInstance().GetElapsedSeconds();
+    for (const auto& tool : m_toolPanel)
+        tool->Draw(canvas, tool.get_raw() == m_selectedTool.get_raw(), seconds);
+    canvas.Flush();
+    // 4. The bonus or tool held at the pointer.
     if (m_selectedBonus) {
         if (CAnimSprite* sprite = m_selectedBonus->GetItem()->GetSprite()) {
             if (m_selectedBonus->GetKind() != kBonusHammer) {
@@ -243,11 +248,23 @@ void CGameField::DrawPanels(IFieldCanvas& canvas)
             }
             canvas.Draw(*sprite, m_pointer.x, m_pointer.y, 0xFFFFFFFFu);
         }
+    } else if (m_selectedTool) {
+        CAnimSprite* sprite = m_selectedTool->GetSprite();
+        // A key that is opening its door is not drawn at all.
+        const bool hidden = m_selectedTool->GetKind() == kToolKey && m_selectedTool->HasUseClock();
+        if (sprite && !hidden) {
+            sprite->SetFrameClamped(m_selectedTool->GetFrame());
+            if (m_selectedTool->IsWorking())
+                canvas.Draw(*sprite, float(m_selectedTool->GetWorkPos().x), float(m_selectedTool->GetWorkPos().y),
+                            0xFFFFFFFFu);
+            else
+                canvas.Draw(*sprite, m_pointer.x, m_pointer.y, 0xFFFFFFFFu);
+        }
     }
     canvas.Flush();
     // 5. The application draws its own cursor only while nothing is held.
     if (m_host)
-        m_host->SetCursorFlag(!m_selectedBonus);
+        m_host->SetCursorFlag(!m_selectedBonus && !m_selectedTool);
 }
 
 void CGameField::DrawFadeOverlay(IFieldCanvas& /*canvas*/) {}

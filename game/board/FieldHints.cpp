@@ -92,9 +92,24 @@ bool CGameField::RunHintChecks(double time)
                 return true;
         }
     }
-    for (int tool = kToolKey; tool <= kToolMatchStick; ++tool)
-        if (nearest(11 + tool, [this, tool] { return FindNearestHiddenTool(tool); }))
-            return true;
+    if (!m_selectedTool) {
+        for (int tool = kToolKey; tool <= kToolMatchStick; ++tool)
+            if (nearest(11 + tool, [this, tool] { return FindNearestHiddenTool(tool); }))
+                return true;
+        // A tool waiting in the panel is pointed at again and again.
+        const double period = m_level ? m_level->GetToolHintPeriod() : 0.0;
+        for (const auto& tool : m_toolPanel) {
+            if (!tool->HasArrived())
+                continue;
+            const CAnimSprite* sprite = tool->GetSprite();
+            const float x =
+                float(std::lround(tool->GetPos().x)) + (sprite ? float(sprite->GetFrameWidth()) / 2.0f : 0.0f);
+            const float y =
+                float(std::lround(tool->GetPos().y)) + (sprite ? float(sprite->GetFrameHeight()) / 2.0f : 0.0f);
+            if (ShowHint(true, 15 + tool->GetKind(), x - 19.0f, y, time, period))
+                return true;
+        }
+    }
     return nearest(4, [this] { return FindNearestGlass(); }) || nearest(7, [this] { return FindNearestLocked(); });
 }
 

@@ -11,14 +11,8 @@ namespace Game {
 
 namespace {
 
-int HiddenToolOf(const char* name)
-{
-    static const char* const kTools[] = {"key", "shovel", "pickax", "match_stick"};
-    for (int i = 0; i < 4; ++i)
-        if (std::strcmp(name, kTools[i]) == 0)
-            return i + 1;
-    return kToolNone;
-}
+const char* const kToolNames[] = {"key", "shovel", "pickax", "match_stick"};
+const char* const kToolOutlines[] = {"key_outline", "shovel_outline", "pickax_outline", "match_stick_outline"};
 
 } // namespace
 
@@ -76,6 +70,9 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     m_bonusAreaLayer = map->FindLayer("bonus_area");
     m_walkers.clear();
     m_pickedTools.clear();
+    m_toolPanel.clear();
+    m_selectedTool.Reset();
+    ResetToolSlots();
     if (IFieldMapLayer* way = map->FindLayer("way"))
         BuildPath(0, *way, map->GetLayer("way_key_points"), "girl");
     if (IFieldMapLayer* way2 = map->FindLayer("way2"))
@@ -119,7 +116,7 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
                     const bool door = std::strcmp(name, "door") == 0;
                     overlay->SetDoor(door);
                     overlay->SetDoorClosed(door);
-                    overlay->SetHiddenTool(HiddenToolOf(name));
+                    overlay->SetHiddenTool(GetToolKind(name));
                 }
             }
         }
@@ -264,11 +261,33 @@ void CGameField::PickUpTool(CPoint cell)
     const int kind = overlay->GetHiddenTool();
     if (kind == kToolNone)
         return;
-    TakeToolSlot();
+    const int slot = TakeToolSlot();
+    CAnimSprite* sprite = m_figureSprites ? m_figureSprites->GetSprite(GetToolName(kind)) : nullptr;
+    CAnimSprite* outline = m_gameSprites ? m_gameSprites->GetSprite(GetToolOutlineName(kind)) : nullptr;
+    m_toolPanel.push_back(Engine::ref_ptr<CCollectedTool>(new CCollectedTool(
+        this, kind, {overlay->GetX(), overlay->GetY()}, GetToolSlotPos(slot), slot, sprite, outline)));
     m_pickedTools.push_back(kind);
     overlay->SetHiddenTool(kToolNone);
     if (m_observer)
         m_observer->OnToolPicked(kind);
+}
+
+const char* CGameField::GetToolName(int kind)
+{
+    return kind >= kToolKey && kind <= kToolMatchStick ? kToolNames[kind - 1] : nullptr;
+}
+
+const char* CGameField::GetToolOutlineName(int kind)
+{
+    return kind >= kToolKey && kind <= kToolMatchStick ? kToolOutlines[kind - 1] : nullptr;
+}
+
+int CGameField::GetToolKind(const char* name)
+{
+    for (int i = 0; i < 4; ++i)
+        if (name && std::strcmp(name, kToolNames[i]) == 0)
+            return i + 1;
+    return kToolNone;
 }
 
 void CGameField::AddStone(const char* name, int col, int row)

@@ -1,5 +1,6 @@
 // The turn loop: swaps, removal and scoring, falling and refilling.
 #include "engine/core/Random.h"
+#include "engine/core/Stopwatch.h"
 #include "game/board/GameField.h"
 #include "game/board/GameSettings.h"
 #include "game/board/LevelDesc.h"
@@ -70,6 +71,10 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     // 1. The right button cancels the selection.
     if (m_host && m_host->IsMouseButtonPressed(1)) {
         bool cancelled = m_selectionActive;
+        if (m_selectedTool && m_selectedTool->HasArrived() && !m_selectedTool->IsBusy()) {
+            DropSelectedTool();
+            cancelled = true;
+        }
         m_selectionActive = false;
         if (m_selectedBonus && !m_selectedBonus->IsFlying() && !m_selectedBonus->IsInUse()) {
             m_selectedBonus.Reset();
@@ -88,6 +93,11 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     for (const auto& stone : m_stones)
         stone->Update(timeParent, time, dt);
     const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
+    {
+        const std::list<Engine::ref_ptr<CCollectedTool>> tools = m_toolPanel;
+        for (const auto& tool : tools)
+            tool->Update(timeParent, time, dt, pointer.x, pointer.y);
+    }
     UpdateFlyingScores();
     if (m_effectManager)
         m_effectManager->Update(float(time), float(dt));
@@ -100,6 +110,10 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         return;
     if (bonusActing)
         return;
+    if (m_selectedTool && m_selectedTool->IsBusy()) {
+        ApplyTool(time);
+        return;
+    }
     if (!m_hints[1].shown && !m_matchHintDialog)
         OpenMatchHint(timeParent);
     // 5. The shown move blinks.
@@ -310,11 +324,68 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
             break;
         }
     }
+    CCollectedTool* toolHit = nullptr;
+    for (const auto& tool : m_toolPanel) {
+        if (tool->HasArrived() && ToolRect(*tool).Contains(pointer)) {
+            toolHit = tool.get_raw();
+            break;
+        }
+    }
     if (leftPressed && panelHit) {
         m_selectedBonus = panelHit;
         m_selectionActive = false;
         PlaySound("bonus_select");
         return;
+    }
+    if (leftPressed && toolHit) {
+        m_selectedTool = toolHit;
+        m_selectionActive = false;
+        if (toolHit->GetKind() == kToolMatchStick)
+            LightMatchStick(*toolHit, time);
+        return;
+    }
+    // A selected tool is applied by moving it onto its target.
+    CPoint l;
+    const bool onOverlay = FindOverlayCellAt(pointer, l);
+    if (m_selectedTool) {
+        CCollectedTool& tool = *m_selectedTool;
+        const CFieldStaticItem* overlay = onOverlay ? GetOverlay(l.x, l.y) : nullptr;
+        bool found = false;
+        CPoint target;
+        switch (tool.GetKind()) {
+        case kToolShovel:
+            if (onItem && GetItem(k.x, k.y)->HasEarth()) {
+                found = true;
+                target = k;
+            }
+            break;
+        case kToolMatchStick:
+            if (overlay && overlay->HasFire() && !tool.HasFlame()) {
+                LightMatchStick(tool, time);
+            } else if (tool.HasFlame() && overlay && overlay->HasDynamite()) {
+                if (tool.GetFlame())
+                    tool.GetFlame()->SetEmitting(false);
+                found = true;
+                target = l;
+            }
+            break;
+        case kToolPickax:
+            if (overlay && overlay->HasStoneBlock()) {
+                found = true;
+                target = l;
+            }
+            break;
+        case kToolKey:
+            if (overlay && overlay->HasDoor() && overlay->IsDoorClosed()) {
+                found = true;
+                target = l;
+            }
+            break;
+        default:
+            break;
+        }
+        if (found)
+            tool.Apply(target, Engine::CStopwatch::GetInstance().GetElapsedSeconds());
     }
     if (leftPressed && m_selectedBonus) {
         const CFieldItem* item = onItem ? GetItem(k.x, k.y) : nullptr;
@@ -333,7 +404,7 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
     }
     if (FindMatches())
         return;
-    if (!leftPressed || !selectable || m_selectedBonus)
+    if (!leftPressed || !selectable || m_selectedBonus || m_selectedTool)
         return;
     const bool adjacent = Adjacent(k, m_selectedCell);
     if (!m_selectionActive || !adjacent) {

@@ -111,6 +111,10 @@ void CGameField::Clear()
     m_selectedBonus.Reset();
     m_stones.clear();
     m_walkers.clear();
+    if (m_selectedTool && m_selectedTool->GetFlame())
+        m_selectedTool->GetFlame()->SetEmitting(false);
+    m_selectedTool.Reset();
+    m_toolPanel.clear();
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
     m_swapCurve.Reset();

@@ -18,6 +18,7 @@
 #include "game/board/Bonus.h"
 #include "game/board/FieldMap.h"
 #include "game/board/Stone.h"
+#include "game/board/Tool.h"
 #include "game/board/Walker.h"
 
 #include "engine/particles/LumoFileManager.h"
@@ -284,11 +285,20 @@ public:
     void BuildPath(int index, const IFieldMapLayer& path, const IFieldMapLayer& keyPoints, const char* name);
     void TracePath(int index, CPoint previous, CPoint cell);
     const std::vector<Engine::ref_ptr<CWalker>>& GetWalkers() const { return m_walkers; }
-    // A walker reached a cell that hides a tool: the tool goes to the tool
+    // A walker reached a cell that hides a tool: the tool flies to the tool
     // panel (a slot is taken) and the cell hides nothing any more.
     void PickUpTool(CPoint cell);
-    // The kinds of the tools picked up, by slot order of taking.
+    // The kinds of the tools picked up, in order.
     const std::vector<int>& GetPickedTools() const { return m_pickedTools; }
+    const std::list<Engine::ref_ptr<CCollectedTool>>& GetToolPanel() const { return m_toolPanel; }
+    CCollectedTool* GetSelectedTool() const { return m_selectedTool.get_raw(); }
+    // One step of the selected busy tool on its target.
+    void ApplyTool(double time);
+    static const char* GetToolName(int kind);
+    static const char* GetToolOutlineName(int kind);
+    static int GetToolKind(const char* name);
+    // A collected tool's rectangle: its position and the cell size.
+    Engine::Geometry::CFloatRect ToolRect(const CCollectedTool& tool) const;
 
     // ---- bonuses ----
     // One more bonus of the kind: an item made off the board for the panel,
@@ -375,6 +385,8 @@ private:
     void RollBonus(CFieldItem& item, int col, int row);
     void UpdateFlyingScores();
     bool UpdateBonusPanel(const TimeParent& timeParent, double time, double dt);
+    void LightMatchStick(CCollectedTool& tool, double time);
+    void DropSelectedTool();
     bool IsBonusCell(int col, int row) const;
     void CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog);
     CPoint RoundedCellCenter(CPoint cell) const;
@@ -414,6 +426,8 @@ private:
     std::vector<Engine::ref_ptr<CStone>> m_stones;
     std::vector<Engine::ref_ptr<CWalker>> m_walkers;
     std::vector<int> m_pickedTools;
+    std::list<Engine::ref_ptr<CCollectedTool>> m_toolPanel;
+    Engine::ref_ptr<CCollectedTool> m_selectedTool;
     std::list<Engine::ref_ptr<CCollectedBonus>> m_bonusPanel;
     Engine::ref_ptr<CCollectedBonus> m_selectedBonus;
     CVector2 m_pointer{-1000.0f, -1000.0f};
