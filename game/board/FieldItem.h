@@ -298,22 +298,18 @@ private:
     Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_heightCurve;
 };
 
-// One relic tile not yet won: its place object in the level's place
-// document, known to the board by its name and centre.
+// One relic tile not yet won: an object of the layer "relic_tiles" of the
+// level's place document, by its index there, with its sprite.
 class CUncollectedRelic : public Engine::CReferenced
 {
 public:
-    CUncollectedRelic(Engine::CString name, float centerX, float centerY)
-        : m_name(std::move(name)), m_centerX(centerX), m_centerY(centerY)
-    {}
-    const Engine::CString& GetName() const { return m_name; }
-    float GetCenterX() const { return m_centerX; }
-    float GetCenterY() const { return m_centerY; }
+    CUncollectedRelic(int index, CAnimSprite* sprite) : m_index(index), m_sprite(sprite) {}
+    int GetIndex() const { return m_index; }
+    CAnimSprite* GetSprite() const { return m_sprite; }
 
 private:
-    Engine::CString m_name;
-    float m_centerX;
-    float m_centerY;
+    int m_index;
+    CAnimSprite* m_sprite;
 };
 
 } // namespace Game

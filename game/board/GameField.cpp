@@ -84,6 +84,9 @@ CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services,
         for (int i = 0; i < 3; ++i)
             m_fonts[i] = resources->CreateFont(kFontNames[i]);
         m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
+        for (int i = 0; i < m_relicTileCount; ++i)
+            m_relicTiles.push_back(Engine::ref_ptr<CUncollectedRelic>(
+                new CUncollectedRelic(i, resources->GetLevelObjectSprite("relic_tiles", i))));
         m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
     }
 }

@@ -108,6 +108,10 @@ public:
     virtual int GetLevelLayerObjectCount(const char* layer) = 0;
     // Centre of the pixel rectangle of a sprite object of a layer.
     virtual CVector2 GetLevelObjectCenter(const char* layer, const char* object) = 0;
+    // The sprite of an object of a layer of the level's place document (a
+    // relic tile), null without graphics; and that document's file name.
+    virtual CAnimSprite* GetLevelObjectSprite(const char* /*layer*/, int /*index*/) { return nullptr; }
+    virtual Engine::CString GetLevelPlaceFileName() { return "place/level.place"; }
     // A hint bubble built from a layer of the game's place document under
     // the controls' desktop; throws when the layer is missing.
     virtual Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char* /*layer*/) { return nullptr; }
@@ -280,6 +284,19 @@ public:
     void NotifyStoneStarted(const CStone* stone);
     // Every cell is a hole or has no lock level left.
     bool AreAllCellsCleared() const;
+    // ---- relic pieces ----
+    // Puts the tile at position p of the remaining tiles on the board (or
+    // off it); counted takes the tile and counts the piece. Throws
+    // CException naming the level's place file when no tile is left, and
+    // one naming the map when the board has no cell for a piece.
+    Engine::ref_ptr<CFieldItem> PlaceRelic(int position, bool counted, bool offBoard, CPoint* cell = nullptr);
+    // The sub-level's pieces on the board (none for a board to clear).
+    void PlaceRelicPieces();
+    int GetRelicsPlaced() const { return m_relicsPlaced; }
+    int GetRemainingRelicTiles() const { return int(m_relicTiles.size()); }
+    CPoint GetLastRelicCell() const { return m_lastRelicCell; }
+    static constexpr int kRelicPlacementTries = 10000;
+
     // ---- paths and walkers ----
     // The way-cell records of a path and its walker, appended to the list.
     void BuildPath(int index, const IFieldMapLayer& path, const IFieldMapLayer& keyPoints, const char* name);
@@ -426,6 +443,7 @@ private:
     std::vector<Engine::ref_ptr<CStone>> m_stones;
     std::vector<Engine::ref_ptr<CWalker>> m_walkers;
     std::vector<int> m_pickedTools;
+    std::vector<Engine::ref_ptr<CUncollectedRelic>> m_relicTiles;
     std::list<Engine::ref_ptr<CCollectedTool>> m_toolPanel;
     Engine::ref_ptr<CCollectedTool> m_selectedTool;
     std::list<Engine::ref_ptr<CCollectedBonus>> m_bonusPanel;
