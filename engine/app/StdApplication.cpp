@@ -121,6 +121,8 @@ void CStdApplication::Create()
         throw CException("Unable to Init Application");
     ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
     m_input->GetMouse().SetClipSize(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
+    if (m_graphics->IsSoftware())
+        m_graphics->InitDirtyRects();
 
     ApplyConfig();
     OnCreateFrame();
