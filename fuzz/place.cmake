@@ -1,0 +1,2 @@
+# A whole .place file: document part, skipped words, scene part.
+engine_fuzzer(place SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaceFuzzer.cpp DEPS sdk::place engine::scene)
