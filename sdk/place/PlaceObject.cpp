@@ -9,6 +9,7 @@
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "sdk/place/LumoLibrary.h"
+#include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceArchive.h"
 #include "sdk/place/PlaceDoc.h"
 #include "sdk/place/PlaceException.h"
@@ -512,6 +513,7 @@ CPlaceMeshObject::~CPlaceMeshObject()
         delete modifier;
     }
     m_modifiers.clear();
+    m_pTexture = nullptr;
     m_indices.clear();
     m_vertices.clear();
 }

@@ -29,6 +29,8 @@ class CSprSprite;
 class CSprSpriteVisitor;
 } // namespace SprSDK
 
+class CSprFrame;
+
 namespace PlaceSDK {
 
 class CLumoEmitter;
@@ -37,6 +39,7 @@ class CPlaceGroupObject;
 class CPlaceLayer;
 class CPlaceSplineShape;
 class CPlaceBaseMeshModifier;
+class CPlaceMeshObject;
 
 // The host's counterpart of a document item.
 class CUserDataProvider
@@ -278,22 +281,6 @@ struct SPlaceMeshVertex
 };
 static_assert(sizeof(SPlaceMeshVertex) == 28, "a mesh vertex is seven four-byte values");
 
-// What builds a mesh's geometry. The concrete modifiers are registered by
-// type name, created with the mesh object as their one argument.
-class CPlaceBaseMeshModifier : public CPlaceAnimatableTarget
-{
-public:
-    explicit CPlaceBaseMeshModifier(class CPlaceMeshObject* mesh) : m_pMesh(mesh) {}
-    virtual void Serialize(Engine::CArchive& archive, uint32_t documentVersion) = 0;
-    virtual void VisitSprites(SprSDK::CSprSpriteVisitor& /*visitor*/) {}
-    // Rebuilds the mesh's geometry for a time in seconds.
-    virtual void Apply(double /*time*/) {}
-    CPlaceMeshObject* GetMesh() const { return m_pMesh; }
-
-protected:
-    CPlaceMeshObject* m_pMesh;
-};
-
 class CPlaceMeshObject : public CPlaceObject
 {
 public:
@@ -309,8 +296,9 @@ public:
     std::vector<CPlaceBaseMeshModifier*> m_modifiers; // owned
     std::vector<uint16_t> m_indices;
     std::vector<SPlaceMeshVertex> m_vertices;
-    SprSDK::CSprSprite* m_pTextureSprite = nullptr; // the sprite the modifiers texture with
-    int32_t m_textureFrame = 0;
+    // The piece of a sprite frame whose bitmap textures the mesh; null when
+    // the modifiers found none.
+    const CSprFrame* m_pTexture = nullptr;
     bool m_clamp = false;
     bool m_meshFlag1 = false;
     int32_t m_blendMode = 0;
