@@ -4,6 +4,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/placeobjects/AniPlaceObjects.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneRegistration.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Engine::Scene::RegisterSceneTypes();
+    RegisterAnimatedPlaceObjects();
     if (size > (1u << 20))
         return 0;
     SLoaded loaded;

@@ -9,21 +9,39 @@
 //   placetool dump FILE              version, layers, objects, effects,
 //                                    strings and the scene part
 //   placetool rewrite IN OUT         reads IN and writes it to OUT
+//   placetool props CLASS            a registered class's property names
+//   placetool get FILE LAYER OBJECT PROPERTY [T]
+//                                    a property of an object's animated
+//                                    counterpart, after the scene is
+//                                    evaluated at T when given
+//   placetool mesh FILE LAYER OBJECT T
+//                                    a mesh object's geometry at T
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/placeobjects/AniPlaceObjects.h"
+#include "engine/reflection/AXYZ.h"
+#include "engine/reflection/PropertyInfo.h"
+#include "engine/reflection/Vector4.h"
+#include "engine/scene/ClassDir.h"
+#include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/SubScene.h"
 #include "engine/reflection/CastValue.h"
 #include "engine/reflection/ReflectionException.h"
+#include "engine/reflection/TypeFormatter.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeParser.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
+#include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "sdk/place/SplineShape.h"
 #include "tools/common/ToolSupport.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +53,8 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: placetool types | parse enum|flags TEXT | model-demo | make FILE | dump FILE | rewrite IN OUT\n",
+    std::fputs("usage: placetool types | parse enum|flags TEXT | model-demo | make FILE | dump FILE | rewrite IN OUT\n"
+               "       placetool props CLASS | get FILE LAYER OBJECT PROPERTY [T] | mesh FILE LAYER OBJECT T\n",
                stderr);
     return 2;
 }
@@ -193,6 +212,29 @@ template <class T> void Declare(CPlaceDoc& doc, const char* name, const T& value
     doc.GetValues().Ensure<T>(name)->Set(value);
 }
 
+// The walker moves from (10, 20) at 0 s to (30, 40) at 2 s; its colour is
+// set without a controller.
+Engine::ref_ptr<Engine::Scene::CAnimatable> AnimateWalker(CPlaceSpriteObject& walker)
+{
+    Engine::ref_ptr<Engine::Scene::CAnimatable> animated = walker.CreateAnimatable();
+    auto* sprite = static_cast<CAniSpriteObject*>(animated.Get());
+    sprite->SetColor(Engine::Geometry::CVector4(100.0f, 50.0f, 0.0f, 100.0f));
+    const int position = animated->IndexOfSubAnimName("Position", true);
+    Engine::Reflection::CTypeInfo* controller =
+        Engine::Scene::CClassDir::Get().FindDefaultController(animated->GetProperty(position)->GetValueType());
+    animated->ReplaceController(
+        position,
+        Engine::dynamic_ref_cast<Engine::Scene::CController>(
+            Engine::Scene::CreateInstanceAs<Engine::Scene::CAnimatable>(
+                controller, {Engine::Reflection::CValue(static_cast<Engine::Scene::IAnimatableTarget*>(nullptr))})));
+    sprite->SetPosition(Engine::Geometry::CVector2(10.0f, 20.0f));
+    animated->Record(0.0, true);
+    sprite->SetPosition(Engine::Geometry::CVector2(30.0f, 40.0f));
+    animated->Record(2.0, true);
+    sprite->SetPosition(Engine::Geometry::CVector2(10.0f, 20.0f));
+    return animated;
+}
+
 int Make(const char* path)
 {
     CPlainPlaceDocument bundle;
@@ -238,7 +280,20 @@ int Make(const char* path)
     CLumoFile* effects = bundle.effects.AddFile("lumo/game.elumo");
     sparks->SetEmitter(f.CreateEmitter(effects, "match"));
     sparks->GetEmitter()->m_value = 0.5f;
-    Add(doc, f.CreateMeshObject(&doc), "flag", main, nullptr)->GetRect()->size = {128.0f, 64.0f, 0.0f};
+    CPlaceMeshObject* flag = Add(doc, f.CreateMeshObject(&doc), "flag", main, nullptr);
+    flag->GetRect()->size = {128.0f, 64.0f, 0.0f};
+    auto* hotel = new CPlaceMeshHotelFlagModifier(flag);
+    hotel->m_segments = Engine::Geometry::CPoint(1, 1);
+    f.AddMeshModifier(flag, hotel);
+    CPlaceMeshObject* morphMesh = Add(doc, f.CreateMeshObject(&doc), "morph", main, nullptr);
+    auto* morph = new CPlaceMeshMorphModifier(morphMesh);
+    morph->m_attributes.resize(3);
+    morph->m_indices = {0, 1, 2};
+    morph->AddTarget()->m_positions = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    CPlaceMeshMorphModifier::CMorphTarget* heavy = morph->AddTarget();
+    heavy->m_positions = {{4, 4, 0}, {8, 4, 0}, {4, 8, 0}};
+    heavy->m_weight = 3.0f;
+    f.AddMeshModifier(morphMesh, morph);
 
     Add(doc, f.CreateSpriteObject(&doc), "bonus1", top, nullptr)->SetSprite(bonus);
     Add(doc, f.CreateSpriteObject(&doc), "tool", top, nullptr)->SetSprite(bonus);
@@ -269,6 +324,9 @@ int Make(const char* path)
     doc.GetStrings() = {"first", "second"};
 
     SScene scene;
+    Engine::ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    sub->AddMember(AnimateWalker(*walker));
+    scene.scene->AddMember(sub);
     return Save(doc, *scene.scene, path) ? 0 : 1;
 }
 
@@ -308,6 +366,154 @@ int Rewrite(const char* in, const char* out)
     return Save(bundle.doc, *scene.scene, out) ? 0 : 1;
 }
 
+int Props(const char* className)
+{
+    Engine::Reflection::CTypeInfo* type = Engine::Reflection::GetTypeRegistry().FindType(className);
+    if (!type) {
+        std::fprintf(stderr, "placetool: no registered class '%s'\n", className);
+        return 1;
+    }
+    std::vector<Engine::Reflection::CPropertyInfo*> properties;
+    type->GetAllProperties(properties);
+    std::string names;
+    for (const auto* property : properties)
+        names += (names.empty() ? "" : " ") + property->GetName();
+    std::printf("%s\n", names.c_str());
+    return 0;
+}
+
+// The shortest text that reads back as the same float.
+std::string FormatNumber(float value)
+{
+    char text[48];
+    if (value == std::trunc(value) && std::fabs(value) < 1e9f) {
+        std::snprintf(text, sizeof(text), "%.0f", double(value));
+        return std::strcmp(text, "-0") == 0 ? "0" : text;
+    }
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(text, sizeof(text), "%.*g", precision, double(value));
+        if (std::strtof(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+std::string FormatValue(const Engine::Reflection::CValue& value)
+{
+    using namespace Engine::Geometry;
+    using Engine::Reflection::CastValue;
+    Engine::Reflection::CTypeInfo* type = value.GetType();
+    auto join = [](std::initializer_list<float> parts) {
+        std::string text;
+        for (float part : parts)
+            text += (text.empty() ? "" : " ") + FormatNumber(part);
+        return text;
+    };
+    if (type == Engine::Reflection::GetType<float>())
+        return FormatNumber(CastValue<float>(value));
+    if (type == Engine::Reflection::GetType<bool>())
+        return CastValue<bool>(value) ? "true" : "false";
+    if (type == Engine::Reflection::GetType<CVector2>()) {
+        const CVector2 v = CastValue<CVector2>(value);
+        return join({v.x, v.y});
+    }
+    if (type == Engine::Reflection::GetType<CVector3>()) {
+        const CVector3 v = CastValue<CVector3>(value);
+        return join({v.x, v.y, v.z});
+    }
+    if (type == Engine::Reflection::GetType<CVector4>()) {
+        const CVector4 v = CastValue<CVector4>(value);
+        return join({v.x, v.y, v.z, v.w});
+    }
+    if (type == Engine::Reflection::GetType<CAXYZ>()) {
+        const CAXYZ v = CastValue<CAXYZ>(value);
+        return join({v.angle, v.x, v.y, v.z});
+    }
+    Engine::CString text;
+    if (type->FindFormatter())
+        type->FindFormatter()->Format(text, value);
+    return text.c_str();
+}
+
+// The object of that name in the layer, groups searched depth first.
+CPlaceObject* FindObject(CPlaceDoc& doc, const char* layerName, const char* objectName)
+{
+    CPlaceObjectIterator it(&doc);
+    while (it.Next()) {
+        CPlaceObject* object = it.Current();
+        const CPlaceLayer* layer = object->GetTopLayer();
+        if (layer && layer->m_name == layerName && object->m_name == objectName)
+            return object;
+    }
+    std::fprintf(stderr, "placetool: no object '%s' in layer '%s'\n", objectName, layerName);
+    return nullptr;
+}
+
+bool ParseTime(const char* text, double& time)
+{
+    char* end = nullptr;
+    time = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(time)) {
+        std::fprintf(stderr, "placetool: '%s' is not a time in seconds\n", text);
+        return false;
+    }
+    return true;
+}
+
+int GetProperty(const std::vector<const char*>& args)
+{
+    double time = 0.0;
+    if (args.size() == 5 && !ParseTime(args[4], time))
+        return 2;
+    CPlainPlaceDocument bundle;
+    SScene scene;
+    if (!Load(bundle.doc, *scene.scene, args[0]))
+        return 1;
+    CPlaceObject* object = FindObject(bundle.doc, args[1], args[2]);
+    if (!object)
+        return 1;
+    Engine::ref_ptr<Engine::Scene::CAnimatable> animated = object->GetAnimatable();
+    if (!animated.IsValid()) {
+        std::fprintf(stderr, "placetool: '%s' has no animated counterpart\n", args[2]);
+        return 1;
+    }
+    if (args.size() == 5)
+        animated->Evaluate(time);
+    Engine::Reflection::CPropertyInfo* property =
+        Engine::Reflection::GetTypeRegistry().GetType(typeid(*animated))->FindProperty(args[3]);
+    if (!property) {
+        std::fprintf(stderr, "placetool: '%s' has no property '%s'\n", args[2], args[3]);
+        return 1;
+    }
+    Engine::Reflection::CValue value;
+    property->GetValue(value, animated->GetTargetValue());
+    std::printf("%s\n", FormatValue(value).c_str());
+    return 0;
+}
+
+int Mesh(const std::vector<const char*>& args)
+{
+    double time = 0.0;
+    if (!ParseTime(args[3], time))
+        return 2;
+    CPlainPlaceDocument bundle;
+    SScene scene;
+    if (!Load(bundle.doc, *scene.scene, args[0]))
+        return 1;
+    auto* mesh = dynamic_cast<CPlaceMeshObject*>(FindObject(bundle.doc, args[1], args[2]));
+    if (!mesh) {
+        std::fprintf(stderr, "placetool: '%s' is not a mesh object\n", args[2]);
+        return 1;
+    }
+    mesh->Apply(time);
+    std::printf("vertices %zu indices %zu\n", mesh->m_vertices.size(), mesh->m_indices.size());
+    for (const SPlaceMeshVertex& v : mesh->m_vertices)
+        std::printf("v %s %s %s\n", FormatNumber(v.x).c_str(), FormatNumber(v.y).c_str(), FormatNumber(v.z).c_str());
+    for (size_t i = 0; i + 2 < mesh->m_indices.size(); i += 3)
+        std::printf("t %d %d %d\n", mesh->m_indices[i], mesh->m_indices[i + 1], mesh->m_indices[i + 2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -328,6 +534,13 @@ int main(int argc, char** argv)
             return Dump(argv[2]);
         if (command == "rewrite" && argc == 4)
             return Rewrite(argv[2], argv[3]);
+        if (command == "props" && argc == 3)
+            return Props(argv[2]);
+        const std::vector<const char*> args(argv + 2, argv + argc);
+        if (command == "get" && (argc == 6 || argc == 7))
+            return GetProperty(args);
+        if (command == "mesh" && argc == 6)
+            return Mesh(args);
         return Usage();
     });
 }

@@ -33,6 +33,26 @@ printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceEnum	comparator calculator fo
 printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceFlags	comparator calculator formatter parser constructors=1" ||
     fail "types: no flags line in '$types'"
 
+# The group's registrations, each part in its order; abstract only on the
+# two modifier bases.
+expected_types="PlaceSDK::CPlaceEnum PlaceSDK::CPlaceFlags PlaceSDK::CPlaceBaseModifier PlaceSDK::CPlaceBaseMeshModifier
+PlaceSDK::CPlaceMeshMorphModifier PlaceSDK::CPlaceMeshHotelFlagModifier PlaceSDK::CPlaceEditableMeshModifier
+CAniMeshBaseModifier CAniMeshMorphModifierTarget CAniMeshMorphModifier CAniMeshEditableMeshModifier
+CAniMeshHotelFlagModifier CAniMeshModifierList CAniPlaceBaseObject CAniPlaceObject CAniGroupObject CAniSplineObject
+CAniPointObject CAniMeshObject CAniCameraObject CAniSpriteObject CAniLumoObject"
+[ "$(printf '%s\n' "$types" | cut -f1 | tr '\n' ' ')" = "$(echo $expected_types) " ] ||
+    fail "types: names or order differ: $(printf '%s\n' "$types" | cut -f1 | tr '\n' ' ')"
+[ "$(printf '%s\n' "$types" | grep -c ' abstract$')" = 2 ] || fail "types: abstract is not on exactly two"
+printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceBaseMeshModifier	- - - - constructors=0 abstract" ||
+    fail "types: the mesh modifier base is not abstract"
+printf '%s\n' "$types" | grep -qx "CAniSpriteObject	- - - - constructors=1" || fail "types: no sprite counterpart"
+
+expect "Angle Position Position3D Rotation3D Zoom Zoom3D Size Color Hide Frame SpriteOffset SpriteTile Opacity FlipX FlipY" \
+    props CAniSpriteObject
+expect "Sprite FixTop FixLeft FixRight FixBottom Speed WaveAmp XAngle YAngle WaveDir Segments Size Start" \
+    props PlaceSDK::CPlaceMeshHotelFlagModifier
+expect_refused "no registered class" props CAniNothing
+
 expect 12 parse enum " 12 "
 expect 12 parse flags " 12 "
 expect -3 parse enum "-3"
@@ -49,7 +69,7 @@ order: C G1" model-demo
 
 "$tool" make "$work/demo.place"
 expect "place version 4135
-layer main objects=7
+layer main objects=8
   1 walker
   3 blank
   2 path
@@ -59,14 +79,34 @@ layer main objects=7
   7 camera
   6 sparks
   8 flag
+  8 morph
 layer top_menu objects=2
   1 bonus1
   1 tool
 effects files=1 emitters=1
 strings 2
-scene subscenes=0" dump "$work/demo.place"
+scene subscenes=1" dump "$work/demo.place"
 "$tool" rewrite "$work/demo.place" "$work/again.place"
 cmp -s "$work/demo.place" "$work/again.place" || fail "rewrite is not byte-identical"
+
+# The animated walker and the meshes, after the whole file is read.
+expect "10 20" get "$work/demo.place" main walker Position
+expect "20 30" get "$work/demo.place" main walker Position 1
+expect "100 49.803925 0 100" get "$work/demo.place" main walker Color
+expect_refused "no property" get "$work/demo.place" main walker Nothing
+expect_refused "no object" get "$work/demo.place" main nobody Position
+expect_refused "no animated counterpart" get "$work/demo.place" main blank Position
+for t in 0 2.5; do
+    flag=$("$tool" mesh "$work/demo.place" main flag "$t")
+    [ "$(printf '%s\n' "$flag" | sed -n '1p;2p;3p;6p;7p' | tr '\n' '|')" = "vertices 4 indices 6|v 0 0 0|v 1 0.5 0|t 0 3 2|t 0 1 3|" ] ||
+        fail "mesh flag at $t: '$flag'"
+done
+expect "vertices 3 indices 3
+v 3 3 0
+v 7 3 0
+v 3 7 0
+t 0 1 2" mesh "$work/demo.place" main morph 0
+expect_refused "not a mesh object" mesh "$work/demo.place" main walker 0
 
 # Damaged copies: a newer format, one byte too many, a cut file.
 python3 - "$work/demo.place" "$work" <<'PY'
