@@ -318,9 +318,20 @@ TEST(PlaceModelValues, DefaultsOfEveryKind)
     EXPECT_EQ(static_cast<CPlaceCustomPropertyValue<Engine::CColor>&>(*color).Get(), Engine::CColor());
     auto text = make(kPropertyString);
     EXPECT_TRUE(static_cast<CPlaceCustomPropertyValue<CString>&>(*text).Get().IsEmpty());
-    auto number = FindPropertyKind(kPropertyInt)->CreateValue(Engine::Reflection::CValue(int32_t(12)));
-    EXPECT_EQ(static_cast<CPlaceCustomPropertyValue<int32_t>*>(number)->Get(), 12) << "made from a value";
-    delete number;
+    std::unique_ptr<Engine::IApplicationSettingValue> number(
+        FindPropertyKind(kPropertyInt)->CreateValue(Engine::Reflection::CValue(int32_t(12))));
+    EXPECT_EQ(static_cast<CPlaceCustomPropertyValue<int32_t>&>(*number).Get(), 12) << "made from a value";
+    auto copy = make(kPropertyInt);
+    copy->Assign(*number);
+    EXPECT_EQ(static_cast<CPlaceCustomPropertyValue<int32_t>&>(*copy).Get(), 12);
+
+    Engine::Reflection::CValue parsed;
+    FindPropertyKind(kPropertyEnum)->Parse(parsed, " 7 ");
+    EXPECT_EQ(Engine::Reflection::CastValue<CPlaceEnum>(parsed).value, 7);
+    EXPECT_THROW(FindPropertyKind(kPropertyFlags)->Parse(parsed, "-7"), Engine::Reflection::CTypeFormatException);
+    CString formatted;
+    EXPECT_THROW(link->Format(formatted), Engine::Reflection::CReflectionException) << "links have no text form";
+    EXPECT_THROW(FindPropertyKind(kPropertyLink)->Parse(parsed, "1"), Engine::Reflection::CReflectionException);
 }
 
 TEST(PlaceModelValues, DeclarationRecordsCarryItemsOnlyForEnumsAndFlags)
