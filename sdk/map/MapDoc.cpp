@@ -19,16 +19,23 @@ namespace {
 // The smallest layer record: an empty name, eight i32 and a bool.
 constexpr int64_t kMinLayerBytes = 1 + 4 * 4 + 4 * 4 + 4 + 1;
 
-// The archive's own short-read error, raised before a count read from the
-// file is allowed to allocate anything.
-void RequireBytes(CArchive& ar, int64_t count)
+int64_t BytesLeft(CArchive& ar)
 {
     Engine::CAbstractFile* stream = ar.GetFile();
-    const int64_t left = stream ? std::max<int64_t>(0, int64_t(stream->GetSize()) - stream->Tell()) : 0;
-    if (count > left)
-        throw Engine::CException(
-            Engine::FormatString("Archive serialization error: Cannot read %lld bytes, %lld readed",
-                                 static_cast<long long>(count), static_cast<long long>(left)));
+    return stream ? std::max<int64_t>(0, int64_t(stream->GetSize()) - stream->Tell()) : 0;
+}
+
+// The archive's own short-read error, raised before a count read from the
+// file is allowed to allocate anything: count items of itemBytes each (both
+// not negative) must be left in the stream.
+void RequireItems(CArchive& ar, int64_t count, int64_t itemBytes)
+{
+    const int64_t left = BytesLeft(ar);
+    if (count > left / itemBytes) {
+        const double wanted = double(count) * double(itemBytes);
+        throw Engine::CException(Engine::FormatString(
+            "Archive serialization error: Cannot read %.0f bytes, %lld readed", wanted, static_cast<long long>(left)));
+    }
 }
 
 float FloatFromBits(int32_t bits)
@@ -66,7 +73,7 @@ void CMapFactory::ReportError(const char* text)
 
 // --- layer --------------------------------------------------------------------------------
 
-void CMapLayer::VisitCustomValues(PlaceSDK::IPlaceCustomPropertyValuesVisitor& visitor)
+void CMapLayer::VisitCustomValues(PlaceSDK::CCustomValuesVisitor& visitor)
 {
     if (m_customValues)
         visitor.Visit(*m_customValues);
@@ -119,8 +126,11 @@ void CMapLayer::Serialize(CArchive& ar, uint32_t version)
     if (columns < 0 || rows < 0)
         throw PlaceSDK::CPlaceException("CMapLayer::Serialize() : FAILED : layer '%s' has %d x %d cells",
                                         m_name.c_str(), int(columns), int(rows));
+    // Rows of columns cells, checked one factor at a time: the product of
+    // two counts from the file may not fit any integer.
     const int64_t cellBytes = wideIds ? 6 : 4;
-    RequireBytes(ar, int64_t(columns) * int64_t(rows) * cellBytes);
+    if (columns != 0)
+        RequireItems(ar, rows, int64_t(columns) * cellBytes);
     SetSize(columns, rows);
     for (SMapCell& cell : m_cells) {
         const uint32_t id = wideIds ? ar.ReadUInt32() : ar.ReadUInt16();
@@ -143,7 +153,7 @@ void CMapDoc::ReportError(const char* text)
         m_factory->ReportError(text);
 }
 
-void CMapDoc::VisitCustomValues(PlaceSDK::IPlaceCustomPropertyValuesVisitor& visitor)
+void CMapDoc::VisitCustomValues(PlaceSDK::CCustomValuesVisitor& visitor)
 {
     if (m_customValues)
         visitor.Visit(*m_customValues);
@@ -202,7 +212,7 @@ void CMapDoc::Read(CArchive& ar)
     const int32_t count = ar.ReadInt32();
     if (count < 0)
         throw PlaceSDK::CPlaceException("CMapDoc::Serialize() : FAILED : %d layers", int(count));
-    RequireBytes(ar, int64_t(count) * kMinLayerBytes);
+    RequireItems(ar, count, kMinLayerBytes);
     m_layers.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         CMapLayer* layer = m_factory->CreateLayer(this);

@@ -53,7 +53,7 @@ public:
     CMapLayer& operator=(const CMapLayer&) = delete;
 
     // The layer's custom values, when it has any.
-    virtual void VisitCustomValues(PlaceSDK::IPlaceCustomPropertyValuesVisitor& visitor);
+    virtual void VisitCustomValues(PlaceSDK::CCustomValuesVisitor& visitor);
 
     void Serialize(Engine::CArchive& ar, uint32_t version);
 
@@ -98,7 +98,7 @@ public:
     void VisitSprites(SprSDK::CSprSpriteVisitor& /*visitor*/) override {}
     Engine::CString DescribeSpriteUse(SprSDK::CSprSprite* /*sprite*/) override { return Engine::CString(); }
     // The document's values, then each layer's.
-    void VisitCustomValues(PlaceSDK::IPlaceCustomPropertyValuesVisitor& visitor) override;
+    void VisitCustomValues(PlaceSDK::CCustomValuesVisitor& visitor) override;
 
     // Reading replaces the layers. Throws PlaceSDK::CPlaceException (empty
     // message) for a wrong magic or too new a version, and the archive's

@@ -133,7 +133,7 @@ int Info(const char* path)
             const Geometry::CPoint cell = layer.GetCellSize();
             std::printf("layer %s %dx%d cell %dx%d\n", layer.m_name.c_str(), int(layer.GetWidth()),
                         int(layer.GetHeight()), int(cell.x), int(cell.y));
-            for (int32_t row = 0; row < layer.GetHeight(); ++row)
+            for (int32_t row = 0; row < layer.GetHeight() && layer.GetWidth() > 0; ++row)
                 for (int32_t column = 0; column < layer.GetWidth(); ++column)
                     if (CAnimSprite* sprite = layer.GetCellSprite(column, row))
                         std::printf("cell %d,%d %s\n", int(column), int(row), sprite->GetName());

@@ -198,6 +198,11 @@ TEST(MapDoc, DamagedFilesAreRefusedWithoutHugeAllocations)
     }
     {
         SBytes b;
+        b.Header(0x1011).Library().U32(1).LayerHead("L", 0x7FFFFFFF, 0x7FFFFFFF);
+        cases.push_back({"grid size beyond 64 bits", b.b, shortRead});
+    }
+    {
+        SBytes b;
         b.Header(0x1011).Library().U32(1).LayerHead("L", 2, 2).U32(7);
         cases.push_back({"cut in the cells", b.b, shortRead});
     }
