@@ -98,7 +98,29 @@ CBaseControl::CBaseControl() = default;
 
 CBaseControl::~CBaseControl() = default;
 
-void CBaseControl::ReadPlaceProperties() {}
+void CBaseControl::ReadPlaceProperties()
+{
+    if (!m_placeObject)
+        return;
+    static const struct
+    {
+        const char* name;
+        uint32_t bit;
+    } kStyleProperties[] = {
+        {"visible", CS_VISIBLE},       {"child", CS_CHILD},           {"checked", CS_CHECKED},
+        {"tabstop", CS_TABSTOP},       {"group", CS_GROUP},           {"disabled", CS_DISABLED},
+        {"border", CS_BORDER},         {"dlgframe", CS_DLGFRAME},     {"caption", CS_CAPTION},
+        {"thickframe", CS_THICKFRAME}, {"clientedge", CS_CLIENTEDGE},
+    };
+    for (const auto& property : kStyleProperties) {
+        bool value = false;
+        if (Detail::FindPlaceBool(*m_placeObject, property.name, value))
+            SetStyleBits(property.bit, value ? property.bit : 0);
+    }
+    bool noClip = false;
+    if (Detail::FindPlaceBool(*m_placeObject, "no_clip", noClip))
+        m_noClip = noClip;
+}
 
 void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int32_t x, int32_t y, int32_t width,
                           int32_t height, const char* text, uint32_t style, int32_t id)
@@ -226,6 +248,77 @@ CBaseControl* CBaseControl::GetGroupEnd(CBaseControl* control) const
     while (i + 1 < int(m_children.size()) && !(m_children[size_t(i) + 1]->m_style & CS_GROUP))
         ++i;
     return m_children[size_t(i)].get_raw();
+}
+
+CBaseControl* CBaseControl::GetNextChild(CBaseControl* after, bool wrap) const
+{
+    if (m_children.empty())
+        return nullptr;
+    if (!after)
+        return m_children.front().get_raw();
+    const int i = IndexOfChild(after);
+    if (i < 0)
+        return nullptr;
+    if (size_t(i) + 1 < m_children.size())
+        return m_children[size_t(i) + 1].get_raw();
+    return wrap ? m_children.front().get_raw() : nullptr;
+}
+
+CBaseControl* CBaseControl::GetPrevChild(CBaseControl* before, bool wrap) const
+{
+    if (m_children.empty())
+        return nullptr;
+    if (!before)
+        return m_children.back().get_raw();
+    const int i = IndexOfChild(before);
+    if (i < 0)
+        return nullptr;
+    if (i > 0)
+        return m_children[size_t(i) - 1].get_raw();
+    return wrap ? m_children.back().get_raw() : nullptr;
+}
+
+namespace {
+
+template <class TStep> CBaseControl* WalkToTabItem(CBaseControl* start, TStep step)
+{
+    CBaseControl* c = step(start);
+    CBaseControl* const stop = start ? start : c;
+    while (c) {
+        if (c->GetStyle() & CS_TABSTOP)
+            return c;
+        c = step(c);
+        if (c == stop)
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CBaseControl* CBaseControl::GetNextTabItem(CBaseControl* after, bool wrap) const
+{
+    return WalkToTabItem(after, [this, wrap](CBaseControl* c) { return GetNextChild(c, wrap); });
+}
+
+CBaseControl* CBaseControl::GetPrevTabItem(CBaseControl* before, bool wrap) const
+{
+    return WalkToTabItem(before, [this, wrap](CBaseControl* c) { return GetPrevChild(c, wrap); });
+}
+
+CBaseControl* CBaseControl::GetDefaultButton() const
+{
+    for (const auto& child : m_children) {
+        if ((child->m_style & CS_TABSTOP) && (child->GetDialogCode() & DLGC_DEFPUSHBUTTON))
+            return child.get_raw();
+    }
+    return nullptr;
+}
+
+bool CBaseControl::HasVisibleChild() const
+{
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const ref_ptr<CBaseControl>& c) { return (c->GetStyle() & CS_VISIBLE) != 0; });
 }
 
 void CBaseControl::CheckRadioButton(CBaseControl* control)
@@ -419,8 +512,6 @@ void CBaseControl::EnableGraphicsFeature(int feature)
     if (m_manager)
         m_manager->GetDrawContext().EnableFeature(feature);
 }
-
-void CBaseControl::Draw(CDrawContext& /*context*/) {}
 
 // --- closing --------------------------------------------------------------------------------
 

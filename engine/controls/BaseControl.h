@@ -135,12 +135,14 @@ public:
                                  Graphics::PlaceFile::CPlaceObject* originPlace, const char* text, uint32_t style,
                                  int32_t id);
     virtual void Update(double /*time*/, double /*step*/) {}
+    // Draws the children (the tree drawing) when the control is visible.
     virtual void Draw(CDrawContext& context);
-    virtual void DrawNonClient(CDrawContext& /*context*/) {}
-    // Window coordinates; the base has no frame: everything is client.
-    virtual int32_t HitTestNonClient(int32_t /*x*/, int32_t /*y*/) { return HT_CLIENT; }
+    // The frame the style bits describe, in window coordinates.
+    virtual void DrawNonClient(CDrawContext& context);
+    // EHitTest code of a point in window coordinates.
+    virtual int32_t HitTestNonClient(int32_t x, int32_t y);
     // Grows a client rectangle by the frame to the window rectangle.
-    virtual void AdjustClientRect(CRect& /*rect*/) {}
+    virtual void AdjustClientRect(CRect& rect);
     virtual void GetMinMaxInfo(CPoint& /*minimum*/, CPoint& /*maximum*/) {}
     virtual void OnSize(int32_t /*width*/, int32_t /*height*/) {}
     virtual void OnEnterSizeMove(int32_t /*width*/, int32_t /*height*/) {}
@@ -168,6 +170,18 @@ public:
     CBaseControl* GetGroupStart(CBaseControl* control) const;
     CBaseControl* GetGroupEnd(CBaseControl* control) const;
     int IndexOfChild(const CBaseControl* child) const;
+    // The child after (before) the given one in child order; the first
+    // (last) without one; past the end the first (last) when wrapping, else
+    // null; null when the given child is not a child.
+    CBaseControl* GetNextChild(CBaseControl* after, bool wrap) const;
+    CBaseControl* GetPrevChild(CBaseControl* before, bool wrap) const;
+    // The next (previous) child with the tabstop bit; a walk that wraps back
+    // to where it started answers that child.
+    CBaseControl* GetNextTabItem(CBaseControl* after, bool wrap) const;
+    CBaseControl* GetPrevTabItem(CBaseControl* before, bool wrap) const;
+    // The first tab item that answers the default push button code.
+    CBaseControl* GetDefaultButton() const;
+    bool HasVisibleChild() const;
 
     // --- geometry ---------------------------------------------------------------
     const CRect& GetWindowRect() const { return m_windowRect; }
@@ -223,6 +237,9 @@ public:
     // Turns a render switch on through the manager's drawing context.
     void EnableGraphicsFeature(int feature);
 
+    // Sets the redraw flag and clears hidden-from-drawing on the control
+    // and, while visible, on its subtree.
+    void MarkForRedraw(bool redraw);
     bool IsHiddenFromDrawing() const { return m_hiddenFromDrawing; }
     void SetHiddenFromDrawing(bool hidden) { m_hiddenFromDrawing = hidden; }
     bool NeedsRedraw() const { return m_redraw; }
@@ -246,6 +263,14 @@ private:
     bool OnDragMessage(CControlMessage& message);
     void StartDrag(const CControlMessage& message);
     bool GeneralRule(CControlMessage& message);
+    // The tree drawing of the children, also for a control that is not
+    // redrawn itself in this pass.
+    void DrawChildren(CDrawContext& context);
+    // The frame's extent inside the window rectangle, without the caption.
+    CRect GetFrameInner() const;
+    int32_t GetCaptionHeight() const;
+    // The three caption-button rectangles on the inner frame rectangle.
+    void GetCaptionButtonRects(const CRect& inner, CRect rects[3]);
 
     bool m_hiddenFromDrawing = false;
     bool m_redraw = false;

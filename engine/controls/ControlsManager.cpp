@@ -84,6 +84,36 @@ void CControlsManager::SetDrawContext(std::unique_ptr<CDrawContext> context)
         m_drawContext = std::move(context);
 }
 
+void CControlsManager::Draw(CBaseControl* top, CBaseControl* excluded)
+{
+    if (!m_desktop.IsValid())
+        return;
+    if (top) {
+        if (!(top->GetStyle() & CS_VISIBLE))
+            return;
+        m_desktop->MarkForRedraw(false);
+        top->MarkForRedraw(true);
+        if (const ref_ptr<CBaseControl> parent = top->GetParent()) {
+            for (int i = 0; i < parent->GetChildCount(); ++i) {
+                if (parent->GetChild(i).get_raw() != top)
+                    parent->GetChild(i)->SetHiddenFromDrawing(true);
+            }
+        }
+    } else {
+        m_desktop->MarkForRedraw(true);
+    }
+    if (excluded)
+        excluded->SetHiddenFromDrawing(true);
+    CDrawContext& context = *m_drawContext;
+    context.ClearClipStack();
+    context.SetClipEnabled(false);
+    const CRect desktop = m_desktop->GetWindowRect();
+    context.PushClipRect(desktop.GetTopLeft(), desktop);
+    context.SetState(context.GetOrigin(), desktop, true);
+    context.SetParentOrigin(CPoint());
+    m_desktop->Draw(context);
+}
+
 void CControlsManager::SetSysColor(int index, uint32_t color)
 {
     if (index >= 0 && index < kSysColorCount)

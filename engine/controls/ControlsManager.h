@@ -169,6 +169,9 @@ public:
     size_t GetPostedCount() const { return m_posted.size(); }
 
     // --- drawing ----------------------------------------------------------------
+    // One pass over the tree: the whole desktop, or only the top control's
+    // subtree with its siblings hidden; the excluded control is left out.
+    void Draw(CBaseControl* top, CBaseControl* excluded);
     Graphics::CGraphics* GetGraphics() const { return m_graphics; }
     CControlsDrawing* GetDrawing() const { return m_drawing.get(); }
     CDrawContext& GetDrawContext() { return *m_drawContext; }

@@ -78,6 +78,16 @@ public:
     void SetClipRect(const CRect& rect) { m_clipRect = rect; }
     bool IsClipEnabled() const { return m_clipEnabled; }
     void SetClipEnabled(bool enabled) { m_clipEnabled = enabled; }
+    // Sets origin, clip rectangle and clip flag, and applies them to the
+    // sprites and lines.
+    void SetState(const CPoint& origin, const CRect& clip, bool clipEnabled)
+    {
+        m_origin = origin;
+        m_clipRect = clip;
+        m_clipEnabled = clipEnabled;
+        ApplyClipToSprites();
+        ApplyClipToLines();
+    }
 
 private:
     struct SClipEntry

@@ -6,15 +6,44 @@
 
 namespace Engine::Controls::Detail {
 
+namespace {
+
+[[noreturn]] void Unavailable(const char* operation)
+{
+    throw CException(FormatString("Controls::%s() : FAILED : place objects are not available", operation));
+}
+
+} // namespace
+
 Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& /*place*/)
 {
-    throw CException("Controls::GetPlacePixelRect() : FAILED : place objects are not available");
+    Unavailable("GetPlacePixelRect");
 }
 
 void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& /*place*/, CDrawContext& /*context*/, float /*x*/, float /*y*/,
                      bool /*force*/, float /*alpha*/)
 {
-    throw CException("Controls::DrawPlaceObject() : FAILED : place objects are not available");
+    Unavailable("DrawPlaceObject");
+}
+
+Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& /*place*/)
+{
+    return nullptr;
+}
+
+bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject&, const char*, bool&)
+{
+    return false;
+}
+
+bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject&, const char*, int32_t&)
+{
+    return false;
+}
+
+bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject&, const char*, CString&)
+{
+    return false;
 }
 
 } // namespace Engine::Controls::Detail

@@ -1,12 +1,18 @@
-// The two things the controls need of an engine place object: its rectangle
-// in whole pixels and its draw operation.
+// What the controls need of an engine place object: its rectangle in whole
+// pixels, its draw operation, its sprite, and its custom properties.
 #pragma once
 
+#include "engine/core/String.h"
 #include "engine/reflection/Rect.h"
 
-namespace Engine::Graphics::PlaceFile {
+#include <cstdint>
+
+namespace Engine::Graphics {
+class CAnimSprite;
+namespace PlaceFile {
 class CPlaceObject;
 }
+} // namespace Engine::Graphics
 
 namespace Engine::Controls {
 
@@ -15,9 +21,16 @@ class CDrawContext;
 namespace Detail {
 
 Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& place);
-// Draws the object at its own position moved by (x, y), at scale 1.
+// Draws the object at its own position moved by (x, y), at scale 1, into the
+// context's sprites.
 void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& place, CDrawContext& context, float x, float y, bool force,
                      float alpha);
+// The sprite instance of a sprite object; null for other kinds or without one.
+Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& place);
+// False, leaving the value, when the object has no such property.
+bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject& place, const char* name, bool& value);
+bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject& place, const char* name, int32_t& value);
+bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject& place, const char* name, CString& value);
 
 } // namespace Detail
 } // namespace Engine::Controls
