@@ -9,6 +9,7 @@
 
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlKeyEvent.h"
+#include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/Timer.h"
 #include "engine/core/RefPtr.h"
 #include "engine/reflection/Point.h"
@@ -223,17 +224,6 @@ private:
     std::vector<CControlKeyEvent> m_keyQueue;
     std::unique_ptr<CDrawContext> m_drawContext;
     SDragState m_drag;
-};
-
-// Creates controls from place objects; bound to the application's manager.
-class CControlsBuilder
-{
-public:
-    explicit CControlsBuilder(CControlsManager* manager) : m_manager(manager) {}
-    CControlsManager* GetControlsManager() const { return m_manager; }
-
-private:
-    CControlsManager* m_manager;
 };
 
 } // namespace Engine::Controls

@@ -46,4 +46,14 @@ bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject&, const char*, CStr
     return false;
 }
 
+int GetLayerObjectCount(const Graphics::PlaceFile::CPlaceLayer&)
+{
+    return 0;
+}
+
+Graphics::PlaceFile::CPlaceObject* GetLayerObject(const Graphics::PlaceFile::CPlaceLayer&, int)
+{
+    return nullptr;
+}
+
 } // namespace Engine::Controls::Detail

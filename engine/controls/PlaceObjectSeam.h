@@ -10,8 +10,9 @@
 namespace Engine::Graphics {
 class CAnimSprite;
 namespace PlaceFile {
+class CPlaceLayer;
 class CPlaceObject;
-}
+} // namespace PlaceFile
 } // namespace Engine::Graphics
 
 namespace Engine::Controls {
@@ -31,6 +32,9 @@ Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& place);
 bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject& place, const char* name, bool& value);
 bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject& place, const char* name, int32_t& value);
 bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject& place, const char* name, CString& value);
+// The objects of a layer, in layer order.
+int GetLayerObjectCount(const Graphics::PlaceFile::CPlaceLayer& layer);
+Graphics::PlaceFile::CPlaceObject* GetLayerObject(const Graphics::PlaceFile::CPlaceLayer& layer, int index);
 
 } // namespace Detail
 } // namespace Engine::Controls
