@@ -38,6 +38,7 @@ TEST_F(ControlsCoreTree, HitTestingFollowsVisibilityTransparencyAndTopLevelChild
     auto hidden = Make(dialog.get_raw(), "hidden", CRect(150, 10, 190, 50), CS_CHILD);
     auto popup = Make(dialog.get_raw(), "popup", CRect(500, 400, 560, 440), kTop);
 
+    EXPECT_EQ(manager.GetDesktop()->GetWindowRect(), CRect(0, 0, 800, 600)); // no renderer yet
     EXPECT_EQ(dialog->GetClientOrigin(), CPoint(2, 20));
     EXPECT_EQ(dialog->GetClientRect(), CRect(0, 0, 196, 128));
     EXPECT_EQ(panel->GetScreenRect(), CRect(112, 130, 212, 180));
