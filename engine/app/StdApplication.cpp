@@ -152,6 +152,8 @@ void CStdApplication::ProcessFrame()
     if (m_controlsManager) {
         m_controlsManager->ProcessInput();
         m_controlsManager->DispatchPostedMessages();
+        if (m_graphics)
+            m_graphics->SetCursorShape(m_controlsManager->GetCursorShape());
     }
 
     const uint64_t now = GetTimer().GetElapsedMicroseconds();
