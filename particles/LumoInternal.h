@@ -67,7 +67,21 @@ struct SColorCurve
     uint32_t randomWord = 0;
     bool IsRandom() const { return randomWord != 0; }
     // No keys: transparent black.
-    void Evaluate(float x, float out[4]) const;
+    void Evaluate(float x, float out[4]) const
+    {
+        // One key, or a point at or before the first: that key, without a
+        // call (most particles of most layers are here every step).
+        if (!keys.empty() && (keys.size() == 1 || x <= keys[0].time)) {
+            const float* rgba = keys[0].rgba;
+            out[0] = rgba[0];
+            out[1] = rgba[1];
+            out[2] = rgba[2];
+            out[3] = rgba[3];
+            return;
+        }
+        EvaluateSpan(x, out);
+    }
+    void EvaluateSpan(float x, float out[4]) const;
 };
 
 // --- mesh section ------------------------------------------------------------------------
@@ -295,32 +309,40 @@ struct SAttached
     CLumoParticleEmitter* emitter;
 };
 
+// Laid out by use: the first cache line holds what motion reads, the next
+// two what ageing and drawing read, the last what only birth, orbits,
+// attachment and meshes need.
 struct CParticle
 {
+    CParticle* next;
+    CParticle* prev;
+    std::vector<SAttached>* attached; // null when none
     float position[3];
-    float birthOffset[3];
-    float orbitCentre[3];
     float direction[3];
+    float speed, windResponse, particleScale, noise;
+
     float noisePhase;
-    float reserved;
-    float angle, speed, size, spin, meshSpin, particleScale, noise, windResponse, orbitSpin, orbitPull;
-    float visibility, visibilityBase, birthTime;
-    float speedBase, spinBase, meshSpinBase, noiseBase, sizeBase, weightBase, windBase, orbitSpinBase, orbitPullBase,
-        reservedValue;
-    float life;
-    float color[4];
-    float tint[4];
-    float tintAmount;
-    SMesh* mesh;
-    float meshAxis[3];
-    float meshAngle;
-    float meshScale;
+    float orbitSpin, orbitPull;
+    float angle, spin, meshAngle, meshSpin;
+    float size, visibility;
     bool alive;
     bool colorChosen;
     int frame;
-    std::vector<SAttached>* attached; // null when none
-    CParticle* prev;
-    CParticle* next;
+    float color[4];
+    float tintAmount;
+
+    float tint[4];
+    float birthTime, life;
+    float sizeBase, speedBase, spinBase, meshSpinBase, noiseBase, weightBase, windBase, visibilityBase, orbitSpinBase,
+        orbitPullBase;
+
+    float birthOffset[3];
+    float orbitCentre[3];
+    float reserved;
+    float reservedValue;
+    SMesh* mesh;
+    float meshAxis[3];
+    float meshScale;
 };
 
 // The process-wide free list of particle records, filled 64 at a time.
