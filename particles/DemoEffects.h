@@ -7,8 +7,9 @@
 
 namespace LumoParticles {
 
-// Adds the demo shapes and emitters to an empty file.
-void BuildDemoEffects(CLumoFile& file);
+// Adds the demo shapes and emitters to an empty file; the frames drawn in
+// code are stored through the encoder (the content's image format).
+void BuildDemoEffects(CLumoFile& file, ImageEncoder encode);
 
 // The names of the demo emitters, in file order.
 extern const char* const kDemoEmitterNames[12];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/String.h"
+#include "particles/LumoImageCodec.h"
 #include "particles/LumoParticles.h"
 
 #include <cstdint>
@@ -256,7 +257,9 @@ struct SMeshChoice
     SMesh* mesh = nullptr;
 };
 
-struct SLayerDesc
+// A layer record's plain values: copied as a whole, so that a copy of a
+// layer never needs a list of its fields.
+struct SLayerFields
 {
     uint32_t hasShape = 0;
     uint32_t shapeId = 0;
@@ -271,15 +274,21 @@ struct SLayerDesc
     SCurve curves[LC_Count];
     float attachment = 0;
     uint32_t olderOnTop = 0;
-    std::vector<std::unique_ptr<CLumoParticleEmitter>> subTemplates;
     uint32_t orientationMode = 0;
     float angles[3] = {};
     std::vector<SMeshChoice> meshChoices;
     uint32_t sourceAlpha = 0;
     uint32_t burstCount = 0;
     float pivot[2] = {};
+};
+
+struct SLayerDesc : SLayerFields
+{
+    std::vector<std::unique_ptr<CLumoParticleEmitter>> subTemplates;
 
     SLayerDesc();
+    // The plain values of another layer, without its sub-emitter templates.
+    explicit SLayerDesc(const SLayerFields& fields) : SLayerFields(fields) {}
     ~SLayerDesc();
     SLayerDesc(SLayerDesc&&) noexcept;
     SLayerDesc& operator=(SLayerDesc&&) noexcept;
@@ -562,6 +571,10 @@ public:
     void DoneDevice() override;
     int32_t GetMaxParticles() const override { return m_maxParticles; }
 
+    // The reader of shape frames and mesh images; without one every frame
+    // draws untextured.
+    void SetImageDecoder(ImageDecoder decoder) { m_decoder = decoder; }
+    ImageDecoder GetImageDecoder() const { return m_decoder; }
     LumoGraphics::IDevice* GetDevice() const { return m_device; }
     LumoGraphics::IVertexBuffer2* GetVertexBuffer() const { return m_vertexBuffer; }
     uint8_t* GetStaging() { return m_staging.data(); }
@@ -573,6 +586,7 @@ private:
     LumoGraphics::IVertexBuffer2* m_vertexBuffer = nullptr;
     std::vector<uint8_t> m_staging;
     int m_maxParticles;
+    ImageDecoder m_decoder = nullptr;
 };
 
 // Random values of the library, all from the engine's one generator.

@@ -10,6 +10,7 @@
 #include "tools/common/ToolSupport.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
+#include "engine/resources/ParticleImages.h"
 #include "particles/DemoEffects.h"
 #include "particles/LumoBuild.h"
 #include "particles/RecordingDevice.h"
@@ -62,7 +63,7 @@ int Make(const char* out)
 {
     CLumoParticleLibrary library;
     CLumoFile file(&library);
-    BuildDemoEffects(file);
+    BuildDemoEffects(file, &Engine::Resources::EncodeParticleImage);
     WriteBytes(out, SaveLumoFile(file));
     return 0;
 }
