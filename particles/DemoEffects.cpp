@@ -220,6 +220,14 @@ SCurve For(float seconds)
 
 } // namespace
 
+std::vector<uint8_t> SaveDemoEffects(ImageEncoder encode)
+{
+    CLumoParticleLibrary library;
+    CLumoFile file(&library);
+    BuildDemoEffects(file, encode);
+    return SaveLumoFile(file);
+}
+
 void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
 {
     AddShape(file, Shape_Glow, "glow", {Paint(encode, 64, Glow)}, 32, 32);

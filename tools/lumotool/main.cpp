@@ -61,10 +61,7 @@ std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
 
 int Make(const char* out)
 {
-    CLumoParticleLibrary library;
-    CLumoFile file(&library);
-    BuildDemoEffects(file, &Engine::Resources::EncodeParticleImage);
-    WriteBytes(out, SaveLumoFile(file));
+    WriteBytes(out, SaveDemoEffects(&Engine::Resources::EncodeParticleImage));
     return 0;
 }
 
