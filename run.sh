@@ -9,7 +9,7 @@ cmake --build build/release
 # The run folder holds what an installation holds: the data pack and the
 # shortcut the game requires beside it.
 run=build/run
-bin=../release/bin
+bin=$PWD/build/release/bin
 mkdir -p "$run"
 [ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
 cd "$run"

@@ -67,8 +67,10 @@ CAutotest::CAutotest(std::vector<SAutotestLine> lines, FILE* out) : m_lines(std:
 
 CAutotest::~CAutotest()
 {
-    if (m_installed)
-        Engine::CStopwatch::GetInstance().SetTimeSource(nullptr);
+    if (!m_installed)
+        return;
+    Engine::CStopwatch::GetInstance().SetTimeSource(nullptr);
+    Engine::Sound::SetSampleListener(nullptr);
 }
 
 std::unique_ptr<CAutotest> CAutotest::FromFile(const std::string& path, FILE* out)
@@ -95,6 +97,7 @@ void CAutotest::Install()
 {
     Engine::CStopwatch::GetInstance().SetTimeSource(&ScriptedClock);
     Engine::CRandom::GetInstance().Seed(1);
+    Engine::Sound::SetSampleListener(this);
     m_installed = true;
 }
 
@@ -166,10 +169,10 @@ void CAutotest::OnTickEnd(CGameApplication& app)
     Advance(app, EPhase::End);
 }
 
-void CAutotest::OnSound(const char* name, bool stopped)
+void CAutotest::OnSound(const Engine::CString& name, bool stopped)
 {
     Print(std::string("SOUND frame=") + std::to_string(m_frame < 0 ? 0 : m_frame) + (stopped ? " stop " : " ") +
-          Encode(name ? name : ""));
+          Encode(name.c_str()));
 }
 
 // --- running the lines ----------------------------------------------------------------------
@@ -203,8 +206,9 @@ bool CAutotest::RunLine(CGameApplication& app, const SAutotestLine& line, EPhase
     if (c == "shot") {
         if (phase != EPhase::Draw)
             return false;
-        if (!Shot(app, line.args[0]))
-            Fail(app, "cannot write the shot '" + line.args[0] + "'", line.line);
+        const std::string problem = Shot(app, line.args[0]);
+        if (!problem.empty())
+            Fail(app, "shot '" + line.args[0] + "': " + problem, line.line);
         return true;
     }
     if (c == "dump") {
@@ -390,13 +394,16 @@ bool CAutotest::Holds(const CGameApplication& app, const std::vector<SAutotestCo
     return true;
 }
 
-bool CAutotest::Shot(CGameApplication& app, const std::string& path)
+std::string CAutotest::Shot(CGameApplication& app, const std::string& path)
 {
     Engine::Graphics::CGraphics* graphics = app.GetGraphics();
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     if (!graphics || !Engine::Graphics::ReadBackBuffer_OGL(*graphics, width, height, pixels) || width <= 0)
-        return false;
+        return "the frame cannot be read (not the OpenGL renderer)";
+    if (width != app.GetWindowWidth() || height != app.GetWindowHeight())
+        return "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not the game's " +
+            std::to_string(app.GetWindowWidth()) + "x" + std::to_string(app.GetWindowHeight()) + " (full screen)";
     Engine::Resources::CBitmapIO::CImage image;
     image.m_width = width;
     image.m_height = height;
@@ -404,10 +411,11 @@ bool CAutotest::Shot(CGameApplication& app, const std::string& path)
     std::memcpy(image.m_data.data(), pixels.data(), image.m_data.size());
     std::vector<uint8_t> png;
     if (!Engine::Resources::CBitmapIO::WritePNG(image, png, false, -1))
-        return false;
+        return "the PNG cannot be made";
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
+    out.close();
+    return out ? std::string() : "cannot write the file";
 }
 
 } // namespace Game

@@ -10,6 +10,7 @@
 // down in order and the program ends with status 3.
 #pragma once
 
+#include "engine/sound/SampleListener.h"
 #include "game/app/AutotestScript.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace Game {
 
 class CGameApplication;
 
-class CAutotest
+class CAutotest : public Engine::Sound::ISampleListener
 {
 public:
     static constexpr int kTicksPerSecond = 30;
@@ -33,7 +34,7 @@ public:
 
     // out receives the STATE, SOUND and failure lines (not owned).
     CAutotest(std::vector<SAutotestLine> lines, FILE* out);
-    ~CAutotest();
+    ~CAutotest() override;
     CAutotest(const CAutotest&) = delete;
     CAutotest& operator=(const CAutotest&) = delete;
 
@@ -41,7 +42,7 @@ public:
     static std::unique_ptr<CAutotest> FromFile(const std::string& path, FILE* out);
 
     // The stopwatch runs on the scripted clock from here until destruction;
-    // the random generator is seeded with 1.
+    // the random generator is seeded with 1; the sample events are heard.
     void Install();
 
     // --- the application's hooks -------------------------------------------------
@@ -53,8 +54,9 @@ public:
     void OnAfterDraw(CGameApplication& app);
     // At the end of a frame tick, after it was drawn.
     void OnTickEnd(CGameApplication& app);
-    // A sample started, or was stopped or released.
-    void OnSound(const char* name, bool stopped);
+    // SOUND lines: a sample started, or was let go (which stops it).
+    void OnSampleStarted(const Engine::CString& name) override { OnSound(name, false); }
+    void OnSampleStopped(const Engine::CString& name) override { OnSound(name, true); }
 
     bool HasFailed() const { return m_failed; }
     int GetFrame() const { return m_frame; }
@@ -69,6 +71,7 @@ private:
         End,
     };
 
+    void OnSound(const Engine::CString& name, bool stopped);
     void Advance(CGameApplication& app, EPhase phase);
     // True when the line is done; false when it waits for a later phase or frame.
     bool RunLine(CGameApplication& app, const SAutotestLine& line, EPhase phase);
@@ -76,7 +79,8 @@ private:
     bool RunInput(CGameApplication& app, const SAutotestLine& line);
     bool Holds(const CGameApplication& app, const std::vector<SAutotestCondition>& conditions) const;
     void Dump(const CGameApplication& app);
-    bool Shot(CGameApplication& app, const std::string& path);
+    // Empty when written; else why not.
+    std::string Shot(CGameApplication& app, const std::string& path);
     void Fail(CGameApplication& app, const std::string& reason, int line);
     static int DueFrame(const SAutotestLine& line, int previous);
     void Print(const std::string& text);

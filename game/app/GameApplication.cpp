@@ -396,6 +396,13 @@ void CGameApplication::OnAfterCreate()
     m_pAutotest->OnStart(*this);
 }
 
+void CGameApplication::ApplyConfigVideoMode(Engine::Graphics::CVideoMode& mode)
+{
+    CStdGameApplication::ApplyConfigVideoMode(mode);
+    if (m_pAutotest)
+        mode.fullScreen = false;
+}
+
 void CGameApplication::UpdateInput()
 {
     if (m_pAutotest) {

@@ -129,6 +129,8 @@ public:
     void UpdateInput() override;
     void OnAfterDraw() override;
     void OnAfterCreate() override;
+    // A scripted game runs in a window (Settings.xml may still say otherwise).
+    void ApplyConfigVideoMode(Engine::Graphics::CVideoMode& mode) override;
 
 private:
     friend class CAutotest;

@@ -139,3 +139,25 @@ TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
         EXPECT_EQ(log.find("EXCEPTION FOUND"), std::string::npos) << c.script;
     }
 }
+
+// Progress written into the config before the start shows in the state
+// lines, and the game saves it back at exit.
+TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    GameTest::CConfigImage seeded;
+    seeded.AddProfile("Bo", 0, 0);
+    Game::CPlayerProfile& ann = seeded.AddProfile("Ann Lee", 2, 3);
+    ann.SetLives(1);
+    ann.SetScore(1500);
+    seeded.SetCurrent(1);
+    fs::create_directories(DataFolder());
+    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
+    GiveToPlayer(m_root / "data");
+    ASSERT_EQ(Play("dump\nquit\n"), 0) << Read(m_root / "stdout.txt");
+    EXPECT_EQ(Read(m_root / "stdout.txt"),
+              "STATE frame=0 time=0.000 screen=CPartSplash result=0 profiles=2 current=Ann%20Lee level=2 sub=3 "
+              "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
+    EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
+}

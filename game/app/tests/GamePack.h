@@ -4,10 +4,14 @@
 // picture shows) and the eight interface sounds.
 #pragma once
 
+#include "engine/core/MemoryFile.h"
 #include "engine/core/PakWriter.h"
+#include "engine/core/PlayerProfiles.h"
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileWriter.h"
 #include "engine/sound/SoundWriters.h"
+#include "game/app/GameConfigFile.h"
+#include "game/app/PlayerProfile.h"
 
 #include <cstdint>
 #include <string>
@@ -102,5 +106,39 @@ inline bool WriteGamePack(const std::string& path, const SGamePackOptions& optio
         AddBytes(pak, ("ogg/fx/" + std::string(name) + ".ogg").c_str(), ogg);
     return pak.Save(path.c_str());
 }
+
+// A config file of the game made through its own classes.
+class CConfigImage : public Engine::IConfigFactory
+{
+public:
+    CConfigImage() : m_config(CreateConfigFile()), m_profiles(new Engine::CPlayerProfiles(*this))
+    {
+        m_config->SetPlayerProfiles(m_profiles.get_raw());
+    }
+    Engine::CStdGameConfigFile* CreateConfigFile() override { return new Game::CGameConfigFile; }
+    Engine::CStdGamePlayerProfile* CreatePlayerProfile() override { return new Game::CPlayerProfile; }
+
+    Game::CPlayerProfile& AddProfile(const char* name, int level, int subLevel)
+    {
+        auto* profile = new Game::CPlayerProfile;
+        profile->SetName(name);
+        profile->SetLevel(level);
+        profile->SetSubLevel(subLevel);
+        m_profiles->InsertProfile(profile, -1);
+        return *profile;
+    }
+    void SetCurrent(int index) { m_profiles->SetCurrentProfileIndex(index); }
+    Engine::CStdGameConfigFile& GetConfig() { return *m_config; }
+    std::string Bytes()
+    {
+        Engine::CMemoryFile image;
+        m_config->SaveToMemory(image);
+        return std::string(reinterpret_cast<const char*>(image.GetBuffer()), size_t(image.GetSize()));
+    }
+
+private:
+    Engine::ref_ptr<Engine::CStdGameConfigFile> m_config;
+    Engine::ref_ptr<Engine::CPlayerProfiles> m_profiles;
+};
 
 } // namespace GameTest
