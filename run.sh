@@ -12,10 +12,14 @@ run=build/run
 bin=$PWD/build/release/bin
 mkdir -p "$run"
 [ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
+# The demo pack the build made (mkdemo); a newer one replaces the copy.
+if [ -f build/release/demo/Tamberwickson.pak ]; then
+  cp -u build/release/demo/Tamberwickson.pak "$run/Tamberwickson.pak"
+fi
 cd "$run"
-# Until the demo content exists, a placeholder pack made with the engine's
-# tools: the settings, an empty level list, the cursor, two splash pictures
-# and the interface sounds. A pack without the settings is replaced.
+# Without the demo content, a placeholder pack made with the engine's tools:
+# the settings, an empty level list, the cursor, two splash pictures and the
+# interface sounds. A pack without the settings is replaced.
 if [ ! -f Tamberwickson.pak ] || ! "$bin/paktool" list Tamberwickson.pak xml/game.xml | grep -q .; then
   rm -rf placeholder && mkdir -p placeholder/xml placeholder/spr placeholder/ogg/fx && cd placeholder
   printf '<game><settings speed="1.0"/></game>\n' > xml/game.xml

@@ -5,7 +5,7 @@
 
 #include "engine/core/String.h"
 
-#include <unordered_map>
+#include <map>
 #include <string>
 
 namespace Engine {
@@ -37,8 +37,8 @@ public:
     size_t GetFloatCount() const { return m_floats.size(); }
 
 private:
-    std::unordered_map<std::string, float> m_floats;
-    std::unordered_map<std::string, int> m_ints;
+    std::map<std::string, float> m_floats;
+    std::map<std::string, int> m_ints;
 };
 
 } // namespace Game
