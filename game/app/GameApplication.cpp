@@ -429,9 +429,15 @@ void CGameApplication::OnAfterDraw()
 
 void CGameApplication::SendScriptInput(const std::function<void()>& send)
 {
+    const bool outer = m_bScriptInput;
     m_bScriptInput = true;
     send();
-    m_bScriptInput = false;
+    m_bScriptInput = outer;
+}
+
+void CGameApplication::SetCursorPosition(int x, int y)
+{
+    SendScriptInput([&] { CStdGameApplication::SetCursorPosition(x, y); });
 }
 
 CGameApplication* CreateApplication()

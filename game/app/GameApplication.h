@@ -114,6 +114,8 @@ public:
     bool IsInLoadingPass() const { return m_bInLoadingPass; }
     // Runs send with the window calls open to it (autotest input).
     void SendScriptInput(const std::function<void()>& send);
+    // The game moving the pointer moves the scripted one too.
+    void SetCursorPosition(int x, int y);
 
     // Window calls: in autotest mode only the script's reach the game.
     void OnActivate(bool active) override;

@@ -171,6 +171,19 @@ TEST_F(AutotestRunner, FailuresNameTheLineAndFrame)
     }
 }
 
+TEST_F(AutotestRunner, OnlyTheScriptAndTheGameMoveThePointer)
+{
+    ASSERT_TRUE(Load("move 30 40\ndump\ndump\ndump\n"));
+    Tick(1);
+    app->OnMouseMove(300, 400); // the real pointer, through the window
+    app->OnMouseButtonDown(0);
+    Tick(1);
+    app->SetCursorPosition(70, 80); // the game moves the pointer
+    Tick(1);
+    EXPECT_EQ(States("pointer"), (std::vector<std::string>{"frame=1 pointer=30,40", "frame=2 pointer=70,80"}));
+    EXPECT_FALSE(app->GetMouse().IsButtonDown(0));
+}
+
 TEST_F(AutotestRunner, SamplesThatStartAreReported)
 {
     ASSERT_TRUE(Load("5 quit\n"));
