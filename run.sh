@@ -11,9 +11,7 @@ cmake --build build/release
 run=build/run
 mkdir -p "$run"
 [ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
-if [ ! -f "$run/Tamberwickson.pak" ]; then
-  printf 'Tamberwickson demo data\n' > "$run/readme.txt"
-  (cd "$run" && ../release/bin/paktool create Tamberwickson.pak readme.txt)
-fi
+# The demo pack the build made (mkdemo); a newer one replaces the copy.
+cp -u build/release/demo/Tamberwickson.pak "$run/Tamberwickson.pak"
 cd "$run"
 exec ../release/bin/Tamberwickson "$@"
