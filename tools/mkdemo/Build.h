@@ -41,8 +41,8 @@ void BuildPlaces(CContent& content);
 // Locale.xml; last, after every part has recorded its fonts.
 void BuildLocale(CContent& content);
 
-// The top-left of route sprite k ("route%d") on the map, in map pixels.
-void RouteOrigin(int k, int& left, int& top);
+// Where route sprite k ("route%d") lies on the map, in map pixels.
+void RouteRect(int k, int& left, int& top, int& width, int& height);
 // Sector k's socket direction on the unturned wheel (radians, clockwise
 // from the top); the seventh relic sits in the middle.
 double SocketAngle(int k);

@@ -204,7 +204,7 @@ void PaintMap(CCanvas& canvas)
         canvas.SetColor(Hex(0x6A4A28, 0.85));
         cairo_fill(cr);
     }
-    Draw::Title(canvas, "The Valley of the Seven Relics", 320, 80, 40);
+    Draw::Title(canvas, "The Valley of the Seven Relics", 400, 76, 34);
     canvas.Vignette(0.3);
     // A dark brown border.
     canvas.RoundRect(6, 6, w - 12, h - 12, 22);
@@ -277,14 +277,8 @@ void BuildHistory(CContent& content)
 
     // The routes: each grows dot by dot over its frames.
     for (int k = 0; k < 6; ++k) {
-        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-        for (int i = 0; i <= 20; ++i) {
-            double x, y;
-            RoutePoint(k, i / 20.0, x, y);
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        }
-        const int left = int(x0) - 8, top = int(y0) - 8;
-        const int w = int(x1 - x0) + 16, h = int(y1 - y0) + 16;
+        int left, top, w, h;
+        RouteRect(k, left, top, w, h);
         std::vector<Engine::Resources::CBitmapIO::CImage> route;
         constexpr int kDots = 12;
         for (int f = 1; f <= kDots; ++f) {
@@ -323,17 +317,18 @@ void BuildHistory(CContent& content)
     sheet.Finish();
 }
 
-// Where each route sprite sits on the map (its top-left in map pixels).
-void RouteOrigin(int k, int& left, int& top)
+void RouteRect(int k, int& left, int& top, int& width, int& height)
 {
-    double x0 = 1e9, y0 = 1e9;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (int i = 0; i <= 20; ++i) {
         double x, y;
         RoutePoint(k, i / 20.0, x, y);
-        x0 = std::min(x0, x), y0 = std::min(y0, y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
     left = int(x0) - 8;
     top = int(y0) - 8;
+    width = int(x1 - x0) + 16;
+    height = int(y1 - y0) + 16;
 }
 
 } // namespace Demo

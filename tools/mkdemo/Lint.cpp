@@ -14,6 +14,7 @@
 #include "tools/mkdemo/LintRules.h"
 #include "tools/mkdemo/Texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -25,22 +26,27 @@ namespace {
 
 using Engine::CString;
 
-class CLint
+class CLint final : public ILintContext
 {
 public:
     explicit CLint(const SLintOptions& options) : m_options(options) {}
 
     SLintReport Run();
 
-private:
-    void Problem(const std::string& text) { m_report.problems.push_back(text); }
+    void Problem(const std::string& text) override
+    {
+        if (m_seen.insert(text).second)
+            m_report.problems.push_back(text);
+    }
+    int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) override;
+    bool HasString(const std::string& id) override { return m_localeLoaded && m_locale.HasString(id.c_str()); }
+    bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
 
+private:
     bool Exists(const std::string& name);
     // The sprite file, loaded once (null, with a problem, when it is not
     // there or does not load).
     Engine::Graphics::CSprFile* Sprites(const std::string& file);
-    // The sprite's frame count, -1 (with a problem) when it is missing.
-    int Frames(const std::string& file, const std::string& sprite, int atLeast = 1);
 
     void CheckLocale();
     void CheckFonts();
@@ -53,6 +59,7 @@ private:
     SLintReport m_report;
     std::map<std::string, Engine::ref_ptr<Engine::Graphics::CSprFile>> m_sprites;
     std::set<std::string> m_failedFiles;
+    std::set<std::string> m_seen; // problems reported once
     Engine::CLocaleManager m_locale;
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
@@ -63,6 +70,15 @@ bool CLint::Exists(const std::string& name)
 {
     Engine::CFile file;
     return Engine::CFileManager::GetInstance().Open(CString(name.c_str()), file);
+}
+
+bool CLint::Read(const std::string& name, std::vector<uint8_t>& bytes)
+{
+    Engine::CFile file;
+    if (!Engine::CFileManager::GetInstance().Open(CString(name.c_str()), file))
+        return false;
+    bytes.resize(size_t(std::max(0, file.GetSize())));
+    return bytes.empty() || file.Read(bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
 }
 
 Engine::Graphics::CSprFile* CLint::Sprites(const std::string& name)
@@ -289,6 +305,7 @@ SLintReport CLint::Run()
         CheckSettings();
         CheckSounds();
         CheckSprites();
+        CheckPlaces(*this, m_options.screensOnly);
     } catch (const std::exception& e) {
         Problem(std::string("unexpected failure: ") + e.what());
     }
@@ -304,6 +321,10 @@ SLintReport CLint::Run()
 }
 
 } // namespace
+
+#ifndef MKDEMO_HAVE_PLACE
+void CheckPlaces(ILintContext&, bool) {}
+#endif
 
 SLintReport RunLint(const SLintOptions& options)
 {

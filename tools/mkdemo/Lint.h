@@ -5,6 +5,7 @@
 // music). Each problem is one line naming what is missing and where.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,24 @@ struct SLintReport
 
 // Never throws: a reader's exception becomes a problem.
 SLintReport RunLint(const SLintOptions& options);
+
+// What the place checks ask of the rest of the lint.
+class ILintContext
+{
+public:
+    virtual void Problem(const std::string& text) = 0;
+    // The sprite's frame count; -1 (with a problem) when it is missing.
+    virtual int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) = 0;
+    virtual bool HasString(const std::string& id) = 0;
+    // The whole file from the pack; false when it is not there.
+    virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+
+protected:
+    ~ILintContext() = default;
+};
+
+// Every place document of the screens (or of all the game): layers,
+// objects, pictures, dialog classes and ids, control styles, effects.
+void CheckPlaces(ILintContext& lint, bool screensOnly);
 
 } // namespace Demo

@@ -33,7 +33,8 @@ cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
 [ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
 
 # One damaged pack for every omission: each is named, with its file.
-"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores > /dev/null
+"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
+  > /dev/null
 set +e
 "$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
 status=$?
@@ -44,6 +45,10 @@ grep -q '"HISTORY-MAP"' err.txt || fail "missing HISTORY-MAP not named"
 grep -q '"menu_title_font"' err.txt || fail "missing font not named"
 grep -q 'ogg/fx/scores.ogg' err.txt || fail "missing sound not named"
 grep -q 'FAILED' out.txt || fail "summary of a failed lint"
+if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
+  grep -q 'dialog "mainmenu_dlg": the dialog object has no "visible"' err.txt || fail "dialog without visible not named"
+  grep -q 'control 1001.*CPuzzleButton without "visible"' err.txt || fail "button without visible not named"
+fi
 
 # Not a pack, a cut pack, a missing pack: status 1 and a line, never a crash.
 printf 'nothing' > junk.pak
