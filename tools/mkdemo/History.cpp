@@ -240,8 +240,8 @@ void PaintLens(CCanvas& canvas)
     canvas.SetColor(Hex(0x7A4A24));
     cairo_stroke(cr);
     // The ring, with a glint on the glass.
-    cairo_arc(cr, c, c, c + 2, 0, 2 * kPi);
-    cairo_set_line_width(cr, 8);
+    cairo_arc(cr, c, c, c - 4, 0, 2 * kPi);
+    cairo_set_line_width(cr, 7);
     canvas.SetColor(Palette::kGold);
     cairo_stroke_preserve(cr);
     cairo_set_line_width(cr, 2);

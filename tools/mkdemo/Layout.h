@@ -26,7 +26,7 @@ constexpr SRect kLogo = {90, 8, 620, 130};
 constexpr SRect kPillarLeft = {70, 130, 190, 470}; // the "front" frame pieces
 constexpr SRect kPillarRight = {540, 130, 190, 470};
 constexpr SRect kPlayerName = {200, 130, 400, 36};
-constexpr SRect kPublisherLogo = {690, 520, 96, 48};
+constexpr SRect kPublisherLogo = {668, 524, 124, 48};
 constexpr SRect kMainDialog = {262, 186, 276, 356};
 constexpr int kMainButtonW = 220, kMainButtonH = 52;
 // The region of "bg2" (1024x768) that the intro zoom ends on, in its pixels.

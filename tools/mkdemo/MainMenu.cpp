@@ -314,7 +314,7 @@ void BuildMainMenu(CContent& content)
 
     CCanvas publisher(kPublisherLogo.w, kPublisherLogo.h);
     Motifs::Relic(publisher, 3, 20, 24, 32);
-    publisher.Text("HARWELKIN", 62, 29, 11, true, true);
+    publisher.Text("HARWELKIN", 76, 29, 12, true, true);
     publisher.SetColor(Palette::kPaleGold);
     cairo_fill(publisher.cr());
     sheet.Add("publisher_logo", publisher);

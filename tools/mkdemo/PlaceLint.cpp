@@ -86,6 +86,7 @@ struct SDialogRule
 {
     std::string layer, cls;
     std::vector<int> ids;
+    std::vector<std::pair<int, std::string>> classes; // controls the dialog code casts to a class
 };
 
 struct SObjectRule
@@ -120,12 +121,18 @@ std::vector<SPlaceRule> PlaceRules()
                      {"front", "player_name", false, 0},
                      {"front2", "", false, 0},
                      {"logo", "", false, 0}},
-                    {{"mainmenu_dlg", "CMainMenuDlg", {1001, 1002, 1003, 1004, 1005}},
-                     {"editname_dlg", "CEditNameDlg", {1001, 1002, 1003, 1004, 1010}},
-                     {"continue_dlg", "CContinueMenuDlg", {1001, 1002, 1003, 1010, 1011, 1012}},
-                     {"options_dlg", "COptionsDlg", {1001, 1002, 1003, 1004, 1010, 1020, 1021}},
-                     {"rules_dlg", "CRulesDlg", {999, 1001, 1002, 1004, 1005, 1006, 1007, 1010, 1011}},
-                     {"players_dlg", "CPlayersDlg", {1001, 1002, 1004, 1010}}},
+                    {{"mainmenu_dlg", "CMainMenuDlg", {1001, 1002, 1003, 1004, 1005}, {}},
+                     {"editname_dlg", "CEditNameDlg", {1001, 1002, 1003, 1004, 1010}, {{1003, "CPuzzleEdit"}}},
+                     {"continue_dlg", "CContinueMenuDlg", {1001, 1002, 1003, 1010, 1011, 1012}, {}},
+                     {"options_dlg",
+                      "COptionsDlg",
+                      {1001, 1002, 1003, 1004, 1010, 1020, 1021},
+                      {{1003, "CPuzzleButton"},
+                       {1004, "CPuzzleButton"},
+                       {1020, "CPuzzleVolumeSlider"},
+                       {1021, "CPuzzleVolumeSlider"}}},
+                     {"rules_dlg", "CRulesDlg", {999, 1001, 1002, 1004, 1005, 1006, 1007, 1010, 1011}, {}},
+                     {"players_dlg", "CPlayersDlg", {1001, 1002, 1004, 1010}, {{1004, "CPlayersList"}}}},
                     {"fire", "hole_particles", "lumo_back", "lumo_front"}};
     rules.push_back(menu);
     SPlaceRule history{"place/history.place",
@@ -134,7 +141,7 @@ std::vector<SPlaceRule> PlaceRules()
                         {"items", "text_area", false, 0},
                         {"mag", "#1", false, 0},
                         {"mag2", "mag", true, 1}},
-                       {{"pager_dlg", "CHistoryPagerDlg", {1000, 1001, 1002, 1003}}},
+                       {{"pager_dlg", "CHistoryPagerDlg", {1000, 1001, 1002, 1003}, {}}},
                        {"lumo"}};
     for (int i = 1; i <= 7; ++i)
         history.objects.push_back({"points", "point" + std::to_string(i), true, 1});
@@ -158,7 +165,7 @@ std::vector<SPlaceRule> PlaceRules()
                       {"front", "ray", true, 1},
                       {"front", "ray_big", true, 1},
                       {"final", "#1", true, 1}},
-                     {{"wheel_dlg", "CWheelDlg", {1001, 1002}}},
+                     {{"wheel_dlg", "CWheelDlg", {1001, 1002}, {}}},
                      {}});
     return rules;
 }
@@ -274,11 +281,13 @@ void CPlaceLint::CheckDialog(const SDialogRule& rule)
     if (BoolProperty(dialog, "child"))
         Problem(where + ": the dialog object carries \"child\"");
     std::set<int> ids;
+    std::map<int, std::string> classes;
     for (size_t i = 1; i < layer->m_objects.size(); ++i) {
         CPlaceObject& control = *layer->m_objects[i];
         const std::string name = ClassName(control);
         const int id = IntProperty(control, "id", 0);
         ids.insert(id);
+        classes.emplace(id, name);
         const std::string at = where + " control " + std::to_string(id) + " (\"" +
             (control.m_name.c_str() ? control.m_name.c_str() : "") + "\")";
         if (!ControlClasses().count(name) || IsDialogClass(name)) {
@@ -291,14 +300,23 @@ void CPlaceLint::CheckDialog(const SDialogRule& rule)
         const std::string text = StringProperty(control, "text_id");
         if (!text.empty() && !m_lint.HasString(text))
             Problem(at + ": string \"" + text + "\" is missing from Locale.xml");
-        if (name == "CPuzzleButton") {
-            const bool* check = BoolProperty(control, "check");
+        const bool* check = BoolProperty(control, "check");
+        if (name == "CPuzzleButton")
             Picture(control, at, check && *check ? 1 : 4);
-        }
+        // The options dialog checks its two boxes: only check boxes keep a check.
+        if (rule.cls == "COptionsDlg" && (id == 1003 || id == 1004) && !(check && *check))
+            Problem(at + ": a check box without \"check\" cannot show its state");
+        // The rules dialog takes its page pictures from the sprite file of 1005's picture.
+        if (rule.cls == "CRulesDlg" && id == 1005)
+            Picture(control, at, 1);
     }
     for (int id : rule.ids)
         if (!ids.count(id))
             Problem(where + " has no control " + std::to_string(id));
+    for (const auto& [id, cls] : rule.classes)
+        if (classes.count(id) && classes[id] != cls)
+            Problem(where + " control " + std::to_string(id) + " is a \"" + classes[id] + "\", the dialog needs a " +
+                    cls);
 }
 
 void CPlaceLint::CheckPictures()
