@@ -11,8 +11,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Fills the current path like a polished stone: a radial gradient lit from
-// the upper left, a darker outline and a specular highlight.
+void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation);
+
+} // namespace
+
 void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r)
 {
     cairo_t* cr = canvas.cr();
@@ -45,6 +47,8 @@ void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double 
     cairo_restore(cr);
     cairo_path_destroy(path);
 }
+
+namespace {
 
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation)
 {

@@ -6,6 +6,9 @@
 
 namespace Demo::Motifs {
 
+// Fills the current path like a polished stone: a radial gradient lit from
+// the upper left, a darker outline and a specular highlight.
+void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r);
 // Relic k (0..6) centred at (cx, cy) within a square of the size.
 void Relic(CCanvas& canvas, int k, double cx, double cy, double size);
 // The relic's main colour.

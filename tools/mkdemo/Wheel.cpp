@@ -312,16 +312,4 @@ void BuildWheel(CContent& content)
     sheet.Finish();
 }
 
-void BuildFigures(CContent& content)
-{
-    CSpriteSheet sheet(content, "spr/figures.spr");
-    for (int k = 0; k < 7; ++k) {
-        CCanvas relic(128, 128);
-        Draw::Glow(relic, 64, 64, 64, Hex(0xFFE8A0, 0.5));
-        Motifs::Relic(relic, k, 64, 64, 112);
-        sheet.Add("relic" + std::to_string(k + 1) + "_big", relic);
-    }
-    sheet.Finish();
-}
-
 } // namespace Demo
