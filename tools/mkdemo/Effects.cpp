@@ -1,0 +1,19 @@
+// The particle effect file of the screens and the board.
+#include "particles/DemoEffects.h"
+#include "particles/LumoBuild.h"
+#include "tools/mkdemo/Build.h"
+
+namespace Demo {
+
+void BuildEffects(CContent& content)
+{
+    const std::string name = "lumo/game.elumo";
+    if (content.Omitted(name))
+        return;
+    LumoParticles::CLumoParticleLibrary library;
+    LumoParticles::CLumoFile file(&library);
+    LumoParticles::BuildDemoEffects(file);
+    content.AddFile(name, LumoParticles::SaveLumoFile(file));
+}
+
+} // namespace Demo
