@@ -9,10 +9,10 @@ namespace PlaceSDK {
 
 class CCustomPropertyValues;
 
-class IPlaceCustomPropertyValuesVisitor
+class CCustomValuesVisitor
 {
 public:
-    virtual ~IPlaceCustomPropertyValuesVisitor() = default;
+    virtual ~CCustomValuesVisitor() = default;
     virtual void Visit(CCustomPropertyValues& values) = 0;
 };
 
@@ -20,7 +20,7 @@ class IPlaceCustomPropertyValuesContainer
 {
 public:
     virtual ~IPlaceCustomPropertyValuesContainer() = default;
-    virtual void VisitCustomValues(IPlaceCustomPropertyValuesVisitor& visitor) = 0;
+    virtual void VisitCustomValues(CCustomValuesVisitor& visitor) = 0;
 };
 
 } // namespace PlaceSDK
