@@ -152,8 +152,11 @@ void CStdApplication::ProcessFrame()
     if (m_controlsManager) {
         m_controlsManager->ProcessInput();
         m_controlsManager->DispatchPostedMessages();
-        if (m_graphics)
-            m_graphics->SetCursorShape(m_controlsManager->GetCursorShape());
+        // The pointer shows the shape the control under it asked for; the
+        // window's own moves keep it current between changes.
+        const int shape = m_controlsManager->GetCursorShape();
+        if (m_graphics && m_graphics->GetCursorShape() != shape)
+            m_graphics->SetCursorShape(shape);
     }
 
     const uint64_t now = GetTimer().GetElapsedMicroseconds();

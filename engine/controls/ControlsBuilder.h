@@ -37,6 +37,12 @@ public:
     ref_ptr<CBaseControl> CreateControlsFromLayer(const Graphics::PlaceFile::CPlaceLayer& layer, CBaseControl* parent,
                                                   Graphics::PlaceFile::CPlaceObject* origin = nullptr);
 
+    ref_ptr<CBaseControl> CreateControlsFromLayer(const Graphics::PlaceFile::CPlaceLayer* layer, CBaseControl* parent,
+                                                  Graphics::PlaceFile::CPlaceObject* origin = nullptr)
+    {
+        return layer ? CreateControlsFromLayer(*layer, parent, origin) : nullptr;
+    }
+
 private:
     CControlsManager* m_manager;
     const CLocaleManager* m_locale = nullptr;

@@ -168,6 +168,11 @@ void DrawSpriteSection(CDrawContext& context, const CAnimSprite& sprite, int wid
 // Draws the place object so that its own top-left lands on (x, y).
 void DrawPlaceObjectAt(Graphics::PlaceFile::CPlaceObject* place, CDrawContext& context, float x, float y, bool force,
                        float alpha);
+inline void DrawPlaceObjectAt(CDrawContext& context, Graphics::PlaceFile::CPlaceObject* place, float x, float y,
+                              bool force, float alpha)
+{
+    DrawPlaceObjectAt(place, context, x, y, force, alpha);
+}
 inline void FlushSprites(CDrawContext& context)
 {
     context.FlushSprites();
