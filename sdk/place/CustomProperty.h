@@ -16,6 +16,7 @@
 #include "engine/reflection/Color.h"
 #include "engine/reflection/Value.h"
 #include "engine/reflection/Vector2.h"
+#include "sdk/place/PlaceCustomPropertyValuesContainer.h"
 
 #include <cstdint>
 #include <map>
@@ -269,21 +270,6 @@ public:
 private:
     CApplicationSettings m_settings;
     CCustomDocProperty* m_pDescriptions;
-};
-
-// Something that holds custom values and shows them to a visitor.
-class CCustomValuesVisitor
-{
-public:
-    virtual ~CCustomValuesVisitor() = default;
-    virtual void Visit(CCustomPropertyValues& values) = 0;
-};
-
-class IPlaceCustomPropertyValuesContainer
-{
-public:
-    virtual ~IPlaceCustomPropertyValuesContainer() = default;
-    virtual void VisitCustomValues(CCustomValuesVisitor& visitor) = 0;
 };
 
 // The text forms of enumeration and flag values: "%d" out; in, optional
