@@ -52,6 +52,12 @@ CAniBaseObject::CAniBaseObject(IAnimatableTarget* target) : m_pTarget(target)
         placeTarget->SetAnimatable(AnimatablePtr(this));
 }
 
+void CAniBaseObject::ForgetTarget(const IAnimatableTarget* target)
+{
+    if (m_pTarget == target)
+        m_pTarget = nullptr;
+}
+
 void CAniBaseObject::Bind(PlaceSDK::CPlaceAnimatableTarget* target)
 {
     m_pTarget = target;

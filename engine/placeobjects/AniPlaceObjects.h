@@ -16,10 +16,10 @@
 #include "engine/scene/Animatable.h"
 #include "engine/scene/AnimatableTarget.h"
 #include "engine/scene/Controller.h"
+#include "sdk/place/PlaceAnimatableTarget.h"
 
 namespace PlaceSDK {
 class CLumoEmitter;
-class CPlaceAnimatableTarget;
 class CPlaceCameraObject;
 class CPlaceLumoObject;
 class CPlaceMeshMorphModifier;
@@ -30,11 +30,14 @@ class CPlaceSpriteObject;
 
 // The counterparts carry no namespace: scene files name them so.
 
-class CAniBaseObject : public Engine::Scene::CAnimatable
+class CAniBaseObject : public Engine::Scene::CAnimatable, public PlaceSDK::IPlaceAnimatedCounterpart
 {
 public:
     // Binds itself to the target when there is one.
     explicit CAniBaseObject(Engine::Scene::IAnimatableTarget* target);
+
+    // Unbound when the target is the one it names.
+    void ForgetTarget(const Engine::Scene::IAnimatableTarget* target) override;
 
     Engine::Scene::IAnimatableTarget* GetTarget() const { return m_pTarget; }
 

@@ -7,9 +7,29 @@
 
 namespace PlaceSDK {
 
+namespace {
+
+void Forget(const CPlaceAnimatableTarget::AnimatablePtr& animatable, const Engine::Scene::IAnimatableTarget* target)
+{
+    if (auto* counterpart = dynamic_cast<IPlaceAnimatedCounterpart*>(animatable.get_raw()))
+        counterpart->ForgetTarget(target);
+}
+
+} // namespace
+
 CPlaceAnimatableTarget::~CPlaceAnimatableTarget()
 {
+    Forget(m_animatable, this);
     m_animatable.Reset();
+}
+
+void CPlaceAnimatableTarget::SetAnimatable(AnimatablePtr animatable)
+{
+    if (animatable.get_raw() == m_animatable.get_raw())
+        return;
+    AnimatablePtr old = m_animatable;
+    m_animatable = animatable;
+    Forget(old, this);
 }
 
 void CPlaceAnimatableTarget::RebuildAnimatable()
@@ -26,6 +46,7 @@ void CPlaceAnimatableTarget::ReleaseAnimatable()
     if (held.IsValid())
         held->ReleaseControllers();
     m_animatable.Reset();
+    Forget(held, this);
 }
 
 CPlaceAnimatableTarget::AnimatablePtr CPlaceAnimatableTarget::CreateAnimatableByName(const char* className)

@@ -16,6 +16,18 @@ namespace PlaceSDK {
 class IPlaceAnimatableTarget : public Engine::Scene::IAnimatableTarget
 {};
 
+// An animated object that keeps a plain pointer to its target: the target
+// tells it when it lets it go, so that the pointer never outlives the
+// target.
+class IPlaceAnimatedCounterpart
+{
+public:
+    virtual void ForgetTarget(const Engine::Scene::IAnimatableTarget* target) = 0;
+
+protected:
+    ~IPlaceAnimatedCounterpart() = default;
+};
+
 class CPlaceAnimatableTarget : public IPlaceAnimatableTarget
 {
 public:
@@ -36,8 +48,8 @@ public:
     virtual void ReleaseAnimatable();
 
     // The animated object calls this when it is made on the target and when
-    // the scene part binds it.
-    void SetAnimatable(AnimatablePtr animatable) { m_animatable = animatable; }
+    // the scene part binds it. The object held before forgets this target.
+    void SetAnimatable(AnimatablePtr animatable);
     bool HasAnimatable() const { return m_animatable.Get() != nullptr; }
 
     // A new object of the registered class name with this target; throws

@@ -240,11 +240,21 @@ TEST(PlaceAnimatedBinding, AnotherKindAnswersZeroAndSetsNothing)
 
     ref_ptr<CAnimatable> camera = CAnimatable::AnimatablePtr(new CAniCameraObject(p));
     EXPECT_EQ(p->GetAnimatable().Get(), camera.Get()) << "a new binding replaces the old";
+    EXPECT_EQ(sprite->GetPlaceObject(), nullptr) << "the replaced object forgets its target";
     static_cast<CAniCameraObject*>(camera.Get())->SetFOV(10);
     EXPECT_EQ(static_cast<CAniCameraObject*>(camera.Get())->GetFOV(), 0.0f);
 
     p->ReleaseAnimatable();
     EXPECT_EQ(static_cast<CAniCameraObject*>(camera.Get())->GetPlaceObject(), nullptr) << "released: unbound";
+
+    // A modifier that goes leaves its animated object unbound, however long
+    // the scene keeps it.
+    CPlaceMeshObject* mesh = d.Put(d.bundle.factory.CreateMeshObject(&d.bundle.doc), "m");
+    auto* flag = new CPlaceMeshHotelFlagModifier(mesh);
+    d.bundle.factory.AddMeshModifier(mesh, flag);
+    ref_ptr<CAnimatable> flagAnim = flag->CreateAnimatable();
+    d.bundle.doc.RemoveLayer(0);
+    EXPECT_EQ(static_cast<CAniBaseObject*>(flagAnim.Get())->GetTarget(), nullptr);
 }
 
 // --- scene part -----------------------------------------------------------------------------
