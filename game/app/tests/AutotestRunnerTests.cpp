@@ -5,6 +5,7 @@
 
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/input/MouseState.h"
 #include "engine/sound/Sample.h"
 
@@ -44,6 +45,8 @@ protected:
         Engine::Input::CMouseState& mouse = app->GetMouse();
         mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
         mouse.SetClipSize(800, 600);
+        Engine::Input::CKeyboardState& keyboard = app->GetKeyboard();
+        keyboard.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CKeyboard>());
     }
 
     // False when the script was refused.
@@ -182,6 +185,20 @@ TEST_F(AutotestRunner, OnlyTheScriptAndTheGameMoveThePointer)
     Tick(1);
     EXPECT_EQ(States("pointer"), (std::vector<std::string>{"frame=1 pointer=30,40", "frame=2 pointer=70,80"}));
     EXPECT_FALSE(app->GetMouse().IsButtonDown(0));
+}
+
+TEST_F(AutotestRunner, ClicksAndKeysAreReleasedInTheNextFrame)
+{
+    ASSERT_TRUE(Load("2 click 10 20 right\n+0 key A\nquit\n"));
+    Tick(2);
+    EXPECT_FALSE(app->GetMouse().IsButtonDown(1));
+    Tick(1);
+    EXPECT_TRUE(app->GetMouse().IsButtonPressed(1));
+    EXPECT_EQ(app->GetMouse().GetX(), 10);
+    EXPECT_TRUE(app->GetKeyboard().IsKeyDown(30));
+    Tick(1);
+    EXPECT_TRUE(app->GetMouse().IsButtonReleased(1));
+    EXPECT_FALSE(app->GetKeyboard().IsKeyDown(30));
 }
 
 TEST_F(AutotestRunner, SamplesThatStartAreReported)
