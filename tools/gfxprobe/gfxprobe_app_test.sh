@@ -101,7 +101,6 @@ pid=
 # The game in a window: it draws every frame and stays under half a core.
 printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' >play.url
 echo '<settings><graphics driver="OpenGL" fullscreen="off"/></settings>' >Settings.xml
-bash "$(dirname "$0")/../../scripts/placeholder-pack.sh" "$(dirname "$game")" Tamberwickson.pak
 "$game" >"$work/out" 2>"$work/err" &
 pid=$!
 log="$work/data/Harwelkin/Tamberwickson/Tamberwickson.log"
