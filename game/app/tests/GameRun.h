@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/app/tests/GamePack.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ class GameStart : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_root = fs::path(::testing::TempDir()) /
-            (std::string("game_start_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
+        ASSERT_FALSE(m_scratch.Path().empty());
+        m_root = m_scratch.Path();
         fs::create_directories(m_root / "run");
         WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
         WriteFile(m_root / "run" / "Settings.xml",
@@ -186,6 +186,7 @@ protected:
         return WaitExit(pid);
     }
 
+    EngineTest::CTempFolder m_scratch{"game-start"};
     fs::path m_root;
     std::string m_cookie; // "XAUTHORITY=..." for the player, or empty
 };

@@ -184,27 +184,33 @@ TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
     EXPECT_TRUE(fs::is_empty(m_root / "readonly"));
 }
 
+// SDL's dummy video driver has no OpenGL: the walk over the table ends on
+// the software renderer, which runs there (no X server needed).
+TEST_F(GameStart, WhereOpenGLCannotRunTheSoftwareRendererTakesOver)
+{
+    fs::remove(m_root / "run" / "Settings.xml");
+    const pid_t pid = Start({"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]")) << Read(m_root / "stderr.txt");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid), 0);
+    EXPECT_EQ(Attempts(), (std::vector<std::string>{"Direct3D 8", "OpenGL", "Software Emulation"}));
+    const std::string log = Read(DataFolder() / "Tamberwickson.log");
+    EXPECT_NE(log.find("InitGDI() : OK"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Destroying Standard Application end]"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
+}
+
 TEST_F(GameStart, WithoutAnyRendererTheStartEndsWithTheReport)
 {
-    struct SCase
-    {
-        const char* settings; // empty: no Settings.xml
-        std::vector<std::string> attempts;
-    } cases[] = {{"", {"Direct3D 8", "OpenGL", "Software Emulation"}},
-                 {"<settings><graphics driver=\"OpenGL\"/></settings>", {"OpenGL"}}};
-    for (const SCase& c : cases) {
-        fs::remove(m_root / "run" / "Settings.xml");
-        if (*c.settings)
-            WriteFile(m_root / "run" / "Settings.xml", c.settings);
-        fs::remove(DataFolder() / "Tamberwickson.log");
-        // The dummy video driver has no OpenGL.
-        EXPECT_EQ(WaitExit(Start({"SDL_VIDEODRIVER=dummy"})), 1) << c.settings;
-        EXPECT_EQ(Attempts(), c.attempts) << c.settings;
-        const std::string err = Read(m_root / "stderr.txt");
-        EXPECT_NE(err.find("Error: No graphics driver could be started."), std::string::npos) << err;
-        EXPECT_EQ(err.find("Application Error"), std::string::npos) << err;
-        EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log").find("EXCEPTION FOUND"), std::string::npos);
-    }
+    // Settings.xml names the one driver to try, and the dummy video driver
+    // cannot run it.
+    WriteFile(m_root / "run" / "Settings.xml", "<settings><graphics driver=\"OpenGL\"/></settings>");
+    EXPECT_EQ(WaitExit(Start({"SDL_VIDEODRIVER=dummy"})), 1);
+    EXPECT_EQ(Attempts(), std::vector<std::string>{"OpenGL"});
+    const std::string err = Read(m_root / "stderr.txt");
+    EXPECT_NE(err.find("Error: No graphics driver could be started."), std::string::npos) << err;
+    EXPECT_EQ(err.find("Application Error"), std::string::npos) << err;
+    EXPECT_EQ(Read(DataFolder() / "Tamberwickson.log").find("EXCEPTION FOUND"), std::string::npos);
 }
 
 TEST_F(GameStart, FailedSubsystemIsFatal)
