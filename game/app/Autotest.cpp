@@ -1,5 +1,7 @@
 #include "game/app/Autotest.h"
 
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 #include "engine/core/Stopwatch.h"
@@ -12,6 +14,7 @@
 #include "game/app/PlayerProfile.h"
 
 #include <atomic>
+#include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,49 @@ bool ToNumber(const std::string& text, double& value)
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0';
+}
+
+using Engine::Controls::CBaseControl;
+
+// The class name without namespaces ("CPuzzleDlg", "CButton").
+std::string ClassNameOf(const CBaseControl& control)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(control).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(control).name();
+    std::free(demangled);
+    const size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+CBaseControl* FindVisible(CBaseControl& root, int id)
+{
+    if (root.GetID() == id && root.IsVisible(true))
+        return &root;
+    for (int i = 0; i < root.GetChildCount(); ++i)
+        if (CBaseControl* found = FindVisible(*root.GetChild(i), id))
+            return found;
+    return nullptr;
+}
+
+// The first visible control with the id: in the modal window first, then in
+// the dialogs from the front (the desktop's last child) to the back; with a
+// class name, only in dialogs of that class.
+CBaseControl* FindControl(Engine::Controls::CControlsManager& controls, int id, const std::string& dialogClass)
+{
+    std::vector<CBaseControl*> dialogs;
+    if (CBaseControl* modal = controls.GetModalWindow())
+        dialogs.push_back(modal);
+    if (const Engine::ref_ptr<Engine::Controls::CDesktop> desktop = controls.GetDesktop())
+        for (int i = desktop->GetChildCount(); i-- > 0;)
+            dialogs.push_back(desktop->GetChild(i).get_raw());
+    for (CBaseControl* dialog : dialogs) {
+        if (!dialogClass.empty() && ClassNameOf(*dialog) != dialogClass)
+            continue;
+        if (CBaseControl* found = FindVisible(*dialog, id))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -320,8 +366,25 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         return true;
     }
     // click-id and drag-id: the controls tree answers them.
-    Fail(app, "no visible control with id " + a[0], line.line);
-    return false;
+    Engine::Controls::CControlsManager* controls = app.GetControlsManager();
+    const std::string dialogClass = c == "click-id" && a.size() == 3 ? a[2] : std::string();
+    CBaseControl* control = controls ? FindControl(*controls, std::atoi(a[0].c_str()), dialogClass) : nullptr;
+    if (!control) {
+        Fail(app, "no visible control with id " + a[0] + (dialogClass.empty() ? "" : " in " + dialogClass), line.line);
+        return false;
+    }
+    if (c == "drag-id") {
+        Fail(app, "control " + a[0] + " (" + ClassNameOf(*control) + ") is not a slider", line.line);
+        return false;
+    }
+    const Engine::Geometry::CPoint centre = control->GetScreenRect().GetCenter();
+    const int x = centre.x, y = centre.y;
+    app.SendScriptInput([&] {
+        app.SetCursorPosition(x, y);
+        app.OnMouseButtonDown(0);
+    });
+    m_releases.push_back([&app] { app.OnMouseButtonUp(0); });
+    return true;
 }
 
 // --- state --------------------------------------------------------------------------------------

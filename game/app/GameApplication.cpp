@@ -1,5 +1,7 @@
 #include "game/app/GameApplication.h"
 
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
@@ -95,6 +97,12 @@ const CLevelDesc& CGameApplication::GetLevelDesc(int level) const
 void CGameApplication::OnCreateFrame()
 {
     m_bPreloading = true;
+    if (Engine::Controls::CControlsManager* controls = GetControlsManager()) {
+        // No arrow buttons on the sliders; metric 5 all bits set.
+        controls->SetMetric(8, 0);
+        controls->SetMetric(9, 0);
+        controls->SetMetric(5, int32_t(0xFFFFFFFFu));
+    }
     LoadSettings("xml/game.xml");
     CLog::GetInstance().WriteLine("OnCreateFrame");
     ShowSystemCursor(0);
@@ -104,6 +112,10 @@ void CGameApplication::OnCreateFrame()
     m_pSampleManager = new Engine::Sound::CSampleLocalManager(&Engine::Sound::CSoundManager::GetInstance());
     LoadSounds();
     m_locale.Load("Locale.xml");
+    if (Engine::Controls::CControlsBuilder* builder = GetControlsBuilder())
+        builder->SetLocaleManager(&m_locale);
+    if (Engine::Controls::CControlsManager* controls = GetControlsManager())
+        controls->SetSysColor(13, 0xFF441D0Au); // the highlight
     m_pLoadingScreen = std::make_unique<CLoadingScreen>(GetGraphics());
     SwitchToSplash();
 }

@@ -5,7 +5,7 @@
 
 #include "engine/core/String.h"
 
-#include <map>
+#include <unordered_map>
 #include <string>
 
 namespace Engine {
@@ -37,8 +37,9 @@ public:
     size_t GetFloatCount() const { return m_floats.size(); }
 
 private:
-    std::map<std::string, float, std::less<>> m_floats;
-    std::map<std::string, int, std::less<>> m_ints;
+    // Hashed: the screens look a key up every time they use it.
+    std::unordered_map<std::string, float> m_floats;
+    std::unordered_map<std::string, int> m_ints;
 };
 
 } // namespace Game

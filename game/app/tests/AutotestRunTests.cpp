@@ -161,3 +161,35 @@ TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
               "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
 }
+
+// On the demo pack: the drawn splash frames are the generator's pictures.
+TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
+{
+#ifndef GAME_MKDEMO
+    GTEST_SKIP() << "no content generator in this build";
+#else
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    const fs::path demo = m_root / "demo";
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " GAME_MKDEMO " build --out " + demo.string() +
+        " --png > " + (m_root / "mkdemo.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
+    fs::copy_file(demo / "Tamberwickson.pak", m_root / "run" / "Tamberwickson.pak",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Read(m_root / "stdout.txt");
+    auto picture = [&](const char* name) {
+        const std::string bytes = Read(demo / "png" / "splash" / name);
+        CBitmapIO::CImage image;
+        EXPECT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) << name;
+        return image;
+    };
+    const CBitmapIO::CImage splash0 = picture("splash0-0.png"), splash1 = picture("splash1-0.png");
+    const double first = Difference(m_root / "run" / "s0.png", splash0);
+    const double second = Difference(m_root / "run" / "s1.png", splash1);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 4.0);
+    EXPECT_GE(second, 0.0);
+    EXPECT_LT(second, 4.0);
+    EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 4.0);
+#endif
+}

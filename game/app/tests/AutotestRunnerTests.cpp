@@ -3,8 +3,12 @@
 #include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
 
+#include "engine/controls/Button.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/Dialog.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/input/MouseState.h"
 #include "engine/sound/Sample.h"
 
@@ -44,6 +48,8 @@ protected:
         Engine::Input::CMouseState& mouse = app->GetMouse();
         mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
         mouse.SetClipSize(800, 600);
+        Engine::Input::CKeyboardState& keyboard = app->GetKeyboard();
+        keyboard.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CKeyboard>());
     }
 
     // False when the script was refused.
@@ -184,6 +190,20 @@ TEST_F(AutotestRunner, OnlyTheScriptAndTheGameMoveThePointer)
     EXPECT_FALSE(app->GetMouse().IsButtonDown(0));
 }
 
+TEST_F(AutotestRunner, ClicksAndKeysAreReleasedInTheNextFrame)
+{
+    ASSERT_TRUE(Load("2 click 10 20 right\n+0 key A\nquit\n"));
+    Tick(2);
+    EXPECT_FALSE(app->GetMouse().IsButtonDown(1));
+    Tick(1);
+    EXPECT_TRUE(app->GetMouse().IsButtonPressed(1));
+    EXPECT_EQ(app->GetMouse().GetX(), 10);
+    EXPECT_TRUE(app->GetKeyboard().IsKeyDown(30));
+    Tick(1);
+    EXPECT_TRUE(app->GetMouse().IsButtonReleased(1));
+    EXPECT_FALSE(app->GetKeyboard().IsKeyDown(30));
+}
+
 TEST_F(AutotestRunner, SamplesThatStartAreReported)
 {
     ASSERT_TRUE(Load("5 quit\n"));
@@ -191,4 +211,66 @@ TEST_F(AutotestRunner, SamplesThatStartAreReported)
     Engine::ref_ptr<Engine::Sound::CSample> sample(new Engine::Sound::CSample("ogg/fx/open door.ogg", nullptr));
     sample->PlayOnce();
     EXPECT_EQ(Output(), std::vector<std::string>{"SOUND frame=1 ogg/fx/open%20door.ogg"});
+}
+
+namespace {
+
+// The application with a controls manager and two dialogs, each with a
+// button 1001; the second is in front.
+class CControlsApplication : public CGameApplication
+{
+public:
+    CControlsApplication()
+    {
+        m_controlsManager = std::make_unique<Engine::Controls::CControlsManager>(nullptr);
+        m_controlsManager->Init(nullptr);
+        Engine::Controls::CDesktop* desktop = m_controlsManager->GetDesktop().get_raw();
+        using Engine::Controls::CS_CHILD;
+        using Engine::Controls::CS_VISIBLE;
+        for (int i = 0; i < 2; ++i) {
+            dialogs[i] = new Engine::Controls::CDialog;
+            dialogs[i]->Create(m_controlsManager.get(), desktop, 100 * (i + 1), 100 * (i + 1), 200, 200, "", CS_VISIBLE,
+                               10 + i);
+            buttons[i] = new Engine::Controls::CButton;
+            buttons[i]->Create(m_controlsManager.get(), dialogs[i].get_raw(), 10, 20, 40 + 20 * i, 20, "",
+                               CS_CHILD | CS_VISIBLE, 1001);
+        }
+    }
+    ~CControlsApplication() override
+    {
+        for (auto& dialog : dialogs)
+            dialog = nullptr;
+        buttons[0] = buttons[1] = nullptr;
+        m_controlsManager.reset();
+    }
+    Engine::ref_ptr<Engine::Controls::CBaseControl> dialogs[2];
+    Engine::ref_ptr<Engine::Controls::CBaseControl> buttons[2];
+};
+
+} // namespace
+
+TEST_F(AutotestRunner, ClickIdFindsTheFrontVisibleControl)
+{
+    auto* controls = new CControlsApplication;
+    app.reset(controls);
+    Engine::Input::CMouseState& mouse = app->GetMouse();
+    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
+    mouse.SetClipSize(800, 600);
+    ASSERT_TRUE(Load("click-id 1001\n+0 dump\n"
+                     "2 click-id 1001 in CDialog\n" // after the front button is hidden
+                     "+0 dump\n"
+                     "4 click-id 1001\n" // with the back dialog modal
+                     "+0 dump\n"
+                     "5 click-id 1001 in CPuzzleDlg\n"));
+    Tick(2);
+    controls->buttons[1]->SetStyleBits(Engine::Controls::CS_VISIBLE, 0);
+    Tick(2);
+    controls->buttons[1]->SetStyleBits(Engine::Controls::CS_VISIBLE, Engine::Controls::CS_VISIBLE);
+    controls->GetControlsManager()->SetModalWindow(controls->dialogs[0].get_raw());
+    Tick(10);
+    // Buttons at (210, 220) 60 x 20 in front, (110, 120) 40 x 20 behind.
+    EXPECT_EQ(
+        States("pointer"),
+        (std::vector<std::string>{"frame=0 pointer=240,230", "frame=2 pointer=130,130", "frame=4 pointer=130,130"}));
+    EXPECT_EQ(Output().back(), "AUTOTEST FAILED: no visible control with id 1001 in CPuzzleDlg (line 7, frame 5)");
 }
