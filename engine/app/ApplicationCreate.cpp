@@ -13,6 +13,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/platform/Environment.h"
 #include "engine/platform/Window.h"
+#include "engine/resources/PlaceFile.h"
 #include "engine/sound/DriverParams.h"
 #include "engine/sound/SoundDriver_NoSound.h"
 #include "engine/sound/SoundManager.h"
@@ -193,6 +194,8 @@ void CApplication::OnDestroy(bool callBeforeDestroy)
         StopNetwork();
     m_networkStarted = false;
     if (m_particleSystem) {
+        if (Graphics::CPlaceFileManager* places = m_graphics ? m_graphics->GetPlaceFileManager() : nullptr)
+            places->SetEffectsMaker(nullptr);
         m_particleSystem->GetFileManager().DestroyDeviceObjects();
         m_particleSystem.reset();
     }

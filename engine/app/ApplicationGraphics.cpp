@@ -2,6 +2,7 @@
 // video-memory rule, the renderer's companions, the report when no renderer
 // starts, and the later mode changes.
 #include "engine/app/Application.h"
+#include "engine/app/LumoPlaceEffects.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/ParticleImages.h"
+#include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/platform/MessageBox.h"
 #include "particles/LumoException.h"
@@ -126,6 +128,7 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
         // The renderer's sprite-file manager, with the bitmap reload that
         // runs first after a device restore.
         Graphics::InstallSprFileManager(*graphics);
+        Graphics::InstallPlaceFileManager(*graphics);
         Graphics::InstallMapFileManager(*graphics);
         return true;
     }
@@ -145,6 +148,9 @@ uint32_t CApplication::StartGraphicsParts(uint32_t parts)
         try {
             m_particleSystem->InitDevice();
             started |= GraphicsPart_Particles;
+            // Scene documents load their effect files through it.
+            if (Graphics::CPlaceFileManager* places = m_graphics->GetPlaceFileManager())
+                places->SetEffectsMaker(MakeLumoPlaceEffects(m_particleSystem.get()));
         } catch (const LumoGraphics::CLumoGraphicsException& e) {
             CLog::GetInstance().WriteLine("CApplication::InitGraphics(...) : particles : FAILED : %s",
                                           e.GetExceptionMessage() ? e.GetExceptionMessage() : "");

@@ -6,6 +6,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/resources/MapFile.h"
+#include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFile.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/sound/SampleManager.h"
@@ -135,7 +136,12 @@ void CApplication::ReportResources()
             if (ref_ptr<Sound::CSampleBase> sample = samples->GetObjectAt(i))
                 log.WriteLine("'%s'", sample->GetName().c_str());
     }
-    // The place-file manager joins here, before the sprite files.
+    if (Graphics::CPlaceFileManager* places = m_graphics ? m_graphics->GetPlaceFileManager() : nullptr) {
+        CLogSection block("PlaceFileManager");
+        for (int i = 0; i < places->GetObjectCount(); ++i)
+            if (ref_ptr<Graphics::PlaceFile::CPlaceFile> place = places->GetObjectAt(i))
+                log.WriteLine("'%s'", place->GetName().c_str());
+    }
     if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr) {
         CLogSection block("SprFileManager");
         for (int i = 0; i < sprFiles->GetObjectCount(); ++i)

@@ -15,6 +15,7 @@
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/resources/MapFile.h"
+#include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileManager.h"
 
 #include <algorithm>
@@ -325,6 +326,8 @@ void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& loaders)
     // The sprite files' loader first: their steps are the ones that show.
     if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr)
         loaders.Add(sprFiles->CreateDelayedLoader());
+    if (Graphics::CPlaceFileManager* places = m_graphics ? m_graphics->GetPlaceFileManager() : nullptr)
+        loaders.Add(places->CreateDelayedLoader());
     if (Graphics::CMapFileManager* maps = m_graphics ? m_graphics->GetMapFileManager() : nullptr)
         loaders.Add(maps->CreateDelayedLoader());
     if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager())

@@ -8,6 +8,7 @@
 #include "engine/graphics/GraphicsHost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Engine::Graphics {
@@ -26,15 +27,17 @@ bool g_modesLogged = false;
 
 void ReduceRatio(int& w, int& h)
 {
-    int a = w < 0 ? -w : w, b = h < 0 ? -h : h;
+    // Magnitudes in 64 bits: sizes come from documents too, and the
+    // magnitude of INT_MIN does not fit an int.
+    int64_t a = w < 0 ? -int64_t(w) : w, b = h < 0 ? -int64_t(h) : h;
     while (b != 0) {
-        const int t = a % b;
+        const int64_t t = a % b;
         a = b;
         b = t;
     }
     if (a != 0) {
-        w /= a;
-        h /= a;
+        w = int(w / a);
+        h = int(h / a);
     }
 }
 

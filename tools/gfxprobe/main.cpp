@@ -13,6 +13,7 @@
 #include "engine/input/InputState.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/AppCommand.h"
+#include "tools/gfxprobe/PlaceCommand.h"
 #include "tools/gfxprobe/RenderCommand.h"
 #include "tools/gfxprobe/SpriteCommand.h"
 #include "tools/gfxprobe/TextCommand.h"
@@ -96,7 +97,8 @@ int Usage()
                  "       gfxprobe app\n"
                  "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
                  "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
-                 "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n");
+                 "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n"
+                 "       gfxprobe place F.place --layer NAME [--at X,Y] [--expect X,Y,RRGGBB]... --out p.png\n");
     return 2;
 }
 
@@ -110,6 +112,8 @@ int Run(int argc, char** argv)
         return RunSpriteCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
         return RunTextCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "place") == 0)
+        return RunPlaceCommand(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -380,7 +381,9 @@ TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndOnlyTheMissingBac
 
 TEST(VideoModeChoice, ReduceRatio)
 {
-    const int cases[][4] = {{1920, 1080, 16, 9}, {1024, 768, 4, 3}, {1280, 1024, 5, 4}, {0, 0, 0, 0}, {800, 0, 1, 0}};
+    const int cases[][4] = {
+        {1920, 1080, 16, 9}, {1024, 768, 4, 3},   {1280, 1024, 5, 4},         {0, 0, 0, 0},
+        {800, 0, 1, 0},      {INT_MIN, 0, -1, 0}, {INT_MIN, INT_MIN, -1, -1}, {-6, INT_MIN, -3, -1073741824}};
     for (const auto& c : cases) {
         int w = c[0], h = c[1];
         CApplication::ReduceRatio(w, h);
@@ -547,6 +550,8 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
                                                "    [SampleFileManager begin]",
                                                "        'ogg/a.ogg'",
                                                "    [SampleFileManager end]",
+                                               "    [PlaceFileManager begin]",
+                                               "    [PlaceFileManager end]",
                                                "    [SprFileManager begin]",
                                                "    [SprFileManager end]",
                                                "    [MapFileManager begin]",
@@ -560,4 +565,5 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
     EXPECT_GT(app.GetGraphics()->GetDeviceObjects().size(), 0u); // the sprite and line buffers
     EXPECT_NE(app.GetGraphics()->GetSprFileManager(), nullptr); // made with the renderer
     EXPECT_NE(app.GetGraphics()->GetMapFileManager(), nullptr);
+    EXPECT_NE(app.GetGraphics()->GetPlaceFileManager(), nullptr);
 }
