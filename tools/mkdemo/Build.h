@@ -28,7 +28,9 @@ struct SFontStyle
 void AddFont(CContent& content, CSpriteSheet& sheet, const SFontStyle& style);
 
 void BuildSounds(CContent& content);
-void BuildMusic(CContent& content);
+void BuildMusic(CContent& content); // the menu's
+void BuildLevelMusic(CContent& content, int level); // a level pack's
+void BuildBoardSounds(CContent& content); // the board's and the level screen's effects
 void BuildCommon(CContent& content); // spr/common.spr, spr/splash.spr
 void BuildMainMenu(CContent& content); // spr/mainmenu.spr
 void BuildHistory(CContent& content); // spr/history.spr
