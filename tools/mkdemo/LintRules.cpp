@@ -5,7 +5,7 @@
 
 namespace Demo {
 
-std::vector<SSpriteRule> SpriteRules(bool /*screensOnly*/)
+std::vector<SSpriteRule> SpriteRules(bool screensOnly)
 {
     std::vector<SSpriteRule> rules = {
         {"spr/common.spr", "cursor", 1},           {"spr/splash.spr", "splash0", 1},
@@ -17,6 +17,14 @@ std::vector<SSpriteRule> SpriteRules(bool /*screensOnly*/)
     // The wheel screen takes the large relic of every relic it shows.
     for (int k = 1; k <= 7; ++k)
         rules.push_back({"spr/figures.spr", "relic" + std::to_string(k) + "_big", 1});
+    if (screensOnly)
+        return rules;
+    // The board's own pictures (the figures themselves follow the level list).
+    for (const char* name :
+         {"earth", "stone", "selection", "grid", "fire", "dynamite", "door", "key", "shovel", "pickax", "match_stick"})
+        rules.push_back({"spr/figures.spr", name, 1});
+    for (int k = 1; k <= 16; ++k)
+        rules.push_back({"spr/figures.spr", "bonus" + std::to_string(k), 1});
     return rules;
 }
 
@@ -30,7 +38,7 @@ std::vector<SFontRule> FontRules(bool /*screensOnly*/)
     };
 }
 
-std::vector<SSoundRule> SoundRules(bool /*screensOnly*/)
+std::vector<SSoundRule> SoundRules(bool screensOnly)
 {
     std::vector<SSoundRule> rules;
     for (const char* fx : {"button1", "button2", "name", "window_open", "window_close", "open_door", "close_door",
@@ -38,6 +46,47 @@ std::vector<SSoundRule> SoundRules(bool /*screensOnly*/)
         rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
     // A menu entered from another screen starts its music 1411200 frames in.
     rules.push_back({"ogg/music/menu.ogg", 1411200, "the returning menu's start"});
+    if (screensOnly)
+        return rules;
+    for (const char* fx : {"lattice",
+                           "match",
+                           "mismatch",
+                           "select",
+                           "collision",
+                           "amulet_piece_fly",
+                           "amulet_piece_use",
+                           "bonus_cancel",
+                           "bonus_ham",
+                           "bonus_lightning",
+                           "bonus_select",
+                           "match_unlock",
+                           "glass",
+                           "glass2",
+                           "girl_go",
+                           "girl_happy",
+                           "boy_happy",
+                           "girl_lever",
+                           "door_open",
+                           "spring",
+                           "stone_roll",
+                           "stone_fly",
+                           "match_stick",
+                           "shovel",
+                           "pickax",
+                           "dynamite_explosion",
+                           "bonus_fly",
+                           "amulet_portal",
+                           "hint",
+                           "hint_match",
+                           "bonus_life",
+                           "time_low",
+                           "level_end",
+                           "level_pack_end",
+                           "get_ready",
+                           "go",
+                           "time_out",
+                           "amulet_fly"})
+        rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
     return rules;
 }
 

@@ -184,7 +184,7 @@ void BuildXml(CContent& content)
         content.AddText("xml/game.xml", game.str());
 
     // Seven levels; part two of the content fills in the boards.
-    static const char* const kFigures[7] = {"ruby", "amber", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
+    static const char* const kFigures[7] = {"ruby", "aquamarine", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
     const std::vector<std::vector<int>> pages = StoryPages();
     std::ostringstream levels;
     levels << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<levels>\n";
