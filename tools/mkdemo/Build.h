@@ -36,6 +36,7 @@ void BuildMainMenu(CContent& content); // spr/mainmenu.spr
 void BuildHistory(CContent& content); // spr/history.spr
 void BuildWheel(CContent& content); // spr/wheel.spr
 void BuildFigures(CContent& content); // spr/figures.spr
+void BuildGame(CContent& content); // spr/game.spr
 void BuildEffects(CContent& content); // the effect files
 void BuildXml(CContent& content); // xml/game.xml, xml/levels.xml
 // The place documents; after the parts above.

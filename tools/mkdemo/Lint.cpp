@@ -160,6 +160,9 @@ void CLint::CheckLocale()
     const int credits = Frames("spr/mainmenu.spr", "credits");
     for (int i = 0; i < credits; ++i)
         ids.push_back("CREDITS" + std::to_string(i));
+    if (!m_options.screensOnly)
+        for (int i = 0; i < 32; ++i)
+            ids.push_back("HINT" + std::to_string(i));
     for (const std::string& id : ids)
         if (!m_locale.HasString(id.c_str()))
             Problem("Locale.xml: string \"" + id + "\" is missing");
@@ -167,6 +170,18 @@ void CLint::CheckLocale()
         const CString text = Engine::EncodeUTF8(m_locale.FindString("WHEEL_LEVEL_NUMBER"));
         if (!HasOnePlaceholder(text.c_str() ? text.c_str() : "", "d"))
             Problem("Locale.xml: string \"WHEEL_LEVEL_NUMBER\" must hold exactly one %d");
+    }
+    if (!m_options.screensOnly) {
+        if (!m_locale.HasString("GAME_LEVEL_NUMBER")) {
+            Problem("Locale.xml: string \"GAME_LEVEL_NUMBER\" is missing");
+        } else {
+            const CString text = Engine::EncodeUTF8(m_locale.FindString("GAME_LEVEL_NUMBER"));
+            const std::string format = text.c_str() ? text.c_str() : "";
+            const size_t split = format.find("%d");
+            if (split == std::string::npos || !HasOnePlaceholder(format.substr(0, split + 2), "d") ||
+                !HasOnePlaceholder(format.substr(split + 2), "d"))
+                Problem("Locale.xml: string \"GAME_LEVEL_NUMBER\" must hold two %d");
+        }
     }
 }
 

@@ -25,17 +25,51 @@ std::vector<SSpriteRule> SpriteRules(bool screensOnly)
         rules.push_back({"spr/figures.spr", name, 1});
     for (int k = 1; k <= 16; ++k)
         rules.push_back({"spr/figures.spr", "bonus" + std::to_string(k), 1});
+    for (const char* name : {"time_line",
+                             "time_anim",
+                             "time_indicator",
+                             "time_indicator_low",
+                             "tip_left_top",
+                             "tip_top",
+                             "tip_right_top",
+                             "tip_left",
+                             "tip_center",
+                             "tip_right",
+                             "tip_left_bottom",
+                             "tip_bottom",
+                             "tip_right_bottom",
+                             "portal",
+                             "way_enter",
+                             "way_shaft",
+                             "lattice",
+                             "lightning",
+                             "stone0",
+                             "spring",
+                             "lever",
+                             "key_outline",
+                             "shovel_outline",
+                             "pickax_outline",
+                             "match_stick_outline"})
+        rules.push_back({"spr/game.spr", name, 1});
+    rules.push_back({"spr/game.spr", "stone1", 15});
+    for (const char* walker : {"girl", "boy"})
+        for (const char* pose : {"_left", "_right", "_up", "_down", "_idle", "_happy", "_turn_lever"})
+            rules.push_back({"spr/game.spr", std::string(walker) + pose, 1});
     return rules;
 }
 
-std::vector<SFontRule> FontRules(bool /*screensOnly*/)
+std::vector<SFontRule> FontRules(bool screensOnly)
 {
-    return {
+    std::vector<SFontRule> rules = {
         {"menu_main_font", "spr/mainmenu.spr"},   {"menu_player_font", "spr/mainmenu.spr"},
         {"menu_rules_font", "spr/mainmenu.spr"},  {"menu_title_font", "spr/mainmenu.spr"},
         {"history_main_font", "spr/history.spr"}, {"wheel_main_font", "spr/wheel.spr"},
         {"wheel_final_font", "spr/wheel.spr"},
     };
+    if (!screensOnly)
+        for (const char* id : {"game_main_font", "game_score_font", "game_dlg_font", "game_hint_font"})
+            rules.push_back({id, "spr/game.spr"});
+    return rules;
 }
 
 std::vector<SSoundRule> SoundRules(bool screensOnly)

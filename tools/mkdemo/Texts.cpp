@@ -65,6 +65,13 @@ const char* const kCredits[kCreditPages] = {
     "tool.",
 };
 
+const char* const kHints[8] = {
+    "Swap these two stones to make a row of three!",     "Well done! Matched stones vanish and new ones fall in.",
+    "Bring the relic piece down to the bottom row.",     "Match next to a lock to break it.",
+    "Glass cubes break when you match beside them.",     "Clear the way and the explorer walks on.",
+    "Click a bonus in the panel, then click the board.", "Drag the tool onto the cell where it is needed.",
+};
+
 } // namespace
 
 std::vector<std::vector<int>> StoryPages()
@@ -104,6 +111,9 @@ std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptio
         s.push_back({"CREDITS" + std::to_string(i), kCredits[i]});
     for (const auto& [id, text] : DialogTexts())
         s.push_back({id, text});
+    s.push_back({"GAME_LEVEL_NUMBER", "Level %d-%d"});
+    for (int i = 0; i < 32; ++i)
+        s.push_back({"HINT" + std::to_string(i), kHints[i % 8]});
     if (options.startLevel >= 0)
         s.push_back({"start_level", std::to_string(options.startLevel)});
     return s;

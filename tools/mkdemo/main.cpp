@@ -72,8 +72,9 @@ int Build(int argc, char** argv)
     Demo::CContent content(options);
     // The parts are independent: each runs on a thread of its own.
     std::vector<std::function<void(Demo::CContent&)>> parts = {
-        Demo::BuildMusic, Demo::BuildSounds,  Demo::BuildCommon,  Demo::BuildMainMenu, Demo::BuildHistory,
-        Demo::BuildWheel, Demo::BuildFigures, Demo::BuildEffects, Demo::BuildXml,      Demo::BuildBoardSounds,
+        Demo::BuildMusic,   Demo::BuildSounds,      Demo::BuildCommon,  Demo::BuildMainMenu,
+        Demo::BuildHistory, Demo::BuildWheel,       Demo::BuildFigures, Demo::BuildEffects,
+        Demo::BuildXml,     Demo::BuildBoardSounds, Demo::BuildGame,
     };
     for (int level = 0; level < Demo::kLevelCount; ++level)
         parts.push_back([level](Demo::CContent& c) { Demo::BuildLevelMusic(c, level); });
