@@ -4,6 +4,9 @@
 // the tool outlines, and the level screen's fonts.
 #include "tools/mkdemo/Build.h"
 #include "tools/mkdemo/Canvas.h"
+#include "tools/mkdemo/DialogPaint.h"
+#include "tools/mkdemo/Dialogs.h"
+#include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/Motifs.h"
 
 #include <cmath>
@@ -263,6 +266,42 @@ void BuildGame(CContent& content)
         cairo_set_dash(outline.cr(), std::vector<double>{6, 4}.data(), 2, 0);
         cairo_stroke(outline.cr());
         sheet.Add(std::string(tool) + "_outline", outline);
+    }
+
+    // The top bar, the life amulet, the level dialogs and the message letters.
+    using namespace Layout;
+    CCanvas bar(kTopBar.w, kTopBar.h);
+    cairo_rectangle(bar.cr(), 0, 0, kTopBar.w, kTopBar.h - 4);
+    bar.FillVertical(Hex(0x6A4528), Hex(0x2E1C0E), 0, kTopBar.h - 4);
+    cairo_rectangle(bar.cr(), 0, kTopBar.h - 6, kTopBar.w, 3);
+    bar.SetColor(Palette::kGold);
+    cairo_fill(bar.cr());
+    for (const SRect& box : {kClockFill, kLifeCount, kLevelBox, kScoreBox}) {
+        bar.RoundRect(box.x - 2, box.y - 2, box.w + 4, box.h + 4, 6);
+        bar.SetColor(Hex(0x120B06, 0.8));
+        cairo_fill(bar.cr());
+    }
+    sheet.Add("top_menu_bg", bar);
+    Frames life;
+    for (int f = 0; f < 8; ++f) {
+        CCanvas canvas(kLife.w, kLife.h);
+        const double pulse = 1 + 0.08 * std::sin(f * 2 * kPi / 8);
+        Draw::Glow(canvas, 20, 20, 20, Hex(0xFF6080, 0.3 * pulse));
+        Motifs::Amulet(canvas, 20, 20, 13 * pulse, 7);
+        life.push_back(canvas.ToImage());
+    }
+    sheet.Add("life", std::move(life), 8.0f);
+    std::set<std::string> done;
+    PaintDialogs(sheet, GameDialogs(), done);
+    std::set<char> letters;
+    for (const SMessageSpec& message : GameMessages())
+        for (char c : message.text)
+            if (c != ' ')
+                letters.insert(c);
+    for (char c : letters) {
+        CCanvas letter(kLetterW, kLetterH);
+        Draw::Title(letter, std::string(1, c), kLetterW / 2.0, kLetterH - 14, 56);
+        sheet.Add(std::string("letter_") + (c == '!' ? std::string("bang") : std::string(1, c)), letter);
     }
 
     AddFont(content, sheet, {"game_main_font", "font_game_main", 18, true, 0xFFFFFF, 0xF4E2B8, 2, false});

@@ -167,6 +167,35 @@ std::vector<SPlaceRule> PlaceRules()
                       {"final", "#1", true, 1}},
                      {{"wheel_dlg", "CWheelDlg", {1001, 1002}, {}}},
                      {}});
+    // The level screen's common document.
+    SPlaceRule game{"place/game.place",
+                    {{"top_menu", "top_menu_bg", true, 1},
+                     {"top_menu", "time_indicator", true, 1},
+                     {"top_menu", "time_indicator_fill_area", false, 0},
+                     {"top_menu", "life", true, 2},
+                     {"top_menu", "life_count", false, 0},
+                     {"top_menu", "tool", false, 0},
+                     {"top_menu", "level_number_area", false, 0},
+                     {"top_menu", "score_area", false, 0},
+                     // The ready message reads letters 0 to 2 as its first word.
+                     {"ready_dlg_letters", "#3", true, 1},
+                     {"go_dlg_letters", "#1", true, 1},
+                     {"win_dlg_letters", "#1", true, 1},
+                     {"lose_dlg_letters", "#1", true, 1},
+                     {"gameover_dlg_letters", "#1", true, 1},
+                     {"no_moves_dlg_letters", "#1", true, 1}},
+                    {{"top_menu_dlg", "CGameTopMenuDlg", {1001}, {}},
+                     {"gamemenu_dlg", "CGameMenuDlg", {1001, 1002}, {}},
+                     {"ready_dlg", "CGameReadyDlg", {}, {}},
+                     {"go_dlg", "CGameGoDlg", {}, {}},
+                     {"win_dlg", "CGameWinDlg", {}, {}},
+                     {"lose_dlg", "CGameLoseDlg", {}, {}},
+                     {"stat_dlg", "CGameStatDlg", {1001, 1002, 1003, 1004, 1010}, {}},
+                     {"hint_dlg", "CGameHintDlg", {1001, 1002}, {}}},
+                    {}};
+    for (int i = 1; i <= 16; ++i)
+        game.objects.push_back({"top_menu", "bonus" + std::to_string(i), false, 0});
+    rules.push_back(game);
     return rules;
 }
 
@@ -378,9 +407,11 @@ void CPlaceLint::Check(const SPlaceRule& rule)
 
 } // namespace
 
-void CheckPlaces(ILintContext& lint, bool /*screensOnly*/)
+void CheckPlaces(ILintContext& lint, bool screensOnly)
 {
     for (const SPlaceRule& rule : PlaceRules()) {
+        if (screensOnly && rule.path == "place/game.place")
+            continue;
         CPlaceLint place(lint, rule.path);
         if (place.Load())
             place.Check(rule);

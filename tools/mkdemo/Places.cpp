@@ -184,6 +184,43 @@ SPlaceSpec Wheel()
     return spec;
 }
 
+SPlaceSpec Game()
+{
+    const std::string spr = "spr/game.spr";
+    SPlaceSpec spec{"place/game.place", {}};
+    SPlaceLayer top{
+        "top_menu",
+        {Sprite("top_menu_bg", spr, "top_menu_bg", kTopBar), Sprite("time_indicator", spr, "time_indicator", kClock),
+         Box("time_indicator_fill_area", kClockFill), Sprite("life", spr, "life", kLife), Box("life_count", kLifeCount),
+         Box("tool", kTool), Box("level_number_area", kLevelBox), Box("score_area", kScoreBox)}};
+    for (int i = 0; i < 16; ++i)
+        top.objects.push_back(Box("bonus" + std::to_string(i + 1), 16 + i * 48, 552, 44, 44));
+    spec.layers.push_back(top);
+    for (const SDialogSpec& dialog : GameDialogs())
+        spec.layers.push_back(DialogLayer(dialog, spr));
+    // One sprite object per letter, the words centred across the screen.
+    for (const SMessageSpec& message : GameMessages()) {
+        SPlaceLayer letters{message.lettersLayer, {}};
+        double width = 0;
+        for (char c : message.text)
+            width += c == ' ' ? 28 : kLetterW - 8;
+        double x = (kScreenW - width) / 2;
+        int index = 0;
+        for (char c : message.text) {
+            if (c == ' ') {
+                x += 28;
+                continue;
+            }
+            const std::string sprite = std::string("letter_") + (c == '!' ? std::string("bang") : std::string(1, c));
+            letters.objects.push_back(
+                Sprite("letter" + std::to_string(index++), spr, sprite, x, 250, kLetterW, kLetterH));
+            x += kLetterW - 8;
+        }
+        spec.layers.push_back(letters);
+    }
+    return spec;
+}
+
 } // namespace
 
 SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
@@ -213,7 +250,7 @@ SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
 
 std::vector<SPlaceSpec> ScreenPlaces()
 {
-    return {Loading(), MainMenu(), History(), Wheel()};
+    return {Loading(), MainMenu(), History(), Wheel(), Game()};
 }
 
 #ifndef MKDEMO_HAVE_PLACE

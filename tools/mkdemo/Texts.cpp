@@ -134,6 +134,8 @@ std::vector<std::pair<std::string, std::string>> DialogTexts()
         {"MENU_RULES_TITLE", "How to play"},
         {"MENU_CREDITS_TITLE", "Credits"},
         {"MENU_PLAYERS_TITLE", "Players"},
+        {"GAME_MENU_TITLE", "Paused"},
+        {"GAME_STAT_TITLE", "Well done!"},
     };
 }
 
