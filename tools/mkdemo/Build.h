@@ -50,6 +50,11 @@ void RouteRect(int k, int& left, int& top, int& width, int& height);
 // from the top); the seventh relic sits in the middle.
 double SocketAngle(int k);
 
+// A story illustration of the level (0..6), varied per page; framed in gold.
+class CCanvas;
+void PaintStory(CCanvas& canvas, int level, int page);
+void BuildLevels(CContent& content); // spr/levels.spr, the scenery of every level
+
 // Story pages per level (frames of the "frames" sprite, in order).
 std::vector<std::vector<int>> StoryPages();
 // Pages of the rules and of the credits.

@@ -75,5 +75,9 @@ constexpr SRect kTool = {466, 8, 56, 48};
 constexpr SRect kLevelBox = {526, 18, 80, 30};
 constexpr SRect kScoreBox = {610, 18, 90, 30};
 constexpr int kLetterW = 56, kLetterH = 72;
+// The board, the relic picture with its four tiles and the finished relic.
+constexpr SRect kField = {24, 84, 448, 448};
+constexpr SRect kRelic = {600, 150, 96, 96};
+constexpr SRect kRelicDone = {560, 110, 176, 176};
 
 } // namespace Demo::Layout

@@ -45,6 +45,15 @@ public:
     int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) override;
     bool HasString(const std::string& id) override { return m_localeLoaded && m_locale.HasString(id.c_str()); }
     bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
+    int LevelCount() override { return int(m_levels.size()); }
+    int SubLevelCount(int level) override { return m_levels[size_t(level)].GetSubLevelCount(); }
+    int RelicCount(int level) override
+    {
+        int relics = 0;
+        for (int s = 0; s < m_levels[size_t(level)].GetSubLevelCount(); ++s)
+            relics += m_levels[size_t(level)].GetSubLevel(s).GetRelics();
+        return relics;
+    }
 
 private:
     bool Exists(const std::string& name);

@@ -207,8 +207,8 @@ void BuildXml(CContent& content)
         levels << "    </history>\n";
         for (int sub = 0; sub < 2; ++sub) {
             const int kinds = std::min(7, 4 + level / 2 + sub);
-            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << (1 + sub)
-                   << "\" time=\"" << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
+            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << 2 << "\" time=\""
+                   << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
                    << " bonus0_max_count=\"3\"";
             for (int f = 0; f < kinds; ++f)
                 levels << " fig" << f + 1 << "=\"" << kFigures[(f + level) % 7] << "\"";

@@ -74,7 +74,7 @@ int Build(int argc, char** argv)
     std::vector<std::function<void(Demo::CContent&)>> parts = {
         Demo::BuildMusic,   Demo::BuildSounds,      Demo::BuildCommon,  Demo::BuildMainMenu,
         Demo::BuildHistory, Demo::BuildWheel,       Demo::BuildFigures, Demo::BuildEffects,
-        Demo::BuildXml,     Demo::BuildBoardSounds, Demo::BuildGame,
+        Demo::BuildXml,     Demo::BuildBoardSounds, Demo::BuildGame,    Demo::BuildLevels,
     };
     for (int level = 0; level < Demo::kLevelCount; ++level)
         parts.push_back([level](Demo::CContent& c) { Demo::BuildLevelMusic(c, level); });
