@@ -424,6 +424,8 @@ void CPlaceLint::Check(const SPlaceRule& rule)
 
 } // namespace
 
+namespace {
+
 // A level's scenery: its layers, one relic tile per relic piece of the
 // level, clouds that move.
 void CheckLevel(ILintContext& lint, int level)
@@ -448,6 +450,8 @@ void CheckLevel(ILintContext& lint, int level)
             sub.Check({"", {{"field", "field", true, 1}, {"field", "field_area", false, 0}}, {}, {}});
     }
 }
+
+} // namespace
 
 void CheckPlaces(ILintContext& lint, bool screensOnly)
 {
