@@ -1,4 +1,5 @@
 // The particle effect file of the screens and the board.
+#include "engine/resources/ParticleImages.h"
 #include "particles/DemoEffects.h"
 #include "particles/LumoBuild.h"
 #include "tools/mkdemo/Build.h"
@@ -12,7 +13,7 @@ void BuildEffects(CContent& content)
         return;
     LumoParticles::CLumoParticleLibrary library;
     LumoParticles::CLumoFile file(&library);
-    LumoParticles::BuildDemoEffects(file);
+    LumoParticles::BuildDemoEffects(file, &Engine::Resources::EncodeParticleImage);
     content.AddFile(name, LumoParticles::SaveLumoFile(file));
 }
 
