@@ -28,12 +28,15 @@ struct SFontStyle
 void AddFont(CContent& content, CSpriteSheet& sheet, const SFontStyle& style);
 
 void BuildSounds(CContent& content);
-void BuildMusic(CContent& content);
+void BuildMusic(CContent& content); // the menu's
+void BuildLevelMusic(CContent& content, int level); // a level pack's
+void BuildBoardSounds(CContent& content); // the board's and the level screen's effects
 void BuildCommon(CContent& content); // spr/common.spr, spr/splash.spr
 void BuildMainMenu(CContent& content); // spr/mainmenu.spr
 void BuildHistory(CContent& content); // spr/history.spr
 void BuildWheel(CContent& content); // spr/wheel.spr
 void BuildFigures(CContent& content); // spr/figures.spr
+void BuildGame(CContent& content); // spr/game.spr
 void BuildEffects(CContent& content); // the effect files
 void BuildXml(CContent& content); // xml/game.xml, xml/levels.xml
 // The place documents; after the parts above.
@@ -46,6 +49,11 @@ void RouteRect(int k, int& left, int& top, int& width, int& height);
 // Sector k's socket direction on the unturned wheel (radians, clockwise
 // from the top); the seventh relic sits in the middle.
 double SocketAngle(int k);
+
+// A story illustration of the level (0..6), varied per page; framed in gold.
+class CCanvas;
+void PaintStory(CCanvas& canvas, int level, int page);
+void BuildLevels(CContent& content); // spr/levels.spr, the scenery of every level
 
 // Story pages per level (frames of the "frames" sprite, in order).
 std::vector<std::vector<int>> StoryPages();

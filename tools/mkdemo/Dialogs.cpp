@@ -121,4 +121,51 @@ SDialogSpec WheelDialog()
     return wheel;
 }
 
+std::vector<SDialogSpec> GameDialogs()
+{
+    std::vector<SDialogSpec> dialogs;
+    SDialogSpec top{"top_menu_dlg", "CGameTopMenuDlg", "", {700, 8, 92, 48}, {}};
+    top.controls = {Button(1001, "btn_game_menu", {0, 0, 84, 40}, "Menu")};
+    dialogs.push_back(top);
+    SDialogSpec menu{"gamemenu_dlg", "CGameMenuDlg", "dlg_game_menu", {250, 190, 300, 220}, {}};
+    menu.controls = {
+        Static(0, {20, 18, 260, 40}, "GAME_MENU_TITLE"),
+        Button(1001, "btn_game_continue", {55, 76, 190, kDialogButtonH}, "Continue"),
+        Button(1002, "btn_game_quit", {55, 136, 190, kDialogButtonH}, "Main menu"),
+    };
+    dialogs.push_back(menu);
+    SDialogSpec stat{"stat_dlg", "CGameStatDlg", "dlg_game_stat", {220, 140, 360, 320}, {}};
+    stat.controls = {
+        Static(0, {20, 16, 320, 40}, "GAME_STAT_TITLE"),
+        Static(1001, {40, 70, 280, 36}, "", {{"left", true}}),
+        Static(1002, {40, 110, 280, 36}, "", {{"left", true}}),
+        Static(1003, {40, 150, 280, 36}, "", {{"left", true}}),
+        Static(1004, {40, 190, 280, 36}, "", {{"left", true}}),
+        Button(1010, "btn_game_ok", {105, 250, kDialogButtonW, kDialogButtonH}, "OK"),
+    };
+    dialogs.push_back(stat);
+    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {250, 220, 300, 160}, {}};
+    hint.controls = {
+        Static(1002, {16, 12, 268, 90}, "", {{"wordwrap", true}}),
+        Button(1001, "btn_game_ok", {75, 106, kDialogButtonW, kDialogButtonH}, "OK"),
+    };
+    dialogs.push_back(hint);
+    for (const SMessageSpec& message : GameMessages())
+        if (!message.dialogLayer.empty())
+            dialogs.push_back({message.dialogLayer, message.cls, "", {0, 0, 800, 600}, {}});
+    return dialogs;
+}
+
+std::vector<SMessageSpec> GameMessages()
+{
+    return {
+        {"ready_dlg", "CGameReadyDlg", "ready_dlg_letters", "GET READY"},
+        {"go_dlg", "CGameGoDlg", "go_dlg_letters", "GO!"},
+        {"win_dlg", "CGameWinDlg", "win_dlg_letters", "WELL DONE!"},
+        {"lose_dlg", "CGameLoseDlg", "lose_dlg_letters", "TIME IS UP"},
+        {"", "", "gameover_dlg_letters", "GAME OVER"},
+        {"", "", "no_moves_dlg_letters", "NO MOVES"},
+    };
+}
+
 } // namespace Demo

@@ -43,5 +43,13 @@ struct SDialogSpec
 std::vector<SDialogSpec> MenuDialogs();
 SDialogSpec PagerDialog();
 SDialogSpec WheelDialog();
+// The level screen's dialogs.
+std::vector<SDialogSpec> GameDialogs();
+// The animated messages: (layer of the letters, the words) by dialog layer.
+struct SMessageSpec
+{
+    std::string dialogLayer, cls, lettersLayer, text;
+};
+std::vector<SMessageSpec> GameMessages();
 
 } // namespace Demo

@@ -22,9 +22,11 @@ struct SGem
     int shape;
 };
 
+// Hues and brightness far apart, so that no two kinds look alike even in
+// their mean colour.
 const SGem kGems[7] = {
-    {"ruby", 0xE0303A, 0},     {"amber", 0xF28C28, 1},    {"topaz", 0xF5D23A, 2}, {"emerald", 0x2FB560, 3},
-    {"sapphire", 0x2F6FE0, 4}, {"amethyst", 0x9A4FD8, 5}, {"pearl", 0xF2EEE6, 6},
+    {"ruby", 0xDC141E, 0},     {"aquamarine", 0x1EDCC8, 1}, {"topaz", 0xFAD714, 2}, {"emerald", 0x14AA32, 3},
+    {"sapphire", 0x193CE6, 4}, {"amethyst", 0xC81EC8, 5},   {"pearl", 0xF5F5FA, 6},
 };
 
 void Polygon(cairo_t* cr, double cx, double cy, double r, int sides, double rotation)
@@ -42,11 +44,15 @@ void Polygon(cairo_t* cr, double cx, double cy, double r, int sides, double rota
 void GemPath(cairo_t* cr, int shape, double cx, double cy, double r)
 {
     switch (shape) {
-    case 0: // round
-        cairo_arc(cr, cx, cy, r * 0.92, 0, 2 * kPi);
+    case 0: // a tall oval
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 0.72, 1.0);
+        cairo_arc(cr, 0, 0, r * 0.98, 0, 2 * kPi);
+        cairo_restore(cr);
         break;
-    case 1: // hexagon
-        Polygon(cr, cx, cy, r, 6, 0);
+    case 1: // hexagon, pointed at the top
+        Polygon(cr, cx, cy, r, 6, kPi / 2);
         break;
     case 2: // five-pointed star
         for (int i = 0; i < 10; ++i) {
@@ -65,8 +71,16 @@ void GemPath(cairo_t* cr, int shape, double cx, double cy, double r)
         cairo_curve_to(cr, cx - r * 0.9, cy, cx - r * 0.3, cy - r * 0.5, cx, cy - r);
         cairo_close_path(cr);
         break;
-    case 4: // square with cut corners
-        Polygon(cr, cx, cy, r * 1.05, 8, kPi / 8);
+    case 4: // a wide step-cut stone with cut corners
+        cairo_move_to(cr, cx - r * 0.7, cy - r * 0.66);
+        cairo_line_to(cr, cx + r * 0.7, cy - r * 0.66);
+        cairo_line_to(cr, cx + r * 0.92, cy - r * 0.44);
+        cairo_line_to(cr, cx + r * 0.92, cy + r * 0.44);
+        cairo_line_to(cr, cx + r * 0.7, cy + r * 0.66);
+        cairo_line_to(cr, cx - r * 0.7, cy + r * 0.66);
+        cairo_line_to(cr, cx - r * 0.92, cy + r * 0.44);
+        cairo_line_to(cr, cx - r * 0.92, cy - r * 0.44);
+        cairo_close_path(cr);
         break;
     case 5: // diamond
         cairo_move_to(cr, cx, cy - r);
@@ -75,8 +89,10 @@ void GemPath(cairo_t* cr, int shape, double cx, double cy, double r)
         cairo_line_to(cr, cx - r * 0.8, cy);
         cairo_close_path(cr);
         break;
-    default: // crescent pearl: a disc with a bite
-        cairo_arc(cr, cx, cy, r * 0.9, 0, 2 * kPi);
+    default: // a crescent moon of pearl
+        cairo_arc(cr, cx, cy, r * 0.95, kPi * 0.2, kPi * 1.8);
+        cairo_arc_negative(cr, cx + r * 0.45, cy, r * 0.62, kPi * 1.55, kPi * 0.45);
+        cairo_close_path(cr);
         break;
     }
 }
@@ -95,11 +111,11 @@ void PaintGem(CCanvas& canvas, const SGem& gem, double cx, double cy, double r, 
     cairo_fill(cr);
     cairo_restore(cr);
     GemPath(cr, gem.shape, cx, cy, r);
-    Motifs::Polished(canvas, base, cx, cy, r);
+    Motifs::Polished(canvas, base, cx, cy, r, 0.25);
     // Facets: lines from an inner table to the outline of polygon gems.
     if (gem.shape == 1 || gem.shape == 4 || gem.shape == 5) {
-        const int sides = gem.shape == 1 ? 6 : gem.shape == 4 ? 8 : 4;
-        const double rot = gem.shape == 1 ? 0 : gem.shape == 4 ? kPi / 8 : -kPi / 2;
+        const int sides = gem.shape == 1 ? 6 : 4;
+        const double rot = gem.shape == 1 ? kPi / 2 : gem.shape == 4 ? kPi / 4 : -kPi / 2;
         Polygon(cr, cx, cy, r * 0.5, sides, rot);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.18);
         cairo_fill_preserve(cr);
@@ -107,12 +123,7 @@ void PaintGem(CCanvas& canvas, const SGem& gem, double cx, double cy, double r, 
         canvas.SetColor(Darker(base, 0.4));
         cairo_stroke(cr);
     }
-    if (gem.shape == 6) {
-        // The pearl's soft rainbow sheen.
-        cairo_arc(cr, cx + r * 0.15, cy + r * 0.15, r * 0.55, 0, 2 * kPi);
-        cairo_set_source_rgba(cr, 0.8, 0.85, 1.0, 0.25);
-        cairo_fill(cr);
-    }
+
     if (glint >= 0) {
         const double a = kPi * (1.05 + 0.4 * glint);
         const double gx = cx + std::cos(a) * r * 0.55, gy = cy + std::sin(a) * r * 0.55;

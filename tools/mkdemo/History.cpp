@@ -49,7 +49,8 @@ void Explorer(CCanvas& canvas, double x, double ground, double size, const SColo
     cairo_fill(cr);
 }
 
-// One story illustration: a scene per level, varied per page.
+} // namespace
+
 void PaintStory(CCanvas& canvas, int level, int page)
 {
     cairo_t* cr = canvas.cr();
@@ -150,6 +151,8 @@ void PaintStory(CCanvas& canvas, int level, int page)
     canvas.SetColor(Palette::kDarkBrown);
     cairo_stroke(cr);
 }
+
+namespace {
 
 void PaintMap(CCanvas& canvas)
 {

@@ -65,4 +65,19 @@ constexpr SRect kRegent = {30, 250, 170, 300};
 constexpr SRect kIndian = {610, 300, 160, 250};
 constexpr SRect kWheelDialog = {0, 548, 800, 52};
 
+// Level screen: the top bar and its boxes.
+constexpr SRect kTopBar = {0, 0, 800, 64};
+constexpr SRect kClock = {8, 8, 48, 48};
+constexpr SRect kClockFill = {64, 22, 300, 20};
+constexpr SRect kLife = {376, 12, 40, 40};
+constexpr SRect kLifeCount = {420, 16, 40, 32};
+constexpr SRect kTool = {466, 8, 56, 48};
+constexpr SRect kLevelBox = {526, 18, 80, 30};
+constexpr SRect kScoreBox = {610, 18, 90, 30};
+constexpr int kLetterW = 56, kLetterH = 72;
+// The board, the relic picture with its four tiles and the finished relic.
+constexpr SRect kField = {24, 84, 448, 448};
+constexpr SRect kRelic = {600, 150, 96, 96};
+constexpr SRect kRelicDone = {560, 110, 176, 176};
+
 } // namespace Demo::Layout

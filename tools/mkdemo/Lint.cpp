@@ -10,11 +10,15 @@
 #include "engine/resources/SprFile.h"
 #include "engine/sound/SampleDecoder.h"
 #include "game/board/GameSettings.h"
+#include "sdk/anim/SprAnimFrame.h"
+#include "sdk/anim/SprAnimation.h"
+#include "sdk/anim/SprFrame.h"
 #include "game/board/LevelDesc.h"
 #include "tools/mkdemo/LintRules.h"
 #include "tools/mkdemo/Texts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -41,6 +45,15 @@ public:
     int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) override;
     bool HasString(const std::string& id) override { return m_localeLoaded && m_locale.HasString(id.c_str()); }
     bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
+    int LevelCount() override { return int(m_levels.size()); }
+    int SubLevelCount(int level) override { return m_levels[size_t(level)].GetSubLevelCount(); }
+    int RelicCount(int level) override
+    {
+        int relics = 0;
+        for (int s = 0; s < m_levels[size_t(level)].GetSubLevelCount(); ++s)
+            relics += m_levels[size_t(level)].GetSubLevel(s).GetRelics();
+        return relics;
+    }
 
 private:
     bool Exists(const std::string& name);
@@ -54,6 +67,11 @@ private:
     void CheckLevels();
     void CheckSounds();
     void CheckSprites();
+    // The level list's figures and music; no two figure kinds alike.
+    void CheckFigures();
+    // Frame 0 of the sprite as straight pixels (alpha in the top byte).
+    bool FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
+                     std::vector<uint32_t>& pixels);
 
     const SLintOptions& m_options;
     SLintReport m_report;
@@ -151,6 +169,9 @@ void CLint::CheckLocale()
     const int credits = Frames("spr/mainmenu.spr", "credits");
     for (int i = 0; i < credits; ++i)
         ids.push_back("CREDITS" + std::to_string(i));
+    if (!m_options.screensOnly)
+        for (int i = 0; i < 32; ++i)
+            ids.push_back("HINT" + std::to_string(i));
     for (const std::string& id : ids)
         if (!m_locale.HasString(id.c_str()))
             Problem("Locale.xml: string \"" + id + "\" is missing");
@@ -158,6 +179,18 @@ void CLint::CheckLocale()
         const CString text = Engine::EncodeUTF8(m_locale.FindString("WHEEL_LEVEL_NUMBER"));
         if (!HasOnePlaceholder(text.c_str() ? text.c_str() : "", "d"))
             Problem("Locale.xml: string \"WHEEL_LEVEL_NUMBER\" must hold exactly one %d");
+    }
+    if (!m_options.screensOnly) {
+        if (!m_locale.HasString("GAME_LEVEL_NUMBER")) {
+            Problem("Locale.xml: string \"GAME_LEVEL_NUMBER\" is missing");
+        } else {
+            const CString text = Engine::EncodeUTF8(m_locale.FindString("GAME_LEVEL_NUMBER"));
+            const std::string format = text.c_str() ? text.c_str() : "";
+            const size_t split = format.find("%d");
+            if (split == std::string::npos || !HasOnePlaceholder(format.substr(0, split + 2), "d") ||
+                !HasOnePlaceholder(format.substr(split + 2), "d"))
+                Problem("Locale.xml: string \"GAME_LEVEL_NUMBER\" must hold two %d");
+        }
     }
 }
 
@@ -289,6 +322,112 @@ void CLint::CheckSprites()
         Frames(rule.file, rule.sprite, rule.frames);
 }
 
+bool CLint::FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
+                        std::vector<uint32_t>& pixels)
+{
+    Engine::Graphics::CSprFile* sprites = Sprites(file);
+    if (!sprites)
+        return false;
+    for (const auto& s : sprites->GetDocument().m_sprites) {
+        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") != sprite || s->m_frames.empty() ||
+            s->m_frames[0]->m_pieces.empty())
+            continue;
+        const ::CSprFrame& piece = s->m_frames[0]->m_pieces[0];
+        const auto& bitmaps = sprites->GetBitmapEntries();
+        if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= bitmaps.size() || !bitmaps[size_t(piece.m_bitmap)]->image)
+            return false;
+        const Engine::Graphics::CBitmap& image = *bitmaps[size_t(piece.m_bitmap)]->image;
+        const Engine::Graphics::CPixelFormat& format = image.GetFormat();
+        if (format.m_bitsPerPixel != 32 || format.m_kind != Engine::Graphics::PixelFormatKindPlain ||
+            format.m_alphaBits != 8)
+            return false;
+        width = std::min(piece.Width(), int(image.GetWidth()) - piece.m_left);
+        height = std::min(piece.Height(), int(image.GetHeight()) - piece.m_top);
+        if (width <= 0 || height <= 0)
+            return false;
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Straight RGBA in that order, whatever the bitmap's layout.
+                const uint32_t p =
+                    image.GetPixels()[size_t(y + piece.m_top) * size_t(image.GetWidth()) + size_t(x + piece.m_left)];
+                pixels[size_t(y) * size_t(width) + size_t(x)] = ((p >> format.m_redShift) & 0xFF) |
+                    (((p >> format.m_greenShift) & 0xFF) << 8) | (((p >> format.m_blueShift) & 0xFF) << 16) |
+                    (((p >> format.m_alphaShift) & 0xFF) << 24);
+            }
+        return true;
+    }
+    return false;
+}
+
+void CLint::CheckFigures()
+{
+    std::vector<std::string> figures;
+    for (size_t level = 0; level < m_levels.size(); ++level)
+        for (int s = 0; s < m_levels[level].GetSubLevelCount(); ++s) {
+            const Game::CSubLevelDesc& sub = m_levels[level].GetSubLevel(s);
+            const std::string music = sub.GetMusic().c_str() ? sub.GetMusic().c_str() : "";
+            if (!music.empty() && !Exists(music))
+                Problem("xml/levels.xml: level " + std::to_string(level + 1) + " sub-level " + std::to_string(s + 1) +
+                        ": music \"" + music + "\" is missing");
+            for (int f = 0; f < sub.GetFigureCount(); ++f) {
+                const std::string name = sub.GetFigure(f).c_str() ? sub.GetFigure(f).c_str() : "";
+                if (std::find(figures.begin(), figures.end(), name) == figures.end())
+                    figures.push_back(name);
+            }
+        }
+    struct SLook
+    {
+        std::string name;
+        int width = 0, height = 0;
+        std::vector<bool> mask;
+        double r = 0, g = 0, b = 0;
+    };
+    std::vector<SLook> looks;
+    for (const std::string& name : figures) {
+        Frames("spr/figures.spr", name, 5);
+        for (const char* variant : {"_h", "_v", "_g"})
+            Frames("spr/figures.spr", name + variant);
+        SLook look;
+        look.name = name;
+        std::vector<uint32_t> pixels;
+        if (!FramePixels("spr/figures.spr", name, look.width, look.height, pixels))
+            continue;
+        double count = 0;
+        for (uint32_t p : pixels) {
+            const bool solid = (p >> 24) > 128;
+            look.mask.push_back(solid);
+            if (solid) {
+                look.r += p & 0xFF, look.g += (p >> 8) & 0xFF, look.b += (p >> 16) & 0xFF;
+                ++count;
+            }
+        }
+        if (count > 0)
+            look.r /= count, look.g /= count, look.b /= count;
+        looks.push_back(std::move(look));
+    }
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j) {
+            const SLook& a = looks[i];
+            const SLook& b = looks[j];
+            const double distance =
+                std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+            if (distance < 60)
+                Problem("spr/figures.spr: figures \"" + a.name + "\" and \"" + b.name +
+                        "\" have nearly the same colour (distance " + std::to_string(int(distance)) + " of 255)");
+            if (a.width != b.width || a.height != b.height)
+                continue;
+            double both = 0, either = 0;
+            for (size_t k = 0; k < a.mask.size(); ++k) {
+                both += a.mask[k] && b.mask[k];
+                either += a.mask[k] || b.mask[k];
+            }
+            if (either > 0 && both / either > 0.85)
+                Problem("spr/figures.spr: figures \"" + a.name + "\" and \"" + b.name + "\" share a silhouette (" +
+                        std::to_string(int(100 * both / either)) + " % overlap)");
+        }
+}
+
 SLintReport CLint::Run()
 {
     Engine::CFileManager& files = Engine::CFileManager::GetInstance();
@@ -306,6 +445,8 @@ SLintReport CLint::Run()
         CheckSounds();
         CheckSprites();
         CheckPlaces(*this, m_options.screensOnly);
+        if (!m_options.screensOnly)
+            CheckFigures();
     } catch (const std::exception& e) {
         Problem(std::string("unexpected failure: ") + e.what());
     }

@@ -38,6 +38,10 @@ public:
     virtual bool HasString(const std::string& id) = 0;
     // The whole file from the pack; false when it is not there.
     virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+    // The level list: levels, their sub-levels and relic pieces in all.
+    virtual int LevelCount() = 0;
+    virtual int SubLevelCount(int level) = 0;
+    virtual int RelicCount(int level) = 0;
 
 protected:
     ~ILintContext() = default;

@@ -5,7 +5,7 @@
 
 namespace Demo {
 
-std::vector<SSpriteRule> SpriteRules(bool /*screensOnly*/)
+std::vector<SSpriteRule> SpriteRules(bool screensOnly)
 {
     std::vector<SSpriteRule> rules = {
         {"spr/common.spr", "cursor", 1},           {"spr/splash.spr", "splash0", 1},
@@ -17,20 +17,62 @@ std::vector<SSpriteRule> SpriteRules(bool /*screensOnly*/)
     // The wheel screen takes the large relic of every relic it shows.
     for (int k = 1; k <= 7; ++k)
         rules.push_back({"spr/figures.spr", "relic" + std::to_string(k) + "_big", 1});
+    if (screensOnly)
+        return rules;
+    // The board's own pictures (the figures themselves follow the level list).
+    for (const char* name :
+         {"earth", "stone", "selection", "grid", "fire", "dynamite", "door", "key", "shovel", "pickax", "match_stick"})
+        rules.push_back({"spr/figures.spr", name, 1});
+    for (int k = 1; k <= 16; ++k)
+        rules.push_back({"spr/figures.spr", "bonus" + std::to_string(k), 1});
+    for (const char* name : {"time_line",
+                             "time_anim",
+                             "time_indicator",
+                             "time_indicator_low",
+                             "tip_left_top",
+                             "tip_top",
+                             "tip_right_top",
+                             "tip_left",
+                             "tip_center",
+                             "tip_right",
+                             "tip_left_bottom",
+                             "tip_bottom",
+                             "tip_right_bottom",
+                             "portal",
+                             "way_enter",
+                             "way_shaft",
+                             "lattice",
+                             "lightning",
+                             "stone0",
+                             "spring",
+                             "lever",
+                             "key_outline",
+                             "shovel_outline",
+                             "pickax_outline",
+                             "match_stick_outline"})
+        rules.push_back({"spr/game.spr", name, 1});
+    rules.push_back({"spr/game.spr", "stone1", 15});
+    for (const char* walker : {"girl", "boy"})
+        for (const char* pose : {"_left", "_right", "_up", "_down", "_idle", "_happy", "_turn_lever"})
+            rules.push_back({"spr/game.spr", std::string(walker) + pose, 1});
     return rules;
 }
 
-std::vector<SFontRule> FontRules(bool /*screensOnly*/)
+std::vector<SFontRule> FontRules(bool screensOnly)
 {
-    return {
+    std::vector<SFontRule> rules = {
         {"menu_main_font", "spr/mainmenu.spr"},   {"menu_player_font", "spr/mainmenu.spr"},
         {"menu_rules_font", "spr/mainmenu.spr"},  {"menu_title_font", "spr/mainmenu.spr"},
         {"history_main_font", "spr/history.spr"}, {"wheel_main_font", "spr/wheel.spr"},
         {"wheel_final_font", "spr/wheel.spr"},
     };
+    if (!screensOnly)
+        for (const char* id : {"game_main_font", "game_score_font", "game_dlg_font", "game_hint_font"})
+            rules.push_back({id, "spr/game.spr"});
+    return rules;
 }
 
-std::vector<SSoundRule> SoundRules(bool /*screensOnly*/)
+std::vector<SSoundRule> SoundRules(bool screensOnly)
 {
     std::vector<SSoundRule> rules;
     for (const char* fx : {"button1", "button2", "name", "window_open", "window_close", "open_door", "close_door",
@@ -38,6 +80,47 @@ std::vector<SSoundRule> SoundRules(bool /*screensOnly*/)
         rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
     // A menu entered from another screen starts its music 1411200 frames in.
     rules.push_back({"ogg/music/menu.ogg", 1411200, "the returning menu's start"});
+    if (screensOnly)
+        return rules;
+    for (const char* fx : {"lattice",
+                           "match",
+                           "mismatch",
+                           "select",
+                           "collision",
+                           "amulet_piece_fly",
+                           "amulet_piece_use",
+                           "bonus_cancel",
+                           "bonus_ham",
+                           "bonus_lightning",
+                           "bonus_select",
+                           "match_unlock",
+                           "glass",
+                           "glass2",
+                           "girl_go",
+                           "girl_happy",
+                           "boy_happy",
+                           "girl_lever",
+                           "door_open",
+                           "spring",
+                           "stone_roll",
+                           "stone_fly",
+                           "match_stick",
+                           "shovel",
+                           "pickax",
+                           "dynamite_explosion",
+                           "bonus_fly",
+                           "amulet_portal",
+                           "hint",
+                           "hint_match",
+                           "bonus_life",
+                           "time_low",
+                           "level_end",
+                           "level_pack_end",
+                           "get_ready",
+                           "go",
+                           "time_out",
+                           "amulet_fly"})
+        rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
     return rules;
 }
 

@@ -15,11 +15,11 @@ void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 
 } // namespace
 
-void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r)
+void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r, double depth)
 {
     cairo_t* cr = canvas.cr();
     cairo_path_t* path = cairo_copy_path(cr);
-    canvas.FillRadial(Lighter(base, 0.55), Darker(base, 0.35), cx - r * 0.35, cy - r * 0.4, r * 1.6, true);
+    canvas.FillRadial(Lighter(base, 1.5 * depth), Darker(base, depth), cx - r * 0.35, cy - r * 0.4, r * 1.6, true);
     cairo_set_line_width(cr, std::max(1.5, r * 0.08));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     canvas.SetColor(Darker(base, 0.6));

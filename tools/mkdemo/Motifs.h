@@ -8,7 +8,8 @@ namespace Demo::Motifs {
 
 // Fills the current path like a polished stone: a radial gradient lit from
 // the upper left, a darker outline and a specular highlight.
-void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r);
+// depth: how far the gradient reaches to white and to black.
+void Polished(CCanvas& canvas, const SColor& base, double cx, double cy, double r, double depth = 0.35);
 // Relic k (0..6) centred at (cx, cy) within a square of the size.
 void Relic(CCanvas& canvas, int k, double cx, double cy, double size);
 // The relic's main colour.

@@ -13,6 +13,7 @@
 #include "sdk/place/PlainFactory.h"
 #include "tools/mkdemo/Lint.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -167,6 +168,35 @@ std::vector<SPlaceRule> PlaceRules()
                       {"final", "#1", true, 1}},
                      {{"wheel_dlg", "CWheelDlg", {1001, 1002}, {}}},
                      {}});
+    // The level screen's common document.
+    SPlaceRule game{"place/game.place",
+                    {{"top_menu", "top_menu_bg", true, 1},
+                     {"top_menu", "time_indicator", true, 1},
+                     {"top_menu", "time_indicator_fill_area", false, 0},
+                     {"top_menu", "life", true, 2},
+                     {"top_menu", "life_count", false, 0},
+                     {"top_menu", "tool", false, 0},
+                     {"top_menu", "level_number_area", false, 0},
+                     {"top_menu", "score_area", false, 0},
+                     // The ready message reads letters 0 to 2 as its first word.
+                     {"ready_dlg_letters", "#3", true, 1},
+                     {"go_dlg_letters", "#1", true, 1},
+                     {"win_dlg_letters", "#1", true, 1},
+                     {"lose_dlg_letters", "#1", true, 1},
+                     {"gameover_dlg_letters", "#1", true, 1},
+                     {"no_moves_dlg_letters", "#1", true, 1}},
+                    {{"top_menu_dlg", "CGameTopMenuDlg", {1001}, {}},
+                     {"gamemenu_dlg", "CGameMenuDlg", {1001, 1002}, {}},
+                     {"ready_dlg", "CGameReadyDlg", {}, {}},
+                     {"go_dlg", "CGameGoDlg", {}, {}},
+                     {"win_dlg", "CGameWinDlg", {}, {}},
+                     {"lose_dlg", "CGameLoseDlg", {}, {}},
+                     {"stat_dlg", "CGameStatDlg", {1001, 1002, 1003, 1004, 1010}, {}},
+                     {"hint_dlg", "CGameHintDlg", {1001, 1002}, {}}},
+                    {}};
+    for (int i = 1; i <= 16; ++i)
+        game.objects.push_back({"top_menu", "bonus" + std::to_string(i), false, 0});
+    rules.push_back(game);
     return rules;
 }
 
@@ -177,6 +207,8 @@ public:
 
     bool Load();
     void Check(const SPlaceRule& rule);
+    // Clouds drift by their "velocity", which must be above 0.
+    void CheckClouds();
 
 private:
     void Problem(const std::string& text) { m_lint.Problem(m_path + ": " + text); }
@@ -365,6 +397,20 @@ void CPlaceLint::CheckEffects(const std::string& name)
     }
 }
 
+void CPlaceLint::CheckClouds()
+{
+    for (CPlaceLayer* layer : m_bundle.doc.m_layers) {
+        if (!layer->m_name.c_str() || std::string(layer->m_name.c_str()) != "clouds")
+            continue;
+        for (CPlaceObject* object : layer->m_objects) {
+            auto* velocity = object->GetValues().FindAs<float>("velocity");
+            if (!velocity || !(velocity->Get() > 0))
+                Problem("cloud \"" + std::string(object->m_name.c_str() ? object->m_name.c_str() : "") +
+                        "\" has no positive \"velocity\"");
+        }
+    }
+}
+
 void CPlaceLint::Check(const SPlaceRule& rule)
 {
     for (const SObjectRule& object : rule.objects)
@@ -378,9 +424,43 @@ void CPlaceLint::Check(const SPlaceRule& rule)
 
 } // namespace
 
-void CheckPlaces(ILintContext& lint, bool /*screensOnly*/)
+namespace {
+
+// A level's scenery: its layers, one relic tile per relic piece of the
+// level, clouds that move.
+void CheckLevel(ILintContext& lint, int level)
 {
+    const std::string n = std::to_string(level + 1);
+    SPlaceRule rule{"place/level" + n + ".place",
+                    {{"background", "", false, 0},
+                     {"canvas", "", false, 0},
+                     {"relic", "relic", true, 1},
+                     {"relic_tiles", "#" + std::to_string(std::max(1, lint.RelicCount(level))), true, 1},
+                     {"relic_done", "relic_done", true, 1}},
+                    {},
+                    {}};
+    CPlaceLint place(lint, rule.path);
+    if (!place.Load())
+        return;
+    place.Check(rule);
+    place.CheckClouds();
+    for (int s = 0; s < lint.SubLevelCount(level); ++s) {
+        CPlaceLint sub(lint, "place/level" + n + "-" + std::to_string(s + 1) + ".place");
+        if (sub.Load())
+            sub.Check({"", {{"field", "field", true, 1}, {"field", "field_area", false, 0}}, {}, {}});
+    }
+}
+
+} // namespace
+
+void CheckPlaces(ILintContext& lint, bool screensOnly)
+{
+    if (!screensOnly)
+        for (int level = 0; level < lint.LevelCount(); ++level)
+            CheckLevel(lint, level);
     for (const SPlaceRule& rule : PlaceRules()) {
+        if (screensOnly && rule.path == "place/game.place")
+            continue;
         CPlaceLint place(lint, rule.path);
         if (place.Load())
             place.Check(rule);

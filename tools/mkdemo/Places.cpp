@@ -184,6 +184,77 @@ SPlaceSpec Wheel()
     return spec;
 }
 
+SPlaceSpec Game()
+{
+    const std::string spr = "spr/game.spr";
+    SPlaceSpec spec{"place/game.place", {}};
+    SPlaceLayer top{
+        "top_menu",
+        {Sprite("top_menu_bg", spr, "top_menu_bg", kTopBar), Sprite("time_indicator", spr, "time_indicator", kClock),
+         Box("time_indicator_fill_area", kClockFill), Sprite("life", spr, "life", kLife), Box("life_count", kLifeCount),
+         Box("tool", kTool), Box("level_number_area", kLevelBox), Box("score_area", kScoreBox)}};
+    for (int i = 0; i < 16; ++i)
+        top.objects.push_back(Box("bonus" + std::to_string(i + 1), 16 + i * 48, 552, 44, 44));
+    spec.layers.push_back(top);
+    for (const SDialogSpec& dialog : GameDialogs())
+        spec.layers.push_back(DialogLayer(dialog, spr));
+    // One sprite object per letter, the words centred across the screen.
+    for (const SMessageSpec& message : GameMessages()) {
+        SPlaceLayer letters{message.lettersLayer, {}};
+        double width = 0;
+        for (char c : message.text)
+            width += c == ' ' ? 28 : kLetterW - 8;
+        double x = (kScreenW - width) / 2;
+        int index = 0;
+        for (char c : message.text) {
+            if (c == ' ') {
+                x += 28;
+                continue;
+            }
+            const std::string sprite = std::string("letter_") + (c == '!' ? std::string("bang") : std::string(1, c));
+            letters.objects.push_back(
+                Sprite("letter" + std::to_string(index++), spr, sprite, x, 250, kLetterW, kLetterH));
+            x += kLetterW - 8;
+        }
+        spec.layers.push_back(letters);
+    }
+    return spec;
+}
+
+// The scenery of a level and the placement of each of its sub-levels.
+std::vector<SPlaceSpec> Levels()
+{
+    const std::string spr = "spr/levels.spr";
+    std::vector<SPlaceSpec> specs;
+    for (int level = 0; level < kLevelCount; ++level) {
+        const std::string n = std::to_string(level + 1);
+        SPlaceSpec spec{"place/level" + n + ".place", {}};
+        spec.layers.push_back({"background", {Sprite("background", spr, "background" + n, 0, 0, kScreenW, kScreenH)}});
+        SPlaceObject cloudA = Sprite("cloud_a", spr, "cloud_a", 60, 70, 200, 90);
+        cloudA.props = {{"velocity", 12.0f}};
+        SPlaceObject cloudB = Sprite("cloud_b", spr, "cloud_b", 420, 40, 200, 90);
+        cloudB.props = {{"velocity", 7.5f}};
+        spec.layers.push_back({"clouds", {cloudA, cloudB}});
+        SPlaceObject leaf = Sprite("leaf", spr, "leaf", 690, 520, 120, 60);
+        leaf.props = {{"angle_speed", 40.0f}, {"angle_amp", 6.0f}};
+        spec.layers.push_back({"active_background", {leaf}});
+        spec.layers.push_back({"canvas", {Sprite("canvas", spr, "canvas", 0, 0, kScreenW, kScreenH)}});
+        spec.layers.push_back({"relic", {Sprite("relic", spr, "relic" + n, kRelic)}});
+        SPlaceLayer tiles{"relic_tiles", {}};
+        for (int t = 0; t < 4; ++t)
+            tiles.objects.push_back(Sprite("tile" + std::to_string(t), spr, "relic" + n + "_tile" + std::to_string(t),
+                                           kRelic.x + (t % 2) * kRelic.w / 2, kRelic.y + (t / 2) * kRelic.h / 2,
+                                           kRelic.w / 2, kRelic.h / 2));
+        spec.layers.push_back(tiles);
+        spec.layers.push_back({"relic_done", {Sprite("relic_done", spr, "relic_done" + n, kRelicDone)}});
+        specs.push_back(spec);
+        for (int sub = 0; sub < 2; ++sub)
+            specs.push_back({"place/level" + n + "-" + std::to_string(sub + 1) + ".place",
+                             {{"field", {Sprite("field", spr, "field", kField), Box("field_area", kField)}}}});
+    }
+    return specs;
+}
+
 } // namespace
 
 SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
@@ -213,7 +284,10 @@ SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
 
 std::vector<SPlaceSpec> ScreenPlaces()
 {
-    return {Loading(), MainMenu(), History(), Wheel()};
+    std::vector<SPlaceSpec> specs = {Loading(), MainMenu(), History(), Wheel(), Game()};
+    for (SPlaceSpec& spec : Levels())
+        specs.push_back(std::move(spec));
+    return specs;
 }
 
 #ifndef MKDEMO_HAVE_PLACE

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Demo {
@@ -48,12 +49,46 @@ public:
     // A tone of partials: a sine with a few harmonics of given weights,
     // optionally gliding from one frequency to another.
     void Tone(double start, double length, double hzFrom, double hzTo, double gain, double attack, double decay,
-              std::initializer_list<double> harmonics = {1.0})
+              const std::vector<double>& harmonics = {1.0})
     {
         const size_t first = size_t(std::max(0.0, start) * m_rate);
-        const size_t count = size_t(length * m_rate);
-        double phase = 0;
-        for (size_t i = 0; i < count && first + i < m_samples.size(); ++i) {
+        const size_t count = std::min(size_t(length * m_rate), m_samples.size() > first ? m_samples.size() - first : 0);
+        if (count == 0)
+            return;
+        // The envelope: a linear attack, then a decay by a constant factor
+        // per sample, and a short linear release at the end.
+        const double fall = std::exp(-decay / m_rate);
+        const double release = std::min(0.02, length * 0.25);
+        const size_t attackEnd = std::min(count, size_t(attack * m_rate));
+        const size_t releaseStart = size_t(std::max(0.0, length - release) * m_rate);
+        auto shape = [&](size_t i, double& e) {
+            double v = i < attackEnd ? double(i) / double(std::max<size_t>(attackEnd, 1)) : e;
+            if (i >= attackEnd)
+                e *= fall;
+            if (i >= releaseStart)
+                v *= std::max(0.0, (length - double(i) / m_rate) / release);
+            return v * gain;
+        };
+        if (hzFrom == hzTo) {
+            // Each partial turned by a fixed rotation per sample.
+            int k = 1;
+            for (double w : harmonics) {
+                const double step = 2 * kPi * hzFrom * k++ / m_rate;
+                if (w == 0 || step >= kPi)
+                    continue;
+                const double c = std::cos(step), sn = std::sin(step);
+                double y = 0, x = 1, e = 1;
+                for (size_t i = 0; i < count; ++i) {
+                    const double ny = y * c + x * sn;
+                    x = x * c - y * sn;
+                    y = ny;
+                    m_samples[first + i] += w * shape(i, e) * y;
+                }
+            }
+            return;
+        }
+        double phase = 0, e = 1;
+        for (size_t i = 0; i < count; ++i) {
             const double t = double(i) / m_rate;
             const double hz = hzFrom + (hzTo - hzFrom) * (t / length);
             phase += 2 * kPi * hz / m_rate;
@@ -61,7 +96,7 @@ public:
             int k = 1;
             for (double w : harmonics)
                 v += w * std::sin(phase * k++);
-            m_samples[first + i] += gain * Envelope(t, length, attack, decay) * v;
+            m_samples[first + i] += shape(i, e) * v;
         }
     }
 
@@ -253,50 +288,63 @@ void BuildSounds(CContent& content)
     });
 }
 
-void BuildMusic(CContent& content)
+namespace {
+
+struct SPiece
 {
-    const std::string name = "ogg/music/menu.ogg";
-    if (content.Omitted("menu") || content.Omitted(name))
+    std::string name;
+    int key; // MIDI note of the tonic (minor key)
+    double bpm;
+    bool majorTurn; // the second half turns to the relative major
+    std::vector<double> lead; // harmonics of the melody's voice
+    double pluckDamping;
+    uint32_t seed;
+};
+
+// A calm loop of 16 bars: a pad, a bass on beats one and three, a plucked
+// arpeggio in eighths and a sparse pentatonic melody, with a little reverb.
+void Compose(CContent& content, const SPiece& piece)
+{
+    if (content.Omitted(piece.name))
         return;
-    // 96 beats a minute, 16 bars of four beats: 40 s, a calm loop in A minor.
-    const double beat = 60.0 / 96.0, bar = 4 * beat;
+    const double beat = 60.0 / piece.bpm, bar = 4 * beat;
     const double seconds = 16 * bar;
-    CTrack left(kMusicRate, seconds), right(kMusicRate, seconds);
-    // Chord roots and qualities (minor third 3, major 4).
+    // What both sides share is made once.
+    CTrack left(kMusicRate, seconds), right(kMusicRate, seconds), mid(kMusicRate, seconds);
     struct SChord
     {
-        int root;
+        int root; // above the key
         int third;
     };
-    const SChord progression[8] = {{57, 3}, {53, 4}, {48, 4}, {55, 4}, {50, 3}, {53, 4}, {52, 4}, {57, 3}};
-    CRandom random(96);
-    const int scale[5] = {0, 3, 5, 7, 10}; // A minor pentatonic
+    // i - VI - III - VII, then iv - VI - V - i (or its major turn).
+    const SChord minor[8] = {{0, 3}, {-4, 4}, {3, 4}, {-2, 4}, {5, 3}, {-4, 4}, {7, 4}, {0, 3}};
+    const SChord major[8] = {{0, 3}, {-4, 4}, {3, 4}, {-2, 4}, {3, 4}, {-2, 4}, {5, 3}, {7, 4}};
+    const SChord* progression = piece.majorTurn ? major : minor;
+    CRandom random(piece.seed);
+    const int scale[5] = {0, 3, 5, 7, 10};
     for (int b = 0; b < 16; ++b) {
         const SChord& chord = progression[b % 8];
+        const int root = piece.key + chord.root;
         const double t0 = b * bar;
-        const int tones[3] = {chord.root, chord.root + chord.third, chord.root + 7};
-        // Soft pad: detuned triangles, slow attack, a little wider in stereo.
+        const int tones[3] = {root, root + chord.third, root + 7};
         for (int i = 0; i < 3; ++i) {
             const double hz = NoteHz(tones[i] + 12);
             left.Tone(t0, bar + 0.3, hz * 0.998, hz * 0.998, 0.05, 0.6, 0.35, {1, 0, 0.11, 0, 0.04});
             right.Tone(t0, bar + 0.3, hz * 1.002, hz * 1.002, 0.05, 0.6, 0.35, {1, 0, 0.11, 0, 0.04});
         }
-        // Bass on beats one and three.
         for (int k = 0; k < 2; ++k) {
-            const double hz = NoteHz(chord.root - 12 + (k == 1 ? 7 : 0));
-            left.Tone(t0 + k * 2 * beat, 2 * beat, hz, hz, 0.2, 0.01, 1.2, {1, 0.35, 0.1});
-            right.Tone(t0 + k * 2 * beat, 2 * beat, hz, hz, 0.2, 0.01, 1.2, {1, 0.35, 0.1});
+            const double hz = NoteHz(root - 12 + (k == 1 ? 7 : 0));
+            mid.Tone(t0 + k * 2 * beat, 2 * beat, hz, hz, 0.2, 0.01, 1.2, {1, 0.35, 0.1});
         }
-        // Plucked arpeggio in eighths, panned gently left and right.
         const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e) {
             const int note = tones[pattern[e]] + 12 + (e == 5 ? 12 : 0);
             const double at = t0 + e * beat / 2;
             const double pan = e % 2 == 0 ? 0.65 : 0.35;
-            left.Pluck(at, beat * 1.5, NoteHz(note), 0.22 * (1 - pan) * 2, uint32_t(b * 8 + e));
-            right.Pluck(at, beat * 1.5, NoteHz(note), 0.22 * pan * 2, uint32_t(b * 8 + e + 1000));
+            const uint32_t seed = piece.seed * 131 + uint32_t(b * 8 + e);
+            left.Pluck(at, beat * 1.5, NoteHz(note), 0.44 * (1 - pan), seed, piece.pluckDamping);
+            right.Pluck(at, beat * 1.5, NoteHz(note), 0.44 * pan, seed + 1000, piece.pluckDamping);
         }
-        // A sparse melody from the second half of the first round on.
         if (b >= 4) {
             for (int n = 0; n < 3; ++n) {
                 if (random.Uniform() < 0.3)
@@ -304,15 +352,174 @@ void BuildMusic(CContent& content)
                 const int degree = scale[random.Next() % 5];
                 const double at = t0 + (n == 0 ? 0 : n == 1 ? 1.5 : 2.5) * beat;
                 const double len = n == 2 ? 1.5 * beat : beat;
-                const double hz = NoteHz(69 + degree + 12 * (random.Uniform() < 0.3 ? 1 : 0));
-                left.Tone(at, len, hz, hz, 0.07, 0.02, 2.2, {1, 0.5, 0.25, 0.12});
-                right.Tone(at, len, hz, hz, 0.07, 0.02, 2.2, {1, 0.5, 0.25, 0.12});
+                const double hz = NoteHz(piece.key + 12 + degree + 12 * (random.Uniform() < 0.3 ? 1 : 0));
+                mid.Tone(at, len, hz, hz, 0.07, 0.02, 2.2, piece.lead);
             }
         }
     }
+    for (size_t i = 0; i < mid.Size(); ++i) {
+        left.Samples()[i] += mid.Samples()[i];
+        right.Samples()[i] += mid.Samples()[i];
+    }
     left.Reverb(0.25, 1.6);
     right.Reverb(0.25, 1.7);
-    AddOgg(content, name, kMusicRate, 2, Finish({&left.Samples(), &right.Samples()}, kMusicRate, 0.01));
+    AddOgg(content, piece.name, kMusicRate, 2, Finish({&left.Samples(), &right.Samples()}, kMusicRate, 0.01));
+}
+
+} // namespace
+
+void BuildBoardSounds(CContent& content)
+{
+    auto chime = [](CTrack& t, double start, std::initializer_list<int> notes, double step, double gain) {
+        int i = 0;
+        for (int note : notes) {
+            const double at = start + step * i++;
+            t.Tone(at, 0.35, NoteHz(note), NoteHz(note), gain, 0.003, 9, {1, 0.3, 0.12});
+        }
+    };
+    auto metal = [](CTrack& t, double start, double pitch, double gain) {
+        for (double ratio : {1.0, 2.76, 5.4, 8.93})
+            t.Tone(start, 0.3, pitch * ratio, pitch * ratio, gain / ratio, 0.001, 18);
+    };
+    auto voice = [](CTrack& t, double from, double to, double length) {
+        // A sung vowel: a glide with the harmonics of an open "a".
+        t.Tone(0, length, from, to, 0.6, 0.02, 3, {1, 0.9, 0.8, 0.5, 0.3, 0.15, 0.08});
+    };
+    AddEffect(content, "lattice", 0.35, [&](CTrack& t) {
+        metal(t, 0, 420, 0.6);
+        t.Noise(0, 0.1, 4000, 1500, 0.3, 0.001, 30, 101);
+    });
+    AddEffect(content, "match", 0.4, [&](CTrack& t) { chime(t, 0, {84, 88, 91}, 0.05, 0.3); });
+    AddEffect(content, "mismatch", 0.28, [](CTrack& t) {
+        t.Tone(0, 0.26, 220, 180, 0.4, 0.005, 6, {1, 0.5, 0.3});
+        t.Tone(0, 0.26, 233, 190, 0.3, 0.005, 6, {1, 0.5});
+    });
+    AddEffect(content, "select", 0.12, [](CTrack& t) {
+        t.Tone(0, 0.11, 1320, 1320, 0.4, 0.002, 35, {1, 0.3});
+        t.Noise(0, 0.02, 6000, 3000, 0.2, 0.001, 150, 102);
+    });
+    AddEffect(content, "collision", 0.22, [](CTrack& t) {
+        t.Tone(0, 0.2, 140, 80, 0.8, 0.002, 20, {1, 0.5, 0.2});
+        t.Noise(0, 0.06, 1200, 300, 0.4, 0.001, 50, 103);
+    });
+    AddEffect(content, "amulet_piece_fly", 0.5, [](CTrack& t) {
+        t.Noise(0, 0.48, 500, 4000, 0.5, 0.1, 4, 104);
+        t.Tone(0.1, 0.38, 880, 1760, 0.15, 0.05, 5);
+    });
+    AddEffect(content, "amulet_piece_use", 0.6, [&](CTrack& t) { chime(t, 0, {76, 81, 85, 88}, 0.06, 0.22); });
+    AddEffect(content, "bonus_cancel", 0.28, [&](CTrack& t) { chime(t, 0, {79, 72}, 0.1, 0.3); });
+    AddEffect(content, "bonus_ham", 0.32, [&](CTrack& t) {
+        t.Tone(0, 0.25, 110, 60, 0.8, 0.002, 14, {1, 0.6, 0.2});
+        metal(t, 0, 600, 0.35);
+    });
+    AddEffect(content, "bonus_lightning", 0.5, [](CTrack& t) {
+        t.Noise(0, 0.45, 9000, 2000, 0.7, 0.001, 6, 105);
+        t.Tone(0, 0.3, 1800, 200, 0.25, 0.001, 8, {1, 0.5, 0.3});
+    });
+    AddEffect(content, "bonus_select", 0.22, [&](CTrack& t) { chime(t, 0, {91, 96}, 0.05, 0.25); });
+    AddEffect(content, "match_unlock", 0.4, [&](CTrack& t) {
+        metal(t, 0, 900, 0.3);
+        chime(t, 0.06, {86, 93}, 0.06, 0.22);
+    });
+    AddEffect(content, "glass", 0.32, [&](CTrack& t) {
+        for (double hz : {2100.0, 3350.0, 4710.0})
+            t.Tone(0, 0.3, hz, hz, 0.18, 0.001, 16);
+        t.Noise(0, 0.05, 9000, 5000, 0.3, 0.001, 60, 106);
+    });
+    AddEffect(content, "glass2", 0.5, [](CTrack& t) {
+        t.Noise(0, 0.3, 10000, 4000, 0.6, 0.001, 9, 107);
+        CRandom random(108);
+        for (int i = 0; i < 6; ++i) {
+            const double hz = random.Range(2500, 6000);
+            t.Tone(random.Range(0.02, 0.3), 0.15, hz, hz, 0.12, 0.001, 30);
+        }
+    });
+    AddEffect(content, "girl_go", 0.35, [&](CTrack& t) { voice(t, 420, 620, 0.32); });
+    AddEffect(content, "girl_happy", 0.5, [&](CTrack& t) { voice(t, 500, 760, 0.46); });
+    AddEffect(content, "boy_happy", 0.5, [&](CTrack& t) { voice(t, 240, 380, 0.46); });
+    AddEffect(content, "girl_lever", 0.45, [&](CTrack& t) {
+        t.Noise(0, 0.3, 700, 1400, 0.4, 0.05, 5, 109);
+        t.Tone(0.3, 0.14, 160, 110, 0.7, 0.002, 25, {1, 0.5});
+    });
+    AddEffect(content, "door_open", 0.6, [](CTrack& t) {
+        t.Noise(0, 0.55, 300, 900, 0.6, 0.05, 2.5, 110);
+        t.Tone(0, 0.5, 180, 260, 0.15, 0.05, 3, {1, 0.4, 0.3});
+    });
+    AddEffect(content, "spring", 0.45, [](CTrack& t) {
+        // A boing: a tone whose pitch wobbles as it falls.
+        for (int i = 0; i < 4; ++i)
+            t.Tone(i * 0.1, 0.12, 520 - i * 60.0, 380 - i * 40.0, 0.4 - i * 0.07, 0.002, 10, {1, 0.3});
+    });
+    AddEffect(content, "stone_roll", 0.6, [](CTrack& t) {
+        t.Noise(0, 0.58, 200, 350, 0.9, 0.05, 1.5, 111);
+        t.Tone(0, 0.58, 50, 45, 0.3, 0.05, 2, {1, 0.5});
+    });
+    AddEffect(content, "stone_fly", 0.45, [](CTrack& t) { t.Noise(0, 0.42, 600, 2500, 0.6, 0.08, 4, 112); });
+    AddEffect(content, "match_stick", 0.6, [](CTrack& t) {
+        t.Noise(0, 0.58, 5000, 7000, 0.5, 0.02, 2, 113);
+        t.Noise(0, 0.08, 2000, 800, 0.5, 0.001, 40, 114);
+    });
+    AddEffect(content, "shovel", 0.28, [](CTrack& t) {
+        t.Noise(0, 0.25, 1500, 600, 0.8, 0.005, 10, 115);
+        t.Tone(0, 0.12, 200, 120, 0.3, 0.002, 25);
+    });
+    AddEffect(content, "pickax", 0.3, [&](CTrack& t) {
+        metal(t, 0, 1200, 0.4);
+        t.Noise(0.02, 0.2, 2500, 700, 0.5, 0.002, 14, 116);
+    });
+    AddEffect(content, "dynamite_explosion", 0.6, [](CTrack& t) {
+        t.Noise(0, 0.58, 900, 120, 1.0, 0.002, 4, 117);
+        t.Tone(0, 0.45, 70, 35, 0.8, 0.002, 6, {1, 0.6, 0.3});
+    });
+    AddEffect(content, "bonus_fly", 0.4, [](CTrack& t) {
+        t.Noise(0, 0.38, 800, 3500, 0.4, 0.08, 5, 118);
+        t.Tone(0.05, 0.3, NoteHz(88), NoteHz(95), 0.1, 0.02, 6);
+    });
+    AddEffect(content, "amulet_portal", 0.6, [&](CTrack& t) {
+        t.Noise(0, 0.58, 300, 2000, 0.3, 0.3, 2, 119);
+        chime(t, 0.1, {69, 76, 81, 88}, 0.08, 0.18);
+    });
+    AddEffect(content, "hint", 0.32, [&](CTrack& t) { chime(t, 0, {81, 88}, 0.09, 0.25); });
+    AddEffect(content, "hint_match", 0.4, [&](CTrack& t) { chime(t, 0, {81, 85, 88}, 0.07, 0.22); });
+    AddEffect(content, "bonus_life", 0.55, [&](CTrack& t) { chime(t, 0, {72, 76, 79, 84, 88}, 0.06, 0.2); });
+    // The level screen's own cues.
+    AddEffect(content, "time_low", 0.3, [](CTrack& t) {
+        t.Tone(0, 0.06, 1000, 1000, 0.5, 0.001, 40, {1, 0.4});
+        t.Tone(0.15, 0.06, 800, 800, 0.5, 0.001, 40, {1, 0.4});
+    });
+    AddEffect(content, "level_end", 0.6, [&](CTrack& t) { chime(t, 0, {72, 76, 79, 84, 88, 91}, 0.05, 0.2); });
+    AddEffect(content, "level_pack_end", 0.6, [&](CTrack& t) {
+        chime(t, 0, {67, 72, 76, 79}, 0.07, 0.2);
+        chime(t, 0.3, {84, 88, 91}, 0.0, 0.16);
+    });
+    AddEffect(content, "get_ready", 0.4, [&](CTrack& t) { chime(t, 0, {72, 79}, 0.15, 0.25); });
+    AddEffect(content, "go", 0.32, [&](CTrack& t) { chime(t, 0, {84, 91}, 0.04, 0.3); });
+    AddEffect(content, "time_out", 0.6, [&](CTrack& t) { chime(t, 0, {79, 75, 72, 67}, 0.1, 0.25); });
+    AddEffect(content, "amulet_fly", 0.5, [](CTrack& t) {
+        t.Noise(0, 0.48, 600, 3000, 0.4, 0.1, 4, 120);
+        t.Tone(0.05, 0.42, NoteHz(81), NoteHz(93), 0.15, 0.03, 4, {1, 0.3});
+    });
+}
+
+void BuildMusic(CContent& content)
+{
+    if (content.Omitted("menu"))
+        return;
+    // 96 beats a minute: 16 bars last 40 s, in A minor.
+    Compose(content, {"ogg/music/menu.ogg", 57, 96.0, false, {1, 0.5, 0.25, 0.12}, 0.996, 96});
+}
+
+void BuildLevelMusic(CContent& content, int level)
+{
+    // Each level pack in its own key, tempo and colour of the lead.
+    static const int keys[7] = {52, 55, 50, 57, 53, 48, 56};
+    static const double tempos[7] = {90, 84, 100, 88, 92, 80, 104};
+    const std::string name = "ogg/music/level" + std::to_string(level + 1) + ".ogg";
+    const std::vector<double> leads[7] = {{1, 0.5, 0.25, 0.12}, {1, 0, 0.3, 0, 0.1}, {1, 0.7, 0.4, 0.2, 0.1}, {1, 0.2},
+                                          {1, 0, 0.5, 0, 0.25}, {1, 0.4, 0.1},       {1, 0.6, 0.2, 0.3}};
+    Compose(content,
+            {name, keys[level], tempos[level], level % 2 == 1, leads[level], 0.994 + 0.0008 * level,
+             uint32_t(200 + level)});
 }
 
 } // namespace Demo

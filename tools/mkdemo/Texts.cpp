@@ -65,6 +65,13 @@ const char* const kCredits[kCreditPages] = {
     "tool.",
 };
 
+const char* const kHints[8] = {
+    "Swap these two stones to make a row of three!",     "Well done! Matched stones vanish and new ones fall in.",
+    "Bring the relic piece down to the bottom row.",     "Match next to a lock to break it.",
+    "Glass cubes break when you match beside them.",     "Clear the way and the explorer walks on.",
+    "Click a bonus in the panel, then click the board.", "Drag the tool onto the cell where it is needed.",
+};
+
 } // namespace
 
 std::vector<std::vector<int>> StoryPages()
@@ -104,6 +111,9 @@ std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptio
         s.push_back({"CREDITS" + std::to_string(i), kCredits[i]});
     for (const auto& [id, text] : DialogTexts())
         s.push_back({id, text});
+    s.push_back({"GAME_LEVEL_NUMBER", "Level %d-%d"});
+    for (int i = 0; i < 32; ++i)
+        s.push_back({"HINT" + std::to_string(i), kHints[i % 8]});
     if (options.startLevel >= 0)
         s.push_back({"start_level", std::to_string(options.startLevel)});
     return s;
@@ -124,6 +134,8 @@ std::vector<std::pair<std::string, std::string>> DialogTexts()
         {"MENU_RULES_TITLE", "How to play"},
         {"MENU_CREDITS_TITLE", "Credits"},
         {"MENU_PLAYERS_TITLE", "Players"},
+        {"GAME_MENU_TITLE", "Paused"},
+        {"GAME_STAT_TITLE", "Well done!"},
     };
 }
 
@@ -184,7 +196,7 @@ void BuildXml(CContent& content)
         content.AddText("xml/game.xml", game.str());
 
     // Seven levels; part two of the content fills in the boards.
-    static const char* const kFigures[7] = {"ruby", "amber", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
+    static const char* const kFigures[7] = {"ruby", "aquamarine", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
     const std::vector<std::vector<int>> pages = StoryPages();
     std::ostringstream levels;
     levels << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<levels>\n";
@@ -195,8 +207,8 @@ void BuildXml(CContent& content)
         levels << "    </history>\n";
         for (int sub = 0; sub < 2; ++sub) {
             const int kinds = std::min(7, 4 + level / 2 + sub);
-            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << (1 + sub)
-                   << "\" time=\"" << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
+            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << 2 << "\" time=\""
+                   << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
                    << " bonus0_max_count=\"3\"";
             for (int f = 0; f < kinds; ++f)
                 levels << " fig" << f + 1 << "=\"" << kFigures[(f + level) % 7] << "\"";

@@ -71,10 +71,13 @@ int Build(int argc, char** argv)
 
     Demo::CContent content(options);
     // The parts are independent: each runs on a thread of its own.
-    const std::vector<std::function<void(Demo::CContent&)>> parts = {
-        Demo::BuildMusic, Demo::BuildSounds,  Demo::BuildCommon,  Demo::BuildMainMenu, Demo::BuildHistory,
-        Demo::BuildWheel, Demo::BuildFigures, Demo::BuildEffects, Demo::BuildXml,
+    std::vector<std::function<void(Demo::CContent&)>> parts = {
+        Demo::BuildMusic,   Demo::BuildSounds,      Demo::BuildCommon,  Demo::BuildMainMenu,
+        Demo::BuildHistory, Demo::BuildWheel,       Demo::BuildFigures, Demo::BuildEffects,
+        Demo::BuildXml,     Demo::BuildBoardSounds, Demo::BuildGame,    Demo::BuildLevels,
     };
+    for (int level = 0; level < Demo::kLevelCount; ++level)
+        parts.push_back([level](Demo::CContent& c) { Demo::BuildLevelMusic(c, level); });
     std::vector<std::exception_ptr> failures(parts.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < parts.size(); ++i)

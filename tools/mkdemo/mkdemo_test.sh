@@ -23,6 +23,8 @@ cmp -s a/Tamberwickson.pak "$built" || fail "a second build differs from the bui
 "$tool" lint a/Tamberwickson.pak --scope screens -v > verbose.txt
 grep -qx 'ogg/music/menu.ogg 40.0 s' verbose.txt || fail "menu music length line"
 grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length line"
+"$tool" lint a/Tamberwickson.pak > all.txt 2> err.txt || { cat err.txt; fail "lint of the whole demo pack"; }
+grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
 
 # The splash pictures: full screen, painted (many colours), not alike.
 s0=a/png/splash/splash0-0.png

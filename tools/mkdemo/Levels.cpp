@@ -1,0 +1,106 @@
+// The scenery of the seven levels: a landscape each, the frame around the
+// board, drifting clouds and swaying leaves, the relic picture with its four
+// tiles and the finished relic, and the field under the board.
+#include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/Canvas.h"
+#include "tools/mkdemo/Layout.h"
+#include "tools/mkdemo/Motifs.h"
+
+#include <cmath>
+
+namespace Demo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using namespace Layout;
+
+void PaintCanvasFrame(CCanvas& canvas)
+{
+    cairo_t* cr = canvas.cr();
+    // The board's frame: a gold and dark rim.
+    canvas.RoundRect(kField.x - 10, kField.y - 10, kField.w + 20, kField.h + 20, 14);
+    cairo_set_line_width(cr, 8);
+    canvas.SetColor(Hex(0x4A2E16));
+    cairo_stroke(cr);
+    canvas.RoundRect(kField.x - 6, kField.y - 6, kField.w + 12, kField.h + 12, 10);
+    cairo_set_line_width(cr, 3);
+    canvas.SetColor(Palette::kGold);
+    cairo_stroke(cr);
+    // The relic panel on the right.
+    Draw::SPanelStyle style;
+    style.top = Hex(0x6A4528, 0.85);
+    style.bottom = Hex(0x2E1C0E, 0.9);
+    Draw::Panel(canvas, 520, 96, 260, 440, style);
+    canvas.RoundRect(kRelic.x - 8, kRelic.y - 8, kRelic.w + 16, kRelic.h + 16, 8);
+    canvas.SetColor(Hex(0x120B06, 0.8));
+    cairo_fill(cr);
+}
+
+void PaintCloud(CCanvas& canvas, uint32_t seed)
+{
+    CRandom random(seed);
+    for (int i = 0; i < 7; ++i) {
+        cairo_arc(canvas.cr(), random.Range(40, canvas.Width() - 40), random.Range(30, canvas.Height() - 25),
+                  random.Range(18, 30), 0, 2 * kPi);
+        canvas.SetColor(Hex(0xFFFFFF, 0.9));
+        cairo_fill(canvas.cr());
+    }
+    canvas.Blur(2);
+}
+
+} // namespace
+
+void BuildLevels(CContent& content)
+{
+    CSpriteSheet sheet(content, "spr/levels.spr");
+    for (int level = 0; level < kLevelCount; ++level) {
+        const std::string n = std::to_string(level + 1);
+        CCanvas scene(kScreenW, kScreenH);
+        PaintStory(scene, level, 1);
+        sheet.Add("background" + n, scene);
+        // The relic: its picture, its four tiles and the finished relic.
+        CCanvas relic(kRelic.w, kRelic.h);
+        Draw::Glow(relic, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w / 2.0, Hex(0xFFE8A0, 0.5));
+        Motifs::Relic(relic, level, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w * 0.9);
+        sheet.Add("relic" + n, relic);
+        const Engine::Resources::CBitmapIO::CImage whole = relic.ToImage();
+        for (int t = 0; t < 4; ++t) {
+            const int tw = kRelic.w / 2, th = kRelic.h / 2;
+            Engine::Resources::CBitmapIO::CImage tile;
+            tile.m_width = tw;
+            tile.m_height = th;
+            tile.m_data.resize(size_t(tw) * size_t(th) * 4);
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        tile.m_data[(size_t(y) * size_t(tw) + size_t(x)) * 4 + size_t(c)] =
+                            whole.m_data[(size_t(y + (t / 2) * th) * size_t(kRelic.w) + size_t(x + (t % 2) * tw)) * 4 +
+                                         size_t(c)];
+            sheet.Add("relic" + n + "_tile" + std::to_string(t), {tile});
+        }
+        CCanvas done(kRelicDone.w, kRelicDone.h);
+        Draw::Glow(done, kRelicDone.w / 2.0, kRelicDone.h / 2.0, kRelicDone.w / 2.0, Hex(0xFFF0B0, 0.8));
+        Motifs::Relic(done, level, kRelicDone.w / 2.0, kRelicDone.h / 2.0, kRelicDone.w * 0.7);
+        sheet.Add("relic_done" + n, done);
+    }
+    CCanvas frame(kScreenW, kScreenH);
+    PaintCanvasFrame(frame);
+    sheet.Add("canvas", frame);
+    for (int i = 0; i < 2; ++i) {
+        CCanvas cloud(200, 90);
+        PaintCloud(cloud, uint32_t(40 + i));
+        sheet.Add(i ? "cloud_b" : "cloud_a", cloud);
+    }
+    CCanvas leaf(120, 60);
+    Draw::LeafPath(leaf.cr(), 4, 30, 112, 22, 0);
+    leaf.FillVertical(Hex(0x3A9A50), Hex(0x0E3A1A), 8, 52);
+    sheet.Add("leaf", leaf);
+    CCanvas field(kField.w, kField.h);
+    field.RoundRect(0, 0, kField.w, kField.h, 8);
+    field.FillVertical(Hex(0x0A2A30, 0.75), Hex(0x1A1030, 0.8), 0, kField.h);
+    sheet.Add("field", field);
+    sheet.Finish();
+}
+
+} // namespace Demo
