@@ -12,9 +12,10 @@ namespace Engine::Platform {
 
 namespace {
 
-// Wheel notches between two polls, summed by an event watch while a mouse
-// device exists.
+// Wheel notches between two polls, summed by one event watch while mouse
+// devices exist.
 int g_wheel = 0;
+int g_mouseDevices = 0;
 
 int WatchWheel(void* /*unused*/, SDL_Event* event)
 {
@@ -28,7 +29,7 @@ class CDevice : public IPolledInputDevice
 public:
     explicit CDevice(EPolledDevice kind) : m_kind(kind)
     {
-        if (m_kind == EPolledDevice::Mouse)
+        if (m_kind == EPolledDevice::Mouse && g_mouseDevices++ == 0)
             SDL_AddEventWatch(WatchWheel, nullptr);
     }
 
@@ -111,7 +112,7 @@ public:
         if (--m_references > 0)
             return m_references;
         Unacquire();
-        if (m_kind == EPolledDevice::Mouse)
+        if (m_kind == EPolledDevice::Mouse && --g_mouseDevices == 0)
             SDL_DelEventWatch(WatchWheel, nullptr);
         delete this;
         return 0;
