@@ -3,6 +3,7 @@
 // gets its textures made, and every template (sub-emitters included, through
 // their parents) is run a few steps and drawn into a null device.
 #include "engine/resources/BitmapIO.h"
+#include "engine/resources/ParticleImages.h"
 #include "particles/LumoBuild.h"
 #include "particles/RecordingDevice.h"
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRecordingDevice device;
     device.m_record = false;
     CLumoParticleLibrary library;
+    library.SetImageDecoder(&Engine::Resources::DecodeParticleImage);
     library.InitDevice(&device);
     try {
         CMemoryLumoIO io(data, int(size));

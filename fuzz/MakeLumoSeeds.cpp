@@ -1,6 +1,7 @@
 // Writes the seeds of the lumo target (run by hand: make_lumo_seeds
 // fuzz/corpus/lumo): small files that reach each part of the format, the
 // demo effects, and damaged copies.
+#include "engine/resources/ParticleImages.h"
 #include "particles/DemoEffects.h"
 #include "particles/LumoBuild.h"
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     longer.push_back(0);
     Write(dir + "/trailing.lumo", longer);
     CLumoFile demo(&library);
-    BuildDemoEffects(demo);
+    BuildDemoEffects(demo, &Engine::Resources::EncodeParticleImage);
     Write(dir + "/demo.lumo", SaveLumoFile(demo));
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "particles/DemoEffects.h"
 
-#include "engine/resources/BitmapIO.h"
 #include "particles/LumoBuild.h"
 
 #include <algorithm>
@@ -52,11 +51,9 @@ float ValueNoise(float x, float y, int seed)
 
 // An image of size x size; the painter returns straight (not premultiplied)
 // colour and alpha for a point in -1..1.
-std::vector<uint8_t> Paint(int size, const std::function<void(float, float, float*)>& painter)
+std::vector<uint8_t> Paint(ImageEncoder encode, int size, const std::function<void(float, float, float*)>& painter)
 {
-    Engine::Resources::CBitmapIO::CImage image;
-    image.m_width = image.m_height = size;
-    image.m_data.resize(size_t(size) * size * 4);
+    std::vector<uint8_t> pixels(size_t(size) * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float rgba[4] = {1, 1, 1, 0};
@@ -70,16 +67,14 @@ std::vector<uint8_t> Paint(int size, const std::function<void(float, float, floa
                     sum[i] += rgba[i] * rgba[3];
                 sum[3] += rgba[3];
             }
-            uint8_t* out = &image.m_data[(size_t(y) * size + x) * 4];
+            uint8_t* out = &pixels[(size_t(y) * size + x) * 4];
             const float a = sum[3] / 4;
             for (int i = 0; i < 3; ++i)
                 out[i] = uint8_t(std::clamp(sum[3] > 0 ? sum[i] / sum[3] : 1.0f, 0.0f, 1.0f) * 255 + 0.5f);
             out[3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
         }
     }
-    std::vector<uint8_t> png;
-    Engine::Resources::CBitmapIO::WritePNG(image, png, true, -1);
-    return png;
+    return encode(pixels.data(), size, size);
 }
 
 void Glow(float x, float y, float* c)
@@ -225,17 +220,26 @@ SCurve For(float seconds)
 
 } // namespace
 
-void BuildDemoEffects(CLumoFile& file)
+std::vector<uint8_t> SaveDemoEffects(ImageEncoder encode)
 {
-    AddShape(file, Shape_Glow, "glow", {Paint(64, Glow)}, 32, 32);
+    CLumoParticleLibrary library;
+    CLumoFile file(&library);
+    BuildDemoEffects(file, encode);
+    return SaveLumoFile(file);
+}
+
+void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
+{
+    AddShape(file, Shape_Glow, "glow", {Paint(encode, 64, Glow)}, 32, 32);
     AddShape(file, Shape_Sparkle, "sparkle",
-             {Paint(64, Sparkle(0, 1)), Paint(64, Sparkle(0.3f, 0.8f)), Paint(64, Sparkle(0.6f, 0.6f)),
-              Paint(64, Sparkle(0.9f, 0.8f))},
+             {Paint(encode, 64, Sparkle(0, 1)), Paint(encode, 64, Sparkle(0.3f, 0.8f)),
+              Paint(encode, 64, Sparkle(0.6f, 0.6f)), Paint(encode, 64, Sparkle(0.9f, 0.8f))},
              32, 32, 12);
-    AddShape(file, Shape_Smoke, "smoke", {Paint(64, Smoke(3))}, 32, 32);
-    AddShape(file, Shape_Flame, "flame", {Paint(64, Flame(0)), Paint(64, Flame(1)), Paint(64, Flame(2))}, 24, 32, 10);
-    AddShape(file, Shape_Chip, "chip", {Paint(32, Chip(1)), Paint(32, Chip(2))}, 16, 16);
-    AddShape(file, Shape_Ring, "ring", {Paint(128, Ring)}, 64, 64);
+    AddShape(file, Shape_Smoke, "smoke", {Paint(encode, 64, Smoke(3))}, 32, 32);
+    AddShape(file, Shape_Flame, "flame",
+             {Paint(encode, 64, Flame(0)), Paint(encode, 64, Flame(1)), Paint(encode, 64, Flame(2))}, 24, 32, 10);
+    AddShape(file, Shape_Chip, "chip", {Paint(encode, 32, Chip(1)), Paint(encode, 32, Chip(2))}, 16, 16);
+    AddShape(file, Shape_Ring, "ring", {Paint(encode, 128, Ring)}, 64, 64);
 
     const float up = -kPi / 2;
 

@@ -32,7 +32,7 @@ SCurve SCurve::Constant(float value)
     return curve;
 }
 
-void SColorCurve::Evaluate(float x, float out[4]) const
+void SColorCurve::EvaluateSpan(float x, float out[4]) const
 {
     const size_t n = keys.size();
     if (n == 0) {
@@ -129,8 +129,9 @@ namespace ParticlePool {
 namespace {
 struct SBlock
 {
+    // Records start on a cache line, so that each spans as few as it can.
+    alignas(64) CParticle records[64];
     SBlock* next;
-    CParticle records[64];
 };
 SBlock* g_blocks = nullptr;
 CParticle* g_free = nullptr;

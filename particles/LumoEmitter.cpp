@@ -690,6 +690,8 @@ void CParticleLayer::Age(float time, float step, float c)
         ol[i] = {&curve, curve.keys.empty() ? 0.0f : curve.keys[0].value, curve.keys.size() > 1};
     }
     const bool animated = shape && shape->frames.size() > 1;
+    const SColorCurve& color = m_desc->color;
+    const bool randomColor = color.IsRandom();
     CParticle* p = m_head;
     while (p) {
         CParticle* next = p->next;
@@ -739,10 +741,10 @@ void CParticleLayer::Age(float time, float step, float c)
         const float visibilityOL = ol[7].At(g);
         const float orbitSpinOL = ol[8].At(g);
         const float orbitPullOL = ol[9].At(g);
-        if (!m_desc->color.IsRandom()) {
-            m_desc->color.Evaluate(g, p->color);
+        if (!randomColor) {
+            color.Evaluate(g, p->color);
         } else if (!p->colorChosen) {
-            m_desc->color.Evaluate(LumoRandom::Unit(), p->color);
+            color.Evaluate(LumoRandom::Unit(), p->color);
             p->colorChosen = true;
         }
         p->speed = p->speedBase * speedOL;
@@ -776,6 +778,9 @@ void CParticleLayer::Update(float time, float step)
     const float* wind = owner.GetWind();
     std::vector<ICollider*> colliders;
     owner.GetColliders(colliders);
+    const bool noColliders = colliders.empty();
+    // Locals, so that the writes to particles need not reload them.
+    const float wx = wind[0], wy = wind[1], wz = wind[2];
     int index = 0;
     for (CParticle* p = m_head; p; p = p->next, ++index) {
         float n[3] = {0, 0, 0};
@@ -788,12 +793,14 @@ void CParticleLayer::Update(float time, float step)
             if (is3D)
                 n[2] = Engine::Geometry::NoiseIntegral(h + 940, h + 940 + l) * amp;
         }
-        float w[3];
-        for (int i = 0; i < 3; ++i)
-            w[i] = wind[i] * p->windResponse + p->direction[i] * p->speed;
-        if (colliders.empty()) {
-            for (int i = 0; i < 3; ++i)
-                p->position[i] += w[i] * p->particleScale * (step + n[i]);
+        const float response = p->windResponse, speed = p->speed;
+        const float w[3] = {wx * response + p->direction[0] * speed, wy * response + p->direction[1] * speed,
+                            wz * response + p->direction[2] * speed};
+        if (noColliders) {
+            const float k = p->particleScale;
+            p->position[0] += w[0] * k * (step + n[0]);
+            p->position[1] += w[1] * k * (step + n[1]);
+            p->position[2] += w[2] * k * (step + n[2]);
         } else {
             float position[3], velocity[3], direction[3];
             for (int i = 0; i < 3; ++i) {

@@ -1,4 +1,3 @@
-#include "engine/resources/BitmapIO.h"
 #include "particles/LumoInternal.h"
 
 #include <cstring>
@@ -78,16 +77,12 @@ void CLumoFile::CreateMeshBuffers()
 }
 
 namespace {
-bool Decode(const std::vector<uint8_t>& bytes, Engine::Resources::CBitmapIO::CImage& image)
+bool Decode(ImageDecoder decoder, const std::vector<uint8_t>& bytes, SDecodedImage& image)
 {
-    if (bytes.empty())
+    if (!decoder || bytes.empty() || !decoder(bytes.data(), bytes.size(), image))
         return false;
-    Engine::Resources::CBitmapIO::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
-    if (!Engine::Resources::CBitmapIO::Load(image, file, false, true, true))
-        return false;
-    // Only plain 32-bit pixels reach the device.
-    return image.m_format.IsPlain() && image.m_format.GetBytesPerPixel() == 4 &&
-        image.m_data.size() >= size_t(image.m_width) * size_t(image.m_height) * 4;
+    // A decoder's word on the size is checked before the device reads the pixels.
+    return image.width > 0 && image.height > 0 && image.pixels.size() >= size_t(image.width) * size_t(image.height) * 4;
 }
 } // namespace
 
@@ -96,15 +91,16 @@ void CLumoFile::CreateDeviceObjects()
     LumoGraphics::IDevice* device = m_library ? m_library->GetDevice() : nullptr;
     if (!device)
         return;
+    const ImageDecoder decoder = m_library->GetImageDecoder();
     for (auto& shape : m_shapes) {
         for (SShapeFrame& frame : shape->frames) {
             if (frame.texture)
                 continue;
-            Engine::Resources::CBitmapIO::CImage image;
-            if (!Decode(frame.bytes, image))
+            SDecodedImage image;
+            if (!Decode(decoder, frame.bytes, image))
                 break; // the rest of this shape draws untextured
             LumoGraphics::CBitmap* bitmap = nullptr;
-            int32_t rc = device->CreateBitmap(&bitmap, image.m_data.data(), image.m_width, image.m_height, 0);
+            int32_t rc = device->CreateBitmap(&bitmap, image.pixels.data(), image.width, image.height, 0);
             if (rc < 0 || !bitmap)
                 throw CLumoGraphicsException("Can't create shape bitmap", rc < 0 ? rc : -1);
             std::unique_ptr<LumoGraphics::CBitmap> owned(bitmap);
@@ -118,12 +114,12 @@ void CLumoFile::CreateDeviceObjects()
     for (auto& image : m_ase.images) {
         if (image->bitmap)
             continue;
-        Engine::Resources::CBitmapIO::CImage decoded;
-        if (!Decode(image->bytes, decoded))
+        SDecodedImage decoded;
+        if (!Decode(decoder, image->bytes, decoded))
             continue;
-        image->pixels = std::move(decoded.m_data);
+        image->pixels = std::move(decoded.pixels);
         LumoGraphics::CBitmap* bitmap = nullptr;
-        const int32_t rc = device->CreateBitmap(&bitmap, image->pixels.data(), decoded.m_width, decoded.m_height, 0);
+        const int32_t rc = device->CreateBitmap(&bitmap, image->pixels.data(), decoded.width, decoded.height, 0);
         if (rc < 0 || !bitmap)
             throw CLumoGraphicsException("Can't create mesh bitmap", rc < 0 ? rc : -1);
         image->bitmap.reset(bitmap);

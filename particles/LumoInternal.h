@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/String.h"
+#include "particles/LumoImageCodec.h"
 #include "particles/LumoParticles.h"
 
 #include <cstdint>
@@ -67,7 +68,21 @@ struct SColorCurve
     uint32_t randomWord = 0;
     bool IsRandom() const { return randomWord != 0; }
     // No keys: transparent black.
-    void Evaluate(float x, float out[4]) const;
+    void Evaluate(float x, float out[4]) const
+    {
+        // One key, or a point at or before the first: that key, without a
+        // call (most particles of most layers are here every step).
+        if (!keys.empty() && (keys.size() == 1 || x <= keys[0].time)) {
+            const float* rgba = keys[0].rgba;
+            out[0] = rgba[0];
+            out[1] = rgba[1];
+            out[2] = rgba[2];
+            out[3] = rgba[3];
+            return;
+        }
+        EvaluateSpan(x, out);
+    }
+    void EvaluateSpan(float x, float out[4]) const;
 };
 
 // --- mesh section ------------------------------------------------------------------------
@@ -242,7 +257,9 @@ struct SMeshChoice
     SMesh* mesh = nullptr;
 };
 
-struct SLayerDesc
+// A layer record's plain values: copied as a whole, so that a copy of a
+// layer never needs a list of its fields.
+struct SLayerFields
 {
     uint32_t hasShape = 0;
     uint32_t shapeId = 0;
@@ -257,15 +274,21 @@ struct SLayerDesc
     SCurve curves[LC_Count];
     float attachment = 0;
     uint32_t olderOnTop = 0;
-    std::vector<std::unique_ptr<CLumoParticleEmitter>> subTemplates;
     uint32_t orientationMode = 0;
     float angles[3] = {};
     std::vector<SMeshChoice> meshChoices;
     uint32_t sourceAlpha = 0;
     uint32_t burstCount = 0;
     float pivot[2] = {};
+};
+
+struct SLayerDesc : SLayerFields
+{
+    std::vector<std::unique_ptr<CLumoParticleEmitter>> subTemplates;
 
     SLayerDesc();
+    // The plain values of another layer, without its sub-emitter templates.
+    explicit SLayerDesc(const SLayerFields& fields) : SLayerFields(fields) {}
     ~SLayerDesc();
     SLayerDesc(SLayerDesc&&) noexcept;
     SLayerDesc& operator=(SLayerDesc&&) noexcept;
@@ -295,32 +318,40 @@ struct SAttached
     CLumoParticleEmitter* emitter;
 };
 
+// Laid out by use: the first cache line holds what motion reads, the next
+// two what ageing and drawing read, the last what only birth, orbits,
+// attachment and meshes need.
 struct CParticle
 {
+    CParticle* next;
+    CParticle* prev;
+    std::vector<SAttached>* attached; // null when none
     float position[3];
-    float birthOffset[3];
-    float orbitCentre[3];
     float direction[3];
+    float speed, windResponse, particleScale, noise;
+
     float noisePhase;
-    float reserved;
-    float angle, speed, size, spin, meshSpin, particleScale, noise, windResponse, orbitSpin, orbitPull;
-    float visibility, visibilityBase, birthTime;
-    float speedBase, spinBase, meshSpinBase, noiseBase, sizeBase, weightBase, windBase, orbitSpinBase, orbitPullBase,
-        reservedValue;
-    float life;
-    float color[4];
-    float tint[4];
-    float tintAmount;
-    SMesh* mesh;
-    float meshAxis[3];
-    float meshAngle;
-    float meshScale;
+    float orbitSpin, orbitPull;
+    float angle, spin, meshAngle, meshSpin;
+    float size, visibility;
     bool alive;
     bool colorChosen;
     int frame;
-    std::vector<SAttached>* attached; // null when none
-    CParticle* prev;
-    CParticle* next;
+    float color[4];
+    float tintAmount;
+
+    float tint[4];
+    float birthTime, life;
+    float sizeBase, speedBase, spinBase, meshSpinBase, noiseBase, weightBase, windBase, visibilityBase, orbitSpinBase,
+        orbitPullBase;
+
+    float birthOffset[3];
+    float orbitCentre[3];
+    float reserved;
+    float reservedValue;
+    SMesh* mesh;
+    float meshAxis[3];
+    float meshScale;
 };
 
 // The process-wide free list of particle records, filled 64 at a time.
@@ -540,6 +571,10 @@ public:
     void DoneDevice() override;
     int32_t GetMaxParticles() const override { return m_maxParticles; }
 
+    // The reader of shape frames and mesh images; without one every frame
+    // draws untextured.
+    void SetImageDecoder(ImageDecoder decoder) { m_decoder = decoder; }
+    ImageDecoder GetImageDecoder() const { return m_decoder; }
     LumoGraphics::IDevice* GetDevice() const { return m_device; }
     LumoGraphics::IVertexBuffer2* GetVertexBuffer() const { return m_vertexBuffer; }
     uint8_t* GetStaging() { return m_staging.data(); }
@@ -551,6 +586,7 @@ private:
     LumoGraphics::IVertexBuffer2* m_vertexBuffer = nullptr;
     std::vector<uint8_t> m_staging;
     int m_maxParticles;
+    ImageDecoder m_decoder = nullptr;
 };
 
 // Random values of the library, all from the engine's one generator.

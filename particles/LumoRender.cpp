@@ -20,28 +20,33 @@ struct SVertex
 };
 static_assert(sizeof(SVertex) == 28, "particle vertices are 28 bytes");
 
-uint32_t ToByte(float value)
+// Channels outside 0..1 (curves and tints are not bounded) are clamped
+// before packing, so they never wrap into another colour; an undefined
+// channel packs as 0.
+inline float Clamp01(float value)
 {
-    // Channels outside 0..1 (curves and tints are not bounded) are clamped
-    // before packing, so they never wrap into another colour.
-    if (!(value > 0))
-        return 0;
-    if (value >= 1)
-        return 255;
-    return uint32_t(value * 255 + 0.5f);
+    value = value > 0 ? value : 0;
+    return value < 1 ? value : 1;
 }
 
-uint32_t PackColor(const CParticle& p, bool rgba)
+inline uint32_t ToByte(float value)
 {
-    float ch[4];
+    return uint32_t(Clamp01(value) * 255 + 0.5f);
+}
+
+inline uint32_t PackColor(const CParticle& p, bool rgba)
+{
+    float r = p.color[0], g = p.color[1], b = p.color[2], a = p.color[3];
     const float t = p.tintAmount;
-    for (int i = 0; i < 4; ++i)
-        ch[i] = (1 - t) * p.color[i] + t * p.tint[i];
-    const uint32_t r = ToByte(ch[0]), g = ToByte(ch[1]), b = ToByte(ch[2]);
-    float alpha = ch[3];
-    alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
-    const uint32_t a = ToByte(p.visibility * alpha);
-    return rgba ? (a << 24 | b << 16 | g << 8 | r) : (a << 24 | r << 16 | g << 8 | b);
+    if (t != 0) {
+        r = (1 - t) * r + t * p.tint[0];
+        g = (1 - t) * g + t * p.tint[1];
+        b = (1 - t) * b + t * p.tint[2];
+        a = (1 - t) * a + t * p.tint[3];
+    }
+    const uint32_t R = ToByte(r), G = ToByte(g), B = ToByte(b);
+    const uint32_t A = ToByte(p.visibility * Clamp01(a));
+    return rgba ? (A << 24 | B << 16 | G << 8 | R) : (A << 24 | R << 16 | G << 8 | B);
 }
 
 class CBatch
@@ -102,23 +107,21 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba, cons
 {
     const float* origin = context.origin;
     const float a = context.attachment;
-    float pos[3];
-    for (int i = 0; i < 3; ++i) {
-        const float anchored = origin[i] + p.birthOffset[i];
-        if (a == 0)
-            pos[i] = p.position[i];
-        else if (a == 1)
-            pos[i] = anchored;
-        else
-            pos[i] = p.position[i] + a * (anchored - p.position[i]);
+    float pos[3] = {p.position[0], p.position[1], p.position[2]};
+    if (a != 0) {
+        for (int i = 0; i < 3; ++i) {
+            const float anchored = origin[i] + p.birthOffset[i];
+            pos[i] = a == 1 ? anchored : pos[i] + a * (anchored - pos[i]);
+        }
     }
     const uint32_t color = PackColor(p, rgba);
     const float W = p.size * m_half[0], H = p.size * m_half[1];
     const float scale = context.scale;
     const CLumoParticleEmitter::SVector offset = context.offset;
     const float px = m_desc->pivot[0], py = m_desc->pivot[1];
-    const float us[4] = {m_uv[0], m_uv[2], m_uv[2], m_uv[0]};
-    const float vs[4] = {m_uv[1], m_uv[1], m_uv[3], m_uv[3]};
+    const float uL = m_uv[0], vT = m_uv[1], uR = m_uv[2], vB = m_uv[3];
+    const float us[4] = {uL, uR, uR, uL};
+    const float vs[4] = {vT, vT, vB, vB};
     if (!context.oriented) {
         const float cg = std::cos(p.angle), sg = std::sin(p.angle);
         const float ux = W * cg, uy = W * sg, vx = -H * sg, vy = H * cg;
@@ -127,22 +130,19 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba, cons
         // Corners top-left, top-right, bottom-right, bottom-left: c - U - V,
         // c + U - V, c + U + V, c - U + V.
         const float ax = ux + vx, ay = uy + vy, bx = ux - vx, by = uy - vy;
-        const float xs[4] = {cx - ax, cx + bx, cx + ax, cx - bx};
-        const float ys[4] = {cy - ay, cy + by, cy + ay, cy - by};
         const float z = scale * pos[2] + offset.z;
         auto* v = reinterpret_cast<SVertex*>(out);
         if (!context.transform) {
-            for (int k = 0; k < 4; ++k) {
-                v[k].x = scale * xs[k] + offset.x;
-                v[k].y = scale * ys[k] + offset.y;
-                v[k].z = z;
-                v[k].rhw = 1.0f;
-                v[k].color = color;
-                v[k].u = us[k];
-                v[k].v = vs[k];
-            }
+            const float sx = scale * cx + offset.x, sy = scale * cy + offset.y;
+            const float sax = scale * ax, say = scale * ay, sbx = scale * bx, sby = scale * by;
+            v[0] = {sx - sax, sy - say, z, 1.0f, color, uL, vT};
+            v[1] = {sx + sbx, sy + sby, z, 1.0f, color, uR, vT};
+            v[2] = {sx + sax, sy + say, z, 1.0f, color, uR, vB};
+            v[3] = {sx - sbx, sy - sby, z, 1.0f, color, uL, vB};
             return;
         }
+        const float xs[4] = {cx - ax, cx + bx, cx + ax, cx - bx};
+        const float ys[4] = {cy - ay, cy + by, cy + ay, cy - by};
         const float* m = context.matrix;
         for (int k = 0; k < 4; ++k) {
             const float x = scale * xs[k] + offset.x;
@@ -278,28 +278,54 @@ int CParticleLayer::Render(int maxParticles, bool random)
     CBatch batch(*library);
     int pendingFrame = -1;
     int considered = 0;
-    for (CParticle* p = start; p; p = newestFirst ? p->next : p->prev) {
-        if (maxParticles > 0) {
-            if (random) {
-                if (m_count > maxParticles && int(LumoRandom::Next() % uint32_t(m_count)) >= maxParticles)
-                    continue;
-            } else if (considered >= maxParticles) {
-                break;
+    const auto drawAll = [&](auto write) {
+        for (CParticle* p = start; p; p = newestFirst ? p->next : p->prev) {
+            if (maxParticles > 0) {
+                if (random) {
+                    if (m_count > maxParticles && int(LumoRandom::Next() % uint32_t(m_count)) >= maxParticles)
+                        continue;
+                } else if (considered >= maxParticles) {
+                    break;
+                }
             }
+            ++considered;
+            if (!(p->visibility > 0.01f) || !p->alive)
+                continue;
+            if (p->frame != pendingFrame) {
+                batch.Flush();
+                pendingFrame = p->frame;
+                LumoGraphics::ITexture* texture = nullptr;
+                if (shape && p->frame >= 0 && size_t(p->frame) < shape->frames.size())
+                    texture = shape->frames[size_t(p->frame)].texture.get();
+                device->SetTexture(0, texture);
+            }
+            write(*p, batch.NextQuad(), device->IsColorRGBA());
+            batch.Added();
         }
-        ++considered;
-        if (!(p->visibility > 0.01f) || !p->alive)
-            continue;
-        if (p->frame != pendingFrame) {
-            batch.Flush();
-            pendingFrame = p->frame;
-            LumoGraphics::ITexture* texture = nullptr;
-            if (shape && p->frame >= 0 && size_t(p->frame) < shape->frames.size())
-                texture = shape->frames[size_t(p->frame)].texture.get();
-            device->SetTexture(0, texture);
-        }
-        WriteQuad(*p, batch.NextQuad(), device->IsColorRGBA(), context);
-        batch.Added();
+    };
+    if (context.oriented || context.transform || context.attachment != 0) {
+        drawAll([&](const CParticle& p, uint8_t* out, bool rgba) { WriteQuad(p, out, rgba, context); });
+    } else {
+        // The common quad: flat, drawn where the particle is, no transform.
+        const float scale = context.scale, ox = context.offset.x, oy = context.offset.y, oz = context.offset.z;
+        const float px = m_desc->pivot[0], py = m_desc->pivot[1];
+        const float hw = m_half[0], hh = m_half[1];
+        const float uL = m_uv[0], vT = m_uv[1], uR = m_uv[2], vB = m_uv[3];
+        drawAll([&](const CParticle& p, uint8_t* out, bool rgba) {
+            const uint32_t color = PackColor(p, rgba);
+            const float W = p.size * hw, H = p.size * hh;
+            const float cg = std::cos(p.angle), sg = std::sin(p.angle);
+            const float ux = W * cg, uy = W * sg, vx = -H * sg, vy = H * cg;
+            const float cx = p.position[0] - px * ux - py * vx;
+            const float cy = p.position[1] - px * uy - py * vy;
+            const float sx = scale * cx + ox, sy = scale * cy + oy, z = scale * p.position[2] + oz;
+            const float ax = scale * (ux + vx), ay = scale * (uy + vy), bx = scale * (ux - vx), by = scale * (uy - vy);
+            auto* v = reinterpret_cast<SVertex*>(out);
+            v[0] = {sx - ax, sy - ay, z, 1.0f, color, uL, vT};
+            v[1] = {sx + bx, sy + by, z, 1.0f, color, uR, vT};
+            v[2] = {sx + ax, sy + ay, z, 1.0f, color, uR, vB};
+            v[3] = {sx - bx, sy - by, z, 1.0f, color, uL, vB};
+        });
     }
     batch.Flush();
     return result + batch.Drawn();

@@ -11,6 +11,8 @@
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/resources/MapFile.h"
+#include "engine/resources/ParticleImages.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/platform/MessageBox.h"
 #include "particles/LumoException.h"
@@ -124,6 +126,7 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
         // The renderer's sprite-file manager, with the bitmap reload that
         // runs first after a device restore.
         Graphics::InstallSprFileManager(*graphics);
+        Graphics::InstallMapFileManager(*graphics);
         return true;
     }
     graphics->Destroy();
@@ -137,7 +140,7 @@ uint32_t CApplication::StartGraphicsParts(uint32_t parts)
 {
     uint32_t started = 0;
     if (parts & GraphicsPart_Particles) {
-        m_particleSystem = std::make_unique<Particles::CParticleSystem>(m_graphics);
+        m_particleSystem = std::make_unique<Particles::CParticleSystem>(m_graphics, &Resources::DecodeParticleImage);
         // A library that cannot bind to the renderer is a missing part.
         try {
             m_particleSystem->InitDevice();

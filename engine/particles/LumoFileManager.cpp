@@ -96,54 +96,36 @@ void CLumoFile::CreateDeviceObjects()
 
 CLumoFileManager::~CLumoFileManager() = default;
 
-CString CLumoFileManager::NormaliseName(const CString& name)
+std::vector<CString> CLumoFileManager::GetFileNames() const
 {
-    CString normal = name;
-    normal.Replace("\\", "/");
-    return normal;
-}
-
-int CLumoFileManager::GetUseCount(const CString& name) const
-{
-    auto it = m_files.find(NormaliseName(name));
-    return it == m_files.end() ? 0 : it->second.uses;
+    std::vector<CString> names;
+    for (const auto& entry : m_entries)
+        names.push_back(entry.first);
+    return names;
 }
 
 ref_ptr<CSharedLumoFile> CLumoFileManager::OpenLumoFile(const CString& name)
 {
-    const CString key = NormaliseName(name);
-    auto it = m_files.find(key);
-    if (it != m_files.end() && it->second.file) {
-        ++it->second.uses;
-        return it->second.file;
+    if (ref_ptr<CSharedLumoFile> found = FindObject(name)) {
+        AddObject(found.get_raw());
+        return found;
     }
-    CFile file;
-    file.OpenSafe(name);
-    CLumoFileIO io(&file);
     LumoParticles::ILumoParticleLibrary* library = m_system ? m_system->GetLibrary() : nullptr;
     if (!library)
         throw LumoParticles::CLumoException("No particle library for .lumo files");
-    ref_ptr<CSharedLumoFile> shared = new CSharedLumoFile(key, library->ReadFrom(&io));
-    m_files[key] = SEntry{1, shared};
+    CFile file;
+    file.OpenSafe(name);
+    CLumoFileIO io(&file);
+    ref_ptr<CSharedLumoFile> shared = new CSharedLumoFile(NormaliseName(name), library->ReadFrom(&io));
+    AddObject(shared.get_raw());
     file.Close();
     return shared;
 }
 
-void CLumoFileManager::ReleaseLumoFile(CSharedLumoFile* file)
-{
-    if (!file)
-        return;
-    auto it = m_files.find(file->GetName());
-    if (it == m_files.end() || it->second.file.get_raw() != file)
-        return;
-    if (--it->second.uses <= 0)
-        m_files.erase(it);
-}
-
 void CLumoFileManager::DestroyDeviceObjects()
 {
-    for (auto& entry : m_files)
-        entry.second.file->GetFile()->DestroyDeviceObjects();
+    for (auto& entry : m_entries)
+        entry.second.object->GetFile()->DestroyDeviceObjects();
 }
 
 // --- local managers ----------------------------------------------------------------------
@@ -154,21 +136,24 @@ CLumoFileLocalManager::CLumoFileLocalManager(CParticleSystem* system) : m_manage
 
 CLumoFileLocalManager::~CLumoFileLocalManager()
 {
+    // The owner's views (and with them its effects) go before the uses
+    // that keep the shared files alive.
     m_files.clear();
-    for (auto& use : m_uses)
-        m_manager->ReleaseLumoFile(use.get_raw());
-    m_uses.clear();
+    for (const auto& load : GetLoads())
+        m_manager->ReleaseLumoFile(load.get_raw());
 }
 
 ref_ptr<CLumoFile> CLumoFileLocalManager::LoadFile(const CString& name)
 {
     ref_ptr<CSharedLumoFile> shared = m_manager->OpenLumoFile(name);
-    m_uses.push_back(shared);
+    const bool known = Contains(shared.get_raw());
+    Add(shared.get_raw());
     ref_ptr<CLumoFile> file;
-    for (auto& own : m_files)
-        if (own->GetShared() == shared.get_raw())
-            file = own;
-    if (!file) {
+    if (known) {
+        for (auto& own : m_files)
+            if (own->GetShared() == shared.get_raw())
+                file = own;
+    } else {
         file = new CLumoFile(shared, name);
         m_files.push_back(file);
     }
@@ -238,7 +223,7 @@ void CLumoFileLocalManager::MoveEmitters(float time, float step)
                                         effect->m_position[2], effect->m_emitting);
 }
 
-ref_ptr<CLumoFile> CLumoFileLocalManager::GetObjectAt(int index) const
+ref_ptr<CLumoFile> CLumoFileLocalManager::GetFileAt(int index) const
 {
     if (index < 0 || index >= int(m_files.size()))
         return nullptr;

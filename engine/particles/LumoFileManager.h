@@ -10,9 +10,10 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/graphics/LocalObjectManager.h"
+#include "engine/graphics/ObjectManager.h"
 #include "engine/reflection/Vector2.h"
 
-#include <map>
 #include <vector>
 
 namespace LumoParticles {
@@ -102,12 +103,13 @@ private:
     std::vector<ref_ptr<CLumoParticleEmitter>> m_emitters;
 };
 
-// The process-wide table of loaded effect files, by normalised name.
-class CLumoFileManager
+// The process-wide table of loaded effect files, by normalised name, with
+// the number of uses each has.
+class CLumoFileManager : public CReferenced, public Graphics::CObjectManager<CSharedLumoFile>
 {
 public:
     explicit CLumoFileManager(CParticleSystem* system = nullptr) : m_system(system) {}
-    ~CLumoFileManager();
+    ~CLumoFileManager() override;
     CLumoFileManager(const CLumoFileManager&) = delete;
     CLumoFileManager& operator=(const CLumoFileManager&) = delete;
 
@@ -117,35 +119,26 @@ public:
     // damaged.
     ref_ptr<CSharedLumoFile> OpenLumoFile(const CString& name);
     // One use fewer; the file goes with its last use.
-    void ReleaseLumoFile(CSharedLumoFile* file);
+    void ReleaseLumoFile(CSharedLumoFile* file) { ReleaseObject(file); }
     // Releases the device objects of every loaded file, before the renderer
     // and the library go.
     void DestroyDeviceObjects();
 
-    int GetFileCount() const { return int(m_files.size()); }
+    int GetFileCount() const { return GetObjectCount(); }
     // The loaded files' names, in name order (the resource report).
-    std::vector<CString> GetFileNames() const
-    {
-        std::vector<CString> names;
-        for (const auto& entry : m_files)
-            names.push_back(entry.first);
-        return names;
-    }
-    int GetUseCount(const CString& name) const;
-    static CString NormaliseName(const CString& name);
+    std::vector<CString> GetFileNames() const;
+    int GetUseCount(const CString& name) const { return GetLoadCount(name); }
+    static CString NormaliseName(const CString& name) { return Graphics::NormalizeFileName(name); }
 
 private:
-    struct SEntry
-    {
-        int uses = 0;
-        ref_ptr<CSharedLumoFile> file;
-    };
     CParticleSystem* m_system;
-    std::map<CString, SEntry> m_files;
 };
 
-// The effect files one owner uses and the effects it runs from them.
-class CLumoFileLocalManager : public CReferenced
+// The effect files one owner uses and the effects it runs from them. The
+// loads (repeats kept) and the distinct shared files are the local
+// manager's lists; beside each distinct file the owner keeps its own view
+// with its own effects.
+class CLumoFileLocalManager : public CReferenced, public Graphics::CLocalObjectManager<CSharedLumoFile>
 {
 public:
     explicit CLumoFileLocalManager(CLumoFileManager* manager);
@@ -166,14 +159,13 @@ public:
     void UpdateParticles(float time, float step);
     void MoveEmitters(float time, float step);
 
-    // The files in first-load order.
-    int GetObjectCount() const { return int(m_files.size()); }
-    ref_ptr<CLumoFile> GetObjectAt(int index) const;
+    // The owner's files in first-load order.
+    int GetFileCount() const { return int(m_files.size()); }
+    ref_ptr<CLumoFile> GetFileAt(int index) const;
 
 private:
     CLumoFileManager* m_manager;
-    std::vector<ref_ptr<CSharedLumoFile>> m_uses;
-    std::vector<ref_ptr<CLumoFile>> m_files;
+    std::vector<ref_ptr<CLumoFile>> m_files; // parallel to the distinct list
 };
 
 } // namespace Engine::Particles

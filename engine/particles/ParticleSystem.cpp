@@ -6,10 +6,12 @@
 
 namespace Engine::Particles {
 
-CParticleSystem::CParticleSystem(Graphics::CGraphics* graphics)
-    : m_graphics(graphics), m_fileManager(this),
-      m_library(std::make_unique<LumoParticles::CLumoParticleLibrary>(kMaxParticles))
+CParticleSystem::CParticleSystem(Graphics::CGraphics* graphics, LumoParticles::ImageDecoder decoder)
+    : m_graphics(graphics), m_fileManager(this)
 {
+    auto library = std::make_unique<LumoParticles::CLumoParticleLibrary>(kMaxParticles);
+    library->SetImageDecoder(decoder);
+    m_library = std::move(library);
     if (graphics) {
         m_textures = std::make_unique<Graphics::CTextureSet>(graphics);
         m_device = std::make_unique<CLumoGraphics_Engine>(graphics, m_textures.get());

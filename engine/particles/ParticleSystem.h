@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/particles/LumoFileManager.h"
+#include "particles/LumoImageCodec.h"
 
 #include <memory>
 
@@ -28,8 +29,10 @@ class CParticleSystem
 public:
     static constexpr int kMaxParticles = 512;
 
-    // Without a renderer there is no device adapter (tools, tests).
-    explicit CParticleSystem(Graphics::CGraphics* graphics);
+    // Without a renderer there is no device adapter (tools, tests). The
+    // decoder reads the effect files' shape frames (the engine's codecs,
+    // which live above this module); without one they draw untextured.
+    explicit CParticleSystem(Graphics::CGraphics* graphics, LumoParticles::ImageDecoder decoder = nullptr);
     ~CParticleSystem();
     CParticleSystem(const CParticleSystem&) = delete;
     CParticleSystem& operator=(const CParticleSystem&) = delete;

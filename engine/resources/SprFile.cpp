@@ -6,7 +6,7 @@
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Texture.h"
-#include "engine/resources/ObjectManager.h"
+#include "engine/graphics/ObjectManager.h"
 
 #include <algorithm>
 #include <cmath>

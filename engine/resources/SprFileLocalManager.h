@@ -2,7 +2,7 @@
 // gives every load back.
 #pragma once
 
-#include "engine/resources/LocalObjectManager.h"
+#include "engine/graphics/LocalObjectManager.h"
 #include "engine/resources/SprFile.h"
 
 namespace Engine::Graphics {

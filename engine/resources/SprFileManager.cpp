@@ -19,13 +19,6 @@ void OpenSprFile(CFile& file, const CString& path)
 
 } // namespace
 
-CString NormalizeFileName(const CString& path)
-{
-    CString name = path;
-    name.Replace("\\", "/");
-    return name;
-}
-
 CSprFileManager::~CSprFileManager() = default;
 
 ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const CString& path, bool delayed)

@@ -5,7 +5,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/File.h"
-#include "engine/resources/ObjectManager.h"
+#include "engine/graphics/ObjectManager.h"
 #include "engine/resources/SprFile.h"
 
 #include <functional>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,12 +16,32 @@ namespace LumoTest {
 
 using namespace LumoParticles;
 
+// The tests' image format, so that frames need no codec: "RAW4", width and
+// height as bytes, then the pixels.
+inline std::vector<uint8_t> EncodeRaw(int width, int height, uint8_t value)
+{
+    std::vector<uint8_t> bytes = {'R', 'A', 'W', '4', uint8_t(width), uint8_t(height)};
+    bytes.resize(bytes.size() + size_t(width) * size_t(height) * 4, value);
+    return bytes;
+}
+
+inline bool DecodeRaw(const uint8_t* data, size_t size, SDecodedImage& image)
+{
+    if (size < 6 || std::memcmp(data, "RAW4", 4) != 0)
+        return false;
+    image.width = data[4];
+    image.height = data[5];
+    image.pixels.assign(data + 6, data + size);
+    return true;
+}
+
 class LumoFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         Engine::CRandom::GetInstance().Seed(20261214);
+        library.SetImageDecoder(&DecodeRaw);
         library.InitDevice(&device);
         file = std::make_unique<CLumoFile>(&library);
     }
@@ -45,33 +66,7 @@ protected:
         return emitters.back().get();
     }
 
-    static SLayerDesc CopyLayer(const SLayerDesc& from)
-    {
-        SLayerDesc to;
-        to.hasShape = from.hasShape;
-        to.shapeId = from.shapeId;
-        to.shape = from.shape;
-        to.additive = from.additive;
-        to.rotationMode = from.rotationMode;
-        to.initialRotation = from.initialRotation;
-        to.flipU = from.flipU;
-        to.flipV = from.flipV;
-        to.flags = from.flags;
-        to.color = from.color;
-        for (int i = 0; i < LC_Count; ++i)
-            to.curves[i] = from.curves[i];
-        to.attachment = from.attachment;
-        to.olderOnTop = from.olderOnTop;
-        to.orientationMode = from.orientationMode;
-        to.meshChoices = from.meshChoices;
-        for (int i = 0; i < 3; ++i)
-            to.angles[i] = from.angles[i];
-        to.sourceAlpha = from.sourceAlpha;
-        to.burstCount = from.burstCount;
-        to.pivot[0] = from.pivot[0];
-        to.pivot[1] = from.pivot[1];
-        return to;
-    }
+    static SLayerDesc CopyLayer(const SLayerDesc& from) { return SLayerDesc(static_cast<const SLayerFields&>(from)); }
 
     // A layer emitting `rate` particles per second that live `life` curve units.
     static SLayerDesc RateLayer(float rate, float life = 50)

@@ -2,7 +2,6 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
-#include "engine/resources/BitmapIO.h"
 
 #include <functional>
 
@@ -223,17 +222,17 @@ TEST_F(ParticlesFormat, LibraryVersionAndMissingNames)
 
 TEST_F(ParticlesFormat, UndecodableFramesLeaveTheRestOfTheShapeUntextured)
 {
-    Engine::Resources::CBitmapIO::CImage image;
-    image.m_width = image.m_height = 1;
-    image.m_data.assign(4, 200);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Engine::Resources::CBitmapIO::WritePNG(image, png, true, -1));
-    AddShape(*file, 1, "a", {png, {1, 2, 3}, png}, 4, 4);
+    const std::vector<uint8_t> frame = EncodeRaw(1, 1, 200);
+    // A frame whose header promises more pixels than it holds is refused too.
+    AddShape(*file, 1, "a", {frame, {1, 2, 3}, frame}, 4, 4);
+    AddShape(*file, 2, "b", {EncodeRaw(2, 2, 1), {'R', 'A', 'W', '4', 9, 9, 0}}, 4, 4);
     file->CreateDeviceObjects();
     const auto& frames = file->GetShapes()[0]->frames;
     EXPECT_NE(frames[0].texture, nullptr);
     EXPECT_EQ(frames[1].texture, nullptr);
     EXPECT_EQ(frames[2].texture, nullptr);
+    EXPECT_NE(file->GetShapes()[1]->frames[0].texture, nullptr);
+    EXPECT_EQ(file->GetShapes()[1]->frames[1].texture, nullptr);
     file->ReleaseTextures();
     EXPECT_EQ(static_cast<CRecordingDevice::CTexture*>(frames[0].texture.get())->m_invalidated, 1);
 }

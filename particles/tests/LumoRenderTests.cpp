@@ -1,7 +1,5 @@
 #include "LumoFixture.h"
 
-#include "engine/resources/BitmapIO.h"
-
 #include <cmath>
 
 namespace LumoTest {
@@ -122,12 +120,8 @@ TEST_F(ParticlesDrawing, BatchesSplitAtTheMaximumAndAtFrameChanges)
     EXPECT_EQ(device.m_textureCalls.size(), 1u);
 
     // Two-frame animation, one particle per frame step: alternating frames.
-    Engine::Resources::CBitmapIO::CImage image;
-    image.m_width = image.m_height = 2;
-    image.m_data.assign(16, 255);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Engine::Resources::CBitmapIO::WritePNG(image, png, true, -1));
-    SShape& shape = AddShape(*file, 9, "blink", {png, png}, 8, 4, 8);
+    const std::vector<uint8_t> frame = EncodeRaw(2, 2, 255);
+    SShape& shape = AddShape(*file, 9, "blink", {frame, frame}, 8, 4, 8);
     file->CreateDeviceObjects();
     EXPECT_EQ(device.m_texturesAlive, 2);
     SLayerDesc blinking = MakeLayerDesc();

@@ -14,6 +14,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "engine/resources/ParticleImages.h"
 #include "particles/LumoParticles.h"
 
 #include <cstdio>
@@ -113,7 +114,7 @@ int Run(const char* path, const char* emitterName, const char* out)
     bool saved = false;
     int best = -1, lit = 0;
     {
-        Particles::CParticleSystem system(graphics.get());
+        Particles::CParticleSystem system(graphics.get(), &Resources::DecodeParticleImage);
         system.InitDevice();
         ref_ptr<Particles::CLumoFileLocalManager> local = new Particles::CLumoFileLocalManager(&system);
         ref_ptr<Particles::CLumoFile> effects = local->LoadFile(file.filename().string().c_str());

@@ -10,6 +10,7 @@
 #include "tools/common/ToolSupport.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
+#include "engine/resources/ParticleImages.h"
 #include "particles/DemoEffects.h"
 #include "particles/LumoBuild.h"
 #include "particles/RecordingDevice.h"
@@ -60,10 +61,7 @@ std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
 
 int Make(const char* out)
 {
-    CLumoParticleLibrary library;
-    CLumoFile file(&library);
-    BuildDemoEffects(file);
-    WriteBytes(out, SaveLumoFile(file));
+    WriteBytes(out, SaveDemoEffects(&Engine::Resources::EncodeParticleImage));
     return 0;
 }
 

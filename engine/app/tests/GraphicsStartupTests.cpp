@@ -548,6 +548,8 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
                                                "    [SampleFileManager end]",
                                                "    [SprFileManager begin]",
                                                "    [SprFileManager end]",
+                                               "    [MapFileManager begin]",
+                                               "    [MapFileManager end]",
                                                "    [LumoFileManager begin]",
                                                "    [LumoFileManager end]",
                                                "    " + objects,
@@ -556,4 +558,5 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end());
     EXPECT_GT(app.GetGraphics()->GetDeviceObjects().size(), 0u); // the sprite and line buffers
     EXPECT_NE(app.GetGraphics()->GetSprFileManager(), nullptr); // made with the renderer
+    EXPECT_NE(app.GetGraphics()->GetMapFileManager(), nullptr);
 }

@@ -83,7 +83,9 @@ TEST_F(ParticlesAdapter, OneFileIsReadOnceAndEachOwnerRunsOnlyItsOwnEffects)
     EXPECT_EQ(manager.GetUseCount("fx/effects.lumo"), 2);
     EXPECT_EQ(boardFile->GetLibraryFile(), screenFile->GetLibraryFile());
     EXPECT_EQ(board->LoadFile("fx/effects.lumo"), boardFile); // a second use, the same file
-    EXPECT_EQ(board->GetObjectCount(), 1);
+    EXPECT_EQ(board->GetFileCount(), 1);
+    EXPECT_EQ(board->GetObjectCount(), 2); // both loads, each given back when the board goes
+    EXPECT_EQ(manager.GetUseCount("fx/effects.lumo"), 3);
 
     ref_ptr<Particles::CLumoParticleEmitter> effect = boardFile->CreateEmitter("spark", 0);
     effect->SetPosition(100, 50);
@@ -100,6 +102,7 @@ TEST_F(ParticlesAdapter, OneFileIsReadOnceAndEachOwnerRunsOnlyItsOwnEffects)
     board = nullptr;
     boardFile = nullptr;
     EXPECT_EQ(manager.GetUseCount("fx/effects.lumo"), 1);
+    EXPECT_EQ(manager.GetFileNames(), std::vector<CString>{"fx/effects.lumo"});
     EXPECT_EQ(effect->GetEmitter(), nullptr); // its file view is gone, the wrapper stays safe
     screen = nullptr;
     EXPECT_EQ(manager.GetFileCount(), 0);
