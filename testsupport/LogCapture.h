@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace EngineTest {
 
 class CLogCapture
@@ -19,9 +21,12 @@ class CLogCapture
 public:
     CLogCapture()
     {
-        // ctest runs every test in a process of its own: one file per test.
+        // ctest runs every test in a process of its own: one file per test,
+        // and per process, for the same test of another build tree may run
+        // at the same moment.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = ::testing::TempDir() + "engine_log_" + info->test_suite_name() + "_" + info->name() + ".log";
+        m_path = ::testing::TempDir() + "engine_log_" + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(getpid()) + ".log";
         Engine::CLog& log = Engine::CLog::GetInstance();
         log.SetCloseAfterWrite(false);
         log.SetPath(m_path.c_str());

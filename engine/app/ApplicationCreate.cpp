@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Network.h"
 #include "engine/input/CallbackDrivers.h"
+#include "engine/input/DirectInputDrivers.h"
 #include "engine/input/InputState.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/graphics/Graphics.h"
@@ -82,8 +83,7 @@ uint32_t CApplication::OnCreate(uint32_t requested)
     return created;
 }
 
-// The window-message drivers are the only ones on this platform; a driver
-// whose Init fails is dropped and its state keeps its last values.
+// A driver whose Init fails is dropped and its state keeps its last values.
 template <class TDriver, class TState, class... TArgs> void InstallDriver(TState& state, TArgs&&... args)
 {
     auto driver = std::make_unique<TDriver>(std::forward<TArgs>(args)...);
@@ -91,25 +91,47 @@ template <class TDriver, class TState, class... TArgs> void InstallDriver(TState
         state.SetDriver(std::move(driver));
 }
 
+// The polled driver of the device when the mask asks for it; null when not
+// asked for or its Init failed (the driver is then deleted).
+template <class TDriver> std::unique_ptr<TDriver> PolledDriver(bool asked, bool exclusive, void* window)
+{
+    if (!asked)
+        return nullptr;
+    auto driver = std::make_unique<TDriver>();
+    if (!driver->Init(typename TDriver::CParams(exclusive, window)))
+        return nullptr;
+    return driver;
+}
+
 uint32_t CApplication::CreateKeyboard(uint32_t requested)
 {
-    InstallDriver<Input::Drivers::Callback::CKeyboard>(m_input->GetKeyboard());
+    Input::CKeyboardState& keyboard = m_input->GetKeyboard();
+    if (auto polled = PolledDriver<Input::Drivers::DirectInput::CKeyboard>(
+            !(requested & Subsystem_WindowKeyboard), requested & Subsystem_ExclusiveKeyboard, m_input->GetWindow()))
+        keyboard.SetDriver(std::move(polled));
+    else
+        InstallDriver<Input::Drivers::Callback::CKeyboard>(keyboard);
     return Subsystem_Keyboard | (requested & (Subsystem_WindowKeyboard | Subsystem_ExclusiveKeyboard));
 }
 
 uint32_t CApplication::CreateMouse(uint32_t requested)
 {
     Input::CMouseState& mouse = m_input->GetMouse();
-    auto driver = std::make_unique<Input::Drivers::Callback::CMouse>(&mouse);
-    // The system cursor relative to the main window once the renderer has
-    // one, else on the desktop.
-    driver->SetSystemCursorSource([this](int& x, int& y) {
-        if (m_graphics && m_graphics->GetWindow())
-            return m_graphics->GetWindow()->GetCursorPosition(x, y);
-        return Platform::GetDesktopCursorPosition(x, y);
-    });
-    if (driver->Init(Input::Drivers::Callback::CMouse::CParams()))
-        mouse.SetDriver(std::move(driver));
+    if (auto polled = PolledDriver<Input::Drivers::DirectInput::CMouse>(
+            !(requested & Subsystem_WindowMouse), requested & Subsystem_ExclusiveMouse, m_input->GetWindow())) {
+        mouse.SetDriver(std::move(polled));
+    } else {
+        auto driver = std::make_unique<Input::Drivers::Callback::CMouse>(&mouse);
+        // The system cursor relative to the main window once the renderer
+        // has one, else on the desktop.
+        driver->SetSystemCursorSource([this](int& x, int& y) {
+            if (m_graphics && m_graphics->GetWindow())
+                return m_graphics->GetWindow()->GetCursorPosition(x, y);
+            return Platform::GetDesktopCursorPosition(x, y);
+        });
+        if (driver->Init(Input::Drivers::Callback::CMouse::CParams()))
+            mouse.SetDriver(std::move(driver));
+    }
     mouse.SetWindowPositions(!(requested & Subsystem_SystemCursorPositions));
     mouse.SetClipSize(GetLogicalScreenWidth(), GetLogicalScreenHeight());
     return Subsystem_Mouse |

@@ -118,7 +118,7 @@ void CStdApplication::Create()
     m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
     InitVideo();
 
-    const uint32_t requested = m_systemCursorPositions ? kSystemCursorSubsystems : kDefaultSubsystems;
+    const uint32_t requested = GetRequestedSubsystems();
     if (OnCreate(requested) < requested)
         throw CException("Unable to Init Application");
     ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
@@ -132,6 +132,11 @@ void CStdApplication::Create()
     m_lastTime = GetTimer().GetElapsedMicroseconds();
     m_carriedTime = 0;
     m_running = true;
+}
+
+uint32_t CStdApplication::GetRequestedSubsystems() const
+{
+    return m_systemCursorPositions ? kSystemCursorSubsystems : kDefaultSubsystems;
 }
 
 void CStdApplication::Destroy()

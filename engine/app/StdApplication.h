@@ -44,6 +44,9 @@ public:
     CStdGameConfigFile* CreateConfigFile() override;
     CStdGamePlayerProfile* CreatePlayerProfile() override;
     virtual void OnAfterCreate() {}
+    // The subsystems Create asks OnCreate for: the default mask, with the
+    // system cursor's positions when the application takes them.
+    virtual uint32_t GetRequestedSubsystems() const;
     // The config's full-screen and 32-bit colour flags, when a config exists.
     virtual void ApplyConfigVideoMode(Graphics::CVideoMode& mode);
     // Full screen only, and only with all four size limits set: the

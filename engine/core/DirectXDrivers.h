@@ -1,20 +1,32 @@
-// The optional DirectX run-time libraries (DirectInput, DirectDraw,
-// Direct3D 8, DirectSound), loaded by name on first use with user counts.
-// None of them exists on Linux: every Init logs the failed load and answers
-// false, so callers take the paths they already have for a machine without
-// the library (window-message input, the OpenGL or software renderer, the
-// silent or SDL sound driver).
+// The DirectX run-time libraries (DirectInput, DirectDraw, Direct3D 8,
+// DirectSound), loaded by name on first use with user counts. On Linux the
+// "libraries" are the engine's own device layers (engine/platform
+// DeviceLayers.h): "dinput.dll" is the polled input device, available with
+// a display. A layer that is missing or cannot run here fails with the
+// library's log line, so callers take the paths they already have for a
+// machine without the library (window-message input, the OpenGL or software
+// renderer, the silent or SDL sound driver). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 namespace Engine {
 
+namespace Platform {
+class IPolledInput;
+}
+
 class CDirectXDrivers
 {
 public:
+    // One more user of the shared DirectInput object, made (and its layer
+    // loaded) by the first; false after logging why not.
     static bool DIInit();
-    static void DIDone() {}
+    // One user fewer; the last one releases the object and the layer.
+    static void DIDone();
+    // The shared object while it has users, else null.
+    static Platform::IPolledInput* GetDirectInput();
+
     static bool DDInit();
     static void DDDone() {}
     static bool D3D8Init();

@@ -4,6 +4,9 @@
 //   button <0|1|2> <x> <y>       a button's pressed edge, at the logical position
 //   wheel <delta>                a tick's wheel total
 //   move <x> <y>                 the logical position changed
+//   delta <dx> <dy>              a tick's mouse movement, unclamped (--input polled)
+// --input polled asks the start-up mask for the polled keyboard and mouse
+// drivers instead of the window-message ones (the default, --input messages).
 // Closing the window ends the loop with status 0. Runs on the renderer
 // without a device, so it needs a display but no graphics driver. Without a
 // display (every command) it fails at once with status 1: SDL would open an
@@ -31,7 +34,7 @@ using namespace Engine;
 class CProbeApplication : public CStdApplication
 {
 public:
-    explicit CProbeApplication(int frameMilliseconds) : m_frameMilliseconds(frameMilliseconds)
+    CProbeApplication(int frameMilliseconds, bool polled) : m_frameMilliseconds(frameMilliseconds), m_polled(polled)
     {
         SetName("gfxprobe");
         SetWindowWidth(800);
@@ -47,6 +50,16 @@ public:
     {
         CStdApplication::ApplyConfigVideoMode(mode);
         mode.fullScreen = false; // the test reads the 800 x 600 client area
+    }
+
+    uint32_t GetRequestedSubsystems() const override
+    {
+        const uint32_t mask = CStdApplication::GetRequestedSubsystems();
+        // Polled: the mouse's movement unclamped, so that "delta" shows what
+        // the device read.
+        return m_polled
+            ? (mask | Subsystem_SystemCursorPositions) & ~uint32_t(Subsystem_WindowKeyboard | Subsystem_WindowMouse)
+            : mask;
     }
 
     void UpdateInput() override
@@ -82,10 +95,13 @@ private:
                 std::printf("button %d %d %d\n", button, mouse.GetX(), mouse.GetY());
         if (mouse.GetWheelDelta() != 0)
             std::printf("wheel %d\n", mouse.GetWheelDelta());
+        if (m_polled && (mouse.GetDeltaX() != 0 || mouse.GetDeltaY() != 0))
+            std::printf("delta %d %d\n", mouse.GetDeltaX(), mouse.GetDeltaY());
         std::fflush(stdout);
     }
 
     int m_frameMilliseconds;
+    bool m_polled;
     bool m_announced = false;
     int m_lastX = 0, m_lastY = 0;
 };
@@ -93,7 +109,7 @@ private:
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: gfxprobe window [--frame-ms N]\n"
+                 "usage: gfxprobe window [--frame-ms N] [--input messages|polled]\n"
                  "       gfxprobe app\n"
                  "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
                  "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
@@ -117,9 +133,13 @@ int Run(int argc, char** argv)
     if (argc < 2 || std::strcmp(argv[1], "window") != 0)
         return Usage();
     int frameMilliseconds = 16;
+    bool polled = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
             frameMilliseconds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc &&
+                 (std::strcmp(argv[i + 1], "polled") == 0 || std::strcmp(argv[i + 1], "messages") == 0))
+            polled = std::strcmp(argv[++i], "polled") == 0;
         else
             return Usage();
     }
@@ -127,7 +147,7 @@ int Run(int argc, char** argv)
         return Usage();
     if (!RequireDisplay())
         return 1;
-    CProbeApplication application(frameMilliseconds);
+    CProbeApplication application(frameMilliseconds, polled);
     return application.Run() ? 0 : 1;
 }
 

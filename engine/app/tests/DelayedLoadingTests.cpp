@@ -2,6 +2,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/resources/SprFileWriter.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/TextureRecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ public:
 
 TEST(AppDelayedLoading, SpriteFilesLoadedDelayedGetTheirTexturesFromTheFrame)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "app_delayed_loading";
-    std::filesystem::create_directories(folder);
+    const EngineTest::CTempFolder scratch("app-delayed-loading");
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::filesystem::path folder = scratch.Path();
     Resources::CBitmapIO::CImage image;
     image.m_width = image.m_height = 4;
     image.m_data.assign(64, 0xFF);
@@ -51,5 +53,4 @@ TEST(AppDelayedLoading, SpriteFilesLoadedDelayedGetTheirTexturesFromTheFrame)
     }
     files.SetLooseFilesAllowed(oldLoose);
     files.SetBaseFolder(oldBase);
-    std::filesystem::remove_all(folder);
 }

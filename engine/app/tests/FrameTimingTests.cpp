@@ -2,6 +2,7 @@
 #include "engine/core/DelayedLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,7 @@ class FrameTiming : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_logPath =
-            ::testing::TempDir() + "frame_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        m_logPath = m_scratch / "frame.log";
         CLog::GetInstance().SetPath(m_logPath.c_str());
         CLog::GetInstance().Open(false);
     }
@@ -74,6 +74,7 @@ protected:
         return text.str();
     }
 
+    EngineTest::CTempFolder m_scratch{"app-frame-timing"};
     std::string m_logPath;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -158,16 +159,13 @@ protected:
         m_hadNoMessageBox = std::getenv("ENGINE_NO_MESSAGEBOX") != nullptr;
         setenv("ENGINE_NO_MESSAGEBOX", "1", 1); // the report must not wait for a click
         m_previous = fs::current_path();
-        m_folder = fs::path(::testing::TempDir()) /
-            (std::string("graphics_startup_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
+        ASSERT_FALSE(m_scratch.Path().empty());
+        m_folder = m_scratch.Path();
         fs::current_path(m_folder);
     }
     void TearDown() override
     {
         fs::current_path(m_previous);
-        fs::remove_all(m_folder);
         if (!m_hadNoMessageBox)
             unsetenv("ENGINE_NO_MESSAGEBOX");
     }
@@ -184,6 +182,7 @@ protected:
     }
 
     EngineTest::CLogCapture m_log;
+    EngineTest::CTempFolder m_scratch{"graphics-startup"};
     fs::path m_previous, m_folder;
     bool m_hadNoMessageBox = false;
 };

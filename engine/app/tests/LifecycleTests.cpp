@@ -1,6 +1,7 @@
 #include "engine/app/StdApplication.h"
 #include "particles/LumoException.h"
 #include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ public:
 
 TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)
 {
-    const std::string data = ::testing::TempDir() + "lifecycle_data";
+    const EngineTest::CTempFolder data("app-lifecycle");
     EngineTest::CScopedEnvironment env;
-    env.Set("XDG_DATA_HOME", data.c_str());
+    env.Set("XDG_DATA_HOME", data.Path().c_str());
     env.Set("ENGINE_NO_MESSAGEBOX", "1");
     CFailingApp app;
     EXPECT_EXIT(app.Run(), ::testing::ExitedWithCode(255), "Effect 'smoke.lumo' is damaged");

@@ -2,10 +2,13 @@
 // loop over the platform's pump, shut-down.
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/DelayedLoader.h"
+#include "engine/input/CallbackDrivers.h"
+#include "engine/input/DirectInputDrivers.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Registry.h"
 #include "testsupport/ScopedEnvironment.h"
+#include "testsupport/ScriptedInputDevice.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +163,57 @@ TEST(AppRun, TouchAndAccelerationReachTheirDrivers)
     app.OnAcceleration({0.5f, -1.0f, 9.8f, 1.0f, 2.0f});
     app.GetInput().Update();
     EXPECT_FLOAT_EQ(app.GetInput().GetAccelerometer().GetAcceleration().z, 9.8f);
+}
+
+namespace {
+
+class CMaskApp : public CStdApplication
+{
+public:
+    explicit CMaskApp(uint32_t mask) { m_created = OnCreate(mask); }
+    ~CMaskApp() override { ReleaseInputDrivers(); }
+    void Create() override {}
+    void Destroy() override {}
+
+    uint32_t m_created;
+};
+
+} // namespace
+
+// Without 0x100 / 0x200 the polled drivers are tried first; where they cannot
+// start (no display: the layer does not load) the window-message drivers
+// take their place and the game still reads keys.
+TEST(AppRun, TheMaskChoosesThePolledDriversAndAFailedOneLeavesTheWindowMessageDriver)
+{
+    const struct
+    {
+        const char* name;
+        bool layerAvailable;
+        uint32_t mask;
+        bool polledKeyboard, polledMouse;
+    } cases[] = {
+        {"polled", true, Subsystem_Keyboard | Subsystem_Mouse, true, true},
+        {"no display", false, Subsystem_Keyboard | Subsystem_Mouse, false, false},
+        {"window messages asked for", true,
+         Subsystem_Keyboard | Subsystem_Mouse | Subsystem_WindowKeyboard | Subsystem_WindowMouse, false, false},
+        {"polled keyboard only", true, Subsystem_Keyboard | Subsystem_Mouse | Subsystem_WindowMouse, true, false},
+    };
+    for (const auto& c : cases) {
+        EngineTest::CScriptedInputLayer layer(c.layerAvailable);
+        layer.Script().keys[30] = 0x80;
+        CMaskApp app(c.mask);
+        EXPECT_EQ(app.m_created & (Subsystem_Keyboard | Subsystem_Mouse), Subsystem_Keyboard | Subsystem_Mouse)
+            << c.name;
+        Input::CKeyboardDriver* keyboard = app.GetInput().GetKeyboard().GetDriver();
+        Input::CMouseDriver* mouse = app.GetInput().GetMouse().GetDriver();
+        EXPECT_EQ(dynamic_cast<Input::Drivers::DirectInput::CKeyboard*>(keyboard) != nullptr, c.polledKeyboard)
+            << c.name;
+        EXPECT_EQ(dynamic_cast<Input::Drivers::DirectInput::CMouse*>(mouse) != nullptr, c.polledMouse) << c.name;
+        EXPECT_EQ(dynamic_cast<Input::Drivers::Callback::CKeyboard*>(keyboard) != nullptr, !c.polledKeyboard) << c.name;
+        EXPECT_EQ(dynamic_cast<Input::Drivers::Callback::CMouse*>(mouse) != nullptr, !c.polledMouse) << c.name;
+        // The game reads A from whichever driver it has.
+        app.OnKeyDown(30);
+        app.GetInput().Update();
+        EXPECT_TRUE(app.GetInput().GetKeyboard().IsKeyPressed(30)) << c.name;
+    }
 }

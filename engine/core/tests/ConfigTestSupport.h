@@ -7,6 +7,8 @@
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfile.h"
 
+#include "testsupport/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,15 +55,9 @@ public:
 class CScratchFolder
 {
 public:
-    CScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::path(::testing::TempDir()) /
-            (std::string("xmlcfg_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~CScratchFolder() { std::filesystem::remove_all(m_path); }
+    // A folder of its own: the same test of another build tree running at
+    // the same moment never writes into it.
+    CScratchFolder() : m_folder("xmlcfg"), m_path(m_folder.Path()) {}
 
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
@@ -77,6 +73,7 @@ public:
     }
 
 private:
+    CTempFolder m_folder;
     std::filesystem::path m_path;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Network.h"
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/ScriptedInputDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ TEST_F(SysInfoLogTest, NetworkStartReportsOkOnOneLine)
     EXPECT_EQ(ReadLines(), std::vector<std::string>{"WSAStartup(...) : OK"});
 }
 
-TEST_F(SysInfoLogTest, DirectXLibrariesAreNotAvailable)
+TEST_F(SysInfoLogTest, DirectXLibrariesWithoutTheirLayersAreNotAvailable)
 {
+    const EngineTest::CScriptedInputLayer noInput(false); // as without a display
     EXPECT_FALSE(CDirectXDrivers::DIInit());
     EXPECT_FALSE(CDirectXDrivers::DSInit());
     int64_t total = 0, free = 0;

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Drives `gfxprobe window --input polled` with xdotool under the test suite's
+# X server: the polled keyboard and mouse drivers read the devices whole at
+# each tick. A held key is one edge; a relative move and three wheel notches
+# sum over the polls to what was sent; the log names each step's result.
+# Exit 77 (skipped) without a display.
+set -uo pipefail
+probe=$1
+closer=$2
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+  echo "no X display: skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- stdout"; cat "$work/out"
+  echo "--- stderr"; tail -20 "$work/err"
+  exit 1
+}
+# Waits for a line in a file. The limit only ends a hung run.
+wait_for() {
+  local pattern=$1 file=$2
+  for _ in $(seq 600); do
+    grep -qx -- "$pattern" "$file" && return 0
+    sleep 0.1
+  done
+  fail "no line '$pattern'"
+}
+count() { grep -cx -- "$1" "$work/out"; }
+# The sums of the "delta" or "wheel" lines after line $2 of the output.
+sum_after() {
+  tail -n +$(($2 + 1)) "$work/out" | awk -v what="$1" '$1 == what { x += $2; y += $3 } END { print x + 0, y + 0 }'
+}
+# Waits until those sums are what was sent.
+wait_for_sum() {
+  local what=$1 from=$2 want=$3
+  for _ in $(seq 300); do
+    [ "$(sum_after "$what" "$from")" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "$what lines sum to '$(sum_after "$what" "$from")', not '$want'"
+}
+
+"$probe" window --frame-ms 50 --input polled >"$work/out" 2>"$work/err" &
+pid=$!
+
+wid=$(timeout 60 xdotool search --sync --name '^gfxprobe$' | head -1)
+[ -n "$wid" ] || fail "no window titled gfxprobe"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+wait_for "gfxprobe: ticking" "$work/err"
+eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y: the client area's origin
+xdotool mousemove $((X + 400)) $((Y + 300))
+sleep 1
+
+# A held key is one edge, however many polls see it down.
+xdotool keydown Control_R; sleep 0.6; xdotool keyup Control_R
+wait_for "key 157" "$work/out"
+xdotool keydown Escape; sleep 0.6; xdotool keyup Escape
+wait_for "key 1" "$work/out"
+sleep 0.3
+[ "$(count 'key 157')" = 1 ] || fail "right Ctrl reported $(count 'key 157') times"
+[ "$(count 'key 1')" = 1 ] || fail "Esc reported $(count 'key 1') times"
+
+# A move of (+30, -20), however the polls split it.
+mark=$(wc -l <"$work/out")
+xdotool mousemove_relative -- 30 -20
+wait_for_sum delta "$mark" "30 -20"
+
+# Three wheel notches away from the user: 120 each.
+mark=$(wc -l <"$work/out")
+xdotool click --delay 50 --repeat 3 4
+wait_for_sum wheel "$mark" "360 0"
+
+"$closer" "$wid" || fail "could not ask the window to close"
+for _ in $(seq 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after the close request"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status"
+
+log=$(find "$work/data" -name 'gfxprobe.log' | head -1)
+[ -n "$log" ] || fail "no log"
+for line in "DirectInputCreate(...) : S_OK" "CreateDevice(GUID_SysKeyboard,...) : S_OK" \
+  "CreateDevice(GUID_SysMouse,...) : S_OK" "SetDataFormat(...) : S_OK" "SetCooperativeLevel(...) : S_OK"; do
+  grep -qF -- "$line" "$log" || { cat "$log"; fail "the log has no '$line'"; }
+done
+echo "gfxprobe: the polled drivers saw every key, move and notch"
