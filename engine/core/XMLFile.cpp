@@ -201,8 +201,12 @@ bool CXMLFile::LoadFromMemory(const void* data, size_t size)
         return false;
     const char* bytes = static_cast<const char*>(data);
     bool ok = true;
+    // The bytes are all here: expat scans them in place in one call (a call
+    // per slice would have it copy every token cut by a slice's end and scan
+    // it again). Only what an int cannot count goes in more than one.
+    constexpr size_t kMaxStep = static_cast<size_t>(INT_MAX) / 2;
     while (ok && size > 0) {
-        int step = size > static_cast<size_t>(kChunkSize) ? kChunkSize : static_cast<int>(size);
+        int step = size > kMaxStep ? static_cast<int>(kMaxStep) : static_cast<int>(size);
         size -= static_cast<size_t>(step);
         ok = parser.Feed(bytes, step, size == 0);
         bytes += step;
