@@ -277,6 +277,8 @@ template <class T> int TextLength(const T* text)
 {
     if (text == nullptr)
         return 0;
+    if constexpr (sizeof(T) == 1)
+        return int(std::strlen(reinterpret_cast<const char*>(text)));
     const T* p = text;
     while (*p)
         ++p;
@@ -481,7 +483,9 @@ template <class T> CStringBase<T>::CStringBase(const T* text) : m_chars(EmptyCha
         return;
     AllocBuffer(n, -1);
     std::memcpy(m_chars, text, (size_t(n) + 1) * sizeof(T));
-    SetLength(-1);
+    // What SetLength(-1) does to a buffer of its own: the capacity field
+    // reads the length.
+    GetData()->m_capacity = n;
 }
 
 template <class T> CStringBase<T>::CStringBase(const T* text, int count) : m_chars(EmptyChars())
