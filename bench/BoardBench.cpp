@@ -1,9 +1,14 @@
 // The board's matcher on a full 64 x 64 board of five figures, against a
 // plain reference in this file: a run scan and a swap-and-check over a
 // vector of match keys. Both must find the same matched cells and the same
-// swaps before anything is timed.
+// swaps before anything is timed. An idle turn-loop step on a 64 x 64 board
+// without a ready match is timed against the reference's run scan plus
+// move search of the same board.
+#include "engine/scene/EndlessTimeSpan.h"
+#include "game/board/BoardPlayer.h"
 #include "game/board/GameField.h"
 #include "game/board/GameSettings.h"
+#include "game/board/LevelDesc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,5 +197,73 @@ void BM_FindMoves_reference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindMoves_reference)->Unit(benchmark::kMicrosecond);
+
+// A board at rest: neighbours in a row differ by 1, in a column by 2 (mod
+// 5), so nothing matches; the step reads no click and finds no run.
+std::vector<int8_t> MakeIdleKeys()
+{
+    std::vector<int8_t> keys(size_t(kSize * kSize));
+    for (int r = 0; r < kSize; ++r)
+        for (int c = 0; c < kSize; ++c)
+            keys[size_t(r * kSize + c)] = int8_t((c + 2 * r) % kFigures);
+    return keys;
+}
+
+struct CIdleBoard
+{
+    CIdleBoard() : root(new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0)), field(nullptr, nullptr, &settings)
+    {
+        Game::AddDefaultPlaySettings(settings);
+        field.Resize(kSize, kSize);
+        field.SetCellSize(10.0f, 10.0f);
+        const std::vector<int8_t> keys = MakeIdleKeys();
+        for (int r = 0; r < kSize; ++r) {
+            for (int c = 0; c < kSize; ++c) {
+                field.SetOverlay(c, r, new Game::CFieldStaticItem);
+                auto* item = new Game::CFieldItem(&field, keys[size_t(r * kSize + c)]);
+                item->SetPosition(float(c) * 10.0f, float(r) * 10.0f);
+                field.SetItem(c, r, item);
+            }
+        }
+        for (int i = 0; i < Game::kHintCount; ++i)
+            field.SetHintShown(i, true);
+    }
+    void Step()
+    {
+        time += 1.0 / 30.0;
+        root->SetTime(time, 1.0 / 30.0);
+        field.Think(root, time, 1.0 / 30.0, 5, 5);
+    }
+    Game::CGameSettings settings;
+    Engine::KeyFramer::CBaseTimeObject::Ptr root;
+    Game::CGameField field;
+    double time = 0.0;
+};
+
+void BM_Think_engine(benchmark::State& state)
+{
+    CIdleBoard board;
+    board.Step();
+    if (!board.field.IsIdle() || board.field.GetRemovalWaves() != 0) {
+        std::fprintf(stderr, "the idle board moved\n");
+        std::abort();
+    }
+    for (auto _ : state)
+        board.Step();
+}
+BENCHMARK(BM_Think_engine)->Unit(benchmark::kMicrosecond);
+
+void BM_Think_reference(benchmark::State& state)
+{
+    std::vector<int8_t> keys = MakeIdleKeys();
+    std::vector<uint8_t> matched;
+    std::vector<std::tuple<int, int, int>> moves;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReferenceMatches(keys, matched));
+        ReferenceMoves(keys, moves);
+        benchmark::DoNotOptimize(moves.data());
+    }
+}
+BENCHMARK(BM_Think_reference)->Unit(benchmark::kMicrosecond);
 
 } // namespace

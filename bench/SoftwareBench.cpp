@@ -14,6 +14,7 @@
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/InputState.h"
+#include "bench/SoftwareDevice.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -66,12 +67,7 @@ std::vector<uint32_t> SpritePixels()
     return pixels;
 }
 
-bool StartVideo()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return started;
-}
+using BenchSupport::StartVideo;
 
 double Minimum(const std::vector<double>& v)
 {
@@ -99,14 +95,10 @@ void Corners(const SPosition& p, EScene scene, float xs[4], float ys[4])
 }
 
 // The software renderer on a dummy-driver window, with the sprite texture.
-struct SSoftware
+struct SSoftware : BenchSupport::SSoftwareDevice
 {
-    SSoftware()
+    SSoftware() : SSoftwareDevice(kWidth, kHeight, "bench_software")
     {
-        graphics.reset(CreateGraphics_SFTW(&input));
-        CVideoMode mode;
-        mode.width = kWidth, mode.height = kHeight, mode.colorBits = 24, mode.alphaBits = 8;
-        ok = graphics->InitDriverLibrary() && graphics->Create("bench_software", mode);
         if (!ok)
             return;
         ref_ptr<CBitmap> bitmap(new CBitmap);
@@ -118,12 +110,12 @@ struct SSoftware
     ~SSoftware()
     {
         vertices = nullptr;
+        if (!graphics)
+            return;
         graphics->SetTexture(0, nullptr);
         if (texture)
             graphics->GetTextureManager()->ReleaseTexture(texture.get_raw());
         texture = nullptr;
-        graphics->Destroy();
-        graphics->DoneDriverLibrary();
     }
 
     // The quads of the scene in one buffer, sprite i moved by shift pixels.
@@ -158,11 +150,8 @@ struct SSoftware
         graphics->DrawBufferedPrimitives(vertices.get_raw(), texture.get_raw(), 0, count);
     }
 
-    Input::CInputState input;
-    std::unique_ptr<CGraphics> graphics;
     ref_ptr<CTexture> texture;
     ref_ptr<CVertexBuffer> vertices;
-    bool ok = false;
 };
 
 // The scene through the sprite queue, one batch, dirty-rectangle mode off.

@@ -29,3 +29,16 @@ extern "C" const char* __asan_default_options()
 extern "C" void __register_frame(void*) {}
 
 extern "C" void __deregister_frame(void*) {}
+
+// The same unloaded driver leaves its block of dynamic thread-local storage
+// registered with the C library; the leak check's walk over thread-local
+// roots reads that freed block and its tracer dies ("LeakSanitizer has
+// encountered a fatal error"), failing a run that leaked nothing. These
+// executables leave thread-local storage out of the roots; the engine's own
+// thread-local caches release their blocks when their threads end.
+extern "C" const char* __lsan_default_options();
+
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}

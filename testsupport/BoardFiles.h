@@ -51,6 +51,12 @@ public:
     CBoardFiles& operator=(const CBoardFiles&) = delete;
 
     void Remove(const std::string& name) const { std::filesystem::remove(m_dir / name); }
+    // A file of the scratch folder, its folders made.
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::filesystem::create_directories((m_dir / name).parent_path());
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
 
 private:
     std::filesystem::path m_dir;

@@ -4,6 +4,8 @@
 
 #include "game/board/BoardText.h"
 #include "game/board/GameField.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Random.h"
 #include "game/board/GameSettings.h"
 
 #include <memory>
@@ -35,6 +37,133 @@ struct CBoardFixture
     CFakeBoardHost host;
     Game::CGameSettings settings;
     Game::CGameField field;
+};
+
+} // namespace EngineTest
+
+#include "engine/scene/EndlessTimeSpan.h"
+#include "game/board/BoardPlayer.h"
+#include "testsupport/BoardRecorders.h"
+
+namespace EngineTest {
+
+// A board loaded from a play grid (see Game::ParsePlayGrid) with sprites
+// made in memory, the default play settings, recording hint bubbles and a
+// host whose clicks and keys the test sets for the next step.
+class CPlayFixture : public Game::IGameFieldHost, public Game::IGameFieldResources, public Game::IGameFieldObserver
+{
+public:
+    explicit CPlayFixture(int figures = 5)
+    {
+        Game::AddDefaultPlaySettings(settings);
+        std::vector<Engine::CString> names;
+        for (int i = 0; i < figures; ++i)
+            names.push_back(Engine::FormatString("fig%d", i));
+        subLevel.SetFigures(names);
+        subLevel.SetBonuses(std::vector<Game::CBonusDesc>(Game::kBonusKindCount));
+        services.resources = this;
+        services.figureSprites = &sprites;
+        services.gameSprites = &sprites;
+        root = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
+    }
+    ~CPlayFixture() override { field.reset(); }
+
+    // Builds the map of the grid, loads it, puts the grid's items in place
+    // of the fill's and marks every hint shown unless hints is set.
+    Game::CGameField& Load(const std::string& text, uint32_t seed = 1, bool hints = false)
+    {
+        grid = Game::ParsePlayGrid(text);
+        Game::BuildPlayMap(grid, sprites, map);
+        field = std::make_unique<Game::CGameField>(this, &services, &settings);
+        field->SetObserver(this);
+        Engine::CRandom::GetInstance().Seed(seed);
+        field->LoadFromMap(&level, &subLevel, 0.0f, 0.0f, &map);
+        Game::ApplyPlayItems(*field, grid);
+        for (int i = 0; i < Game::kHintCount; ++i)
+            field->SetHintShown(i, !hints);
+        field->SnapshotHints();
+        return *field;
+    }
+
+    // One 1/30 s step with the pointer over a cell (or off the board).
+    void Step(Game::CPoint cell = {-1, -1})
+    {
+        ++step;
+        const double time = double(step) / 30.0;
+        root->SetTime(time, 1.0 / 30.0);
+        const Game::CVector2 c = field->GetCellCenter(cell.x, cell.y);
+        const int px = cell.x < 0 ? -1000 : int(c.x);
+        const int py = cell.x < 0 ? -1000 : int(c.y);
+        field->Think(root, time, 1.0 / 30.0, px, py);
+        leftClick = rightClick = false;
+        key = -1;
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Step();
+    }
+    // Steps until nothing moves and no ready match waits (at most 300).
+    void Settle()
+    {
+        for (int i = 0; i < 300 && (!field->IsIdle() || field->FindMatches()); ++i)
+            Step();
+    }
+    void Click(Game::CPoint cell)
+    {
+        leftClick = true;
+        Step(cell);
+    }
+    Game::CFieldItem* Item(int col, int row) const { return field->GetItem(col, row); }
+
+    // IGameFieldHost
+    void SetCursorFlag(bool on) override { cursorFlag = on; }
+    bool IsMouseButtonPressed(int button) override { return button == 0 ? leftClick : rightClick; }
+    bool IsKeyPressed(int code) override { return code == key; }
+    void SetProfileHint(int number, bool shown, double time) override { profileHints.push_back({number, shown, time}); }
+    // IGameFieldResources
+    Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char*) override { return nullptr; }
+    int GetLevelLayerObjectCount(const char*) override { return 1; }
+    Game::CVector2 GetLevelObjectCenter(const char*, const char*) override { return {0.0f, 0.0f}; }
+    Engine::ref_ptr<Game::IFieldHintDialog> CreateHintDialog(const char* layer) override
+    {
+        Engine::ref_ptr<CRecordingHintDialog> dialog(new CRecordingHintDialog);
+        dialog->text = layer;
+        dialogs.push_back(dialog);
+        return Engine::ref_ptr<Game::IFieldHintDialog>(dialog.get_raw());
+    }
+    Engine::CString GetLocaleString(const char* key) override { return Engine::CString("text of ") + key; }
+    // IGameFieldObserver
+    void OnSound(const char* name) override { sounds.push_back(name); }
+    void OnScore(Game::CPoint, int, bool, int points) override { scores.push_back(points); }
+    void OnStuck() override { ++stuckReports; }
+
+    struct SProfileHint
+    {
+        int number;
+        bool shown;
+        double time;
+    };
+
+    Game::CGameSettings settings;
+    Game::CMemoryFieldSprites sprites{true, 5};
+    Game::CMemoryFieldMap map{"level1.map"};
+    Game::CLevelDesc level;
+    Game::CSubLevelDesc subLevel;
+    Game::CGameFieldServices services;
+    Game::CPlayGrid grid;
+    std::unique_ptr<Game::CGameField> field;
+    Engine::KeyFramer::CBaseTimeObject::Ptr root;
+    int step = 0;
+    bool leftClick = false;
+    bool rightClick = false;
+    int key = -1;
+    bool cursorFlag = false;
+    std::vector<Engine::ref_ptr<CRecordingHintDialog>> dialogs;
+    std::vector<std::string> sounds;
+    std::vector<int> scores;
+    std::vector<SProfileHint> profileHints;
+    int stuckReports = 0;
 };
 
 } // namespace EngineTest

@@ -190,7 +190,7 @@ void CApplication::OnAcceleration(Input::SAcceleration acceleration)
 void CApplication::OnMouseLeave()
 {
     if (m_controlsManager && m_controlsManager->HasCapture())
-        m_controlsManager->ReleaseCapture(true);
+        m_controlsManager->SetCapture(nullptr, true);
 }
 
 // --- guarded steps ------------------------------------------------------------------

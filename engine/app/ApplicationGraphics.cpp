@@ -11,6 +11,7 @@
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/resources/MapFile.h"
 #include "engine/resources/ParticleImages.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/platform/MessageBox.h"
@@ -125,6 +126,7 @@ bool CApplication::InitGraphicsDriver(const SGraphicsDriver& driver, const Graph
         // The renderer's sprite-file manager, with the bitmap reload that
         // runs first after a device restore.
         Graphics::InstallSprFileManager(*graphics);
+        Graphics::InstallMapFileManager(*graphics);
         return true;
     }
     graphics->Destroy();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/resources/MapFile.h"
 #include "engine/resources/SprFile.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/sound/SampleManager.h"
@@ -134,13 +135,18 @@ void CApplication::ReportResources()
             if (ref_ptr<Sound::CSampleBase> sample = samples->GetObjectAt(i))
                 log.WriteLine("'%s'", sample->GetName().c_str());
     }
-    // The place-file and tile-map managers join here, around the sprite
-    // files, once the renderer holds them.
+    // The place-file manager joins here, before the sprite files.
     if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr) {
         CLogSection block("SprFileManager");
         for (int i = 0; i < sprFiles->GetObjectCount(); ++i)
             if (ref_ptr<Graphics::CSprFile> file = sprFiles->GetObjectAt(i))
                 log.WriteLine("'%s'", file->GetName().c_str());
+    }
+    if (Graphics::CMapFileManager* maps = m_graphics ? m_graphics->GetMapFileManager() : nullptr) {
+        CLogSection block("MapFileManager");
+        for (int i = 0; i < maps->GetObjectCount(); ++i)
+            if (ref_ptr<Graphics::CMapFile> map = maps->GetObjectAt(i))
+                log.WriteLine("'%s'", map->GetName().c_str());
     }
     if (m_particleSystem) {
         CLogSection block("LumoFileManager");

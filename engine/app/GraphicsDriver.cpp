@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
 
 #include <utility>
 
@@ -49,7 +50,12 @@ GraphicsDriverTable CreateDefaultGraphicsDrivers()
                 Graphics::CreateGraphics_OGL,
                 true,
                 true};
-    table[2] = {4, "SFTW", "Software Emulation", Unavailable("CGraphics_SFTW"), false, true};
+    table[2] = {Graphics::kSoftwareDriverId,
+                Graphics::kSoftwareDriverShortName,
+                Graphics::kSoftwareDriverLongName,
+                Graphics::CreateGraphics_SFTW,
+                false,
+                true};
     return table;
 }
 

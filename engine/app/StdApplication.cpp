@@ -14,6 +14,7 @@
 #include "engine/platform/Time.h"
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/resources/MapFile.h"
 #include "engine/resources/SprFileManager.h"
 
 #include <algorithm>
@@ -121,6 +122,8 @@ void CStdApplication::Create()
         throw CException("Unable to Init Application");
     ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
     m_input->GetMouse().SetClipSize(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
+    if (m_graphics->IsSoftware())
+        m_graphics->InitDirtyRects();
 
     ApplyConfig();
     OnCreateFrame();
@@ -149,6 +152,8 @@ void CStdApplication::ProcessFrame()
     if (m_controlsManager) {
         m_controlsManager->ProcessInput();
         m_controlsManager->DispatchPostedMessages();
+        if (m_graphics)
+            m_graphics->SetCursorShape(m_controlsManager->GetCursorShape());
     }
 
     const uint64_t now = GetTimer().GetElapsedMicroseconds();
@@ -317,6 +322,8 @@ void CStdApplication::CollectDelayedLoaders(CDelayedLoaders& loaders)
     // The sprite files' loader first: their steps are the ones that show.
     if (Graphics::CSprFileManager* sprFiles = m_graphics ? m_graphics->GetSprFileManager() : nullptr)
         loaders.Add(sprFiles->CreateDelayedLoader());
+    if (Graphics::CMapFileManager* maps = m_graphics ? m_graphics->GetMapFileManager() : nullptr)
+        loaders.Add(maps->CreateDelayedLoader());
     if (const auto& samples = Sound::CSoundManager::GetInstance().GetSampleManager())
         loaders.Add(samples->CreateDelayedLoader());
 }

@@ -1,16 +1,133 @@
 #include "engine/controls/ControlsManager.h"
 
+#include "engine/controls/ControlsDrawing.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/input/InputState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace Engine::Controls {
 
-CControlsManager::CControlsManager(Graphics::CGraphics* graphics) : m_graphics(graphics) {}
+using Geometry::CPoint;
+using Geometry::CRect;
 
-CControlsManager::~CControlsManager() = default;
+namespace {
+
+constexpr uint32_t kDefaultColors[kSysColorCount] = {
+    0xFFC8D0D4, 0xFFA56E3A, 0xFF6A240A, 0xFF808080, 0xFFC8D0D4, 0xFFFFFFFF, 0xFF000000,
+    0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFC8D0D4, 0xFFC8D0D4, 0xFF808080, 0xFF6A240A,
+    0xFFFFFFFF, 0xFFC8D0D4, 0xFF808080, 0xFF808080, 0xFF000000, 0xFFC8D0D4, 0xFFFFFFFF,
+    0xFF404040, 0xFFC8D0D4, 0xFF000000, 0xFFE1FFFF, 0xFFB5B5B5, 0xFF800000, 0xFFF0CAA6,
+};
+
+// The screen the desktop covers before a renderer exists.
+constexpr int32_t kFallbackWidth = 800;
+constexpr int32_t kFallbackHeight = 600;
+
+} // namespace
+
+// --- timers ---------------------------------------------------------------------------------
+
+CTimer::CTimer(CControlsManager* manager, CBaseControl* owner, double interval)
+    : m_manager(manager), m_owner(owner), m_interval(interval)
+{}
+
+CTimer::~CTimer() = default;
+
+// --- construction ---------------------------------------------------------------------------
+
+CControlsManager::CControlsManager(Graphics::CGraphics* graphics)
+    : m_graphics(graphics), m_drawing(std::make_unique<CStdControlsDrawing>(this)),
+      m_drawContext(std::make_unique<CDrawContext>(graphics))
+{}
+
+CControlsManager::~CControlsManager()
+{
+    if (m_desktop.IsValid())
+        m_desktop->Close();
+    m_posted.clear();
+    m_timers.clear();
+    m_keyQueue.clear();
+}
 
 bool CControlsManager::Init(Graphics::CGraphics* graphics)
 {
-    m_graphics = graphics;
+    if (graphics)
+        m_graphics = graphics;
+    m_desktop = new CDesktop;
+    m_focus = m_desktop.get_raw();
+    m_modalWindow = nullptr;
+    int32_t width = m_graphics ? m_graphics->GetScreenWidth() : 0;
+    int32_t height = m_graphics ? m_graphics->GetScreenHeight() : 0;
+    if (width <= 0 || height <= 0)
+        width = kFallbackWidth, height = kFallbackHeight;
+    m_desktop->Create(this, nullptr, 0, 0, width, height, "", CS_VISIBLE, -1);
+
+    const double seconds[5] = {0.5, 0.04, 0.5, 0.04, 0.4};
+    for (int i = 0; i < 5; ++i)
+        m_metrics[i].real = seconds[i];
+    const int32_t integers[kMetricCount] = {0, 0, 0, 0, 0, int32_t(0xFF000000), 0, 16, 16, 16, 20, 20, 10, 18};
+    for (int i = 5; i < kMetricCount; ++i)
+        m_metrics[i].integer = integers[i];
+    m_symbolFont = nullptr;
+    std::copy(std::begin(kDefaultColors), std::end(kDefaultColors), m_sysColors);
     return true;
 }
+
+void CControlsManager::SetDrawContext(std::unique_ptr<CDrawContext> context)
+{
+    if (context)
+        m_drawContext = std::move(context);
+}
+
+void CControlsManager::Draw(CBaseControl* top, CBaseControl* excluded)
+{
+    if (!m_desktop.IsValid())
+        return;
+    if (top) {
+        if (!(top->GetStyle() & CS_VISIBLE))
+            return;
+        m_desktop->MarkForRedraw(false);
+        top->MarkForRedraw(true);
+        if (const ref_ptr<CBaseControl> parent = top->GetParent()) {
+            for (int i = 0; i < parent->GetChildCount(); ++i) {
+                if (parent->GetChild(i).get_raw() != top)
+                    parent->GetChild(i)->SetHiddenFromDrawing(true);
+            }
+        }
+    } else {
+        m_desktop->MarkForRedraw(true);
+    }
+    if (excluded)
+        excluded->SetHiddenFromDrawing(true);
+    CDrawContext& context = *m_drawContext;
+    context.ClearClipStack();
+    context.SetClipEnabled(false);
+    const CRect desktop = m_desktop->GetWindowRect();
+    context.PushClipRect(desktop.GetTopLeft(), desktop);
+    context.SetState(context.GetOrigin(), desktop, true);
+    context.SetParentOrigin(CPoint());
+    m_desktop->Draw(context);
+}
+
+void CControlsManager::SetSysColor(int index, uint32_t color)
+{
+    if (index >= 0 && index < kSysColorCount)
+        m_sysColors[index] = color;
+}
+
+void CControlsManager::SetMetric(int index, int32_t value)
+{
+    // The double metrics are only read.
+    if (index >= METRIC_CARET_COLOR && index < kMetricCount)
+        m_metrics[index].integer = value;
+}
+
+// --- keyboard queue and posting ------------------------------------------------------------
 
 void CControlsManager::QueueKeyEvent(const CControlKeyEvent& event)
 {
@@ -19,20 +136,333 @@ void CControlsManager::QueueKeyEvent(const CControlKeyEvent& event)
     m_keyQueue.push_back(event);
 }
 
+void CControlsManager::PostMessage(CBaseControl* target, const CControlMessage& message)
+{
+    m_posted.emplace_back();
+    m_posted.back().message = message;
+    m_posted.back().message.target = target;
+    m_posted.back().target = target;
+}
+
+void CControlsManager::DispatchPostedMessages()
+{
+    while (!m_posted.empty()) {
+        // A message of the batch may have closed the control a later one
+        // names: it is dropped instead of reaching freed memory. (The record
+        // is read in place: copying a weak reference to a dead control would
+        // touch the dead object.)
+        CControlMessage message = m_posted.back().message;
+        const ref_ptr<CBaseControl> target(m_posted.back().target.Get());
+        m_posted.pop_back();
+        if (target) {
+            message.target = target.get_raw();
+            SendMessage(target.get_raw(), message);
+        }
+    }
+}
+
+// --- focus, capture, hover ------------------------------------------------------------------
+
+void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
+{
+    if (control == m_capture.Get())
+        return;
+    const ref_ptr<CBaseControl> old = m_capture.Lock();
+    if (old) {
+        CControlMessage lost;
+        lost.code = cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED;
+        lost.control = control;
+        SendMessage(old.get_raw(), lost);
+    }
+    if (control && control->IsAlive()) {
+        m_capture = control;
+        CControlMessage gained;
+        gained.code = CM_CAPTUREGAINED;
+        gained.control = control;
+        SendMessage(control, gained);
+    }
+    m_capture = control;
+}
+
+bool CControlsManager::SetFocus(CBaseControl* control)
+{
+    if (control == m_focus.Get())
+        return true;
+    const ref_ptr<CBaseControl> old = m_focus.Lock();
+    if (old) {
+        CControlMessage lost;
+        lost.code = CM_KILLFOCUS;
+        lost.control = control;
+        if (!SendMessage(old.get_raw(), lost))
+            return false;
+    }
+    if (control && control->IsAlive()) {
+        CControlMessage gained;
+        gained.code = CM_SETFOCUS;
+        gained.control = control;
+        if (!SendMessage(control, gained)) {
+            if (old && old->IsAlive()) {
+                CControlMessage back;
+                back.code = CM_SETFOCUS;
+                back.control = old.get_raw();
+                SendMessage(old.get_raw(), back);
+            }
+            return false;
+        }
+        m_focus = gained.control;
+        return true;
+    }
+    m_focus = control;
+    return true;
+}
+
+void CControlsManager::SetHover(CBaseControl* control)
+{
+    if (control == m_hover.Get())
+        return;
+    const ref_ptr<CBaseControl> old = m_hover.Lock();
+    if (old) {
+        CControlMessage left;
+        left.code = CM_MOUSELEAVE;
+        left.control = control;
+        SendMessage(old.get_raw(), left);
+    }
+    if (control && control->IsAlive()) {
+        m_hover = control;
+        CControlMessage entered;
+        entered.code = CM_MOUSEENTER;
+        entered.control = control;
+        SendMessage(control, entered);
+    }
+    m_hover = control;
+}
+
+CBaseControl* CControlsManager::WindowFromPoint(int32_t x, int32_t y) const
+{
+    return m_desktop.IsValid() ? m_desktop->ChildFromPoint(x, y) : nullptr;
+}
+
+// --- timers -----------------------------------------------------------------------------------
+
+ref_ptr<CTimer> CControlsManager::CreateTimer(CBaseControl* owner, double interval)
+{
+    ref_ptr<CTimer> timer(new CTimer(this, owner, interval));
+    m_timers.push_back(timer);
+    return timer;
+}
+
+void CControlsManager::KillTimer(CTimer* timer)
+{
+    const auto it = std::find_if(m_timers.begin(), m_timers.end(),
+                                 [timer](const ref_ptr<CTimer>& t) { return t.get_raw() == timer; });
+    if (it != m_timers.end())
+        m_timers.erase(it);
+}
+
+// --- per frame -------------------------------------------------------------------------------
+
+void CControlsManager::TakeSnapshot()
+{
+    Input::CInputState* input = m_input ? m_input : (m_graphics ? m_graphics->GetWindowRecord() : nullptr);
+    CControlsInputState& s = m_inputState;
+    if (!input) {
+        s.firstFrame = false;
+        s.previousPosition = s.position;
+        std::memcpy(s.previousButtons, s.buttons, sizeof(s.buttons));
+        return;
+    }
+    std::memcpy(s.keys, input->GetKeyboard().GetKeys(), sizeof(s.keys));
+    const Input::CMouseState& mouse = input->GetMouse();
+    const CPoint position(mouse.GetX(), mouse.GetY());
+    for (int i = 0; i < 3; ++i) {
+        s.buttons[i] = mouse.IsButtonDown(i);
+        s.previousButtons[i] = s.firstFrame ? s.buttons[i] : mouse.WasButtonDown(i);
+    }
+    s.previousPosition = s.firstFrame ? position : s.position;
+    s.position = position;
+    s.wheelDelta = mouse.GetWheelDelta();
+    s.wheelTotal = mouse.GetWheelTotal();
+}
+
+int32_t CControlsManager::GetModifierFlags() const
+{
+    const uint8_t* k = m_inputState.keys;
+    int32_t flags = 0;
+    if (k[0x2A] || k[0x36])
+        flags |= MOD_SHIFT;
+    if (k[0x38] || k[0xB8])
+        flags |= MOD_ALT;
+    if (k[0x1D] || k[0x9D])
+        flags |= MOD_CTRL;
+    return flags;
+}
+
 void CControlsManager::ProcessInput()
 {
-    // Routing to the control tree arrives with the widgets; until then the
-    // queued events are consumed here so the queue never carries stale keys.
+    const bool first = m_inputState.firstFrame;
+    TakeSnapshot();
+    if (first) {
+        m_inputState.firstFrame = false;
+        return;
+    }
+    PostKeyEvents();
+    CControlsInputState& s = m_inputState;
+    for (int i = 0; i < 3; ++i) {
+        s.released[i] = s.previousButtons[i] && !s.buttons[i];
+        s.pressed[i] = s.buttons[i] && !s.previousButtons[i];
+    }
+    RouteMouse();
+    QuerySetCursor();
+}
+
+void CControlsManager::PostKeyEvents()
+{
+    CBaseControl* capture = m_capture.Get();
+    CBaseControl* focus = m_focus.Get();
+    CBaseControl* receiver = capture ? capture : focus;
+    CBaseControl* modal = m_modalWindow.Get();
+    if (!capture && modal && (!focus || !focus->IsInside(modal)))
+        return;
+    if (!receiver)
+        return;
+    const int32_t flags = GetModifierFlags();
+    for (const CControlKeyEvent& event : m_keyQueue) {
+        CControlMessage message;
+        message.flags = flags;
+        if (event.kind == CControlKeyEvent::KeyDown) {
+            message.code = CM_KEYDOWN;
+            message.key = event.key;
+        } else if (event.kind == CControlKeyEvent::KeyUp) {
+            message.code = CM_KEYUP;
+            message.key = event.key;
+        } else {
+            message.code = CM_CHAR;
+            message.character = event.character;
+        }
+        PostMessage(receiver, message);
+    }
     m_keyQueue.clear();
 }
 
-void CControlsManager::DispatchPostedMessages() {}
-
-void CControlsManager::Update(double /*time*/, double /*step*/) {}
-
-void CControlsManager::ReleaseCapture(bool /*cancelled*/)
+bool CControlsManager::IsInsideClient(CBaseControl* receiver) const
 {
-    m_hasCapture = false;
+    if (receiver == m_capture.Get())
+        return true;
+    CRect client = receiver->GetClientRect();
+    const CRect screen = receiver->GetScreenRect();
+    client.Offset(screen.GetTopLeft() + receiver->GetClientOrigin());
+    return client.Contains(m_inputState.position);
+}
+
+void CControlsManager::PostMouse(CBaseControl* receiver, int32_t clientCode, int32_t nonClientCode, bool inside)
+{
+    const CRect screen = receiver->GetScreenRect();
+    const CPoint window = m_inputState.position - screen.GetTopLeft();
+    CControlMessage message;
+    message.code = inside ? clientCode : nonClientCode;
+    const CPoint at = inside ? window - receiver->GetClientOrigin() : window;
+    message.x = at.x;
+    message.y = at.y;
+    message.flags = GetModifierFlags();
+    message.hit = receiver->HitTestNonClient(window.x, window.y);
+    PostMessage(receiver, message);
+}
+
+void CControlsManager::RouteMouse()
+{
+    const CControlsInputState& s = m_inputState;
+    const ref_ptr<CBaseControl> target(WindowFromPoint(s.position.x, s.position.y));
+    if (!target)
+        return;
+    CBaseControl* modal = m_modalWindow.Get();
+    if (!m_capture.IsValid() && modal && !target->IsInside(modal))
+        return;
+
+    if (CBaseControl* capture = m_capture.Get())
+        SetHover(target.get_raw() == capture ? capture : nullptr);
+    else
+        SetHover(target.get_raw());
+
+    static const int32_t kDown[3] = {CM_LBUTTONDOWN, CM_RBUTTONDOWN, CM_MBUTTONDOWN};
+    static const int32_t kUp[3] = {CM_LBUTTONUP, CM_RBUTTONUP, CM_MBUTTONUP};
+    static const int32_t kNcDown[3] = {CM_NCLBUTTONDOWN, CM_NCRBUTTONDOWN, CM_NCMBUTTONDOWN};
+    static const int32_t kNcUp[3] = {CM_NCLBUTTONUP, CM_NCRBUTTONUP, CM_NCMBUTTONUP};
+
+    if (target.get_raw() == m_focus.Get() || m_capture.IsValid()) {
+        CBaseControl* capture = m_capture.Get();
+        const ref_ptr<CBaseControl> receiver(capture ? capture : target.get_raw());
+        const bool inside = IsInsideClient(receiver.get_raw());
+        for (int i = 0; i < 3; ++i) {
+            if (s.released[i])
+                PostMouse(receiver.get_raw(), kUp[i], kNcUp[i], inside);
+        }
+    }
+
+    if (s.pressed[0] || s.pressed[1] || s.pressed[2]) {
+        if (m_focus.Get() != target.get_raw())
+            SetFocus(target.get_raw());
+        if (target->IsAlive()) {
+            const bool inside = IsInsideClient(target.get_raw());
+            for (int i = 0; i < 3; ++i) {
+                if (s.pressed[i])
+                    PostMouse(target.get_raw(), kDown[i], kNcDown[i], inside);
+            }
+        }
+    }
+
+    if (s.position != s.previousPosition && (target->IsAlive() || m_capture.IsValid())) {
+        CBaseControl* capture = m_capture.Get();
+        CBaseControl* receiver = capture ? capture : target.get_raw();
+        PostMouse(receiver, CM_MOUSEMOVE, CM_NCMOUSEMOVE, IsInsideClient(receiver));
+    }
+}
+
+void CControlsManager::QuerySetCursor()
+{
+    const CPoint& p = m_inputState.position;
+    ref_ptr<CBaseControl> c(WindowFromPoint(p.x, p.y));
+    while (c.IsValid()) {
+        CBaseControl* modal = m_modalWindow.Get();
+        if (modal && !c->IsInside(modal))
+            break;
+        if (c->IsVisible(true)) {
+            CControlMessage query;
+            query.code = CM_SETCURSOR;
+            if (SendMessage(c.get_raw(), query))
+                break;
+        }
+        c = c->GetParent();
+    }
+}
+
+void CControlsManager::Update(double time, double step)
+{
+    if (m_caretRestart) {
+        m_caretRestart = false;
+        m_caretStartTime = time;
+    }
+    if (m_caretOwner.IsValid()) {
+        const double period = m_metrics[METRIC_CARET_PERIOD].real;
+        m_caretVisible = period <= 0 || std::fmod(time - m_caretStartTime, period) <= period * 0.67;
+    }
+    // A tick may create or kill timers: walk a copy, skipping killed ones.
+    const std::vector<ref_ptr<CTimer>> timers = m_timers;
+    for (const ref_ptr<CTimer>& timer : timers) {
+        if (std::find(m_timers.begin(), m_timers.end(), timer) == m_timers.end())
+            continue;
+        if (timer->GetLastTick() == 0) {
+            timer->SetLastTick(time);
+        } else if (time >= timer->GetLastTick() + timer->GetInterval()) {
+            timer->SetLastTick(time);
+            CControlMessage tick;
+            tick.code = CM_TIMER;
+            tick.timer = timer.get_raw();
+            SendMessage(timer->GetOwner(), tick);
+        }
+    }
+    DispatchPostedMessages();
+    if (m_desktop.IsValid())
+        m_desktop->UpdateTree(time, step);
 }
 
 } // namespace Engine::Controls

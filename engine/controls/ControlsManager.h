@@ -1,19 +1,95 @@
 // The one object through which the application frame drives the controls:
-// keyboard events are queued here by the window calls, input is routed and
-// posted messages are dispatched once per frame tick, and Update runs once
-// per fixed step.
+// it owns the desktop, the focus, capture, hover, modal window and caret
+// owner (weakly, so a destroyed control never stays focused), the system
+// colours and metrics, the timers, a keyboard queue, the posted messages of
+// a frame, an input snapshot and the drawing context with the standard
+// drawing. Keyboard events are queued by the window calls; ProcessInput and
+// DispatchPostedMessages run once per frame tick and Update once per step.
 #pragma once
 
+#include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlKeyEvent.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Timer.h"
+#include "engine/core/RefPtr.h"
+#include "engine/reflection/Point.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace Engine::Graphics {
+class CFont;
 class CGraphics;
+} // namespace Engine::Graphics
+
+namespace Engine::Input {
+class CInputState;
 }
 
 namespace Engine::Controls {
+
+class CControlsDrawing;
+class CDrawContext;
+
+constexpr int kSysColorCount = 28;
+constexpr int kMetricCount = 14;
+
+enum ESysColor : int
+{
+    COLOR_SCROLLBAR = 0,
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWFRAME = 6,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
+    COLOR_3DLIGHT = 22,
+};
+
+enum EMetric : int
+{
+    METRIC_REPEAT_DELAY = 2, // seconds
+    METRIC_REPEAT_INTERVAL = 3, // seconds
+    METRIC_CARET_PERIOD = 4, // seconds
+    METRIC_CARET_COLOR = 5,
+    METRIC_SYMBOL_FONT = 6,
+    METRIC_SLIDER_THUMB = 7,
+    METRIC_SLIDER_ARROW = 8,
+    METRIC_SLIDER_ARROW_THICKNESS = 9,
+    METRIC_CAPTION_HEIGHT = 13,
+};
+
+// The input of one frame as the routing sees it.
+struct CControlsInputState
+{
+    uint8_t keys[256] = {};
+    bool firstFrame = true;
+    uint8_t previousButtons[3] = {}; // left, right, middle
+    uint8_t buttons[3] = {};
+    uint8_t pressed[3] = {};
+    uint8_t released[3] = {};
+    Geometry::CPoint previousPosition;
+    Geometry::CPoint position; // logical screen coordinates
+    int32_t wheelDelta = 0;
+    int32_t wheelTotal = 0;
+};
+
+// The one caption or frame drag that can run at a time.
+struct SDragState
+{
+    bool moving = false;
+    bool sizing = false;
+    Geometry::CPoint start;
+    Geometry::CRect startRect;
+    int32_t dx = 0, dy = 0;
+    int32_t pressedButton = 0;
+    Geometry::CPoint minimum{64, 0};
+    Geometry::CPoint maximum{10000, 10000};
+};
 
 class CControlsManager
 {
@@ -25,38 +101,129 @@ public:
     CControlsManager(const CControlsManager&) = delete;
     CControlsManager& operator=(const CControlsManager&) = delete;
 
+    // Creates the desktop over the logical screen (800 x 600 without a
+    // renderer) and sets the default colours and metrics.
     bool Init(Graphics::CGraphics* graphics);
 
     // Keeps the newest events: the oldest are dropped beyond 16.
     void QueueKeyEvent(const CControlKeyEvent& event);
     const std::vector<CControlKeyEvent>& GetKeyQueue() const { return m_keyQueue; }
 
+    // Takes the frame's input snapshot and posts the keyboard and mouse
+    // messages; the first call only takes the snapshot.
     void ProcessInput();
+    // Sends the posted messages, the last posted first.
     void DispatchPostedMessages();
+    // Caret blink, timers, posted messages, then Update on the whole tree.
     void Update(double time, double step);
 
-    bool HasCapture() const { return m_hasCapture; }
-    // Releasing with cancelled = true tells the old holder its capture was
-    // cancelled (the pointer left the window).
-    void ReleaseCapture(bool cancelled);
+    // The input the snapshot is read from: the renderer's window record
+    // unless set.
+    void SetInputSource(Input::CInputState* input) { m_input = input; }
+    const CControlsInputState& GetInputState() const { return m_inputState; }
 
+    // --- focus, capture, hover, modal window, caret ----------------------------
+    ref_ptr<CDesktop> GetDesktop() const { return m_desktop; }
+    CBaseControl* GetCapture() const { return m_capture.Get(); }
+    CBaseControl* GetFocus() const { return m_focus.Get(); }
+    CBaseControl* GetHover() const { return m_hover.Get(); }
+    CBaseControl* GetModalWindow() const { return m_modalWindow.Get(); }
+    CBaseControl* GetCaretOwner() const { return m_caretOwner.Get(); }
+    bool HasCapture() const { return m_capture.IsValid(); }
+    // The old holder hears 36 when cancelled, else 34; the new one 35.
+    void SetCapture(CBaseControl* control, bool cancelled);
+    void ReleaseCapture() { SetCapture(nullptr, false); }
+    // False when the old focus refuses to lose it or the new one to take it.
+    bool SetFocus(CBaseControl* control);
+    void SetHover(CBaseControl* control);
+    void SetModalWindow(CBaseControl* control) { m_modalWindow = control; }
+    void SetCaretOwner(CBaseControl* control) { m_caretOwner = control; }
+    bool IsCaretVisible() const { return m_caretVisible; }
+    // The next Update restarts the blink.
+    void RestartCaret() { m_caretRestart = true; }
+    double GetCaretStartTime() const { return m_caretStartTime; }
+    CBaseControl* WindowFromPoint(int32_t x, int32_t y) const;
+
+    int32_t GetCursorShape() const { return m_cursorShape; }
+    void SetCursorShape(int32_t shape) { m_cursorShape = shape; }
+
+    // --- colours and metrics ----------------------------------------------------
+    uint32_t GetSysColor(int index) const { return m_sysColors[index]; }
+    void SetSysColor(int index, uint32_t color);
+    // Integer, colour and font-slot metrics.
+    int32_t GetMetric(int index) const { return m_metrics[index].integer; }
+    void SetMetric(int index, int32_t value);
+    double GetMetricDouble(int index) const { return m_metrics[index].real; }
+    // Metric 6: the font of the frame-control glyphs; nothing sets it by default.
+    Graphics::CFont* GetSymbolFont() const { return m_symbolFont; }
+    void SetSymbolFont(Graphics::CFont* font) { m_symbolFont = font; }
+
+    // --- timers -----------------------------------------------------------------
+    ref_ptr<CTimer> CreateTimer(CBaseControl* owner, double interval);
+    void KillTimer(CTimer* timer);
+    const std::vector<ref_ptr<CTimer>>& GetTimers() const { return m_timers; }
+
+    // --- posting ----------------------------------------------------------------
+    // The target is held weakly: a message whose target died before the
+    // dispatch is dropped.
+    void PostMessage(CBaseControl* target, const CControlMessage& message);
+    size_t GetPostedCount() const { return m_posted.size(); }
+
+    // --- drawing ----------------------------------------------------------------
+    // One pass over the tree: the whole desktop, or only the top control's
+    // subtree with its siblings hidden; the excluded control is left out.
+    void Draw(CBaseControl* top, CBaseControl* excluded);
     Graphics::CGraphics* GetGraphics() const { return m_graphics; }
+    CControlsDrawing* GetDrawing() const { return m_drawing.get(); }
+    CDrawContext& GetDrawContext() { return *m_drawContext; }
+    // Replaces the drawing context (a recording one in tests).
+    void SetDrawContext(std::unique_ptr<CDrawContext> context);
+
+    SDragState& GetDragState() { return m_drag; }
 
 private:
+    struct SMetric
+    {
+        double real = 0;
+        int32_t integer = 0;
+    };
+    struct SPosted
+    {
+        CControlMessage message;
+        weak_ref_ptr<CBaseControl> target;
+    };
+
+    void TakeSnapshot();
+    void PostKeyEvents();
+    void RouteMouse();
+    void QuerySetCursor();
+    int32_t GetModifierFlags() const;
+    // Posts a mouse message; inside: client code and coordinates.
+    void PostMouse(CBaseControl* receiver, int32_t clientCode, int32_t nonClientCode, bool inside);
+    bool IsInsideClient(CBaseControl* receiver) const;
+
     Graphics::CGraphics* m_graphics;
+    weak_ref_ptr<CBaseControl> m_capture;
+    weak_ref_ptr<CBaseControl> m_focus;
+    weak_ref_ptr<CBaseControl> m_hover;
+    weak_ref_ptr<CBaseControl> m_modalWindow;
+    weak_ref_ptr<CBaseControl> m_caretOwner;
+    double m_caretStartTime = 0;
+    bool m_caretRestart = true;
+    bool m_caretVisible = false;
+    int32_t m_cursorShape = 1;
+    ref_ptr<CDesktop> m_desktop;
+    uint32_t m_sysColors[kSysColorCount] = {};
+    SMetric m_metrics[kMetricCount];
+    Graphics::CFont* m_symbolFont = nullptr;
+    std::deque<SPosted> m_posted; // a stack: the back is sent first; never moves its records
+    CControlsInputState m_inputState;
+    Input::CInputState* m_input = nullptr;
+    std::unique_ptr<CControlsDrawing> m_drawing;
+    std::vector<ref_ptr<CTimer>> m_timers;
     std::vector<CControlKeyEvent> m_keyQueue;
-    bool m_hasCapture = false;
-};
-
-// Creates controls from place objects; bound to the application's manager.
-class CControlsBuilder
-{
-public:
-    explicit CControlsBuilder(CControlsManager* manager) : m_manager(manager) {}
-    CControlsManager* GetControlsManager() const { return m_manager; }
-
-private:
-    CControlsManager* m_manager;
+    std::unique_ptr<CDrawContext> m_drawContext;
+    SDragState m_drag;
 };
 
 } // namespace Engine::Controls

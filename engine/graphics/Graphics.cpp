@@ -214,8 +214,25 @@ void CGraphics::SetSprFileManager(CSprFileManager* manager, CReferenced* referen
     m_sprFileManagerReference = reference;
 }
 
+void CGraphics::SetMapFileManager(CMapFileManager* manager, CReferenced* reference)
+{
+    m_mapFileManager = manager;
+    m_mapFileManagerReference = reference;
+}
+
+void CGraphics::SetPlaceFileManager(CPlaceFileManager* manager, CReferenced* reference)
+{
+    m_placeFileManager = manager;
+    m_placeFileManagerReference = reference;
+}
+
 void CGraphics::DropResourceManagers()
 {
+    // Maps and scene documents hold sprite files: they go first.
+    m_placeFileManager = nullptr;
+    m_placeFileManagerReference = nullptr;
+    m_mapFileManager = nullptr;
+    m_mapFileManagerReference = nullptr;
     m_reloadSpriteBitmaps = nullptr;
     m_sprFileManager = nullptr;
     m_sprFileManagerReference = nullptr;

@@ -170,6 +170,10 @@ public:
     // keeps it until DropResourceManagers, which back ends call before their
     // texture registry goes.
     void SetSprFileManager(CSprFileManager* manager, CReferenced* reference);
+    // The map and place-file managers come the same way, after the sprite
+    // files' (their files load sprite files through it).
+    void SetMapFileManager(CMapFileManager* manager, CReferenced* reference);
+    void SetPlaceFileManager(CPlaceFileManager* manager, CReferenced* reference);
     void DropResourceManagers();
     // A font of the sprite the description names in the file. Throws
     // CException when the sprite is missing or does not fit the description.
@@ -337,6 +341,8 @@ private:
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;
     ref_ptr<CReferenced> m_sprFileManagerReference;
+    ref_ptr<CReferenced> m_mapFileManagerReference;
+    ref_ptr<CReferenced> m_placeFileManagerReference;
     std::unique_ptr<Platform::IDisplayModeSource> m_modeSource;
     std::vector<Platform::SEvent> m_events;
 };

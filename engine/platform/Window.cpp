@@ -109,6 +109,13 @@ public:
     bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects,
                        int count) override
     {
+        // Left to itself, SDL's first window surface on X11 opens a hidden
+        // window with an OpenGL context to decide whether to go through a
+        // GL texture: seconds with a software GL, a GL driver loaded into a
+        // renderer chosen because GL is unwanted, and memory it leaks when
+        // the driver unloads. The plain X surface is what this path wants.
+        // (A hint from the environment still has the last word.)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // SDL hands out a new surface after the window changed size.
         SDL_Surface* surface = pixels ? SDL_GetWindowSurface(m_window) : nullptr;
         if (!surface)

@@ -1,9 +1,13 @@
 #include "engine/sound/Sample.h"
 
+#include "engine/sound/SampleListener.h"
+
 namespace Engine::Sound {
 
 bool CSample::Play(CSamplePlayParams& params)
 {
+    if (ISampleListener* listener = GetSampleListener())
+        listener->OnSampleStarted(GetName());
     CSampleImpl* impl = GetImpl();
     return impl != nullptr && impl->Play(params);
 }

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleLocalManager.h"
 
 #include "engine/sound/Buffer.h"
+#include "engine/sound/SampleListener.h"
 #include "engine/sound/SoundManager.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ void CSampleLocalManager::ReleaseSample(CSampleBase* sample)
     if (FindIn(m_objects, sample) != m_objects.end())
         return;
     m_uniqueObjects.erase(FindIn(m_uniqueObjects, sample));
+    if (ISampleListener* listener = GetSampleListener())
+        listener->OnSampleStopped(sample->GetName());
     // The set's last load of it: whoever still holds the sample, this owner's
     // sound ends here.
     if (CSampleImpl* impl = sample->GetImpl()) {

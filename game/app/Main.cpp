@@ -1,13 +1,25 @@
-// Program entry: one application object, run once.
+// Program entry: one application object with the game's screens, run once.
+// ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails).
+#include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
+#include "game/screens/PartFactory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<Engine::CStdGameApplication> app(Game::CreateApplication());
+    std::unique_ptr<Game::CGameApplication> app(Game::CreateApplication());
+    app->SetPartFactory(Game::CreatePartFactory());
+    if (const char* script = std::getenv("ENGINE_AUTOTEST"); script && *script) {
+        std::unique_ptr<Game::CAutotest> autotest = Game::CAutotest::FromFile(script, stdout);
+        if (!autotest)
+            return Game::CAutotest::kFailureStatus;
+        autotest->Install();
+        app->SetAutotest(std::move(autotest));
+    }
     app->StoreStartupPath();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -20,5 +32,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: another instance is already running\n", app->GetName().c_str());
         return 0;
     }
-    return app->Run() ? 0 : 1;
+    const bool ran = app->Run();
+    if (app->GetAutotest() && app->GetAutotest()->HasFailed())
+        return Game::CAutotest::kFailureStatus;
+    return ran ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #include "game/board/BoardText.h"
 
 #include "engine/core/Exception.h"
+#include "game/board/FieldMap.h"
 #include "game/board/GameField.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -133,6 +135,146 @@ void FillBoardFromText(CGameField& field, const std::string& text)
             item->SetLocked(cell.locked);
             item->SetEarth(cell.earth);
             item->SetPosition(x, y);
+            field.SetItem(c, r, item);
+        }
+    }
+}
+
+namespace {
+
+const char* const kLayerBlocks[] = {"relic_area", "items",           "way",       "way_key_points",
+                                    "way2",       "way2_key_points", "bonus_area"};
+
+bool IsLayerBlock(const std::string& word)
+{
+    return std::find(std::begin(kLayerBlocks), std::end(kLayerBlocks), word) != std::end(kLayerBlocks);
+}
+
+} // namespace
+
+CPlayGrid ParsePlayGrid(const std::string& text)
+{
+    CPlayGrid grid;
+    std::string block; // "" for the cells
+    std::vector<std::string> blockRows;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    int blockLines = 0;
+    auto endBlock = [&](int at) {
+        if (!block.empty() && blockLines != grid.rows)
+            Fail(at, "the " + block + " block needs one line per row");
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream tokens(line);
+        std::vector<std::string> words;
+        for (std::string word; tokens >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        if (words.size() == 1 && (words[0] == "locks" || IsLayerBlock(words[0]))) {
+            endBlock(number);
+            block = words[0];
+            blockLines = 0;
+            if (grid.layers.count(block) || (block == "locks" && !grid.locks.empty()))
+                Fail(number, "a second " + block + " block");
+            continue;
+        }
+        if (block.empty()) {
+            for (const std::string& w : words)
+                if (w != "?")
+                    ParseToken(w, number);
+            if (grid.rows > 0 && int(words.size()) != grid.cols)
+                Fail(number, "rows differ in length");
+            grid.cols = int(words.size());
+            ++grid.rows;
+            grid.cells.insert(grid.cells.end(), words.begin(), words.end());
+            if (grid.rows > CGameField::kMaxSize || grid.cols > CGameField::kMaxSize)
+                Fail(number, "more than 64 rows or columns");
+            continue;
+        }
+        ++blockLines;
+        if (blockLines > grid.rows)
+            Fail(number, "the " + block + " block needs one line per row");
+        if (block == "locks") {
+            std::string digits;
+            for (const std::string& w : words)
+                digits += w;
+            if (digits.find_first_not_of("0123456789") != std::string::npos)
+                Fail(number, "lock counts are digits");
+            if (int(digits.size()) != grid.cols)
+                Fail(number, "a locks line needs one digit per column");
+            for (char d : digits)
+                grid.locks.push_back(d - '0');
+            continue;
+        }
+        if (int(words.size()) != grid.cols)
+            Fail(number, "a " + block + " line needs one name per column");
+        std::vector<std::string>& names = grid.layers[block];
+        names.insert(names.end(), words.begin(), words.end());
+    }
+    endBlock(number);
+    return grid;
+}
+
+void BuildPlayMap(const CPlayGrid& grid, CMemoryFieldSprites& sprites, CMemoryFieldMap& map)
+{
+    map.AddLayer("background", grid.cols, grid.rows);
+    map.AddLayer("figures", grid.cols, grid.rows);
+    map.AddLayer("locks", grid.cols, grid.rows);
+    for (int r = 0; r < grid.rows; ++r) {
+        for (int c = 0; c < grid.cols; ++c) {
+            const std::string& token = grid.Cell(c, r);
+            if (token != "#")
+                map.SetCell("background", c, r, sprites.FindSprite("cell"));
+            const char* figure = nullptr;
+            if (token == "=")
+                figure = "glass_cube";
+            else if (token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z')
+                figure = "figures2_area";
+            else if (token != "#" && token != ".")
+                figure = "figures_area";
+            if (figure)
+                map.SetCell("figures", c, r, sprites.FindSprite(figure));
+            const int locks = grid.locks.empty() ? 0 : grid.locks[size_t(r * grid.cols + c)];
+            if (locks > 0) {
+                const std::string name = "lock" + std::to_string(locks);
+                CAnimSprite* lock = sprites.FindSprite(name.c_str());
+                if (!lock || lock->GetFrameCount() != locks)
+                    lock = sprites.Add(name, locks);
+                map.SetCell("locks", c, r, lock);
+            }
+        }
+    }
+    for (const auto& layer : grid.layers) {
+        map.AddLayer(layer.first, grid.cols, grid.rows);
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.cols; ++c)
+                if (const std::string& name = layer.second[size_t(r * grid.cols + c)]; name != ".")
+                    map.SetCell(layer.first, c, r, sprites.FindSprite(name.c_str()));
+    }
+}
+
+void ApplyPlayItems(CGameField& field, const CPlayGrid& grid)
+{
+    for (int r = 0; r < grid.rows && r < field.GetRowCount(); ++r) {
+        for (int c = 0; c < grid.cols && c < field.GetColumnCount(); ++c) {
+            const std::string& token = grid.Cell(c, r);
+            if (token == "?" || token == "=")
+                continue;
+            const SCellText cell = ParseToken(token, 0);
+            if (cell.type < 0) {
+                field.SetItem(c, r, nullptr);
+                continue;
+            }
+            Engine::ref_ptr<CFieldItem> item = new CFieldItem(&field, cell.type);
+            item->SetLocked(cell.locked);
+            item->SetEarth(cell.earth);
+            if (IFieldSprites* sprites = field.GetFigureSprites();
+                sprites && cell.type >= kBonusBase && cell.type < kGlassBase)
+                item->SetSprite(sprites->GetSprite(("bonus" + std::to_string(cell.type - kBonusBase + 1)).c_str()));
+            field.PrepareItem(*item, c, r);
             field.SetItem(c, r, item);
         }
     }

@@ -5,14 +5,44 @@
 // cell's lock count as one digit per cell (blanks ignored).
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace Game {
 
 class CGameField;
+class CMemoryFieldMap;
+class CMemoryFieldSprites;
 
 // Resizes the board and fills every cell with an overlay and the item the
 // text names; throws CException naming the line of a bad token or row.
 void FillBoardFromText(CGameField& field, const std::string& text);
+
+// A grid to play: the tokens above plus '?' for a cell left to the fill,
+// an optional "locks" block, and blocks headed by a map layer name
+// (relic_area, items, way, way_key_points, way2, way2_key_points,
+// bonus_area) whose tokens are sprite names, '.' for an empty cell.
+struct CPlayGrid
+{
+    int cols = 0;
+    int rows = 0;
+    std::vector<std::string> cells; // row-major tokens
+    std::vector<int> locks; // row-major lock counts
+    std::map<std::string, std::vector<std::string>> layers; // row-major names
+
+    const std::string& Cell(int col, int row) const { return cells[size_t(row * cols + col)]; }
+};
+
+// Throws CException naming the line of a bad token, row or block.
+CPlayGrid ParsePlayGrid(const std::string& text);
+// The tile map of the grid: "background" (a "cell" sprite on every cell
+// that is not '#'), "figures" ("figures_area", "figures2_area" for capitals,
+// "glass_cube" for '='), "locks" ("lock<n>" with n frames) and the named
+// blocks; sprites come from the set (made on request).
+void BuildPlayMap(const CPlayGrid& grid, CMemoryFieldSprites& sprites, CMemoryFieldMap& map);
+// After loading: every cell that is not '?' gets the item its token names
+// (none for '.' and '#'), in place of the fill's.
+void ApplyPlayItems(CGameField& field, const CPlayGrid& grid);
 
 } // namespace Game

@@ -1,11 +1,17 @@
 // The movable items of the board (figures, relic pieces, bonuses, glass
 // cubes) and the per-cell overlays, with the small records that move on the
-// board. Sprites are kept as frame counts until the sprite module exists;
-// what the board decides from them (which lock frame shows) is computed here.
+// board: falling segments, score pop-ups and the relic tiles not yet won.
+// Sprites are shared instances of the board's sprite files (not owned); a
+// board without sprites (tests of the rules) draws nothing.
 #pragma once
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "engine/scene/OneTimeCurveList.h"
+#include "engine/scene/OneTimeEasyCurve.h"
+#include "engine/scene/OneTimeFallingCurve.h"
+#include "game/board/FieldGraphics.h"
 
 #include <cstdint>
 #include <list>
@@ -13,6 +19,7 @@
 namespace Game {
 
 class CGameField;
+class CGameSettings;
 
 // Type code ranges of an item.
 constexpr int kRelicBase = 1000;
@@ -34,6 +41,18 @@ public:
     static bool IsBonusType(int type) { return type >= kBonusBase && type < kGlassBase; }
     static bool IsGlassType(int type) { return type >= kGlassBase && type < kGlassEnd; }
     static int RandomFigure(int previous, int figureCount);
+
+    // A figure's sprites: the name, its "_h", "_v" and "_g" variants,
+    // "earth" and "stone"; throws for a missing one. Nothing for other types.
+    void LookUpSprites(IFieldSprites& sprites, const char* figureName);
+    CAnimSprite* GetSprite() const { return m_sprite; }
+    void SetSprite(CAnimSprite* sprite) { m_sprite = sprite; }
+    CAnimSprite* GetHighlightSprite() const { return m_spriteHighlight; }
+    CAnimSprite* GetHoverSprite() const { return m_spriteHover; }
+    // The hover animation has shown its last frame.
+    bool IsHoverDone() const;
+    // Into the board's canvas at the item's position, white with its alpha.
+    void Draw(IFieldCanvas& canvas, float cellWidth, float cellHeight) const;
 
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
@@ -88,6 +107,12 @@ public:
 
 private:
     bool m_crushed = false;
+    CAnimSprite* m_sprite = nullptr;
+    CAnimSprite* m_spriteHighlight = nullptr;
+    CAnimSprite* m_spriteHover = nullptr;
+    CAnimSprite* m_spriteLocked = nullptr;
+    CAnimSprite* m_spriteEarth = nullptr;
+    CAnimSprite* m_spriteStone = nullptr;
     int m_type = 0;
     float m_x = 0.0f;
     float m_y = 0.0f;
@@ -111,6 +136,8 @@ private:
 // One walker's path piece on a cell; a fresh record is all zeros.
 struct CWayCell
 {
+    CAnimSprite* piece = nullptr;
+    CAnimSprite* keyPoint = nullptr;
     bool onPath = false;
     bool visited = false;
     int entryX = 0;
@@ -142,6 +169,9 @@ class CFieldStaticItem : public Engine::CReferenced
 public:
     // lockFrames: the frame count of the cell's lock sprite, 0 without one.
     explicit CFieldStaticItem(int lockFrames = 0, bool hasBackground = false);
+    // From the cell's lock sprite (its frame count is the lock count) and
+    // background sprite, either may be null.
+    CFieldStaticItem(CAnimSprite* lockSprite, CAnimSprite* backgroundSprite);
 
     int GetLockCount() const { return m_lockCount; }
     void SetLockCount(int count) { m_lockCount = count; }
@@ -188,8 +218,21 @@ public:
     // The path piece covers an unlocked cell, so its base is not drawn.
     bool IsCoveredByPath() const;
 
+    CAnimSprite* GetLockSprite() const { return m_lockSprite; }
+    CAnimSprite* GetBackgroundSprite() const { return m_backgroundSprite; }
+    void SetBackgroundSprite(CAnimSprite* sprite) { m_backgroundSprite = sprite; }
+    CAnimSprite* GetSelectionSprite() const { return m_selectionSprite; }
+    void SetSelectionSprite(CAnimSprite* sprite) { m_selectionSprite = sprite; }
+    // The cell's base and the lock frame it shows.
+    void Draw(IFieldCanvas& canvas) const;
+    // One walker's path piece (not its lever sprite) and key point.
+    void DrawWayCell(IFieldCanvas& canvas, int walker, const CAnimSprite* leverSprite) const;
+
 private:
     bool m_relicLattice = false;
+    CAnimSprite* m_selectionSprite = nullptr;
+    CAnimSprite* m_lockSprite = nullptr;
+    CAnimSprite* m_backgroundSprite = nullptr;
     int m_lockCount = 0;
     int m_lockFrames = 0;
     float m_x = 0.0f;
@@ -208,16 +251,69 @@ private:
     bool m_relicPortal = false;
 };
 
-// A falling segment of one column (filled by the falling pass).
+// A falling segment of one column: the items standing above one gap (count
+// of them from the top row) fall distance cells; new items enter above it.
 class CFallingColumn : public Engine::CReferenced
 {
 public:
+    using Curve = Engine::KeyFramer::COneTimeFallingCurve<float>;
+    ~CFallingColumn() override;
+
     int col = 0;
     int row = 0;
     int count = 0;
     int distance = 0;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeCurveList<float>> motion;
+    Engine::ref_ptr<Curve> curves[3];
     std::list<Engine::ref_ptr<CFieldItem>> newItems;
     bool pending = false;
+    bool destroyed = false;
+};
+
+// A "+n" pop-up that rises and fades out.
+class CFlyingScore : public Engine::CReferenced
+{
+public:
+    CFlyingScore(const CGameSettings& settings, Engine::KeyFramer::CBaseTimeObject::Ptr timeParent, float x, float y,
+                 int points, int font);
+    ~CFlyingScore() override;
+    void Update();
+    bool IsFinished() const;
+    void Draw(IFieldCanvas& canvas) const;
+
+    int GetPoints() const { return m_points; }
+    float GetX() const { return m_x; }
+    float GetY() const { return m_y; }
+    float GetAlpha() const { return m_alpha; }
+    const Engine::CString& GetText() const { return m_text; }
+
+private:
+    int m_points;
+    float m_x;
+    float m_y;
+    int m_font;
+    Engine::CString m_text;
+    float m_alpha = 0.0f;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_alphaCurve;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_heightCurve;
+};
+
+// One relic tile not yet won: its place object in the level's place
+// document, known to the board by its name and centre.
+class CUncollectedRelic : public Engine::CReferenced
+{
+public:
+    CUncollectedRelic(Engine::CString name, float centerX, float centerY)
+        : m_name(std::move(name)), m_centerX(centerX), m_centerY(centerY)
+    {}
+    const Engine::CString& GetName() const { return m_name; }
+    float GetCenterX() const { return m_centerX; }
+    float GetCenterY() const { return m_centerY; }
+
+private:
+    Engine::CString m_name;
+    float m_centerX;
+    float m_centerY;
 };
 
 } // namespace Game

@@ -1,10 +1,12 @@
 #include "game/board/GameField.h"
 
 #include "engine/core/Exception.h"
+#include "engine/sound/Sample.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 namespace Game {
@@ -65,6 +67,9 @@ CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services,
 {
     if (!services)
         return;
+    m_resources = services->resources;
+    m_figureSprites = services->figureSprites;
+    m_gameSprites = services->gameSprites;
     if (services->particles) {
         m_effectManager = new Engine::Particles::CLumoFileLocalManager(services->particles);
         m_effects = m_effectManager->LoadFile("lumo/game.elumo");
@@ -76,8 +81,8 @@ CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services,
             m_sounds[size_t(i)] = m_samples->GetSample(Engine::FormatString("ogg/fx/%s.ogg", kSampleNames[i]), 1);
     }
     if (IGameFieldResources* resources = services->resources) {
-        for (const char* name : kFontNames)
-            resources->CreateFont(name);
+        for (int i = 0; i < 3; ++i)
+            m_fonts[i] = resources->CreateFont(kFontNames[i]);
         m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
         m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
     }
@@ -100,9 +105,93 @@ void CGameField::Clear()
     }
     m_cols = m_rows = 0;
     m_fallingColumns.clear();
+    m_flyingScores.clear();
+    m_stones.clear();
+    CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
+    m_swapCurve.Reset();
+    // A removal left running would end a wave on the next board.
+    m_destroyCurve.Reset();
+    m_highlightClock.Reset();
+    m_moveHighlighted = false;
+    m_map = nullptr;
+    m_backgroundLayer = m_figuresLayer = m_relicAreaLayer = m_itemsLayer = m_bonusAreaLayer = nullptr;
     if (m_host)
         m_host->SetCursorFlag(true);
+}
+
+void CGameField::CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog)
+{
+    if (dialog) {
+        dialog->Close();
+        dialog.Reset();
+    }
+}
+
+void CGameField::StartEffect(const char* name, const CVector2& position, double time)
+{
+    if (!m_effects)
+        return;
+    Engine::ref_ptr<Engine::Particles::CLumoParticleEmitter> effect = m_effects->CreateEmitter(name, float(time));
+    if (effect)
+        effect->SetPosition(position);
+}
+
+bool CGameField::IsAnyStoneMoving() const
+{
+    for (const auto& stone : m_stones)
+        if (stone->IsMoving())
+            return true;
+    return false;
+}
+
+void CGameField::OnLeverPulled(double time)
+{
+    // A stone whose roll has started is never released again: a second
+    // release would restart it from its first cell.
+    for (auto it = m_stones.rbegin(); it != m_stones.rend(); ++it) {
+        CStone& stone = **it;
+        if (!stone.IsFinished() && !stone.IsReleased() && !stone.HasStarted()) {
+            stone.ReleaseStone();
+            return;
+        }
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!overlay || !overlay->HasRelicLattice())
+                continue;
+            overlay->SetRelicLattice(false);
+            StartEffect("lattice", GetCellCenter(col, row), time);
+            PlaySound("lattice");
+            break;
+        }
+    }
+}
+
+bool CGameField::AreAllCellsCleared() const
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!overlay || !(overlay->IsHole() || overlay->GetLockCount() < 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+void CGameField::PlaySound(const char* name)
+{
+    for (int i = 0; i < kSampleCount; ++i) {
+        if (std::strcmp(kSampleNames[i], name) != 0)
+            continue;
+        if (Engine::Sound::CSample* sample = m_sounds[size_t(i)].get_raw())
+            sample->PlayOnce();
+        break;
+    }
+    if (m_observer)
+        m_observer->OnSound(name);
 }
 
 void CGameField::Resize(int cols, int rows)

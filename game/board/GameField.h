@@ -11,7 +11,12 @@
 #include "engine/reflection/FloatRect.h"
 #include "engine/reflection/Point.h"
 #include "engine/reflection/Vector2.h"
+#include "engine/scene/EndlessTimeSpan.h"
+#include "game/board/FieldGraphics.h"
+#include "game/board/FieldHints.h"
 #include "game/board/FieldItem.h"
+#include "game/board/FieldMap.h"
+#include "game/board/Stone.h"
 
 #include "engine/particles/LumoFileManager.h"
 #include "engine/sound/SampleLocalManager.h"
@@ -24,6 +29,8 @@
 namespace Game {
 
 class CGameSettings;
+class CLevelDesc;
+class CSubLevelDesc;
 
 // Cells are (column, row) points; positions are screen pixels.
 using Engine::Geometry::CPoint;
@@ -45,6 +52,10 @@ struct CMove
     int direction = 0;
 };
 
+// Debug keys, as DirectInput scan codes.
+constexpr int kKeyF2 = 60;
+constexpr int kKeyF3 = 61;
+
 // The level screen's side of the board.
 class IGameFieldHost
 {
@@ -52,6 +63,25 @@ public:
     virtual ~IGameFieldHost() = default;
     // Whether the application draws its own mouse cursor.
     virtual void SetCursorFlag(bool on) = 0;
+    // Press edges of the application's input state: mouse button 0 left,
+    // 1 right; keys by scan code.
+    virtual bool IsMouseButtonPressed(int /*button*/) { return false; }
+    virtual bool IsKeyPressed(int /*code*/) { return false; }
+    // The player profile's hint record.
+    virtual void SetProfileHint(int /*number*/, bool /*shown*/, double /*time*/) {}
+};
+
+// What the board reports of its play (tools and tests listen; the game
+// does not need it).
+class IGameFieldObserver
+{
+public:
+    virtual ~IGameFieldObserver() = default;
+    // The short name of a sample the board plays ("mismatch").
+    virtual void OnSound(const char* /*name*/) {}
+    virtual void OnSwapStarted(CPoint /*a*/, CPoint /*b*/) {}
+    virtual void OnScore(CPoint /*cell*/, int /*run*/, bool /*cleared*/, int /*points*/) {}
+    virtual void OnStuck() {}
 };
 
 // The fonts and the level's place document, which live in higher modules.
@@ -61,11 +91,18 @@ class IGameFieldResources
 {
 public:
     virtual ~IGameFieldResources() = default;
-    virtual void CreateFont(const char* name) = 0;
+    // A font from the game sprite file and the locale's description; null
+    // without graphics.
+    virtual Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char* name) = 0;
     // Number of objects of a layer of the level's place document.
     virtual int GetLevelLayerObjectCount(const char* layer) = 0;
     // Centre of the pixel rectangle of a sprite object of a layer.
     virtual CVector2 GetLevelObjectCenter(const char* layer, const char* object) = 0;
+    // A hint bubble built from a layer of the game's place document under
+    // the controls' desktop; throws when the layer is missing.
+    virtual Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char* /*layer*/) { return nullptr; }
+    // The localised text of a key (the key itself when it has none).
+    virtual Engine::CString GetLocaleString(const char* key) { return key; }
 };
 
 // What the constructor loads through: the process-wide particle system
@@ -75,6 +112,9 @@ struct CGameFieldServices
     Engine::Particles::CParticleSystem* particles = nullptr;
     Engine::Sound::CSoundManager* sound = nullptr;
     IGameFieldResources* resources = nullptr;
+    // "spr/figures.spr" and "spr/game.spr".
+    IFieldSprites* figureSprites = nullptr;
+    IFieldSprites* gameSprites = nullptr;
 };
 
 class CGameField
@@ -164,15 +204,131 @@ public:
     bool HasDebugKeys() const { return m_debugKeys; }
     Engine::Particles::CLumoFile* GetEffects() const { return m_effects.get_raw(); }
     Engine::Particles::CLumoFileLocalManager* GetEffectManager() const { return m_effectManager.get_raw(); }
+    IFieldSprites* GetFigureSprites() const { return m_figureSprites; }
+    IFieldSprites* GetGameSprites() const { return m_gameSprites; }
+    void SetObserver(IGameFieldObserver* observer) { m_observer = observer; }
+    // Plays a sample of kSampleNames by its short name.
+    void PlaySound(const char* name);
+
+    // ---- level loading ----
+    // Builds the sub-level's board from its map (after Clear): overlays,
+    // the fill with no ready match and a move, obstacles, glass, positions.
+    // Throws CException for a missing layer, a sub-level with fewer than two
+    // figure kinds, a map larger than the grids or a fill that never ends.
+    void LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLevel, float originX, float originY,
+                     IFieldMap* map);
+    static constexpr int kMaxFillPasses = 1000;
+    const CSubLevelDesc* GetSubLevel() const { return m_subLevel; }
+    const CLevelDesc* GetLevel() const { return m_level; }
+    // Created and used counts of every bonus kind of the sub-level.
+    std::vector<std::pair<int, int>>& GetBonusCounts() { return m_bonusCounts; }
+    // The figure sprites of an item and its position from its cell.
+    void PrepareItem(CFieldItem& item, int col, int row);
+
+    // ---- the turn loop ----
+    using TimeParent = Engine::KeyFramer::CBaseTimeObject::Ptr;
+    void Think(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY);
+    void UpdateTimers(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY);
+    bool IsSwapping() const { return m_swapping; }
+    bool IsSelectionActive() const { return m_selectionActive; }
+    CPoint GetSelectedCell() const { return m_selectedCell; }
+    bool IsRemoving() const { return m_destroyCurve && !m_destroyCurve->IsFinished(); }
+    // Nothing falls, swaps or is removed, and no gap waits to be refilled.
+    bool IsIdle() const { return !m_swapping && m_fallingColumns.empty() && !m_destroyCurve && !HasGaps(); }
+    // Some column has a gap that the falling pass would close.
+    bool HasGaps() const;
+    double GetIdleTime() const { return m_idleTime; }
+    bool IsAnyStoneMoving() const;
+    const std::vector<Engine::ref_ptr<CStone>>& GetStones() const { return m_stones; }
+    // A walker turned a lever: the last stone that has not started rolls,
+    // or else the first relic lattice of every row opens.
+    void OnLeverPulled(double time);
+    // Every cell is a hole or has no lock level left.
+    bool AreAllCellsCleared() const;
+    // A particle effect of the board's effect file at a screen point.
+    void StartEffect(const char* name, const CVector2& position, double time);
+    // Pieces and bonuses picked up at the bottom of the board.
+    int GetCollectedRelicCount() const { return m_collectedRelics; }
+    const std::vector<int>& GetCollectedBonusKinds() const { return m_collectedBonusKinds; }
+
+    // Falling and refilling.
+    void BuildFallingColumns(const TimeParent& timeParent, double time, bool waveEnded, bool& removed);
+    void MoveFallingColumns(const TimeParent& timeParent, double time, bool& removed);
+
+    // Removal and scoring.
+    void StartRemoval(double time);
+    bool RemovalStep(CPoint& firstCell, double time, double dt);
+    static int Points(bool clearedOverlay, int run) { return (run >= 3 ? 2 * run - 6 : 0) + (clearedOverlay ? 5 : 3); }
+    const std::list<Engine::ref_ptr<CFlyingScore>>& GetFlyingScores() const { return m_flyingScores; }
+
+    // ---- drawing ----
+    static constexpr int kDrawLayers = 19;
+    void Draw(IFieldCanvas& canvas);
+    void DrawPanels(IFieldCanvas& canvas);
+    void DrawFadeOverlay(IFieldCanvas& canvas);
+    void StartRowAppear(float progress);
+    Engine::Graphics::CFont* GetFont(int font) const { return m_fonts[size_t(font)].get_raw(); }
+
+    // ---- hints ----
+    bool ShowHint(bool condition, int number, float anchorX, float anchorY, double now, double period);
+    Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(int number);
+    bool IsHintOpen() const;
+    const CHintState& GetHint(int number) const { return m_hints[size_t(number)]; }
+    void SetHintShown(int number, bool shown) { m_hints[size_t(number)].shown = shown; }
+    void SetHintTime(int number, double time) { m_hints[size_t(number)].time = time; }
+    void SnapshotHints() { m_hintsAtStart = m_hints; }
+    void RestoreHints() { m_hints = m_hintsAtStart; }
+    // Closes every open hint; a time of 0 or more becomes their time.
+    void CloseAllHints(double time);
+    void SaveHintsToProfile();
+    // A sub-level restart: the hint snapshot comes back and is counted.
+    void Restart()
+    {
+        RestoreHints();
+        ++m_restarts;
+    }
+
     // The samples in load order (kSampleNames); null entries without sound.
     Engine::Sound::CSample* GetSound(int index) const { return m_sounds[size_t(index)].get_raw(); }
     Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_samples.get_raw(); }
 
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
+    void Fill(const IFieldMapLayer& figures);
+    void AddStone(const char* name, int col, int row);
+    // The falling segments of a column as (top row, count, distance), top
+    // to bottom.
+    void ScanColumn(int col, const std::function<void(int, int, int)>& add) const;
+    bool IsSelectable(CPoint cell) const;
+    bool RunHintChecks(double time);
+    void OpenMatchHint(const TimeParent& timeParent);
+    void SwapStep(double time, double dt);
+    void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
+    void PickUpAtBottom();
+    void MatchedPass(const TimeParent& timeParent, double time, bool& removed);
+    void RollBonus(CFieldItem& item, int col, int row);
+    void UpdateFlyingScores();
+    void CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog);
+    CPoint RoundedCellCenter(CPoint cell) const;
+    void DrawNamedCells(IFieldCanvas& canvas, const IFieldMapLayer* layer, const char* const* names, int count);
+    void DrawOverlayFlag(IFieldCanvas& canvas, bool (CFieldStaticItem::*flag)() const, const char* sprite);
 
     IGameFieldHost* m_host = nullptr;
+    IGameFieldObserver* m_observer = nullptr;
+    IGameFieldResources* m_resources = nullptr;
     const CGameSettings* m_settings = nullptr;
+    IFieldSprites* m_figureSprites = nullptr;
+    IFieldSprites* m_gameSprites = nullptr;
+    Engine::ref_ptr<Engine::Graphics::CFont> m_fonts[3];
+    const CLevelDesc* m_level = nullptr;
+    const CSubLevelDesc* m_subLevel = nullptr;
+    IFieldMap* m_map = nullptr;
+    IFieldMapLayer* m_backgroundLayer = nullptr;
+    IFieldMapLayer* m_figuresLayer = nullptr;
+    IFieldMapLayer* m_relicAreaLayer = nullptr;
+    IFieldMapLayer* m_itemsLayer = nullptr;
+    IFieldMapLayer* m_bonusAreaLayer = nullptr;
+    CAnimSprite* m_selectionSprite = nullptr;
     std::array<Engine::ref_ptr<CFieldItem>, kMaxSize * kMaxSize> m_items;
     std::array<Engine::ref_ptr<CFieldStaticItem>, kMaxSize * kMaxSize> m_overlays;
     int m_cols = 0;
@@ -186,6 +342,9 @@ private:
     std::array<Engine::ref_ptr<Engine::Sound::CSample>, kSampleCount> m_sounds;
 
     std::list<Engine::ref_ptr<CFallingColumn>> m_fallingColumns;
+    std::list<Engine::ref_ptr<CFlyingScore>> m_flyingScores;
+    std::vector<Engine::ref_ptr<CStone>> m_stones;
+    std::vector<std::pair<int, int>> m_bonusCounts;
     std::list<int> m_freeSlots;
     std::list<int> m_usedSlots;
 
@@ -193,7 +352,27 @@ private:
     bool m_swapping = false;
     bool m_swapBack = false;
     bool m_stuck = false;
+    // Always on, in every build: kept on purpose for testers.
     bool m_debugKeys = true;
+    bool m_needRematch = false;
+    CPoint m_selectedCell{0, 0};
+    CPoint m_swapCell{0, 0};
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_swapCurve;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_destroyCurve;
+    Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_highlightClock;
+    double m_idleTime = 1.0;
+    bool m_moveHighlighted = false;
+    std::array<CHintState, kHintCount> m_hints;
+    std::array<CHintState, kHintCount> m_hintsAtStart;
+    Engine::ref_ptr<IFieldHintDialog> m_matchHintDialog;
+    Engine::ref_ptr<IFieldHintDialog> m_removalHintDialog;
+    bool m_matchHintShown = false;
+    bool m_removalHintShown = false;
+    int m_relicsPlaced = 0;
+    int m_relicsCarried = 0;
+    int m_collectedRelics = 0;
+    std::vector<int> m_collectedBonusKinds;
+    CPoint m_lastRelicCell{-1, -1};
     int m_removalWaves = 0;
     int m_score = 0;
     int m_restarts = 0;

@@ -37,8 +37,8 @@ public:
     size_t GetFloatCount() const { return m_floats.size(); }
 
 private:
-    std::map<std::string, float> m_floats;
-    std::map<std::string, int> m_ints;
+    std::map<std::string, float, std::less<>> m_floats;
+    std::map<std::string, int, std::less<>> m_ints;
 };
 
 } // namespace Game

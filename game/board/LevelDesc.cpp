@@ -1,7 +1,9 @@
 #include "game/board/LevelDesc.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/File.h"
 #include "engine/core/XMLElement.h"
+#include "engine/core/XMLFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -90,6 +92,16 @@ void ReadLevels(std::vector<CLevelDesc>& levels, const Engine::CXMLElement& root
         ReadLevelDesc(level, child);
         levels.push_back(std::move(level));
     }
+}
+
+void LoadLevels(std::vector<CLevelDesc>& levels, const Engine::CString& path)
+{
+    Engine::CFile file;
+    file.OpenSafe(path);
+    Engine::CXMLFile xml;
+    xml.Parse(file);
+    if (const Engine::CXMLElement* root = xml.GetRoot())
+        ReadLevels(levels, *root);
 }
 
 } // namespace Game

@@ -33,6 +33,12 @@ public:
     CBonusDesc GetBonus(int k) const { return m_bonuses[size_t(k)]; }
     Engine::CString GetMusic() const { return m_music; }
 
+    // For boards made by tests and tools.
+    void SetFigures(std::vector<Engine::CString> figures) { m_figures = std::move(figures); }
+    void SetBonuses(std::vector<CBonusDesc> bonuses) { m_bonuses = std::move(bonuses); }
+    void SetRelics(int relics) { m_relics = relics; }
+    void SetNeedClear(bool needClear) { m_needClear = needClear; }
+
 private:
     friend void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element);
 
@@ -68,5 +74,8 @@ void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element);
 // Every "level" child of the root in document order, appended to levels;
 // a level that fails is not appended and the exception goes on.
 void ReadLevels(std::vector<CLevelDesc>& levels, const Engine::CXMLElement& root);
+// "xml/levels.xml" (or another path) through the file manager: a missing
+// file or a parse failure throws the file or XML service's exception.
+void LoadLevels(std::vector<CLevelDesc>& levels, const Engine::CString& path);
 
 } // namespace Game

@@ -96,6 +96,9 @@ CSprSpriteLib::~CSprSpriteLib()
 {
     while (!m_files.empty())
         m_files.pop_back();
+    // A document that outlives its library must not reach it any more.
+    if (m_document && m_document->m_library == this)
+        m_document->m_library = nullptr;
 }
 
 void CSprSpriteLib::ReportMessage(const char* text)

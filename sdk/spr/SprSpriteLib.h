@@ -114,6 +114,9 @@ public:
     CSprSpriteFile* FindFile(const Engine::CString& path) const;
     CSprSpriteFile* AddFile(const Engine::CString& path);
     CSpriteLibDoc* GetDocument() const { return m_document; }
+    // For a document that goes before its library: the library's sprites
+    // then no longer visit it. The library is not read or written after.
+    void DetachDocument() { m_document = nullptr; }
 
     std::vector<std::unique_ptr<CSprSpriteFile>> m_files;
     Engine::CString m_name; // not stored

@@ -49,4 +49,35 @@ if "$tool" moves missing.txt 2>err.txt; then echo "FAIL: missing file"; exit 1; 
 set +e
 "$tool" 2>/dev/null; [ $? = 2 ] || { echo "FAIL: usage status"; exit 1; }
 set -e
+
+# play: one column a b a a c, the top two swapped: one run of three.
+printf 'a\nb\na\na\nc\n' > column5.txt
+expect "score=9 waves=1 ready=0 idle=1" last "$tool" play column5.txt --move 0,0:D
+printf 'a\nb\na\na\nc\nlocks\n0\n1\n1\n1\n0\n' > locked5.txt
+expect "score=15 waves=1 ready=0 idle=1" last "$tool" play locked5.txt --move 0,0:D
+# A refused swap says "mismatch" when the items are back: two halves of
+# 0.2 s, each seen to end a step after its curve.
+printf 'a b c a\n' > refused.txt
+"$tool" play refused.txt --move 0,0:R > refused.out
+swap=$(sed -n 's/^step=\([0-9]*\) swap 0,0 1,0$/\1/p' refused.out)
+mismatch=$(sed -n 's/^step=\([0-9]*\) sound mismatch$/\1/p' refused.out)
+gap=$((mismatch - swap))
+[ "$gap" -ge 12 ] && [ "$gap" -le 15 ] || { echo "FAIL: mismatch $gap steps after the swap"; exit 1; }
+# Auto play on a filled 8 x 8 board: every score line obeys the points rule
+# and they add up to the final score.
+for r in 1 2 3 4 5 6 7 8; do echo '? ? ? ? ? ? ? ?'; done > eight.txt
+"$tool" play eight.txt --seed 7 --auto 25 > eight.out
+awk '/ score / { split($4, r, "="); split($5, c, "="); split($6, p, "=");
+                 want = (r[2] >= 3 ? 2 * r[2] - 6 : 0) + (c[2] == 1 ? 5 : 3);
+                 if (p[2] != want) { print "FAIL: " $0; bad = 1 } sum += p[2] }
+     END { if (bad) exit 1; print "sum=" sum }' eight.out > sum.txt
+grep -q "score=$(sed 's/sum=//' sum.txt) waves=[0-9]* ready=0 idle=1" <(tail -n 1 eight.out) ||
+  { echo "FAIL: auto play"; tail -n 1 eight.out; cat sum.txt; exit 1; }
+[ "$(grep -c ' swap ' eight.out)" -ge 1 ] || { echo "FAIL: no swap played"; exit 1; }
+# A map without the cells the fill needs and a bad move are refused.
+printf 'a\nb\n' > tiny.txt
+if "$tool" play tiny.txt --figures 2 2>err.txt; then echo "FAIL: a board without a move filled"; exit 1; fi
+grep -q "no fill without a ready match" err.txt
+set +e
+"$tool" play column5.txt --move 0,0:X 2>/dev/null; [ $? = 2 ] || { echo "FAIL: bad move status"; exit 1; }
 echo ok

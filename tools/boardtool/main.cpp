@@ -1,12 +1,14 @@
 // boardtool: what the matcher sees on a board written as text (the tokens
 // of game/board/BoardText.h): the matched cells with their run lengths, and
 // the possible moves with the one shown to an idle player.
+#include "game/board/BoardPlayer.h"
 #include "game/board/BoardText.h"
 #include "game/board/GameField.h"
 #include "game/board/GameSettings.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: boardtool matches FILE\n"
-                 "       boardtool moves FILE\n");
+                 "       boardtool moves FILE\n"
+                 "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
+                 "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n");
     return 2;
 }
 
@@ -70,14 +74,83 @@ int Moves(const char* path)
     return 0;
 }
 
+std::string ReadText(const char* path)
+{
+    std::vector<char> bytes;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        throw std::runtime_error(std::string(path) + ": " + reason);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool ParseCount(const char* text, int& value)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (!*text || *end || parsed < 0 || parsed > 1000000)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+int Play(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    Game::CPlayOptions options;
+    const char* settingsPath = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const char* value = argv[++i];
+        int number = 0;
+        if (option == "--settings") {
+            settingsPath = value;
+        } else if (option == "--seed" && ParseCount(value, number)) {
+            options.seed = uint32_t(number);
+        } else if (option == "--figures" && ParseCount(value, number) && number >= 2 && number <= 26) {
+            options.figures = number;
+        } else if (option == "--steps" && ParseCount(value, number)) {
+            options.steps = number;
+        } else if (option == "--auto" && ParseCount(value, number)) {
+            options.autoMoves = number;
+        } else if (option == "--hints" && std::string(value) == "on") {
+            options.hints = true;
+        } else if (option == "--move") {
+            Game::CMove move;
+            if (!Game::ParsePlayMove(value, move))
+                return Usage();
+            options.moves.push_back(move);
+        } else {
+            return Usage();
+        }
+    }
+    Game::CGameSettings settings;
+    if (settingsPath) {
+        const std::string xml = ReadText(settingsPath);
+        settings.LoadFromMemory(xml.data(), xml.size(), settingsPath);
+    }
+    Game::AddDefaultPlaySettings(settings);
+    const Game::CPlayGrid grid = Game::ParsePlayGrid(ReadText(argv[2]));
+    Game::CBoardPlayer player(grid, settings, options,
+                              [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    player.Run();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
         return Usage();
     const std::string command = argv[1];
     return Tools::RunGuarded("boardtool", [&] {
+        if (command == "play")
+            return Play(argc, argv);
+        if (argc != 3)
+            return Usage();
         if (command == "matches")
             return Matches(argv[2]);
         if (command == "moves")

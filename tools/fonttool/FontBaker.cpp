@@ -80,7 +80,7 @@ int Round26(FT_Pos value)
 bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& error)
 {
     if (options.first < 1 || options.last > 0xFFFF || options.first > options.last || options.size < 1 ||
-        options.size > 512) {
+        options.size > 512 || options.pad < 0 || options.pad > 64) {
         error = "invalid character range or size";
         return false;
     }
@@ -99,6 +99,7 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
     }
     const int ascent = Round26(ft.face->size->metrics.ascender);
     const int height = std::max(1, ascent - Round26(ft.face->size->metrics.descender));
+    const int pad = options.pad;
 
     // One frame per character, all as high as the line, a transparent column
     // on each side so filtering never picks up a neighbour in the atlas.
@@ -107,29 +108,31 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
     for (int code = options.first; code <= options.last; ++code) {
         int advance = 0, left = 0;
         CBitmapIO::CImage image;
-        image.m_height = height;
-        image.m_width = 2;
+        image.m_height = height + 2 * pad;
+        image.m_width = 2 + 2 * pad;
         if (FT_Load_Char(ft.face, FT_ULong(code), FT_LOAD_RENDER) == 0) {
             const FT_GlyphSlot slot = ft.face->glyph;
             const FT_Bitmap& bitmap = slot->bitmap;
             advance = Round26(slot->advance.x);
             left = slot->bitmap_left;
-            image.m_width = int(bitmap.width) + 2;
-            image.m_data.assign(size_t(image.m_width) * size_t(height) * 4, 0);
+            image.m_width = int(bitmap.width) + 2 + 2 * pad;
+            image.m_data.assign(size_t(image.m_width) * size_t(image.m_height) * 4, 0);
             for (int y = 0; y < int(bitmap.rows); ++y) {
                 const int row = ascent - slot->bitmap_top + y;
                 if (row < 0 || row >= height)
                     continue;
                 for (int x = 0; x < int(bitmap.width); ++x) {
                     const uint8_t coverage = bitmap.buffer[y * bitmap.pitch + x];
-                    uint8_t* p = &image.m_data[(size_t(row) * size_t(image.m_width) + size_t(x + 1)) * 4];
+                    uint8_t* p = &image.m_data[(size_t(row + pad) * size_t(image.m_width) + size_t(x + 1 + pad)) * 4];
                     p[0] = p[1] = p[2] = 0xFF;
                     p[3] = coverage;
                 }
             }
         } else {
-            image.m_data.assign(size_t(image.m_width) * size_t(height) * 4, 0);
+            image.m_data.assign(size_t(image.m_width) * size_t(image.m_height) * 4, 0);
         }
+        if (options.style)
+            options.style(image);
         frames.push_back(std::move(image));
         chars << "      <char symbol=\"" << Escape(EncodeUTF8(unsigned(code))) << "\" bitmap_offset_x=\"" << left - 1
               << "\" bitmap_offset_y=\"0\" horz_advance=\"" << advance << "\"/>\n";
@@ -156,18 +159,22 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
 
     out.writer.AddSprite(options.sprite.c_str(), frames, true);
     out.glyphCount = int(frames.size());
+    out.frames = std::move(frames);
+    std::ostringstream font;
+    font << "    <font id=\"" << Escape(options.id) << "\" sprite=\"" << Escape(options.sprite) << "\" ascent=\""
+         << ascent << "\" height=\"" << height << "\""
+         << " texture_padding_left=\"0\" texture_padding_top=\"0\" texture_padding_right=\"0\""
+            " texture_padding_bottom=\"0\" letter_padding_left=\""
+         << pad << "\" letter_padding_top=\"" << pad << "\" letter_padding_right=\"" << pad
+         << "\" letter_padding_bottom=\"" << pad << "\">\n"
+         << chars.str() << kerning.str() << "    </font>\n";
+    out.fontXml = font.str();
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<locales active=\"" << Escape(options.lang) << "\">\n"
         << "  <locale lang=\"" << Escape(options.lang) << "\">\n"
         << "    <fonts>\n"
-        << "    <font id=\"" << Escape(options.id) << "\" sprite=\"" << Escape(options.sprite) << "\" ascent=\""
-        << ascent << "\" height=\"" << height << "\""
-        << " texture_padding_left=\"0\" texture_padding_top=\"0\" texture_padding_right=\"0\""
-           " texture_padding_bottom=\"0\" letter_padding_left=\"0\" letter_padding_top=\"0\""
-           " letter_padding_right=\"0\" letter_padding_bottom=\"0\">\n"
-        << chars.str() << kerning.str() << "    </font>\n"
-        << "    </fonts>\n"
+        << out.fontXml << "    </fonts>\n"
         << "  </locale>\n"
         << "</locales>\n";
     out.localeXml = xml.str();

@@ -7,6 +7,7 @@
 
 #include "engine/resources/SprFileWriter.h"
 
+#include <functional>
 #include <string>
 
 namespace Tools {
@@ -19,12 +20,20 @@ struct SFontBakeOptions
     std::string id = "default"; // the locale font id
     std::string sprite = "font"; // the sprite name
     std::string lang = "en"; // the locale holding the font
+    // Transparent pixels added on every side of each glyph, declared as the
+    // letter padding, so that a style can draw outlines and shadows there.
+    int pad = 0;
+    // Called with each glyph image (white, coverage as alpha, padded)
+    // before it is added: colours, outlines and shadows of styled fonts.
+    std::function<void(Engine::Resources::CBitmapIO::CImage&)> style;
 };
 
 struct SBakedFont
 {
     Engine::Graphics::CSprFileWriter writer; // one sprite, one atlas bitmap
     std::string localeXml; // a whole locale file
+    std::string fontXml; // the "font" element of that file alone
+    std::vector<Engine::Resources::CBitmapIO::CImage> frames; // the glyph images, in character order
     int glyphCount = 0;
 };
 

@@ -209,27 +209,8 @@ bool SavePNG(const SPicture& picture, const std::string& path)
     return bool(out);
 }
 
-using Factory = std::function<CGraphics*(Input::CInputState*)>;
-using Reader = std::function<bool(CGraphics&, SPicture&)>;
-
-bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
-{
-    if (name == kOpenGLDriverShortName) {
-        factory = CreateGraphics_OGL;
-        reader = [](CGraphics& graphics, SPicture& picture) {
-            return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels);
-        };
-        return true;
-    }
-    if (name == kSoftwareDriverShortName) {
-        factory = CreateGraphics_SFTW;
-        reader = [](CGraphics& graphics, SPicture& picture) {
-            return ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels);
-        };
-        return true;
-    }
-    return false;
-}
+using GfxProbe::Factory;
+using GfxProbe::Reader;
 
 int Usage()
 {
@@ -396,15 +377,12 @@ int RunRenderCommand(int argc, char** argv)
         else
             return Usage();
     }
-    Factory factory;
-    Reader reader;
+    GfxProbe::Factory factory;
+    GfxProbe::Reader reader;
     if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
-        !FindDriver(driver, factory, reader) || (scene == "dirty" && driver != kSoftwareDriverShortName))
+        !GfxProbe::FindDriver(driver, factory, reader) || (scene == "dirty" && driver != kSoftwareDriverShortName))
         return Usage();
-    // The software renderer also runs on SDL's dummy video driver, named on
-    // purpose: nothing is shown and nothing waits for a window.
-    const bool headless = driver == kSoftwareDriverShortName && Platform::GetEnvironment("SDL_VIDEODRIVER") == "dummy";
-    if (!headless && !RequireDisplay())
+    if (!GfxProbe::IsHeadless(driver) && !RequireDisplay())
         return 1;
     try {
         return Render(factory, reader, scene, out, compareWith);
@@ -413,6 +391,34 @@ int RunRenderCommand(int argc, char** argv)
         return 1;
     }
 }
+
+namespace GfxProbe {
+
+bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
+{
+    if (name == kOpenGLDriverShortName) {
+        factory = CreateGraphics_OGL;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
+    if (name == kSoftwareDriverShortName) {
+        factory = CreateGraphics_SFTW;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
+    return false;
+}
+
+bool IsHeadless(const std::string& driver)
+{
+    return driver == kSoftwareDriverShortName && Platform::GetEnvironment("SDL_VIDEODRIVER") == "dummy";
+}
+
+} // namespace GfxProbe
 
 bool RequireDisplay()
 {

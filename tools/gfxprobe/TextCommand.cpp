@@ -1,6 +1,6 @@
 // gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H
 //               [--align left|center|right|justify] [--valign top|center|bottom]
-//               [--wrap] [--driver OpenGL] TEXT --out t.png
+//               [--wrap] [--driver OpenGL|SFTW] TEXT --out t.png
 // Loads the locale file and the .spr (loose files under the current folder),
 // makes the font through the renderer and prints "extent W x H" (the text
 // renderer's extent of TEXT in the box's width, unaligned), "line height L", "line 1 at
@@ -17,7 +17,6 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/TextRenderer.h"
-#include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/input/InputState.h"
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
@@ -54,7 +53,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H "
                  "[--align left|center|right|justify] [--valign top|center|bottom] [--wrap] "
-                 "[--driver OpenGL] TEXT --out t.png\n");
+                 "[--driver OpenGL|SFTW] TEXT --out t.png\n");
     return 2;
 }
 
@@ -115,7 +114,7 @@ bool SavePicture(const SPicture& picture, const std::string& path)
     return bool(out);
 }
 
-int Run(CGraphics& graphics, const SOptions& o)
+int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
 {
     CLocaleManager locales;
     locales.Load(o.locale.c_str());
@@ -168,7 +167,7 @@ int Run(CGraphics& graphics, const SOptions& o)
     text.DrawText(o.x, o.y, o.text.c_str(), o.width, o.height, o.layout, 0);
     graphics.gEndScene();
     SPicture picture;
-    if (!ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels) || picture.width <= 0) {
+    if (!reader(graphics, picture) || picture.width <= 0) {
         std::printf("FAILED readback\n");
         return 1;
     }
@@ -197,15 +196,17 @@ int RunTextCommand(int argc, char** argv)
     SOptions o;
     if (!Parse(argc, argv, o))
         return Usage();
-    if (o.driver != "OpenGL") {
+    GfxProbe::Factory factory;
+    GfxProbe::Reader reader;
+    if (!GfxProbe::FindDriver(o.driver, factory, reader)) {
         std::fprintf(stderr, "gfxprobe: the %s driver is not available\n", o.driver.c_str());
         return 2;
     }
-    if (!RequireDisplay())
+    if (!GfxProbe::IsHeadless(o.driver) && !RequireDisplay())
         return 1;
     CFileManager::GetInstance().SetLooseFilesAllowed(true);
     Input::CInputState input;
-    std::unique_ptr<CGraphics> graphics(CreateGraphics_OGL(&input));
+    std::unique_ptr<CGraphics> graphics(factory(&input));
     CVideoMode mode;
     mode.width = 800;
     mode.height = 600;
@@ -220,7 +221,7 @@ int RunTextCommand(int argc, char** argv)
     int status = 1;
     if (GfxProbe::StartSprites(*graphics)) {
         try {
-            status = Run(*graphics, o);
+            status = Run(*graphics, reader, o);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gfxprobe: %s\n", e.what());
         }

@@ -10,6 +10,7 @@
 set -uo pipefail
 probe=$1
 game=$2
+pack=$3 # the demo pack the build made
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
   echo "no X display or tools: skipped"
   exit 77
@@ -100,6 +101,7 @@ pid=
 
 # The game in a window: it draws every frame and stays under half a core.
 printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' >play.url
+cp "$pack" Tamberwickson.pak || fail "no demo pack at $pack"
 echo '<settings><graphics driver="OpenGL" fullscreen="off"/></settings>' >Settings.xml
 "$game" >"$work/out" 2>"$work/err" &
 pid=$!

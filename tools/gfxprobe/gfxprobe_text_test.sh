@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # gfxprobe text: DejaVu Sans baked by fonttool, "Hello world" centred in a
-# box through the OpenGL renderer: the first line where the extent puts it,
-# every lit pixel inside the box, the ink centred.
+# box through the software and the OpenGL renderer: the first line where the
+# extent puts it, every lit pixel inside the box, the ink centred.
 set -euo pipefail
 probe=$1
 fonttool=$2
@@ -15,21 +15,25 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$fonttool" bake --ttf "$ttf" --size 24 --chars 32-126 --id main --sprite font_main \
   --out-spr font.spr --out-locale font.xml > /dev/null
-set +e
-"$probe" text --locale font.xml --font main --spr font.spr --box 300,200,200,50 --align center --valign center \
-  "Hello world" --out t.png > out.txt
-status=$?
-set -e
-[ $status = 77 ] && exit 77
-cat out.txt
-[ $status = 0 ] || fail "gfxprobe text exited $status"
+# One driver's run: its output in out-DRIVER.txt, checked.
+run_driver() {
+  local driver=$1 videodriver=$2
+  set +e
+  SDL_VIDEODRIVER=$videodriver "$probe" text --locale font.xml --font main --spr font.spr --box 300,200,200,50 \
+    --align center --valign center --driver "$driver" "Hello world" --out "t-$driver.png" > "out-$driver.txt"
+  local status=$?
+  set -e
+  [ $status = 77 ] && exit 77
+  echo "== $driver"
+  cat "out-$driver.txt"
+  [ $status = 0 ] || fail "gfxprobe text --driver $driver exited $status"
 
-read -r w h < <(sed -n 's/^extent \([0-9.]*\) x \([0-9.]*\)$/\1 \2/p' out.txt)
-l=$(sed -n 's/^line height \([0-9.]*\)$/\1/p' out.txt)
-read -r x y < <(sed -n 's/^line 1 at (\([0-9.-]*\), \([0-9.-]*\))$/\1 \2/p' out.txt)
-read -r il it ir ib < <(sed -n 's/^ink \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/p' out.txt)
-[ -n "${w:-}" ] && [ -n "${l:-}" ] && [ -n "${x:-}" ] && [ -n "${il:-}" ] || fail "missing output lines"
-python3 - "$w" "$l" "$x" "$y" "$il" "$it" "$ir" "$ib" <<'PY' || fail "layout or picture"
+  read -r w h < <(sed -n 's/^extent \([0-9.]*\) x \([0-9.]*\)$/\1 \2/p' "out-$driver.txt")
+  l=$(sed -n 's/^line height \([0-9.]*\)$/\1/p' "out-$driver.txt")
+  read -r x y < <(sed -n 's/^line 1 at (\([0-9.-]*\), \([0-9.-]*\))$/\1 \2/p' "out-$driver.txt")
+  read -r il it ir ib < <(sed -n 's/^ink \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/p' "out-$driver.txt")
+  [ -n "${w:-}" ] && [ -n "${l:-}" ] && [ -n "${x:-}" ] && [ -n "${il:-}" ] || fail "$driver: missing output lines"
+  python3 - "$w" "$l" "$x" "$y" "$il" "$it" "$ir" "$ib" <<'PY' || fail "$driver: layout or picture"
 import math, sys
 w, l, x, y = map(float, sys.argv[1:5])
 il, it, ir, ib = map(int, sys.argv[5:9])
@@ -44,4 +48,12 @@ check("ink inside the box", 300 <= il and ir < 500 and 200 <= it and ib < 250)
 check("ink centred", abs((il + ir + 1) / 2 - 400) <= 3)
 sys.exit(0 if ok else 1)
 PY
+}
+
+# The software renderer runs on SDL's dummy video driver; the OpenGL one on
+# the display.
+run_driver SFTW dummy
+run_driver OpenGL x11
+# The layout does not depend on the renderer.
+[ "$(grep -v '^ink' out-SFTW.txt)" = "$(grep -v '^ink' out-OpenGL.txt)" ] || fail "the drivers' layouts differ"
 echo ok

@@ -351,7 +351,7 @@ TEST_F(GraphicsStartup, ADamagedSettingsFileIsAClearError)
               "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
 }
 
-TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndTheMissingBackEndsRefuseToLoad)
+TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndOnlyTheMissingBackEndRefusesToLoad)
 {
     const GraphicsDriverTable table = CreateDefaultGraphicsDrivers();
     ASSERT_EQ(table.size(), 3u);
@@ -370,10 +370,12 @@ TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndTheMissingBackEnd
         EXPECT_TRUE(table[i].enabled);
     }
     Input::CInputState input;
-    for (size_t i : {size_t(0), size_t(2)}) {
-        std::unique_ptr<CGraphics> graphics(table[i].factory(&input));
-        EXPECT_FALSE(graphics->InitDriverLibrary()) << table[i].longName.c_str();
-    }
+    std::unique_ptr<CGraphics> direct3D(table[0].factory(&input));
+    EXPECT_FALSE(direct3D->InitDriverLibrary());
+    // The software renderer needs no library: it starts wherever a window does.
+    std::unique_ptr<CGraphics> software(table[2].factory(&input));
+    EXPECT_TRUE(software->InitDriverLibrary());
+    EXPECT_TRUE(software->IsSoftware());
 }
 
 TEST(VideoModeChoice, ReduceRatio)
@@ -547,6 +549,8 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
                                                "    [SampleFileManager end]",
                                                "    [SprFileManager begin]",
                                                "    [SprFileManager end]",
+                                               "    [MapFileManager begin]",
+                                               "    [MapFileManager end]",
                                                "    [LumoFileManager begin]",
                                                "    [LumoFileManager end]",
                                                "    " + objects,
@@ -555,4 +559,5 @@ TEST_F(GraphicsStartup, ReportResourcesListsTheSamplesAndCountsTheDeviceObjects)
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end());
     EXPECT_GT(app.GetGraphics()->GetDeviceObjects().size(), 0u); // the sprite and line buffers
     EXPECT_NE(app.GetGraphics()->GetSprFileManager(), nullptr); // made with the renderer
+    EXPECT_NE(app.GetGraphics()->GetMapFileManager(), nullptr);
 }

@@ -6,10 +6,12 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Registry.h"
 #include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,15 +20,6 @@ using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ScratchFolder()
-{
-    const fs::path root = fs::path(::testing::TempDir()) /
-        (std::string("app_run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    return root;
-}
 
 // Its one loader step is interrupted by SIGTERM, as a player's Ctrl+C or a
 // logout would interrupt a loading screen.
@@ -47,16 +40,27 @@ public:
         SetName("RunTest");
         SetCompanyName("EngineTests");
     }
+    // The ticks of the frame that loaded still run (their count was fixed
+    // when the frame began); what must not come is another frame.
+    void OnBeginFrame(double /*time*/, double /*elapsed*/) override
+    {
+        if (m_loaded && ++m_framesAfterLoading == 200)
+            RequestQuit(); // the quit was lost: end the test all the same
+    }
     void Update(double /*time*/, double /*step*/) override
     {
         if (!m_loaded) {
             m_loaded = true;
             ProcessDelayedLoaders(0.0, true, false);
-        } else if (++m_framesAfterLoading == 200) {
-            RequestQuit(); // the quit was lost: end the test all the same
         }
     }
     void CollectDelayedLoaders(CDelayedLoaders& loaders) override { loaders.Add(new CInterruptedLoader); }
+    // The loop ticks only while the window is active, and the windows of
+    // other tests on the same X server take the focus at will: this one
+    // counts as active from its start to its end, whatever the server says.
+    void OnAfterCreate() override { OnActivate(true); }
+    void OnActivate(bool /*active*/) override { CStdGameApplication::OnActivate(true); }
+    void Pause(bool /*pause*/) override {}
 
     bool m_loaded = false;
     int m_framesAfterLoading = 0;
@@ -64,9 +68,15 @@ public:
 
 } // namespace
 
+// Without an X display SDL falls back to its offscreen driver, whose OpenGL
+// (EGL) is not what the game runs on and leaves unreachable blocks at exit.
 TEST(AppRun, QuitDuringLoadingEndsTheLoopWithTheConfigSaved)
 {
-    const fs::path root = ScratchFolder();
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    const EngineTest::CTempFolder scratch("app-run");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path root = scratch.Path();
     EngineTest::CScopedEnvironment env;
     env.Set("XDG_DATA_HOME", (root / "data").c_str());
     env.Set("XDG_CONFIG_HOME", (root / "config").c_str());
@@ -80,7 +90,9 @@ TEST(AppRun, QuitDuringLoadingEndsTheLoopWithTheConfigSaved)
 
 TEST(AppRun, StartupPathIsStoredAndOtherValuesKept)
 {
-    const fs::path root = ScratchFolder();
+    const EngineTest::CTempFolder scratch("app-run");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path root = scratch.Path();
     EngineTest::CScopedEnvironment env;
     env.Set("XDG_CONFIG_HOME", (root / "config").c_str());
     const std::string path = Platform::CRegistry::GetDefaultPath("EngineTests", "Run Test - Two");

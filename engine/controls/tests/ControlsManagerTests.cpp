@@ -13,6 +13,8 @@ TEST(ControlsManager, KeyQueueKeepsTheNewestSixteen)
     ASSERT_EQ(queue.size(), 16u);
     EXPECT_EQ(queue.front().key, 5);
     EXPECT_EQ(queue.back().key, 20);
+    // Without a desktop nothing can receive them: they wait.
     manager.ProcessInput();
-    EXPECT_TRUE(manager.GetKeyQueue().empty());
+    manager.ProcessInput();
+    EXPECT_EQ(manager.GetKeyQueue().size(), 16u);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,27 +13,11 @@
 
 namespace Engine::Platform::Testing {
 
-class CTempFolder
+// Named for the platform's tests.
+class CTempFolder : public EngineTest::CTempFolder
 {
 public:
-    CTempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "engine-platform-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~CTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    CTempFolder() : EngineTest::CTempFolder("engine-platform") {}
 };
 
 using EngineTest::CScopedEnvironment;

@@ -91,7 +91,7 @@ TEST(FieldStaticItem, PathCoversOnlyAnUnlockedCell)
     EXPECT_FALSE(cell.IsCoveredByPath());
     cell.RemoveLock();
     EXPECT_TRUE(cell.IsCoveredByPath());
-    Game::CWayCell way{true, false, 1, 0, 0, -1};
+    Game::CWayCell way{nullptr, nullptr, true, false, 1, 0, 0, -1};
     way.Swap();
     EXPECT_EQ(way.entryX, 0);
     EXPECT_EQ(way.entryY, -1);

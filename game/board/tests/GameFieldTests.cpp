@@ -22,7 +22,11 @@ namespace {
 class CRecordingResources : public Game::IGameFieldResources
 {
 public:
-    void CreateFont(const char* name) override { calls.push_back(std::string("font ") + name); }
+    Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char* name) override
+    {
+        calls.push_back(std::string("font ") + name);
+        return nullptr;
+    }
     int GetLevelLayerObjectCount(const char* layer) override
     {
         calls.push_back(std::string("layer ") + layer);

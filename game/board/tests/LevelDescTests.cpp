@@ -2,6 +2,7 @@
 #include "engine/core/XMLFile.h"
 #include "game/board/GameSettings.h"
 #include "game/board/LevelDesc.h"
+#include "testsupport/BoardFiles.h"
 #include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +127,26 @@ TEST(GameSettings, ARootWithoutChildNamesTheFile)
     EXPECT_NE(message.find("'xml/game.xml'"), std::string::npos) << message;
     EXPECT_EQ(ThrownMessage([&] { settings.Load("no/such/game.xml"); }),
               "CFileManager::CFile::Open(...) : FAILED : Can't open file 'no/such/game.xml'");
+}
+
+TEST(LevelDesc, TheLevelListIsReadThroughTheFileManager)
+{
+    EngineTest::CBoardFiles files;
+    files.Write("xml/levels.xml",
+                "<levels>"
+                "<level tool_hint_period='30'><sub-level music='m.ogg' relics='1' time='60' "
+                "need_clear='0' fig1='a' fig2='b'/><history><page>4</page></history></level>"
+                "<note/>"
+                "<level tool_hint_period='30'><sub-level music='m.ogg' relics='1' time='60' "
+                "need_clear='0'/></level>"
+                "</levels>");
+    std::vector<Game::CLevelDesc> levels;
+    EXPECT_EQ(ThrownMessage([&] { Game::LoadLevels(levels, "xml/levels.xml"); }),
+              "CXMLElement : FindChildSafe(...) : FAILED : Can't find child 'history'");
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].GetSubLevel(0).GetFigureCount(), 2);
+    EXPECT_EQ(levels[0].GetPages(), std::vector<int>{4});
+    levels.clear();
+    EXPECT_FALSE(ThrownMessage([&] { Game::LoadLevels(levels, "xml/missing.xml"); }).empty());
+    EXPECT_TRUE(levels.empty());
 }

@@ -1,0 +1,46 @@
+// The controls' classes in the reflection registry, in their fixed order,
+// each with its base, its default style and, when it can be made by name,
+// its constructor.
+#include "engine/controls/Button.h"
+#include "engine/controls/ControlsDrawing.h"
+#include "engine/controls/DefaultStyleAttribute.h"
+#include "engine/controls/Dialog.h"
+#include "engine/reflection/Reflector.h"
+
+namespace Engine::Controls {
+
+namespace {
+
+using Reflection::Reflect;
+
+void RegisterControls()
+{
+    Reflection::ReflectEnum<CControlsDrawing::CFrameControlDrawingFlags>(
+        "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags")
+        .AddEnumValue("Engine::Controls::CControlsDrawing::C_DFCS_CAPTIONCLOSE", 0);
+    Reflect<CBaseControl>("Engine::Controls::CBaseControl").WithRefPtr();
+    Reflect<CDialog>("Engine::Controls::CDialog")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x00000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    // The widgets' rows (the edit base, edit, list, combo box, menu, static,
+    // slider, progress bar) come here, in this order, with their classes.
+    Reflect<CButton>("Engine::Controls::CButton")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000008))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    // The screen fade control's row comes here.
+    Reflect<CDesktop>("Engine::Controls::CDesktop")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x00000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+}
+
+const bool s_registered = (RegisterControls(), true);
+
+} // namespace
+
+} // namespace Engine::Controls

@@ -1,0 +1,121 @@
+#include "engine/controls/Dialog.h"
+
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/controls/PlaceObjectSeam.h"
+#include "engine/graphics/GraphicsTypes.h"
+
+#include <cstdlib>
+
+namespace Engine::Controls {
+
+namespace {
+
+constexpr int32_t kTab = 15, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+
+} // namespace
+
+void CDialog::Draw(CDrawContext& context)
+{
+    Graphics::PlaceFile::CPlaceObject* place = GetPlaceObject();
+    if (place && Detail::GetPlaceSprite(*place)) {
+        context.EnableFeature(Graphics::Switch_AlphaBlend);
+        // The context's origin is the client area: the picture covers the
+        // window, wherever the dialog has been moved.
+        DrawPlaceObjectAt(place, context, float(-GetClientOrigin().x), float(-GetClientOrigin().y), false, 1.0f);
+        context.FlushSprites();
+    }
+    CBaseControl::Draw(context);
+}
+
+bool CDialog::OnMessage(CControlMessage& message)
+{
+    CControlsManager* manager = GetManager();
+    switch (message.code) {
+    case CM_CHILDCREATED: {
+        CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
+        CBaseControl* child = message.control;
+        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP))
+            return child->SetFocus();
+        return true;
+    }
+    case CM_KEYDOWN:
+        if (message.key == kTab)
+            return OnTab((message.flags & MOD_SHIFT) != 0);
+        if (message.key == kEnter)
+            return OnEnter(message);
+        if (message.key == kUp || message.key == kLeft || message.key == kRight || message.key == kDown)
+            return OnArrow(message.key);
+        break;
+    case CM_KILLFOCUS:
+    case CM_SETFOCUS:
+        return true;
+    default:
+        break;
+    }
+    return CBaseControl::OnMessage(message);
+}
+
+bool CDialog::OnTab(bool backwards)
+{
+    CControlsManager* manager = GetManager();
+    if (!manager)
+        return true;
+    CBaseControl* focus = manager->GetFocus();
+    CBaseControl* next;
+    if (focus && focus->GetParent().get_raw() == this)
+        next = backwards ? GetPrevTabItem(focus, true) : GetNextTabItem(focus, true);
+    else
+        next = backwards ? GetPrevTabItem(nullptr, false) : GetNextTabItem(nullptr, false);
+    manager->SetFocus(next);
+    return true;
+}
+
+bool CDialog::OnEnter(CControlMessage& message)
+{
+    CBaseControl* button = GetDefaultButton();
+    if (button && !button->IsDisabled() && !button->IsInputLocked())
+        SendMessage(button, message);
+    return true;
+}
+
+bool CDialog::OnArrow(int32_t key)
+{
+    CControlsManager* manager = GetManager();
+    CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
+    if (!focus || focus->GetParent().get_raw() != this)
+        return true;
+    const Geometry::CPoint from = focus->GetWindowRect().GetCenter();
+    const bool horizontal = key == kLeft || key == kRight;
+    CBaseControl* best = nullptr;
+    int64_t bestScore = 0;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CBaseControl* candidate = GetChild(i).get_raw();
+        if (!(candidate->GetStyle() & CS_TABSTOP))
+            continue;
+        const Geometry::CPoint to = candidate->GetWindowRect().GetCenter();
+        int64_t distance = 0;
+        if (key == kLeft)
+            distance = int64_t(from.x) - to.x;
+        else if (key == kRight)
+            distance = int64_t(to.x) - from.x;
+        else if (key == kUp)
+            distance = int64_t(from.y) - to.y;
+        else
+            distance = int64_t(to.y) - from.y;
+        if (distance <= 0)
+            continue;
+        const int64_t other = horizontal ? to.y : to.x, focusOther = horizontal ? from.y : from.x;
+        const int64_t across = 2 * std::llabs(other - focusOther) + (other >= focusOther ? 1 : 0);
+        const int64_t score = distance + (across << 16);
+        if (!best || score < bestScore) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    if (best)
+        manager->SetFocus(best);
+    return true;
+}
+
+} // namespace Engine::Controls

@@ -1,0 +1,137 @@
+// Writes the seeds of the place target (run by hand: make_place_seeds
+// fuzz/corpus/place): a document with every object kind, every modifier and
+// an animated counterpart for each, documents in older forms written field
+// by field, and damaged copies.
+#include "engine/core/Archive.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/placeobjects/AniPlaceObjects.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SubScene.h"
+#include "sdk/place/MeshModifiers.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlainFactory.h"
+#include "sdk/place/SplineShape.h"
+#include "sdk/place/tests/RawPlaceDoc.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace PlaceSDK;
+using Engine::CArchive;
+using Engine::ref_ptr;
+
+namespace {
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+template <class T> T* Put(CPlainPlaceDocument& d, CPlaceLayer* layer, T* object, const char* name)
+{
+    object->m_name = name;
+    d.factory.AddToLayer(layer, object);
+    return object;
+}
+
+std::vector<uint8_t> Everything()
+{
+    RegisterAnimatedPlaceObjects();
+    CPlainPlaceDocument d;
+    CPlaceFileFactory& f = d.factory;
+    SprSDK::CSprSprite* sprite = d.sprites.AddFile("spr/a.spr")->AddSprite("s");
+    CPlaceLayer* layer = f.CreateLayer(&d.doc);
+    layer->m_name = "all";
+    f.AddLayer(&d.doc, layer);
+    Put(d, layer, f.CreateSpriteObject(&d.doc), "sprite")->SetSprite(sprite);
+    CPlaceSplineObject* spline = Put(d, layer, f.CreateSplineObject(&d.doc), "spline");
+    AppendDefaultPoint(*spline->GetShape()).inMode = CPlaceSplinePoint::kModeAuto;
+    AppendDefaultPoint(*spline->GetShape()).position = {1, 1, 0};
+    UpdateHandles(*spline->GetShape());
+    CPlaceGroupObject* group = Put(d, layer, f.CreateGroupObject(&d.doc), "group");
+    CPlacePointObject* point = f.CreatePointObject(&d.doc);
+    f.AddToGroup(group, point);
+    point->SetShape(new CPlaceSplineShape);
+    AppendDefaultPoint(*point->GetShape());
+    CPlaceCameraObject* camera = Put(d, layer, f.CreateCameraObject(&d.doc), "camera");
+    camera->m_layers.push_back(layer);
+    d.doc.GetView().m_pCamera = camera;
+    CPlaceLumoObject* effect = Put(d, layer, f.CreateLumoObject(&d.doc), "effect");
+    effect->SetEmitter(f.CreateEmitter(d.effects.AddFile("fx.elumo"), "spark"));
+    CPlaceMeshObject* mesh = Put(d, layer, f.CreateMeshObject(&d.doc), "mesh");
+    auto* hotel = new CPlaceMeshHotelFlagModifier(mesh);
+    hotel->m_segments = Engine::Geometry::CPoint(2, 2);
+    hotel->SetSprite(sprite);
+    f.AddMeshModifier(mesh, hotel);
+    auto* morph = new CPlaceMeshMorphModifier(mesh);
+    morph->m_attributes.resize(3);
+    morph->m_indices = {0, 1, 2};
+    morph->AddTarget()->m_positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    morph->AddTarget()->m_positions = {{1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
+    f.AddMeshModifier(mesh, morph);
+    auto* editable = new CPlaceEditableMeshModifier(mesh);
+    editable->m_vertices.resize(3);
+    editable->m_indices = {0, 2, 1};
+    f.AddMeshModifier(mesh, editable);
+    d.doc.GetDescriptions().AddDeclaration("mode", GetPropertyType<CPlaceEnum>());
+    d.doc.GetDescriptions().SetDefinition("mode", "a;b");
+    d.doc.GetDescriptions().AddDeclaration("target", GetPropertyType<CPlaceLink>());
+    point->GetValues().Ensure<CPlaceLink>("target")->Get().AddId(1);
+    layer->m_values.Ensure<CPlaceEnum>("mode")->Set(CPlaceEnum{1});
+
+    ref_ptr<Engine::Scene::CScene> scene(new Engine::Scene::CScene);
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    CPlaceObjectIterator it(&d.doc);
+    while (it.Next())
+        sub->AddMember(it.Current()->CreateAnimatable());
+    for (CPlaceBaseMeshModifier* modifier : mesh->m_modifiers)
+        modifier->RebuildAnimatable();
+    morph->m_targets[1]->RebuildAnimatable();
+    scene->AddMember(sub);
+    Engine::CMemoryFile file;
+    {
+        CArchive ar(file, true);
+        WritePlaceFile(ar, d.doc, *scene);
+    }
+    Engine::Scene::ReleaseSceneGraph(scene.Get());
+    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+}
+
+// An older document part, the 20 skipped bytes and an empty scene part.
+std::vector<uint8_t> Old(PlaceTest::SRawDoc raw)
+{
+    std::vector<uint8_t> bytes = raw.Bytes();
+    bytes.insert(bytes.end(), 20, 0);
+    ref_ptr<Engine::Scene::CScene> scene(new Engine::Scene::CScene);
+    std::vector<uint8_t> scenePart = PlaceTest::Build([&](CArchive& ar) { scene->Serialize(ar); });
+    bytes.insert(bytes.end(), scenePart.begin(), scenePart.end());
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::string folder = argv[1];
+    const std::vector<uint8_t> everything = Everything();
+    Write(folder + "/everything.place", everything);
+    Write(folder + "/everything_cut.place", std::vector<uint8_t>(everything.begin(), everything.end() - 7));
+    for (uint32_t version : {4112u, 4113u, 4129u}) {
+        PlaceTest::SRawDoc raw;
+        raw.version = version;
+        raw.format = int32_t(version);
+        raw.objects = PlaceTest::OnePoint(version);
+        Write(folder + "/old_" + std::to_string(version) + ".place", Old(raw));
+    }
+    PlaceTest::SRawDoc forms;
+    forms.viewVersion = 257;
+    forms.layerVersion = 257;
+    forms.snapVersion = 257;
+    Write(folder + "/old_chunks.place", Old(forms));
+    return 0;
+}

@@ -1,0 +1,2 @@
+# Tile maps: the .map reader. Seeds made by maptool make.
+engine_fuzzer(map SOURCES ${CMAKE_CURRENT_LIST_DIR}/MapFuzzer.cpp DEPS sdk::map)

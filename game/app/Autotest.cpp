@@ -1,0 +1,421 @@
+#include "game/app/Autotest.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/StdGamePlayerProfiles.h"
+#include "engine/core/Stopwatch.h"
+#include "engine/core/String.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/input/MouseState.h"
+#include "engine/resources/BitmapIO.h"
+#include "game/app/GameApplication.h"
+#include "game/app/PlayerProfile.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Game {
+
+namespace {
+
+// The scripted clock in microseconds; starts far from 0 so that the
+// stopwatch's start is never 0.
+std::atomic<uint64_t> g_clock{1000000};
+
+uint64_t ScriptedClock()
+{
+    return g_clock.load();
+}
+
+std::string Encode(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ')
+            out += "%20";
+        else
+            out += c;
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string Format(const char* format, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), format, value);
+    return buffer;
+}
+
+bool ToNumber(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+} // namespace
+
+CAutotest::CAutotest(std::vector<SAutotestLine> lines, FILE* out) : m_lines(std::move(lines)), m_out(out)
+{
+    if (!m_lines.empty())
+        m_due = DueFrame(m_lines[0], m_previous);
+}
+
+CAutotest::~CAutotest()
+{
+    if (!m_installed)
+        return;
+    Engine::CStopwatch::GetInstance().SetTimeSource(nullptr);
+    Engine::Sound::SetSampleListener(nullptr);
+}
+
+std::unique_ptr<CAutotest> CAutotest::FromFile(const std::string& path, FILE* out)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(out, "AUTOTEST FAILED: cannot read the script '%s' (line 0, frame 0)\n", path.c_str());
+        std::fflush(out);
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<SAutotestLine> lines;
+    SAutotestError error;
+    if (!ParseAutotestScript(text.str(), lines, error)) {
+        std::fprintf(out, "AUTOTEST FAILED: %s (line %d, frame 0)\n", error.reason.c_str(), error.line);
+        std::fflush(out);
+        return nullptr;
+    }
+    return std::make_unique<CAutotest>(std::move(lines), out);
+}
+
+void CAutotest::Install()
+{
+    Engine::CStopwatch::GetInstance().SetTimeSource(&ScriptedClock);
+    Engine::CRandom::GetInstance().Seed(1);
+    Engine::Sound::SetSampleListener(this);
+    m_installed = true;
+}
+
+void CAutotest::Print(const std::string& text)
+{
+    std::fputs(text.c_str(), m_out);
+    std::fputc('\n', m_out);
+    std::fflush(m_out);
+}
+
+void CAutotest::Fail(CGameApplication& app, const std::string& reason, int line)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    std::fprintf(m_out, "AUTOTEST FAILED: %s (line %d, frame %d)\n", reason.c_str(), line, m_frame < 0 ? 0 : m_frame);
+    std::fflush(m_out);
+    app.RequestQuit();
+}
+
+int CAutotest::DueFrame(const SAutotestLine& line, int previous)
+{
+    switch (line.when) {
+    case SAutotestLine::EWhen::Absolute:
+        return std::max(line.frame, previous);
+    case SAutotestLine::EWhen::After:
+        return std::max(previous, 0) + line.frame;
+    case SAutotestLine::EWhen::Next:
+        break;
+    }
+    return previous + 1;
+}
+
+// --- hooks --------------------------------------------------------------------------------
+
+void CAutotest::OnStart(CGameApplication& /*app*/) {}
+
+void CAutotest::OnLoadingFrame()
+{
+    // One more microsecond than a tick: a minimum of 1 s is 30 loading frames.
+    g_clock += kTickMicroseconds + 1;
+}
+
+void CAutotest::OnTickStart(CGameApplication& app)
+{
+    ++m_frame;
+    g_clock += kTickMicroseconds;
+    std::vector<std::function<void()>> releases;
+    releases.swap(m_releases);
+    app.SendScriptInput([&] {
+        for (const auto& release : releases)
+            release();
+    });
+    if (m_frame >= m_exitCap) {
+        const int line = m_index < m_lines.size() ? m_lines[m_index].line : 0;
+        Fail(app, "frame cap " + std::to_string(m_exitCap) + " reached", line);
+        return;
+    }
+    Advance(app, EPhase::Start);
+}
+
+void CAutotest::OnAfterDraw(CGameApplication& app)
+{
+    Advance(app, EPhase::Draw);
+}
+
+void CAutotest::OnTickEnd(CGameApplication& app)
+{
+    Advance(app, EPhase::End);
+}
+
+void CAutotest::OnSound(const Engine::CString& name, bool stopped)
+{
+    Print(std::string("SOUND frame=") + std::to_string(m_frame < 0 ? 0 : m_frame) + (stopped ? " stop " : " ") +
+          Encode(name.c_str()));
+}
+
+// --- running the lines ----------------------------------------------------------------------
+
+void CAutotest::Advance(CGameApplication& app, EPhase phase)
+{
+    while (!m_failed && !m_quit && m_index < m_lines.size()) {
+        const SAutotestLine& line = m_lines[m_index];
+        if (m_frame < m_due || !RunLine(app, line, phase))
+            return;
+        m_previous = m_frame;
+        m_lineStart = -1;
+        m_bodyIndex = -1;
+        if (++m_index < m_lines.size())
+            m_due = DueFrame(m_lines[m_index], m_previous);
+    }
+}
+
+bool CAutotest::RunLine(CGameApplication& app, const SAutotestLine& line, EPhase phase)
+{
+    const std::string& c = line.command;
+    if (c == "quit") {
+        m_quit = true;
+        app.RequestQuit();
+        return true;
+    }
+    if (c == "exit-cap") {
+        m_exitCap = std::atoi(line.args[0].c_str());
+        return true;
+    }
+    if (c == "shot") {
+        if (phase != EPhase::Draw)
+            return false;
+        const std::string problem = Shot(app, line.args[0]);
+        if (!problem.empty())
+            Fail(app, "shot '" + line.args[0] + "': " + problem, line.line);
+        return true;
+    }
+    if (c == "dump") {
+        if (phase != EPhase::End)
+            return false;
+        Dump(app);
+        return true;
+    }
+    if (c == "wait") {
+        if (phase != EPhase::End)
+            return false;
+        if (m_lineStart < 0)
+            m_lineStart = m_frame;
+        if (Holds(app, line.conditions))
+            return true;
+        if (line.maxFrames >= 0 && m_frame - m_lineStart >= line.maxFrames)
+            Fail(app, "wait did not hold within " + std::to_string(line.maxFrames) + " frames", line.line);
+        return false;
+    }
+    if (c == "until")
+        return RunUntil(app, line, phase);
+    if (phase != EPhase::Start)
+        return false;
+    return RunInput(app, line);
+}
+
+bool CAutotest::RunUntil(CGameApplication& app, const SAutotestLine& line, EPhase phase)
+{
+    if (m_lineStart < 0)
+        m_lineStart = m_frame;
+    for (;;) {
+        if (m_failed)
+            return false;
+        if (m_bodyIndex < 0) {
+            if (phase != EPhase::End)
+                return false;
+            if (Holds(app, line.conditions))
+                return true;
+            if (line.maxFrames >= 0 && m_frame - m_lineStart >= line.maxFrames) {
+                Fail(app, "until did not hold within " + std::to_string(line.maxFrames) + " frames", line.line);
+                return false;
+            }
+            m_bodyIndex = 0;
+            m_bodyPrevious = m_frame;
+            m_bodyDue = DueFrame(line.body[0], m_bodyPrevious);
+            return false;
+        }
+        const SAutotestLine& sub = line.body[size_t(m_bodyIndex)];
+        if (m_frame < m_bodyDue || !RunLine(app, sub, phase))
+            return false;
+        m_bodyPrevious = m_frame;
+        if (++m_bodyIndex >= int(line.body.size()))
+            m_bodyIndex = -1;
+        else
+            m_bodyDue = DueFrame(line.body[size_t(m_bodyIndex)], m_bodyPrevious);
+    }
+}
+
+bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
+{
+    const std::string& c = line.command;
+    const auto& a = line.args;
+    if (c == "seed") {
+        Engine::CRandom::GetInstance().Seed(uint32_t(std::strtoul(a[0].c_str(), nullptr, 10)));
+        return true;
+    }
+    if (c == "move" || c == "click") {
+        const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
+        const int button = a.size() == 3 ? 1 : 0;
+        app.SendScriptInput([&] {
+            app.SetCursorPosition(x, y);
+            if (c == "click")
+                app.OnMouseButtonDown(button);
+        });
+        if (c == "click")
+            m_releases.push_back([&app, button] { app.OnMouseButtonUp(button); });
+        return true;
+    }
+    if (c == "key") {
+        const int code = AutotestKeyCode(a[0]);
+        // The characters the window sends with these keys.
+        char16_t character = 0;
+        if (code == 1)
+            character = 27;
+        else if (code == 28)
+            character = 13;
+        else if (code == 15)
+            character = 9;
+        else if (code == 14)
+            character = 8;
+        else if (code == 57)
+            character = u' ';
+        else if (a[0].size() == 1 && std::isalnum(static_cast<unsigned char>(a[0][0])))
+            character = char16_t(std::tolower(static_cast<unsigned char>(a[0][0])));
+        app.SendScriptInput([&] {
+            app.OnKeyDown(code);
+            if (character)
+                app.OnChar(character);
+        });
+        m_releases.push_back([&app, code] { app.OnKeyUp(code); });
+        return true;
+    }
+    if (c == "type") {
+        const Engine::CWString text = Engine::DecodeUTF8(Engine::CString(a[0].c_str()));
+        app.SendScriptInput([&] {
+            for (int i = 0; i < text.GetLength(); ++i)
+                app.OnChar(text[i]);
+        });
+        return true;
+    }
+    // click-id and drag-id: the controls tree answers them.
+    Fail(app, "no visible control with id " + a[0], line.line);
+    return false;
+}
+
+// --- state --------------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> CAutotest::DescribeState(const CGameApplication& app) const
+{
+    std::vector<std::pair<std::string, std::string>> state;
+    const CGamePart* part = app.GetCurrentPart();
+    const Engine::CStdGamePlayerProfiles* profiles = app.GetPlayerProfiles();
+    const CPlayerProfile* profile = app.GetPlayerProfile();
+    auto number = [](int value) { return std::to_string(value); };
+    state.emplace_back("frame", number(m_frame < 0 ? 0 : m_frame));
+    state.emplace_back("time", Format("%.3f", m_stepTime));
+    state.emplace_back("screen", part ? part->GetClassName() : "-");
+    state.emplace_back("result", part ? number(part->GetResult()) : "-");
+    state.emplace_back("profiles", number(profiles ? profiles->GetCount() : 0));
+    state.emplace_back("current", profile ? Encode(profile->GetName().c_str()) : "-");
+    state.emplace_back("level", profile ? number(profile->GetLevel()) : "-");
+    state.emplace_back("sub", profile ? number(profile->GetSubLevel()) : "-");
+    state.emplace_back("lives", profile ? number(profile->GetLives()) : "-");
+    state.emplace_back("score", profile ? number(profile->GetScore()) : "-");
+    const Engine::Input::CMouseState& mouse = app.GetMouse();
+    state.emplace_back("pointer", number(mouse.GetX()) + "," + number(mouse.GetY()));
+    const bool cursor = app.IsFrameCreated() && part && part->IsCursorVisible() && app.GetCommonSprites();
+    state.emplace_back("cursor", cursor ? "1" : "0");
+    if (part) {
+        CPartState fields;
+        part->DescribeState(fields);
+        for (const auto& field : fields)
+            state.emplace_back(field.first, Encode(field.second));
+    }
+    return state;
+}
+
+void CAutotest::Dump(const CGameApplication& app)
+{
+    std::string line = "STATE";
+    for (const auto& field : DescribeState(app))
+        line += " " + field.first + "=" + field.second;
+    Print(line);
+}
+
+bool CAutotest::Holds(const CGameApplication& app, const std::vector<SAutotestCondition>& conditions) const
+{
+    const auto state = DescribeState(app);
+    for (const SAutotestCondition& condition : conditions) {
+        const std::string* value = nullptr;
+        for (const auto& field : state)
+            if (field.first == condition.key)
+                value = &field.second;
+        if (!value)
+            return false;
+        double have = 0, want = 0;
+        const bool numbers = ToNumber(*value, have) && ToNumber(condition.value, want);
+        switch (condition.op) {
+        case SAutotestCondition::EOp::Equal:
+            if (numbers ? std::fabs(have - want) > 1e-6 : *value != condition.value)
+                return false;
+            break;
+        case SAutotestCondition::EOp::AtLeast:
+            if (!numbers || have < want - 1e-9)
+                return false;
+            break;
+        case SAutotestCondition::EOp::AtMost:
+            if (!numbers || have > want + 1e-9)
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+std::string CAutotest::Shot(CGameApplication& app, const std::string& path)
+{
+    Engine::Graphics::CGraphics* graphics = app.GetGraphics();
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!graphics || !Engine::Graphics::ReadBackBuffer_OGL(*graphics, width, height, pixels) || width <= 0)
+        return "the frame cannot be read (not the OpenGL renderer)";
+    if (width != app.GetWindowWidth() || height != app.GetWindowHeight())
+        return "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not the game's " +
+            std::to_string(app.GetWindowWidth()) + "x" + std::to_string(app.GetWindowHeight()) + " (full screen)";
+    Engine::Resources::CBitmapIO::CImage image;
+    image.m_width = width;
+    image.m_height = height;
+    image.m_data.resize(pixels.size() * 4);
+    std::memcpy(image.m_data.data(), pixels.data(), image.m_data.size());
+    std::vector<uint8_t> png;
+    if (!Engine::Resources::CBitmapIO::WritePNG(image, png, false, -1))
+        return "the PNG cannot be made";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    out.close();
+    return out ? std::string() : "cannot write the file";
+}
+
+} // namespace Game

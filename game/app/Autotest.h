@@ -1,0 +1,106 @@
+// The autotest mode (ENGINE_AUTOTEST=FILE): the game plays a script on a
+// fixed clock. Each frame tick runs exactly one step of 1/30 s and moves the
+// stopwatch by exactly that; loading frames move it too, but the loading
+// pass takes its time out again, so loading costs no game time. The real
+// pointer and keyboard are ignored: the script's input goes through the
+// application's own window calls.
+//
+// Output on stdout: STATE lines (dump), SOUND lines, and on failure one
+// "AUTOTEST FAILED: reason (line L, frame N)" line; the game then shuts
+// down in order and the program ends with status 3.
+#pragma once
+
+#include "engine/sound/SampleListener.h"
+#include "game/app/AutotestScript.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Game {
+
+class CGameApplication;
+
+class CAutotest : public Engine::Sound::ISampleListener
+{
+public:
+    static constexpr int kTicksPerSecond = 30;
+    static constexpr uint64_t kTickMicroseconds = 1000000 / kTicksPerSecond;
+    static constexpr int kDefaultExitCap = 36000;
+    static constexpr int kFailureStatus = 3;
+
+    // out receives the STATE, SOUND and failure lines (not owned).
+    CAutotest(std::vector<SAutotestLine> lines, FILE* out);
+    ~CAutotest() override;
+    CAutotest(const CAutotest&) = delete;
+    CAutotest& operator=(const CAutotest&) = delete;
+
+    // Reads and parses the script; null with the failure printed to out.
+    static std::unique_ptr<CAutotest> FromFile(const std::string& path, FILE* out);
+
+    // The stopwatch runs on the scripted clock from here until destruction;
+    // the random generator is seeded with 1; the sample events are heard.
+    void Install();
+
+    // --- the application's hooks -------------------------------------------------
+    void OnStart(CGameApplication& app);
+    // At the start of a frame tick, before the input is read.
+    void OnTickStart(CGameApplication& app);
+    void OnLoadingFrame();
+    void OnStep(double time) { m_stepTime = time; }
+    void OnAfterDraw(CGameApplication& app);
+    // At the end of a frame tick, after it was drawn.
+    void OnTickEnd(CGameApplication& app);
+    // SOUND lines: a sample started, or was let go (which stops it).
+    void OnSampleStarted(const Engine::CString& name) override { OnSound(name, false); }
+    void OnSampleStopped(const Engine::CString& name) override { OnSound(name, true); }
+
+    bool HasFailed() const { return m_failed; }
+    int GetFrame() const { return m_frame; }
+    // The state line's fields, encoded (spaces as %20).
+    std::vector<std::pair<std::string, std::string>> DescribeState(const CGameApplication& app) const;
+
+private:
+    enum class EPhase
+    {
+        Start,
+        Draw,
+        End,
+    };
+
+    void OnSound(const Engine::CString& name, bool stopped);
+    void Advance(CGameApplication& app, EPhase phase);
+    // True when the line is done; false when it waits for a later phase or frame.
+    bool RunLine(CGameApplication& app, const SAutotestLine& line, EPhase phase);
+    bool RunUntil(CGameApplication& app, const SAutotestLine& line, EPhase phase);
+    bool RunInput(CGameApplication& app, const SAutotestLine& line);
+    bool Holds(const CGameApplication& app, const std::vector<SAutotestCondition>& conditions) const;
+    void Dump(const CGameApplication& app);
+    // Empty when written; else why not.
+    std::string Shot(CGameApplication& app, const std::string& path);
+    void Fail(CGameApplication& app, const std::string& reason, int line);
+    static int DueFrame(const SAutotestLine& line, int previous);
+    void Print(const std::string& text);
+
+    std::vector<SAutotestLine> m_lines;
+    FILE* m_out;
+    size_t m_index = 0;
+    int m_due = 0;
+    int m_previous = -1; // frame in which the previous line finished
+    int m_lineStart = -1; // frame in which a wait or until began, -1 before
+    int m_bodyIndex = -1; // until: the body line running, -1 while checking
+    int m_bodyDue = 0;
+    int m_bodyPrevious = 0;
+    int m_frame = -1;
+    int m_exitCap = kDefaultExitCap;
+    double m_stepTime = 0;
+    bool m_failed = false;
+    bool m_quit = false;
+    bool m_installed = false;
+    std::vector<std::function<void()>> m_releases; // key and button releases of the next tick
+};
+
+} // namespace Game

@@ -1,0 +1,163 @@
+// The game played by scripts (ENGINE_AUTOTEST) under the test X server:
+// the splash pictures as drawn, the state lines, the fixed clock, and the
+// failures that end with status 3.
+#include "game/app/tests/GameRun.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+using GameTest::CBitmapIO;
+using GameTest::GameStart;
+
+namespace {
+
+class Autotest : public GameStart
+{
+protected:
+    // Runs the script to the end; the exit status.
+    int Play(const std::string& script)
+    {
+        WriteFile(m_root / "run" / "script.txt", script);
+        GiveToPlayer(m_root / "run");
+        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}));
+    }
+
+    // The fields of the stdout line that starts with "STATE frame=N ".
+    std::map<std::string, std::string> State(int frame) const
+    {
+        std::istringstream out(Read(m_root / "stdout.txt"));
+        const std::string prefix = "STATE frame=" + std::to_string(frame) + " ";
+        std::map<std::string, std::string> fields;
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind(prefix, 0) != 0)
+                continue;
+            std::istringstream words(line.substr(6));
+            for (std::string word; words >> word;) {
+                const size_t eq = word.find('=');
+                fields[word.substr(0, eq)] = word.substr(eq + 1);
+            }
+        }
+        return fields;
+    }
+
+    // The mean absolute difference of the colour channels; -1 when the
+    // shot cannot be read or has another size.
+    double Difference(const fs::path& shot, const CBitmapIO::CImage& expected) const
+    {
+        const std::string bytes = Read(shot);
+        CBitmapIO::CImage image;
+        if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+            image.m_width != expected.m_width || image.m_height != expected.m_height)
+            return -1;
+        double sum = 0;
+        for (size_t i = 0; i < image.m_data.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                sum += std::abs(int(image.m_data[i + c]) - int(expected.m_data[i + c]));
+        return sum / double(image.m_width * image.m_height * 3);
+    }
+};
+
+} // namespace
+
+TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    ASSERT_EQ(Play("# the splash, then the menu\n"
+                   "move 100 120\n"
+                   "45 shot s0.png\n"
+                   "+0 dump\n"
+                   "135 shot s1.png\n"
+                   "+0 dump\n"
+                   "wait screen=CPartMainMenu max 300\n"
+                   "+0 dump\n"
+                   "quit\n"),
+              0)
+        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+    const CBitmapIO::CImage splash0 = GameTest::SplashPicture(0), splash1 = GameTest::SplashPicture(1);
+    const double first = Difference(m_root / "run" / "s0.png", splash0);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 4.0);
+    const double second = Difference(m_root / "run" / "s1.png", splash1);
+    EXPECT_GE(second, 0.0);
+    EXPECT_LT(second, 4.0);
+    EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 40.0);
+
+    auto at45 = State(45);
+    EXPECT_EQ(at45["time"], "1.500");
+    EXPECT_EQ(at45["screen"], "CPartSplash");
+    EXPECT_EQ(at45["splash"], "0");
+    EXPECT_EQ(at45["alpha"], "1.000");
+    EXPECT_EQ(at45["cursor"], "0");
+    EXPECT_EQ(at45["pointer"], "100,120");
+    EXPECT_EQ(at45["profiles"], "0");
+    EXPECT_EQ(at45["current"], "-");
+    EXPECT_EQ(State(135)["splash"], "1");
+
+    // The first frame with the menu current.
+    std::istringstream out(Read(m_root / "stdout.txt"));
+    std::string menuLine;
+    for (std::string line; std::getline(out, line);)
+        if (line.find("screen=CPartMainMenu") != std::string::npos)
+            menuLine = line;
+    const size_t at = menuLine.find(" time=");
+    ASSERT_NE(at, std::string::npos) << Read(m_root / "stdout.txt");
+    const double time = std::atof(menuLine.c_str() + at + 6);
+    EXPECT_GT(time, 6.0);
+    EXPECT_LE(time, 6.25);
+    EXPECT_NE(menuLine.find(" cursor=1"), std::string::npos) << menuLine;
+
+    const std::string log = Read(DataFolder() / "Tamberwickson.log");
+    const size_t created = log.find("OnCreateFrame");
+    EXPECT_NE(created, std::string::npos);
+    EXPECT_NE(log.find("OnCreateDestoy", created), std::string::npos);
+}
+
+TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    const struct
+    {
+        const char* script;
+        const char* line;
+        bool ran; // the game started (and shut down in order)
+    } cases[] = {
+        {"wait screen=CPartGame max 30\n", "AUTOTEST FAILED: wait did not hold within 30 frames (line 1, frame 30)\n",
+         true},
+        {"exit-cap 20\n+100 quit\n", "AUTOTEST FAILED: frame cap 20 reached (line 2, frame 20)\n", true},
+        {"dump\n\n# fly away\n fly 1 2\n", "AUTOTEST FAILED: unknown command 'fly' (line 4, frame 0)\n", false},
+        {"click 1\n", "AUTOTEST FAILED: 'click' takes X Y [right] (line 1, frame 0)\n", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(DataFolder() / "Tamberwickson.log");
+        EXPECT_EQ(Play(c.script), 3) << c.script;
+        EXPECT_EQ(Read(m_root / "stdout.txt"), c.line) << c.script;
+        const std::string log = Read(DataFolder() / "Tamberwickson.log");
+        EXPECT_EQ(log.find("OnCreateDestoy") != std::string::npos, c.ran) << c.script;
+        EXPECT_EQ(log.find("EXCEPTION FOUND"), std::string::npos) << c.script;
+    }
+}
+
+// Progress written into the config before the start shows in the state
+// lines, and the game saves it back at exit.
+TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    GameTest::CConfigImage seeded;
+    seeded.AddProfile("Bo", 0, 0);
+    Game::CPlayerProfile& ann = seeded.AddProfile("Ann Lee", 2, 3);
+    ann.SetLives(1);
+    ann.SetScore(1500);
+    seeded.SetCurrent(1);
+    fs::create_directories(DataFolder());
+    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
+    GiveToPlayer(m_root / "data");
+    ASSERT_EQ(Play("dump\nquit\n"), 0) << Read(m_root / "stdout.txt");
+    EXPECT_EQ(Read(m_root / "stdout.txt"),
+              "STATE frame=0 time=0.000 screen=CPartSplash result=0 profiles=2 current=Ann%20Lee level=2 sub=3 "
+              "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
+    EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
+}

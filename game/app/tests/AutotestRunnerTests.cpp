@@ -1,0 +1,194 @@
+// The autotest runner on an application without a window: when each line
+// runs, what waits and repeats do, the state and sound lines, and failures.
+#include "game/app/Autotest.h"
+#include "game/app/GameApplication.h"
+
+#include "engine/input/CallbackDrivers.h"
+#include "engine/input/InputState.h"
+#include "engine/input/MouseState.h"
+#include "engine/sound/Sample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Game::CAutotest;
+using Game::CGameApplication;
+
+namespace {
+
+class AutotestRunner : public ::testing::Test
+{
+protected:
+    void SetUp() override { Restart(); }
+    void TearDown() override
+    {
+        app.reset();
+        if (m_out)
+            std::fclose(m_out);
+    }
+
+    // A new application with a mouse and an empty output.
+    void Restart()
+    {
+        app.reset();
+        if (m_out)
+            std::fclose(m_out);
+        m_out = std::tmpfile();
+        ASSERT_NE(m_out, nullptr);
+        app = std::make_unique<CGameApplication>();
+        Engine::Input::CMouseState& mouse = app->GetMouse();
+        mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
+        mouse.SetClipSize(800, 600);
+    }
+
+    // False when the script was refused.
+    bool Load(const std::string& script)
+    {
+        std::vector<Game::SAutotestLine> lines;
+        Game::SAutotestError error;
+        if (!Game::ParseAutotestScript(script, lines, error))
+            return false;
+        auto autotest = std::make_unique<CAutotest>(std::move(lines), m_out);
+        autotest->Install();
+        m_autotest = autotest.get();
+        app->SetAutotest(std::move(autotest));
+        return true;
+    }
+
+    // Frame ticks as the frame runs them, until the script quits or fails.
+    void Tick(int count)
+    {
+        for (int i = 0; i < count && !app->ProcessMessages(); ++i) {
+            app->UpdateInput();
+            app->OnBeginFrame(0.0, 0.0);
+            app->Update(m_autotest->GetFrame() / 30.0, 1.0 / 30);
+            app->OnAfterDraw();
+            m_autotest->OnTickEnd(*app);
+        }
+    }
+
+    std::vector<std::string> Output() const
+    {
+        std::fflush(m_out);
+        std::rewind(m_out);
+        std::vector<std::string> lines;
+        char buffer[1024];
+        while (std::fgets(buffer, sizeof(buffer), m_out)) {
+            std::string line = buffer;
+            line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The frame numbers of the STATE lines, with one field each.
+    std::vector<std::string> States(const char* field) const
+    {
+        std::vector<std::string> states;
+        for (const std::string& line : Output()) {
+            if (line.rfind("STATE ", 0) != 0)
+                continue;
+            std::string value = line.substr(6, line.find(' ', 6) - 6);
+            const size_t at = line.find(std::string(" ") + field + "=");
+            if (at != std::string::npos)
+                value += " " + line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+            states.push_back(value);
+        }
+        return states;
+    }
+
+    FILE* m_out = nullptr;
+    std::unique_ptr<CGameApplication> app;
+    CAutotest* m_autotest = nullptr;
+};
+
+} // namespace
+
+TEST_F(AutotestRunner, LinesRunAtTheirFrames)
+{
+    ASSERT_TRUE(Load("dump\n+2 dump\n10 dump\n5 dump\n+0 dump\ndump\n"));
+    Tick(20);
+    EXPECT_EQ(States("time"),
+              (std::vector<std::string>{"frame=0 time=0.000", "frame=2 time=0.067", "frame=10 time=0.333",
+                                        "frame=10 time=0.333", "frame=10 time=0.333", "frame=11 time=0.367"}));
+}
+
+TEST_F(AutotestRunner, InputRunsAtTheStartOfItsFrameAndWaitsHoldAtTheEnd)
+{
+    ASSERT_TRUE(Load("3 move 30 40\n"
+                     "+0 wait pointer=30,40 max 0\n"
+                     "+0 dump\n"
+                     "until pointer=7,9 max 30 do move 1 1; +4 move 7 9\n"
+                     "+0 dump\n"
+                     "quit\n"
+                     "dump\n"));
+    Tick(100);
+    // The move of frame 3 shows in frame 3. The until checks at the end of 4,
+    // its list moves at 5 and 9, and it holds at the end of 9.
+    EXPECT_EQ(States("pointer"), (std::vector<std::string>{"frame=3 pointer=30,40", "frame=9 pointer=7,9"}));
+    EXPECT_EQ(m_autotest->GetFrame(), 10); // quit in the frame after; nothing after it runs
+    EXPECT_FALSE(m_autotest->HasFailed());
+}
+
+TEST_F(AutotestRunner, UntilRepeatsItsListWhileTheConditionFails)
+{
+    app->SwitchToSplash(); // a placeholder: result 0 for ever
+    ASSERT_TRUE(Load("until screen=CPartMainMenu max 12 do move 5 5; +1 move 6 6\n"));
+    Tick(100);
+    const std::vector<std::string> out = Output();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "AUTOTEST FAILED: until did not hold within 12 frames (line 1, frame 12)");
+    EXPECT_TRUE(m_autotest->HasFailed());
+    EXPECT_TRUE(app->ProcessMessages()); // the game is asked to quit
+}
+
+TEST_F(AutotestRunner, FailuresNameTheLineAndFrame)
+{
+    const struct
+    {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"dump\nwait screen=CPartGame max 4\n", "AUTOTEST FAILED: wait did not hold within 4 frames (line 2, frame 5)"},
+        {"exit-cap 7\n50 dump\n", "AUTOTEST FAILED: frame cap 7 reached (line 2, frame 7)"},
+        {"2 click-id 1001\n", "AUTOTEST FAILED: no visible control with id 1001 (line 1, frame 2)"},
+        {"shot out.png\n",
+         "AUTOTEST FAILED: shot 'out.png': the frame cannot be read (not the OpenGL renderer) "
+         "(line 1, frame 0)"},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        ASSERT_TRUE(Load(c.script));
+        Tick(100);
+        const std::vector<std::string> out = Output();
+        ASSERT_FALSE(out.empty()) << c.script;
+        EXPECT_EQ(out.back(), c.line) << c.script;
+    }
+}
+
+TEST_F(AutotestRunner, OnlyTheScriptAndTheGameMoveThePointer)
+{
+    ASSERT_TRUE(Load("move 30 40\ndump\ndump\ndump\n"));
+    Tick(1);
+    app->OnMouseMove(300, 400); // the real pointer, through the window
+    app->OnMouseButtonDown(0);
+    Tick(1);
+    app->SetCursorPosition(70, 80); // the game moves the pointer
+    Tick(1);
+    EXPECT_EQ(States("pointer"), (std::vector<std::string>{"frame=1 pointer=30,40", "frame=2 pointer=70,80"}));
+    EXPECT_FALSE(app->GetMouse().IsButtonDown(0));
+}
+
+TEST_F(AutotestRunner, SamplesThatStartAreReported)
+{
+    ASSERT_TRUE(Load("5 quit\n"));
+    Tick(2);
+    Engine::ref_ptr<Engine::Sound::CSample> sample(new Engine::Sound::CSample("ogg/fx/open door.ogg", nullptr));
+    sample->PlayOnce();
+    EXPECT_EQ(Output(), std::vector<std::string>{"SOUND frame=1 ogg/fx/open%20door.ogg"});
+}

@@ -1,0 +1,194 @@
+// Starts the real executable in a scratch run folder that holds the test
+// data pack, and reads what it leaves behind: exit status, stdout, stderr,
+// log, data folder. Run as root, the game runs as "nobody" so that
+// permissions bind it as they bind a player.
+#pragma once
+
+#include "game/app/tests/GamePack.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace GameTest {
+
+// A start under the sanitizers with a software OpenGL on a busy machine can
+// take many seconds; a test that fails waits this long.
+constexpr int kTimeoutMs = 60000;
+
+class GameStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_scratch.Path().empty());
+        m_root = m_scratch.Path();
+        fs::create_directories(m_root / "run");
+        WriteFile(m_root / "run" / "play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+        WriteFile(m_root / "run" / "Settings.xml",
+                  "<settings><graphics driver=\"opengl\" fullscreen=\"oFF\"/></settings>");
+        ASSERT_TRUE(WriteGamePack((m_root / "run" / "Tamberwickson.pak").string(), PackOptions()));
+        ShareDisplayCookie();
+        GiveToPlayer(m_root);
+    }
+
+    // The pack a test starts with; a test may write another before Start.
+    virtual SGamePackOptions PackOptions() const { return SGamePackOptions(); }
+
+    static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+    // The X server's cookie file is the runner's own: the player gets a copy.
+    void ShareDisplayCookie()
+    {
+        const char* cookie = std::getenv("XAUTHORITY");
+        if (geteuid() != 0 || !cookie || !fs::exists(cookie))
+            return;
+        fs::copy_file(cookie, m_root / "Xauthority", fs::copy_options::overwrite_existing);
+        m_cookie = "XAUTHORITY=" + (m_root / "Xauthority").string();
+    }
+
+    static constexpr uid_t kPlayer = 65534; // nobody
+
+    // Under root, the tree the game writes belongs to the player it runs as.
+    static void GiveToPlayer(const fs::path& path)
+    {
+        if (geteuid() != 0)
+            return;
+        ASSERT_EQ(lchown(path.c_str(), kPlayer, kPlayer), 0) << path;
+        if (!fs::is_directory(path) || fs::is_symlink(path))
+            return;
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ASSERT_EQ(lchown(entry.path().c_str(), kPlayer, kPlayer), 0) << entry.path();
+        }
+    }
+
+    // The names in a folder.
+    static std::vector<std::string> List(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+    fs::path DataFolder() const { return m_root / "data" / "Harwelkin" / "Tamberwickson"; }
+
+    std::string Read(const fs::path& path) const
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Starts the game; extraEnv entries are "NAME=value"; its stderr goes to
+    // the file of that name in the scratch folder.
+    pid_t Start(const std::vector<std::string>& extraEnv = {}, const char* stderrFile = "stderr.txt")
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int err = open((m_root / stderrFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open((m_root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0))
+                _exit(122);
+            if (chdir((m_root / "run").c_str()) != 0)
+                _exit(120);
+            setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
+            setenv("ENGINE_NO_MESSAGEBOX", "1", 1);
+            setenv("ENGINE_NO_SHELL_OPEN", "1", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!m_cookie.empty())
+                putenv(const_cast<char*>(m_cookie.c_str()));
+            for (const std::string& entry : extraEnv)
+                putenv(const_cast<char*>(entry.c_str()));
+            dup2(err, 2);
+            dup2(out, 1);
+            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        return pid;
+    }
+
+    // Waits for the process to end by itself; -1 on a time-out (then killed).
+    static int WaitExit(pid_t pid, int timeoutMs = kTimeoutMs)
+    {
+        int status = 0;
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            usleep(20000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    std::vector<std::string> Attempts() const
+    {
+        std::vector<std::string> attempts;
+        const std::string prefix = "CApplication::InitGraphicsDriver(...) : Initializing Graphic Driver '";
+        std::istringstream log(Read(DataFolder() / "Tamberwickson.log"));
+        for (std::string line; std::getline(log, line);) {
+            const size_t at = line.find(prefix);
+            if (at != std::string::npos)
+                attempts.push_back(line.substr(at + prefix.size(), line.size() - at - prefix.size() - 4));
+        }
+        return attempts;
+    }
+
+    // Waits until the file holds the text.
+    bool WaitForText(const fs::path& file, const std::string& text, int timeoutMs = kTimeoutMs) const
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 50) {
+            if (Read(file).find(text) != std::string::npos)
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    // Waits until the log shows that the loop runs.
+    bool WaitForLog(const std::string& text, int timeoutMs = kTimeoutMs) const
+    {
+        return WaitForText(DataFolder() / "Tamberwickson.log", text, timeoutMs);
+    }
+
+    // One run until the loop ticks, ended by SIGTERM; the exit status.
+    int RunOnce()
+    {
+        fs::remove(DataFolder() / "Tamberwickson.log"); // the wait below must see this run's
+        const pid_t pid = Start();
+        if (!WaitForLog("[Initializing Standard Application end]"))
+            return WaitExit(pid, 0);
+        kill(pid, SIGTERM);
+        return WaitExit(pid);
+    }
+
+    EngineTest::CTempFolder m_scratch{"game-start"};
+    fs::path m_root;
+    std::string m_cookie; // "XAUTHORITY=..." for the player, or empty
+};
+
+} // namespace GameTest

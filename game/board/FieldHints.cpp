@@ -1,0 +1,133 @@
+// Tutorial hints: one-time and repeating bubbles that freeze the board.
+#include "engine/core/Exception.h"
+#include "game/board/GameField.h"
+#include "game/board/LevelDesc.h"
+
+#include <cmath>
+
+namespace Game {
+
+CPoint CGameField::RoundedCellCenter(CPoint cell) const
+{
+    const CVector2 centre = GetCellCenter(cell.x, cell.y);
+    return {int(std::lround(centre.x)), int(std::lround(centre.y))};
+}
+
+Engine::ref_ptr<IFieldHintDialog> CGameField::CreateHintDialog(int number)
+{
+    PlaySound("hint");
+    if (!m_resources)
+        return nullptr;
+    Engine::ref_ptr<IFieldHintDialog> dialog = m_resources->CreateHintDialog("hint_dlg");
+    if (!dialog)
+        return nullptr;
+    dialog->LoadTipSprites(m_gameSprites);
+    dialog->SetTextFont(m_fonts[kFontHint].get_raw());
+    dialog->SetHintText(m_resources->GetLocaleString(Engine::FormatString("HINT%d", number).c_str()));
+    dialog->FitToText();
+    return dialog;
+}
+
+bool CGameField::ShowHint(bool condition, int number, float anchorX, float anchorY, double now, double period)
+{
+    if (number < 0 || number >= kHintCount)
+        return false;
+    CHintState& r = m_hints[size_t(number)];
+    if (condition && r.time == 0.0 && period >= 0.0)
+        r.time = r.shown ? now : now - period;
+    bool open = !r.dialog && (!r.shown || period > 0.0) && condition;
+    if (open)
+        open = period < 0.0 || now > r.time + period;
+    if (open) {
+        if (period < 0.0)
+            r.shown = true;
+        else
+            r.repeated = true;
+        r.dialog = CreateHintDialog(number);
+        if (r.dialog) {
+            r.dialog->StartFadeIn();
+            r.dialog->PlaceAt(anchorX, anchorY);
+        }
+    }
+    if (r.dialog && r.dialog->GetResult() == IFieldHintDialog::kResultClosed) {
+        CloseDialog(r.dialog);
+        r.time = now;
+    }
+    return bool(r.dialog);
+}
+
+bool CGameField::RunHintChecks(double /*time*/)
+{
+    auto nearest = [this](int number, CPoint cell) {
+        const CPoint anchor = RoundedCellCenter(cell);
+        return ShowHint(cell.x >= 0, number, float(anchor.x), float(anchor.y), 0.0, -1.0);
+    };
+    // The relic hint points at the last piece placed on the board.
+    if (m_subLevel && !m_subLevel->GetNeedClear()) {
+        const CPoint anchor = RoundedCellCenter(m_lastRelicCell);
+        if (ShowHint(m_subLevel->GetRelics() > 0 && m_lastRelicCell.x >= 0, 20, float(anchor.x), float(anchor.y), 0.0,
+                     -1.0))
+            return true;
+    }
+    if (nearest(8, FindNearestBonus(0)) || nearest(9, FindNearestBonus(1)))
+        return true;
+    for (int tool = kToolKey; tool <= kToolMatchStick; ++tool)
+        if (nearest(11 + tool, FindNearestHiddenTool(tool)))
+            return true;
+    return nearest(4, FindNearestGlass()) || nearest(7, FindNearestLocked());
+}
+
+void CGameField::OpenMatchHint(const TimeParent& timeParent)
+{
+    m_matchHintDialog = CreateHintDialog(1);
+    m_hints[1].dialog = m_matchHintDialog;
+    m_hints[1].shown = true;
+    m_matchHintShown = true;
+    if (m_matchHintDialog)
+        m_matchHintDialog->StartFadeIn();
+    CPoint cell{-1, -1};
+    ShowMove(cell);
+    if (cell.x >= 0 && GetItem(cell.x, cell.y)) {
+        m_highlightClock = new Engine::KeyFramer::CEndlessTimeSpan(timeParent, 0.0);
+        const CFieldItem* item = GetItem(cell.x, cell.y);
+        if (m_matchHintDialog)
+            m_matchHintDialog->PlaceAt(item->GetX() + m_cellSize.x / 2.0f, item->GetY() + m_cellSize.y / 2.0f);
+    }
+}
+
+bool CGameField::IsHintOpen() const
+{
+    for (const CHintState& hint : m_hints)
+        if (hint.dialog)
+            return true;
+    return false;
+}
+
+void CGameField::CloseAllHints(double time)
+{
+    // The match and removal hints are also held in their records: each
+    // dialog is closed once.
+    for (CHintState& hint : m_hints) {
+        if (hint.dialog) {
+            if (hint.dialog.get_raw() == m_matchHintDialog.get_raw() ||
+                hint.dialog.get_raw() == m_removalHintDialog.get_raw())
+                hint.dialog.Reset();
+            else
+                CloseDialog(hint.dialog);
+            if (time >= 0.0)
+                hint.time = time;
+        }
+    }
+    CloseDialog(m_matchHintDialog);
+    CloseDialog(m_removalHintDialog);
+}
+
+void CGameField::SaveHintsToProfile()
+{
+    if (!m_host)
+        return;
+    for (int i = 0; i < kHintCount; ++i)
+        m_host->SetProfileHint(i, m_hints[size_t(i)].shown, m_hints[size_t(i)].time);
+}
+
+} // namespace Game

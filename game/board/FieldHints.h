@@ -1,0 +1,48 @@
+// The board's side of its tutorial hint bubble: the level screen's hint
+// dialog implements it (built from the place layer "hint_dlg" through the
+// controls builder); tests and tools use a recording one.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+namespace Engine::Graphics {
+class CFont;
+}
+
+namespace Game {
+
+class IFieldSprites;
+
+class IFieldHintDialog : public Engine::CReferenced
+{
+public:
+    // The result the dialog takes when the player closes it with its button.
+    static constexpr int kResultClosed = 1001;
+
+    // The nine bubble tiles from the game sprite file.
+    virtual void LoadTipSprites(IFieldSprites* gameSprites) = 0;
+    // The font of its text child (may be null without graphics).
+    virtual void SetTextFont(Engine::Graphics::CFont* font) = 0;
+    virtual void SetHintText(const Engine::CString& text) = 0;
+    virtual void FitToText() = 0;
+    virtual void StartFadeIn() = 0;
+    // Puts the bubble next to a screen point.
+    virtual void PlaceAt(float x, float y) = 0;
+    virtual int GetResult() const = 0;
+    virtual void Close() = 0;
+};
+
+// One hint record; copying copies the reference to its dialog.
+struct CHintState
+{
+    Engine::ref_ptr<IFieldHintDialog> dialog;
+    bool shown = false;
+    bool repeated = false;
+    double time = 0.0;
+};
+
+constexpr int kHintCount = 32;
+
+} // namespace Game

@@ -1,0 +1,604 @@
+// The turn loop: swaps, removal and scoring, falling and refilling.
+#include "engine/core/Random.h"
+#include "game/board/GameField.h"
+#include "game/board/GameSettings.h"
+#include "game/board/LevelDesc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game {
+
+using Engine::KeyFramer::CEndlessTimeSpan;
+using EaseCurve = Engine::KeyFramer::COneTimeEasyCurve<float>;
+
+namespace {
+
+bool Adjacent(CPoint a, CPoint b)
+{
+    return (a.x == b.x && std::abs(a.y - b.y) == 1) || (a.y == b.y && std::abs(a.x - b.x) == 1);
+}
+
+} // namespace
+
+void CGameField::UpdateFlyingScores()
+{
+    for (auto it = m_flyingScores.begin(); it != m_flyingScores.end();) {
+        (*it)->Update();
+        if ((*it)->IsFinished())
+            it = m_flyingScores.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double dt, int /*pointerX*/, int /*pointerY*/)
+{
+    for (const auto& stone : m_stones)
+        stone->Update(timeParent, time, dt);
+    UpdateFlyingScores();
+    if (m_effectManager)
+        m_effectManager->Update(float(time), float(dt));
+    CPoint firstCell{-1, -1};
+    RemovalStep(firstCell, time, dt);
+}
+
+bool CGameField::IsSelectable(CPoint cell) const
+{
+    const CFieldItem* item = GetItem(cell.x, cell.y);
+    if (!item || item->IsGlass() || item->IsLocked() || item->HasEarth())
+        return false;
+    const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
+    return !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
+}
+
+void CGameField::Think(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY)
+{
+    const CVector2 pointer{float(pointerX), float(pointerY)};
+    // 1. The right button cancels the selection.
+    if (m_host && m_host->IsMouseButtonPressed(1) && m_selectionActive) {
+        m_selectionActive = false;
+        PlaySound("bonus_cancel");
+    }
+    // 2. Clocks.
+    if (!m_highlightClock)
+        m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
+    // 3. Moving things.
+    for (const auto& stone : m_stones)
+        stone->Update(timeParent, time, dt);
+    UpdateFlyingScores();
+    if (m_effectManager)
+        m_effectManager->Update(float(time), float(dt));
+    // A board that was never loaded has nothing to do.
+    if (m_cols == 0 || m_rows == 0)
+        return;
+    // 4. Tutorial hints; an open one freezes the board.
+    if (RunHintChecks(time))
+        return;
+    if (!m_hints[1].shown && !m_matchHintDialog)
+        OpenMatchHint(timeParent);
+    // 5. The shown move blinks.
+    if (m_highlightClock) {
+        const int frame = int(
+            std::floor(m_settings->GetFloatSetting("level_move_highlight_fps") * m_highlightClock->GetElapsedTime()));
+        for (int row = 0; row < m_rows; ++row) {
+            for (int col = 0; col < m_cols; ++col) {
+                CFieldItem* item = GetItem(col, row);
+                if (item && item->IsHighlighted() && !item->IsDestroying()) {
+                    item->SetHoverStart(-1.0);
+                    item->SetHighlightFrame(frame);
+                }
+            }
+        }
+    }
+    // 6. Hover.
+    CPoint hover;
+    if (FindItemCellAt(pointer, hover)) {
+        CFieldItem* item = GetItem(hover.x, hover.y);
+        if ((item->GetHoverStart() < 0.0 || item->IsHoverDone()) && !item->IsDestroying())
+            item->SetHoverStart(time);
+    }
+    {
+        const float fps = m_settings->GetFloatSetting("level_item_hover_fps");
+        for (int row = 0; row < m_rows; ++row) {
+            for (int col = 0; col < m_cols; ++col) {
+                CFieldItem* item = GetItem(col, row);
+                if (!item)
+                    continue;
+                if (!item->IsDestroying() && item->GetHoverStart() >= 0.0)
+                    item->SetHoverFrame(int(std::floor((time - item->GetHoverStart()) * fps)));
+                else
+                    item->SetHoverFrame(-1);
+            }
+        }
+    }
+    // 7. The match hint waits for its button.
+    if (m_matchHintDialog) {
+        if (m_matchHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
+            return;
+        CloseDialog(m_matchHintDialog);
+        m_hints[1].dialog.Reset();
+        m_highlightClock.Reset();
+        ClearHighlights();
+    }
+    // 8. Removal.
+    CPoint firstCell{-1, -1};
+    bool waveEnded = RemovalStep(firstCell, time, dt);
+    // 9. Only while no removal runs.
+    if (m_destroyCurve && !m_destroyCurve->IsFinished())
+        return;
+    // 9.1 The removal hint after the first wave that emptied a cell.
+    if (!m_removalHintDialog && waveEnded && !m_hints[2].shown && firstCell.x >= 0) {
+        m_removalHintShown = true;
+        m_hints[2].shown = true;
+        m_removalHintDialog = CreateHintDialog(2);
+        m_hints[2].dialog = m_removalHintDialog;
+        if (m_removalHintDialog) {
+            m_removalHintDialog->StartFadeIn();
+            const CFieldStaticItem* overlay = GetOverlay(firstCell.x, firstCell.y);
+            m_removalHintDialog->PlaceAt(overlay->GetX() + m_cellSize.x / 2.0f, overlay->GetY() + m_cellSize.y / 2.0f);
+        }
+    }
+    if (m_removalHintDialog) {
+        if (m_removalHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
+            return;
+        CloseDialog(m_removalHintDialog);
+        m_hints[2].dialog.Reset();
+        waveEnded = true;
+    }
+
+    // Swap section.
+    if (m_swapping) {
+        SwapStep(time, dt);
+        if (m_swapping)
+            return;
+    }
+
+    // Falling section.
+    FindMatches();
+    if (!m_fallingColumns.empty())
+        m_idleTime = -1.0;
+    if (m_settings->GetFloatSetting("level_think_time") < m_idleTime && !m_moveHighlighted) {
+        CPoint shown{-1, -1};
+        if (ShowMove(shown)) {
+            PlaySound("hint_match");
+            m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
+            m_moveHighlighted = true;
+        }
+    }
+    if (m_idleTime < 0.0 && m_moveHighlighted) {
+        ClearHighlights();
+        m_highlightClock.Reset();
+        m_moveHighlighted = false;
+    }
+    if (m_fallingColumns.empty())
+        PickUpAtBottom();
+    bool removed = false;
+    BuildFallingColumns(timeParent, time, waveEnded, removed);
+    if (!removed) {
+        if (m_fallingColumns.empty() && !HasMove()) {
+            m_fallingColumns.clear();
+            if (!m_stuck && m_observer)
+                m_observer->OnStuck();
+            m_stuck = true;
+        } else {
+            MoveFallingColumns(timeParent, time, removed);
+        }
+    }
+    if (removed) {
+        StartRemoval(time);
+        PlaySound("match");
+    } else if (!m_swapping && m_fallingColumns.empty()) {
+        InputSection(timeParent, time, dt, pointer);
+    }
+}
+
+void CGameField::SwapStep(double time, double dt)
+{
+    m_idleTime = -1.0;
+    Engine::ref_ptr<CFieldItem> a(GetItem(m_selectedCell.x, m_selectedCell.y));
+    Engine::ref_ptr<CFieldItem> b(GetItem(m_swapCell.x, m_swapCell.y));
+    if (!a || !b) {
+        // Something took an item away mid-swap: nothing is left to move.
+        m_swapCurve.Reset();
+        m_swapping = m_swapBack = false;
+        return;
+    }
+    const bool horizontal = m_selectedCell.x != m_swapCell.x;
+    auto coordinate = [horizontal](const CFieldItem& item) { return horizontal ? item.GetX() : item.GetY(); };
+    auto setCoordinate = [horizontal](CFieldItem& item, float value) {
+        if (horizontal)
+            item.SetPosition(value, item.GetY());
+        else
+            item.SetPosition(item.GetX(), value);
+    };
+    if (!m_swapCurve)
+        m_swapCurve = new EaseCurve(nullptr, time, m_settings->GetFloatSetting("swapping_time"), coordinate(*a),
+                                    coordinate(*b), 1.0, 1.0);
+    m_swapCurve->SetTime(time, dt);
+    setCoordinate(*a, m_swapCurve->GetValue());
+    setCoordinate(*b, m_swapCurve->GetReversedValue());
+    if (!m_swapCurve->IsFinished())
+        return;
+    bool matched = false;
+    if (!m_swapBack) {
+        SetItem(m_selectedCell.x, m_selectedCell.y, b.get_raw());
+        SetItem(m_swapCell.x, m_swapCell.y, a.get_raw());
+        FindMatches();
+        matched = a->IsMatched() || b->IsMatched();
+    }
+    if (m_swapBack || matched) {
+        m_swapCurve.Reset();
+        m_swapping = m_swapBack = false;
+        if (!matched)
+            PlaySound("mismatch");
+        else
+            m_selectedCell = m_swapCell;
+        return;
+    }
+    SetItem(m_selectedCell.x, m_selectedCell.y, a.get_raw());
+    SetItem(m_swapCell.x, m_swapCell.y, b.get_raw());
+    FindMatches();
+    const float from = coordinate(*a);
+    const float to = horizontal ? m_origin.x + float(m_selectedCell.x) * m_cellSize.x
+                                : m_origin.y + float(m_selectedCell.y) * m_cellSize.y;
+    m_swapCurve = new EaseCurve(nullptr, time, m_settings->GetFloatSetting("swapping_time"), from, to, 1.0, 1.0);
+    m_swapBack = true;
+}
+
+void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, double dt, const CVector2& pointer)
+{
+    m_idleTime = std::max(m_idleTime, 0.0) + dt;
+    CPoint k;
+    const bool onItem = FindItemCellAt(pointer, k);
+    if (m_debugKeys && onItem && m_host) {
+        if (m_host->IsKeyPressed(kKeyF3)) {
+            for (int col = 0; col < m_cols; ++col) {
+                CFieldItem* item = GetItem(col, k.y);
+                if (!item || item->IsRelic())
+                    continue;
+                item->SetDestroying(true);
+                if (CFieldStaticItem* overlay = GetOverlay(col, k.y))
+                    overlay->RemoveLock();
+            }
+            StartRemoval(time);
+            return;
+        }
+        if (m_host->IsKeyPressed(kKeyF2)) {
+            GetItem(k.x, k.y)->SetDestroying(true);
+            if (CFieldStaticItem* overlay = GetOverlay(k.x, k.y))
+                overlay->RemoveLock();
+            StartRemoval(time);
+            return;
+        }
+    }
+    const bool selectable = onItem && IsSelectable(k);
+    const bool leftPressed = m_host && m_host->IsMouseButtonPressed(0);
+    if (FindMatches())
+        return;
+    if (!leftPressed || !selectable)
+        return;
+    const bool adjacent = Adjacent(k, m_selectedCell);
+    if (!m_selectionActive || !adjacent) {
+        m_idleTime = -1.0;
+        m_selectionActive = true;
+        m_selectedCell = k;
+        PlaySound("select");
+    }
+    if (k != m_selectedCell && adjacent) {
+        m_swapping = true;
+        m_selectionActive = false;
+        m_swapCell = k;
+        GetItem(m_selectedCell.x, m_selectedCell.y)->SetHoverStart(-1.0);
+        GetItem(k.x, k.y)->SetHoverStart(-1.0);
+        if (m_observer)
+            m_observer->OnSwapStarted(m_selectedCell, k);
+    }
+}
+
+void CGameField::PickUpAtBottom()
+{
+    for (int col = 0; col < m_cols; ++col) {
+        for (int row = 0; row < m_rows; ++row) {
+            const bool bottom = row == m_rows - 1;
+            const CFieldStaticItem* below = bottom ? nullptr : GetOverlay(col, row + 1);
+            if (!bottom && !(below && below->IsHole()))
+                continue;
+            CFieldItem* item = GetItem(col, row);
+            if (!item)
+                continue;
+            if (item->IsRelic()) {
+                ++m_collectedRelics;
+                SetItem(col, row, nullptr);
+            } else if (item->IsBonus()) {
+                m_collectedBonusKinds.push_back(item->GetBonusKind());
+                SetItem(col, row, nullptr);
+            }
+        }
+    }
+}
+
+// ---- removal and scoring ----
+
+void CGameField::StartRemoval(double time)
+{
+    m_destroyCurve =
+        new EaseCurve(nullptr, time, m_settings->GetFloatSetting("item_destroy_time"), 0.0f, 4.0f, 0.0, 0.0);
+}
+
+bool CGameField::RemovalStep(CPoint& firstCell, double time, double dt)
+{
+    if (!m_destroyCurve)
+        return false;
+    m_destroyCurve->SetTime(time, dt);
+    const int frame = int(std::floor(m_destroyCurve->GetValue()));
+    const bool finished = m_destroyCurve->IsFinished();
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldItem* item = GetItem(col, row);
+            if (!item || !item->IsDestroying() || item->IsCrushed())
+                continue;
+            if (!finished) {
+                item->SetDestroyFrame(frame);
+                continue;
+            }
+            SetItem(col, row, nullptr);
+            if (firstCell.x < 0 && firstCell.y < 0)
+                firstCell = {col, row};
+        }
+    }
+    if (!finished)
+        return false;
+    m_destroyCurve.Reset();
+    ++m_removalWaves;
+    return true;
+}
+
+void CGameField::MatchedPass(const TimeParent& timeParent, double time, bool& removed)
+{
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldItem* item = GetItem(col, row);
+            if (!item || !item->IsMatched())
+                continue;
+            bool cleared = false;
+            CFieldStaticItem* overlay = GetOverlay(col, row);
+            if (!item->IsLocked() && overlay)
+                cleared = overlay->RemoveLock();
+            bool unlocked = false;
+            if (item->IsLocked()) {
+                PlaySound("match_unlock");
+                item->SetLocked(false);
+                item->SetJustUnlocked(true);
+                m_needRematch = true;
+                unlocked = true;
+            } else {
+                item->SetDestroying(true);
+            }
+            removed = true;
+            const CVector2 centre{item->GetX() + m_cellSize.x / 2.0f, item->GetY() + m_cellSize.y / 2.0f};
+            if (cleared || unlocked)
+                StartEffect(unlocked ? "dirty" : "match", centre, time);
+            PlaySound("match");
+            const int run = std::max(item->GetRunH(), item->GetRunV());
+            const int points = Points(cleared, run);
+            m_flyingScores.push_back(Engine::ref_ptr<CFlyingScore>(
+                new CFlyingScore(*m_settings, timeParent, centre.x, centre.y, points, kFontScore)));
+            m_score += points;
+            if (m_observer)
+                m_observer->OnScore({col, row}, run, cleared, points);
+        }
+    }
+}
+
+// ---- falling and refilling ----
+
+void CGameField::ScanColumn(int col, const std::function<void(int, int, int)>& add) const
+{
+    int gap = 0;
+    int items = 0;
+    bool sealed = false;
+    for (int m = 0; m < m_rows; ++m) {
+        const CFieldItem* item = GetItem(col, m);
+        const CFieldStaticItem* overlay = GetOverlay(col, m);
+        const bool glass = item && item->IsGlass();
+        const bool locked = item && item->IsLocked();
+        bool blocker = glass || locked || (item && item->HasEarth()) ||
+            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+        const bool hole = overlay && overlay->IsHole();
+        bool empty = !hole && (!item || item->IsMatched());
+        if (hole)
+            sealed = false;
+        if (sealed) {
+            gap = 0;
+            blocker = true;
+            empty = false;
+        }
+        if (blocker) {
+            empty = false;
+            if (glass)
+                sealed = true;
+        }
+        if ((blocker || hole) && gap > 0) {
+            add(m - gap - items, items, gap);
+            items = 0;
+            gap = 0;
+        }
+        if (m == m_rows - 1 && empty)
+            add(m - gap - items, items, gap + 1);
+        if (blocker || hole) {
+            gap = 0;
+            items = 0;
+        } else if (empty) {
+            ++gap;
+        } else {
+            if (gap > 0) {
+                add(m - gap - items, items, gap);
+                items = 0;
+            }
+            gap = 0;
+            ++items;
+        }
+    }
+}
+
+bool CGameField::HasGaps() const
+{
+    bool found = false;
+    for (int col = 0; col < m_cols && !found; ++col)
+        ScanColumn(col, [&found](int, int, int) { found = true; });
+    return found;
+}
+
+void CGameField::BuildFallingColumns(const TimeParent& timeParent, double time, bool waveEnded, bool& removed)
+{
+    const bool build = (!waveEnded && m_fallingColumns.empty()) || (waveEnded && m_needRematch);
+    if (!build || IsAnyStoneMoving())
+        return;
+    if (m_needRematch) {
+        m_needRematch = false;
+        m_fallingColumns.clear();
+        FindMatches();
+    }
+    for (int col = 0; col < m_cols; ++col) {
+        std::vector<Engine::ref_ptr<CFallingColumn>> segments;
+        ScanColumn(col, [&](int top, int count, int distance) {
+            Engine::ref_ptr<CFallingColumn> segment(new CFallingColumn);
+            segment->col = col;
+            segment->row = top;
+            segment->count = count;
+            segment->distance = distance;
+            segment->pending = true;
+            segments.push_back(segment);
+        });
+        for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+            m_fallingColumns.push_back(*it);
+    }
+    MatchedPass(timeParent, time, removed);
+}
+
+void CGameField::RollBonus(CFieldItem& item, int col, int row)
+{
+    if (m_bonusAreaLayer && !m_bonusAreaLayer->IsCellNamed(col, row, "bonus_area"))
+        return;
+    if (!m_subLevel || m_subLevel->GetBonusCount() < 1 || m_bonusCounts.empty())
+        return;
+    const float r = Engine::CRandom::GetInstance().NextFloat();
+    const CBonusDesc desc = m_subLevel->GetBonus(0);
+    // Kept as the game has it: the probability is a threshold, a bonus
+    // comes when the draw is at least the value.
+    if (m_bonusCounts[0].first < desc.max_count && desc.prob <= r) {
+        item.SetBonus(0);
+        item.SetSprite(m_figureSprites ? m_figureSprites->GetSprite("bonus1") : nullptr);
+        ++m_bonusCounts[0].first;
+    }
+}
+
+void CGameField::MoveFallingColumns(const TimeParent& timeParent, double time, bool& removed)
+{
+    using Curve = CFallingColumn::Curve;
+    bool started = std::any_of(m_fallingColumns.begin(), m_fallingColumns.end(),
+                               [](const Engine::ref_ptr<CFallingColumn>& p) { return bool(p->motion); });
+    const float h = m_cellSize.y;
+    for (auto it = m_fallingColumns.begin(); it != m_fallingColumns.end();) {
+        CFallingColumn& p = **it;
+        if (!started && !p.motion) {
+            if (p.pending && p.newItems.empty()) {
+                Engine::ref_ptr<CFallingColumn> refill(new CFallingColumn);
+                // The figure the new items land on: the segment's own top
+                // item once it has fallen, else what stands below the gap.
+                int below = -1;
+                const CFieldItem* under = nullptr;
+                if (p.count > 0)
+                    under = GetItem(p.col, p.row);
+                else if (std::max(p.row, 0) + p.distance < m_rows)
+                    under = GetItem(p.col, std::max(p.row, 0) + p.distance);
+                if (under && !under->IsRelic() && !under->IsBonus() && !under->IsGlass())
+                    below = under->GetType();
+                const int n = m_subLevel ? m_subLevel->GetFigureCount() : 2;
+                for (int t = 0; t < p.distance; ++t) {
+                    const int previous = below >= 0 ? below % n : -1;
+                    Engine::ref_ptr<CFieldItem> item(new CFieldItem(this, previous, -1, n));
+                    const int landRow = p.row + p.distance - 1 - t;
+                    PrepareItem(*item, p.col, landRow);
+                    RollBonus(*item, p.col, landRow);
+                    refill->newItems.push_back(item);
+                    below = item->GetType();
+                }
+                refill->col = p.col;
+                refill->row = p.row;
+                refill->distance = p.distance;
+                refill->count = 0;
+                p.pending = false;
+                m_fallingColumns.push_back(refill);
+                if (p.count == 0) {
+                    it = m_fallingColumns.erase(it);
+                    continue;
+                }
+            }
+            const int extra = p.row <= 0 && !p.newItems.empty() ? m_settings->GetIntSetting("fall_new_items") : 0;
+            const float startY = float(p.row - extra) * h;
+            const float endY = float(p.row + p.distance) * h;
+            const double a = double(p.distance + extra) * double(m_settings->GetFloatSetting("fall_acceleration"));
+            const float bounceY = startY + (endY - startY) * 0.95f;
+            p.motion = new Engine::KeyFramer::COneTimeCurveList<float>(timeParent, 0.0);
+            p.curves[0] = new Curve(p.motion.get_raw(), 0.0, startY, endY, a);
+            const double d0 = p.curves[0]->GetDuration();
+            p.curves[1] = new Curve(p.motion.get_raw(), d0, endY, bounceY, -a);
+            p.curves[2] = new Curve(p.motion.get_raw(), d0 + p.curves[1]->GetDuration(), bounceY, endY, a);
+        }
+        const float y = p.motion->GetValue();
+        const float fadeRows = float(m_settings->GetIntSetting("fall_new_items")) * h;
+        int k = 0;
+        for (const Engine::ref_ptr<CFieldItem>& item : p.newItems) {
+            const float yk = y - float(k + 1) * h;
+            item->SetPosition(item->GetX(), m_origin.y + yk);
+            item->SetAlpha(fadeRows > 0.0f ? yk / fadeRows + 1.0f : 1.0f);
+            ++k;
+        }
+        for (int i = 0; i < p.count; ++i)
+            if (p.row + i >= 0 && p.row + i < m_rows)
+                if (CFieldItem* item = GetItem(p.col, p.row + i))
+                    item->SetPosition(item->GetX(), m_origin.y + y + float(i) * h);
+        ++it;
+    }
+    (void)time;
+
+    // Landing.
+    for (auto it = m_fallingColumns.begin(); it != m_fallingColumns.end();) {
+        CFallingColumn& m = **it;
+        if (!m.motion || !m.motion->IsFinished()) {
+            ++it;
+            continue;
+        }
+        for (int i = m.count - 1; i >= 0; --i) {
+            Engine::ref_ptr<CFieldItem> moving(GetItem(m.col, m.row + i));
+            SetItem(m.col, m.row + i + m.distance, moving.get_raw());
+        }
+        if (!m.newItems.empty()) {
+            auto item = m.newItems.begin();
+            for (int i = m.distance - 1; i >= 0 && item != m.newItems.end(); --i, ++item)
+                if (m.row + i >= 0)
+                    SetItem(m.col, m.row + i, item->get_raw());
+            m.newItems.clear();
+        } else {
+            for (int i = 0; i < m.distance; ++i)
+                if (m.row + i >= 0)
+                    SetItem(m.col, m.row + i, nullptr);
+        }
+        const int below = m.row + m.count + m.distance;
+        if (below < m_rows && m.distance > 1) {
+            CFieldItem* glass = GetItem(m.col, below);
+            if (glass && glass->IsGlass()) {
+                glass->SetDestroying(true);
+                removed = true;
+                PlaySound("glass2");
+            }
+        }
+        it = m_fallingColumns.erase(it);
+        if (m_fallingColumns.empty())
+            PlaySound("collision");
+    }
+}
+
+} // namespace Game

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# cfgtool end to end: seeded configs dump as written, dumps seed the same
+# file again, fields left out take a new player's values, and every failure
+# is one line with status 1.
+set -euo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A new config: the game's identifier, version and volumes, no profiles.
+"$tool" seed empty.cfg < /dev/null
+"$tool" dump empty.cfg > empty.txt
+[ "$(cat empty.txt)" = "id 0xFDFDFDFD
+version 0x11000
+volume0 0.50
+volume1 0.40
+fullscreen 1
+flag2 0
+color32 0
+counter 0
+profiles 0
+current -1" ] || { cat empty.txt; fail "empty config"; }
+
+cat > two.txt <<'LINES'
+# two players, the second current
+volume0 0.25
+fullscreen 0
+current 1
+profile 0 name=Ann%20Lee%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3 hints=0001
+profile 1 name=Bo
+LINES
+"$tool" seed two.cfg < two.txt
+"$tool" dump two.cfg > two-dump.txt
+zeros=0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+nohints=00000000000000000000000000000000
+grep -qx "volume0 0.25" two-dump.txt || fail "volume"
+grep -qx "fullscreen 0" two-dump.txt || fail "full screen"
+grep -qx "profiles 2" two-dump.txt || fail "count"
+grep -qx "current 1" two-dump.txt || fail "current"
+grep -qx "profile 0 name=Ann%20Lee%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3,0,0,0,0,0,0,0,0,0,0,0,0,0 hints=00010000000000000000000000000000" \
+  two-dump.txt || { cat two-dump.txt; fail "first profile"; }
+grep -qx "profile 1 name=Bo level=0 sub=0 lives=3 score=0 bonuses=$zeros hints=$nohints" two-dump.txt \
+  || { cat two-dump.txt; fail "second profile takes a new player's values"; }
+
+# A dump seeds the same file again.
+"$tool" seed again.cfg < two-dump.txt
+cmp -s two.cfg again.cfg || fail "dump and seed do not round-trip"
+
+# Failures: one line on stderr, status 1; usage errors status 2.
+cp two.cfg damaged.cfg
+printf '\x55' | dd of=damaged.cfg bs=1 seek=20 conv=notrunc status=none
+mkdir folder.cfg
+check() { # check WANTED-TEXT COMMAND...
+  local want=$1; shift
+  if "$@" > /dev/null 2> err.txt; then fail "$* succeeded"; fi
+  [ "$(wc -l < err.txt)" = 1 ] || { cat err.txt; fail "$*: not one line"; }
+  grep -qF "$want" err.txt || { cat err.txt; fail "$*: wanted '$want'"; }
+}
+check "cfgtool: 'damaged.cfg' is not a config of the game" "$tool" dump damaged.cfg
+check "cfgtool: cannot read 'missing.cfg': No such file or directory" "$tool" dump missing.cfg
+check "cfgtool: cannot read 'folder.cfg': is a folder" "$tool" dump folder.cfg
+for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
+           "profile 0 name=A lives=many|line 1: 'many' is not a number" \
+           "profile 0 colour=red|line 1: unknown profile field 'colour'" \
+           "profile 1 name=A|line 1: profile 1 out of order" \
+           "profile 0 hints=012|line 1: hints are at most 32 digits 0 or 1" \
+           "speed 3|line 1: unknown setting 'speed'" \
+           "current 0|current profile 0 does not exist"; do
+  printf '%s\n' "${bad%%|*}" > bad.txt
+  check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
+done
+[ ! -e out.cfg ] || fail "a refused seed wrote a file"
+check "cfgtool: cannot write 'folder.cfg': is a folder" "$tool" seed folder.cfg < /dev/null
+set +e
+"$tool" dump 2>/dev/null; [ $? = 2 ] || fail "usage status"
+"$tool" load x.cfg 2>/dev/null; [ $? = 2 ] || fail "unknown command status"
+set -e
+echo ok

@@ -1,0 +1,296 @@
+// cfgtool: the game's config file as text, and back. "dump" prints the
+// container's settings and every player profile one line each; "seed" reads
+// such lines from stdin (fields left out take a new player's values) and
+// writes the file through the game's own config and profile classes, so
+// that tests and fuzz seeds can start the game with any progress.
+#include "engine/core/MemoryFile.h"
+#include "engine/core/PlayerProfiles.h"
+#include "game/app/GameConfigFile.h"
+#include "game/app/PlayerProfile.h"
+#include "tools/common/ToolSupport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::ref_ptr;
+using Game::CPlayerProfile;
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: cfgtool dump FILE\n"
+                 "       cfgtool seed FILE < LINES\n");
+    return 2;
+}
+
+class CFactory : public Engine::IConfigFactory
+{
+public:
+    Engine::CStdGameConfigFile* CreateConfigFile() override { return new Game::CGameConfigFile; }
+    Engine::CStdGamePlayerProfile* CreatePlayerProfile() override { return new CPlayerProfile; }
+};
+
+struct CConfig
+{
+    explicit CConfig(CFactory& factory)
+        : config(factory.CreateConfigFile()), profiles(new Engine::CPlayerProfiles(factory))
+    {
+        config->SetPlayerProfiles(profiles.get_raw());
+    }
+    ref_ptr<Engine::CStdGameConfigFile> config;
+    ref_ptr<Engine::CPlayerProfiles> profiles;
+};
+
+// Names are written with spaces as %20 (and '%' as %25), so a line splits
+// at its blanks.
+std::string EncodeName(const std::string& name)
+{
+    std::string out;
+    for (char c : name) {
+        if (c == ' ')
+            out += "%20";
+        else if (c == '%')
+            out += "%25";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string DecodeName(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "%20") == 0) {
+            out += ' ';
+            i += 2;
+        } else if (text.compare(i, 3, "%25") == 0) {
+            out += '%';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int Dump(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        throw std::runtime_error("cannot read '" + path + "': " + reason);
+    CFactory factory;
+    CConfig loaded(factory);
+    if (!loaded.config->LoadFromMemory(bytes.data(), int32_t(bytes.size())))
+        throw std::runtime_error("'" + path + "' is not a config of the game (damaged, or another version)");
+    const Engine::CStdGameConfigFile& c = *loaded.config;
+    std::printf("id 0x%X\nversion 0x%X\n", c.GetFileID(), c.GetVersion());
+    std::printf("volume0 %.2f\nvolume1 %.2f\n", double(c.GetGroup0Volume()), double(c.GetGroup1Volume()));
+    std::printf("fullscreen %d\nflag2 %d\ncolor32 %d\ncounter %d\n", c.IsFullScreen(), c.GetSecondFlag(),
+                c.Is32BitColor(), int(c.GetCounter()));
+    const Engine::CPlayerProfiles& profiles = *loaded.profiles;
+    std::printf("profiles %d\ncurrent %d\n", profiles.GetCount(),
+                profiles.GetProfileIndex(profiles.GetCurrentProfile()));
+    for (int i = 0; i < profiles.GetCount(); ++i) {
+        const auto* p = dynamic_cast<const CPlayerProfile*>(profiles.GetProfile(i));
+        std::string bonuses, hints;
+        for (int k = 0; k < CPlayerProfile::kBonusKinds; ++k)
+            bonuses += (k ? "," : "") + std::to_string(p->GetBonusCount(k));
+        for (int s = 0; s < CPlayerProfile::kHintSlots; ++s)
+            hints += p->GetHintShown(s) ? '1' : '0';
+        std::printf("profile %d name=%s level=%d sub=%d lives=%d score=%d bonuses=%s hints=%s\n", i,
+                    EncodeName(p->GetName().c_str()).c_str(), p->GetLevel(), p->GetSubLevel(), p->GetLives(),
+                    p->GetScore(), bonuses.c_str(), hints.c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// --- seed --------------------------------------------------------------------------------
+
+class CSeedReader
+{
+public:
+    explicit CSeedReader(CConfig& config) : m_config(config) {}
+
+    void ReadLine(const std::string& line, int number);
+    void Finish();
+
+private:
+    [[noreturn]] void Fail(const std::string& reason) const
+    {
+        throw std::runtime_error("line " + std::to_string(m_line) + ": " + reason);
+    }
+    int Int(const std::string& text) const;
+    float Volume(const std::string& text) const;
+    void ReadProfile(std::istringstream& words);
+    void SetField(CPlayerProfile& p, const std::string& key, const std::string& value);
+
+    CConfig& m_config;
+    int m_line = 0;
+    int m_current = -1;
+};
+
+int CSeedReader::Int(const std::string& text) const
+{
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used, 0);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value < INT32_MIN || value > INT32_MAX)
+        Fail("'" + text + "' is not a number");
+    return int(int64_t(value));
+}
+
+float Parse(const std::string& text, bool& ok)
+{
+    size_t used = 0;
+    float value = 0;
+    try {
+        value = std::stof(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    ok = used > 0 && used == text.size();
+    return value;
+}
+
+float CSeedReader::Volume(const std::string& text) const
+{
+    bool ok = false;
+    const float value = Parse(text, ok);
+    if (!ok || !(value >= 0.0f && value <= 1.0f))
+        Fail("volume '" + text + "' is not between 0 and 1");
+    return value;
+}
+
+void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std::string& value)
+{
+    if (key == "name") {
+        p.SetName(DecodeName(value).c_str());
+    } else if (key == "level") {
+        p.SetLevel(Int(value));
+    } else if (key == "sub") {
+        p.SetSubLevel(Int(value));
+    } else if (key == "lives") {
+        p.SetLives(Int(value));
+    } else if (key == "score") {
+        p.SetScore(Int(value));
+    } else if (key == "bonuses") {
+        std::istringstream counts(value);
+        int kind = 0;
+        for (std::string count; std::getline(counts, count, ','); ++kind) {
+            if (kind >= CPlayerProfile::kBonusKinds)
+                Fail("more than 16 bonus counters");
+            p.SetBonusCount(kind, Int(count));
+        }
+    } else if (key == "hints") {
+        if (value.size() > size_t(CPlayerProfile::kHintSlots) || value.find_first_not_of("01") != std::string::npos)
+            Fail("hints are at most 32 digits 0 or 1");
+        for (size_t s = 0; s < value.size(); ++s)
+            p.SetHintShown(int(s), value[s] == '1');
+    } else {
+        Fail("unknown profile field '" + key + "'");
+    }
+}
+
+void CSeedReader::ReadProfile(std::istringstream& words)
+{
+    std::string index;
+    words >> index;
+    if (Int(index) != m_config.profiles->GetCount())
+        Fail("profile " + index + " out of order");
+    ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
+    for (std::string field; words >> field;) {
+        const size_t eq = field.find('=');
+        if (eq == std::string::npos)
+            Fail("'" + field + "' is not FIELD=VALUE");
+        SetField(*profile, field.substr(0, eq), field.substr(eq + 1));
+    }
+    m_config.profiles->InsertProfile(profile.get_raw(), -1);
+}
+
+void CSeedReader::ReadLine(const std::string& line, int number)
+{
+    m_line = number;
+    std::istringstream words(line);
+    std::string key, value;
+    if (!(words >> key) || key[0] == '#')
+        return;
+    Engine::CStdGameConfigFile& c = *m_config.config;
+    if (key == "profile") {
+        ReadProfile(words);
+        return;
+    }
+    if (!(words >> value))
+        Fail("'" + key + "' needs a value");
+    if (key == "id" || key == "version" || key == "profiles") {
+        // Written by dump; the game's classes decide them.
+    } else if (key == "volume0") {
+        c.SetGroup0Volume(Volume(value));
+    } else if (key == "volume1") {
+        c.SetGroup1Volume(Volume(value));
+    } else if (key == "fullscreen") {
+        c.SetFullScreen(Int(value) != 0);
+    } else if (key == "flag2") {
+        c.SetSecondFlag(Int(value) != 0);
+    } else if (key == "color32") {
+        c.Set32BitColor(Int(value) != 0);
+    } else if (key == "counter") {
+        c.SetCounter(Int(value));
+    } else if (key == "current") {
+        m_current = Int(value);
+    } else {
+        Fail("unknown setting '" + key + "'");
+    }
+}
+
+void CSeedReader::Finish()
+{
+    if (m_current >= m_config.profiles->GetCount())
+        throw std::runtime_error("current profile " + std::to_string(m_current) + " does not exist");
+    m_config.profiles->SetCurrentProfileIndex(m_current);
+}
+
+int Seed(const std::string& path)
+{
+    CFactory factory;
+    CConfig config(factory);
+    CSeedReader reader(config);
+    int number = 0;
+    for (std::string line; std::getline(std::cin, line);)
+        reader.ReadLine(line, ++number);
+    reader.Finish();
+    Engine::CMemoryFile image;
+    if (!config.config->SaveToMemory(image))
+        throw std::runtime_error("cannot make the config image");
+    const std::vector<uint8_t> bytes(image.GetBuffer(), image.GetBuffer() + image.GetSize());
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        throw std::runtime_error("cannot write '" + path + "': " + reason);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return Usage();
+    const std::string command = argv[1], path = argv[2];
+    if (command != "dump" && command != "seed")
+        return Usage();
+    Engine::CLog::GetInstance().SetPath(Engine::CString());
+    return Tools::RunGuarded("cfgtool", [&] { return command == "dump" ? Dump(path) : Seed(path); });
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# ctlprobe prints the quads of the standard drawing and refuses bad arguments.
+set -euo pipefail
+probe=$1
+failures=0
+expect() {
+    local expected=$1
+    shift
+    local actual
+    actual=$("$probe" "$@")
+    if [ "$actual" != "$expected" ]; then
+        printf 'ctlprobe %s:\nexpected:\n%s\ngot:\n%s\n' "$*" "$expected" "$actual" >&2
+        failures=$((failures + 1))
+    fi
+}
+raised='10 10 40 1 ffc8d0d4
+10 10 1 20 ffc8d0d4
+9 29 40 1 ff404040
+49 10 1 20 ff404040
+11 11 38 1 ffffffff
+11 11 1 18 ffffffff
+10 28 38 1 ff808080
+48 11 1 18 ff808080'
+expect "$raised" edge 5 15 10 10 50 30
+expect "$(head -n 4 <<<"$raised")" edge 1 15 10 10 50 30
+expect "$raised" edge 0x5 0xF 0xa 10 0x32 30
+expect '10 10 40 1 ff808080
+10 10 1 20 ff808080
+9 29 40 1 ffffffff
+49 10 1 20 ffffffff
+11 11 38 1 ff404040
+11 11 1 18 ff404040
+10 28 38 1 ffc8d0d4
+48 11 1 18 ffc8d0d4
+12 12 36 16 ffc8d0d4' edge 10 0x80F 10 10 50 30
+expect '' edge 0 15 10 10 50 30
+# The base frame's hit codes: a thickframe window's last row and column are
+# frame, its caption and caption buttons answer their own codes.
+expect 1 hit 0x40000 100 50 50 48
+expect 18 hit 0x40000 100 50 50 49
+expect 20 hit 0x40000 100 50 99 49
+expect 16 hit 0x40000 100 50 0 0
+expect 14 hit 0x40000 100 50 99 25
+expect 13 hit 0x40000 100 50 0 25
+expect 2 hit 0x240000 100 50 50 10
+expect 1 hit 0 100 50 0 0
+expect 3 hit 0x100000 100 50 90 5
+expect 4 hit 0x100000 100 50 70 5
+expect 5 hit 0x100000 100 50 55 5
+# The registrations in order with their default styles.
+types=$("$probe" types)
+expect_line() {
+    if ! grep -qxF "$1" <<<"$types"; then
+        echo "ctlprobe types: no line '$1'" >&2
+        failures=$((failures + 1))
+    fi
+}
+expect_line $'Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags\tstyle=-\tconstructors=1'
+expect_line $'Engine::Controls::CBaseControl\tstyle=-\tconstructors=0'
+expect_line $'Engine::Controls::CDialog\tstyle=0x00000000\tconstructors=1'
+expect_line $'Engine::Controls::CButton\tstyle=0x68000008\tconstructors=1'
+if [ "$(head -n 1 <<<"$types" | cut -f 1)" != "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags" ] ||
+    [ "$(tail -n 1 <<<"$types")" != $'Engine::Controls::CDesktop\tstyle=0x00000000\tconstructors=1' ]; then
+    echo "ctlprobe types: wrong order:" >&2
+    echo "$types" >&2
+    failures=$((failures + 1))
+fi
+# Bad arguments: usage and exit 2.
+for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
+            "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
+            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra"; do
+    status=0
+    "$probe" $args >/dev/null 2>&1 || status=$?
+    if [ "$status" != 2 ]; then
+        echo "ctlprobe $args: expected status 2, got $status" >&2
+        failures=$((failures + 1))
+    fi
+done
+exit $((failures > 0))

@@ -1,0 +1,146 @@
+// ctlprobe: runs the controls' drawing and routing from the command line.
+//
+//   ctlprobe edge EDGE FLAGS L T R B
+//   ctlprobe hit STYLE W H X Y
+//   ctlprobe types
+//
+// edge: DrawEdge with the default colours on the rectangle, through a
+// recording drawing context; one line per queued quad, "x y w h aabbggrr".
+// hit: the non-client hit code of a control with the style and size at a
+// point in window coordinates.
+// types: the module's registrations in order: the name, a tab, the default
+// style ("style=0x%08x" or "style=-"), a tab, "constructors=N".
+// Numbers are decimal or 0x hex.
+#include "engine/controls/ControlsDrawing.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/DefaultStyleAttribute.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/reflection/TypeInfo.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "tools/common/ToolSupport.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace Engine::Controls;
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: ctlprobe edge EDGE FLAGS L T R B\n"
+               "       ctlprobe hit STYLE W H X Y\n"
+               "       ctlprobe types\n",
+               stderr);
+    return 2;
+}
+
+// Decimal, or hex after "0x"; the whole text must be a 32-bit number.
+bool ParseNumber(const char* text, int32_t& value)
+{
+    const char* digits = text;
+    bool negative = false;
+    if (*digits == '-' || *digits == '+')
+        negative = *digits++ == '-';
+    int base = 10;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits += 2;
+    }
+    if (*digits == '\0' || *digits == '-' || *digits == '+' || *digits == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long magnitude = std::strtoull(digits, &end, base);
+    if (errno != 0 || *end != '\0')
+        return false;
+    // Hex words may use all 32 bits (0xFFFFFFFF); decimals stay in range.
+    const unsigned long long limit = base == 16 && !negative ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
+    if (magnitude > limit)
+        return false;
+    value = negative ? int32_t(-int64_t(magnitude)) : int32_t(uint32_t(magnitude));
+    return true;
+}
+
+bool ParseNumbers(char** args, int count, int32_t* out)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!ParseNumber(args[i], out[i]))
+            return false;
+    }
+    return true;
+}
+
+void PrintSprites(const CRecordingDrawContext& context)
+{
+    for (const SRecordedSprite& s : context.sprites)
+        std::printf("%g %g %g %g %08" PRIx32 "\n", double(s.x), double(s.y), double(s.scaleX), double(s.scaleY),
+                    s.colors[0]);
+}
+
+int Edge(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CRecordingDrawContext context;
+    manager.GetDrawing()->DrawEdge(context, Engine::Geometry::CRect(n[2], n[3], n[4], n[5]), n[0], n[1]);
+    PrintSprites(context);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Hit(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    Engine::ref_ptr<CBaseControl> control(new CBaseControl);
+    control->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, n[1], n[2], "", uint32_t(n[0]), 0);
+    std::printf("%d\n", int(control->HitTestNonClient(n[3], n[4])));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Types()
+{
+    static const char kPrefix[] = "Engine::Controls::";
+    for (const Engine::Reflection::CTypeInfo* type : Engine::Reflection::GetTypeRegistry().GetRegisteredTypes()) {
+        const std::string name = type->GetFullName().c_str();
+        if (name.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
+            continue;
+        char style[32] = "style=-";
+        if (const auto* attribute = type->GetCustomAttribute<CDefaultStyleAttribute>())
+            std::snprintf(style, sizeof(style), "style=0x%08" PRIx32, attribute->GetStyle());
+        std::printf("%s\t%s\tconstructors=%zu\n", name.c_str(), style, type->GetConstructors().size());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const char* command = argv[1];
+    if (std::strcmp(command, "edge") == 0) {
+        int32_t numbers[6];
+        if (argc != 8 || !ParseNumbers(argv + 2, 6, numbers))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Edge(numbers); });
+    }
+    if (std::strcmp(command, "hit") == 0) {
+        int32_t numbers[5];
+        if (argc != 7 || !ParseNumbers(argv + 2, 5, numbers) || numbers[1] < 0 || numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Hit(numbers); });
+    }
+    if (std::strcmp(command, "types") == 0) {
+        if (argc != 2)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", Types);
+    }
+    return Usage();
+}

@@ -1,0 +1,124 @@
+#include "tools/mkdemo/Dialogs.h"
+
+namespace Demo {
+
+namespace {
+
+using namespace Layout;
+
+SControlSpec Button(int id, const std::string& sprite, SRect rect, const std::string& label)
+{
+    SControlSpec c{"CPuzzleButton", id, sprite, rect, "", {}};
+    c.label = label;
+    return c;
+}
+
+SControlSpec Static(int id, SRect rect, const std::string& textId, std::vector<std::pair<std::string, bool>> flags = {})
+{
+    return {"CPuzzleStatic", id, "", rect, textId, std::move(flags)};
+}
+
+} // namespace
+
+std::vector<SDialogSpec> MenuDialogs()
+{
+    std::vector<SDialogSpec> dialogs;
+
+    SDialogSpec main{"mainmenu_dlg", "CMainMenuDlg", "dlg_main", kMainDialog, {}};
+    const char* labels[5] = {"Play", "Options", "Rules", "Players", "Quit"};
+    const char* sprites[5] = {"btn_play", "btn_options", "btn_rules", "btn_players", "btn_quit"};
+    for (int i = 0; i < 5; ++i)
+        main.controls.push_back(Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i]));
+    dialogs.push_back(main);
+
+    SDialogSpec name{"editname_dlg", "CEditNameDlg", "dlg_name", kNameDialog, {}};
+    name.controls = {
+        Static(1010, {20, 18, 400, 40}, "MENU_NAME_TITLE"),
+        SControlSpec{"CPuzzleEdit", 1003, "", {80, 84, 280, 40}, "", {{"tabstop", true}}},
+        Static(1004, {20, 136, 400, 30}, ""),
+        Button(1002, "btn_ok", {60, 200, kDialogButtonW, kDialogButtonH}, "OK"),
+        Button(1001, "btn_cancel", {230, 200, kDialogButtonW, kDialogButtonH}, "Cancel"),
+    };
+    dialogs.push_back(name);
+
+    SDialogSpec cont{"continue_dlg", "CContinueMenuDlg", "dlg_continue", kContinueDialog, {}};
+    cont.controls = {
+        Static(1010, {20, 18, 380, 40}, "MENU_CONTINUE_TITLE"),
+        Static(0, {60, 84, 150, 32}, "MENU_SCORE", {{"left", true}}),
+        Static(1011, {210, 84, 150, 32}, "", {{"left", true}}),
+        Static(0, {60, 124, 150, 32}, "MENU_LEVEL", {{"left", true}}),
+        Static(1012, {210, 124, 150, 32}, "", {{"left", true}}),
+        Button(1001, "btn_restart", {30, 180, 170, kDialogButtonH}, "New game"),
+        Button(1002, "btn_continue", {220, 180, 170, kDialogButtonH}, "Continue"),
+        Button(1003, "btn_back", {135, 238, kDialogButtonW, kDialogButtonH}, "Back"),
+    };
+    dialogs.push_back(cont);
+
+    SDialogSpec options{"options_dlg", "COptionsDlg", "dlg_options", kOptionsDialog, {}};
+    options.controls = {
+        Static(1010, {20, 16, 420, 40}, "MENU_OPTIONS_TITLE"),
+        Static(0, {34, 78, 140, 32}, "MENU_MUSIC", {{"left", true}}),
+        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {180, 78, 240, 32}, "", {}},
+        Static(0, {34, 126, 140, 32}, "MENU_SOUND", {{"left", true}}),
+        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {180, 126, 240, 32}, "", {}},
+        SControlSpec{"CPuzzleButton", 1003, "check", {44, 184, 32, 32}, "", {{"check", true}}},
+        Static(0, {90, 184, 330, 32}, "MENU_WINDOWED", {{"left", true}}),
+        SControlSpec{"CPuzzleButton", 1004, "check", {44, 232, 32, 32}, "", {{"check", true}}},
+        Static(0, {90, 232, 330, 32}, "MENU_COLORS", {{"left", true}}),
+        Button(1002, "btn_ok", {60, 306, kDialogButtonW, kDialogButtonH}, "OK"),
+        Button(1001, "btn_cancel", {250, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
+    };
+    dialogs.push_back(options);
+
+    SDialogSpec rules{"rules_dlg", "CRulesDlg", "dlg_rules", kRulesDialog, {}};
+    SControlSpec picture{"CPuzzleStatic", 1005, "rules", {130, 70, kRulesPicture.w, kRulesPicture.h}, "", {}};
+    picture.visible = false; // the dialog draws the pages itself
+    SControlSpec creditsTitle = Static(1011, {20, 14, 540, 44}, "MENU_CREDITS_TITLE");
+    creditsTitle.visible = false;
+    rules.controls = {
+        Static(1010, {20, 14, 540, 44}, "MENU_RULES_TITLE"),
+        creditsTitle,
+        picture,
+        Static(1004, {40, 284, 500, 120}, ""),
+        Button(999, "btn_prev", {30, 424, kSmallButtonW, kSmallButtonH}, "<"),
+        Button(1001, "btn_next", {494, 424, kSmallButtonW, kSmallButtonH}, ">"),
+        Button(1006, "btn_credits", {110, 424, 170, kDialogButtonH}, "Credits"),
+        Button(1007, "btn_howto", {110, 424, 170, kDialogButtonH}, "Rules"),
+        Button(1002, "btn_close", {300, 424, 170, kDialogButtonH}, "Close"),
+    };
+    dialogs.push_back(rules);
+
+    SDialogSpec players{"players_dlg", "CPlayersDlg", "dlg_players", kPlayersDialog, {}};
+    players.controls = {
+        Static(1010, {20, 16, 380, 40}, "MENU_PLAYERS_TITLE"),
+        SControlSpec{"CPlayersList", 1004, "", {40, 72, 340, 210}, "", {{"tabstop", true}}},
+        Button(1002, "btn_delete", {40, 306, kDialogButtonW, kDialogButtonH}, "Delete"),
+        Button(1001, "btn_close", {230, 306, kDialogButtonW, kDialogButtonH}, "Close"),
+    };
+    dialogs.push_back(players);
+    return dialogs;
+}
+
+SDialogSpec PagerDialog()
+{
+    SDialogSpec pager{"pager_dlg", "CHistoryPagerDlg", "pager_bar", kPager, {}};
+    pager.controls = {
+        Button(1000, "btn_page_prev", {40, 12, 150, kDialogButtonH}, "< Back"),
+        Button(1002, "btn_page_menu", {40, 12, 150, kDialogButtonH}, "Menu"),
+        Button(1001, "btn_page_next", {610, 12, 150, kDialogButtonH}, "Next >"),
+        Button(1003, "btn_page_play", {610, 12, 150, kDialogButtonH}, "Play!"),
+    };
+    return pager;
+}
+
+SDialogSpec WheelDialog()
+{
+    SDialogSpec wheel{"wheel_dlg", "CWheelDlg", "", kWheelDialog, {}};
+    wheel.controls = {
+        Button(1001, "btn_wheel_menu", {40, 2, 170, kDialogButtonH}, "Menu"),
+        Button(1002, "btn_wheel_go", {590, 2, 170, kDialogButtonH}, "Continue"),
+    };
+    return wheel;
+}
+
+} // namespace Demo

@@ -1,0 +1,68 @@
+// Where things sit on the 800x600 screens: shared by the pictures (drawn at
+// their final size) and the place documents that position them.
+#pragma once
+
+namespace Demo::Layout {
+
+struct SRect
+{
+    int x, y, w, h;
+};
+
+constexpr int kScreenW = 800, kScreenH = 600;
+
+// Loading screen.
+constexpr SRect kLoadingBar = {190, 470, 420, 34}; // the frame ("line")
+constexpr SRect kLoadingFill = {196, 476, 408, 22}; // the fill ("line_bg")
+constexpr SRect kSpinner = {368, 268, 64, 64}; // "line2"
+
+// Main menu: the temple wall with its doorway, the view the zoom ends on.
+constexpr SRect kDoorway = {250, 170, 300, 390};
+constexpr SRect kDoorLeft = {250, 170, 150, 390};
+constexpr SRect kDoorRight = {400, 170, 150, 390};
+constexpr SRect kEyeLeft = {300, 250, 40, 40}; // behind the left door's socket
+constexpr SRect kEyeRight = {460, 250, 40, 40};
+constexpr SRect kLogo = {90, 8, 620, 130};
+constexpr SRect kPillarLeft = {70, 130, 190, 470}; // the "front" frame pieces
+constexpr SRect kPillarRight = {540, 130, 190, 470};
+constexpr SRect kPlayerName = {200, 130, 400, 36};
+constexpr SRect kPublisherLogo = {668, 524, 124, 48};
+constexpr SRect kMainDialog = {262, 186, 276, 356};
+constexpr int kMainButtonW = 220, kMainButtonH = 52;
+// The region of "bg2" (1024x768) that the intro zoom ends on, in its pixels.
+constexpr double kZoomLeft = 407.0, kZoomTop = 321.4, kZoomScale = 303.0 / 800.0;
+
+// Dialogs over the menu.
+constexpr SRect kNameDialog = {180, 160, 440, 280};
+constexpr SRect kContinueDialog = {190, 150, 420, 300};
+constexpr SRect kOptionsDialog = {170, 110, 460, 380};
+constexpr SRect kRulesDialog = {110, 50, 580, 500};
+constexpr SRect kPlayersDialog = {190, 110, 420, 380};
+constexpr SRect kRulesPicture = {0, 0, 320, 200}; // size of the rules and credits pictures
+constexpr int kDialogButtonW = 150, kDialogButtonH = 46;
+constexpr int kSmallButtonW = 56, kSmallButtonH = 46; // arrows
+
+// Story map screen.
+constexpr SRect kStoryFrame = {60, 30, 680, 340};
+constexpr SRect kStoryText = {70, 388, 660, 120};
+constexpr SRect kMapArea = {100, 30, 600, 360}; // the map object (displayed size)
+constexpr int kMapW = 1200, kMapH = 720; // the map sprite (its own resolution)
+constexpr int kLensRadius = 66;
+constexpr SRect kPager = {0, 520, 800, 70};
+// The level points on the map, centres in the map sprite's pixels.
+constexpr int kMapPoints[7][2] = {{150, 580}, {340, 470}, {540, 560}, {660, 370}, {850, 450}, {950, 250}, {1090, 140}};
+constexpr int kPointSize = 56;
+constexpr int kLensSprite = 200; // the magnifier frame picture, square
+
+// Wheel screen.
+constexpr int kWheelX = 400, kWheelY = 320, kWheelR = 170;
+constexpr int kRelicSocketR = 118; // distance of the relic sockets from the centre
+constexpr int kRelicSize = 56;
+constexpr SRect kWheelDoorLeft = {210, 90, 190, 470};
+constexpr SRect kWheelDoorRight = {400, 90, 190, 470};
+constexpr SRect kLevelNumber = {300, 518, 200, 40};
+constexpr SRect kRegent = {30, 250, 170, 300};
+constexpr SRect kIndian = {610, 300, 160, 250};
+constexpr SRect kWheelDialog = {0, 548, 800, 52};
+
+} // namespace Demo::Layout

@@ -1,0 +1,335 @@
+#include "tools/mkdemo/Lint.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/XMLElement.h"
+#include "engine/core/XMLFile.h"
+#include "engine/resources/SprFile.h"
+#include "engine/sound/SampleDecoder.h"
+#include "game/board/GameSettings.h"
+#include "game/board/LevelDesc.h"
+#include "tools/mkdemo/LintRules.h"
+#include "tools/mkdemo/Texts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace Demo {
+
+namespace {
+
+using Engine::CString;
+
+class CLint final : public ILintContext
+{
+public:
+    explicit CLint(const SLintOptions& options) : m_options(options) {}
+
+    SLintReport Run();
+
+    void Problem(const std::string& text) override
+    {
+        if (m_seen.insert(text).second)
+            m_report.problems.push_back(text);
+    }
+    int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) override;
+    bool HasString(const std::string& id) override { return m_localeLoaded && m_locale.HasString(id.c_str()); }
+    bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
+
+private:
+    bool Exists(const std::string& name);
+    // The sprite file, loaded once (null, with a problem, when it is not
+    // there or does not load).
+    Engine::Graphics::CSprFile* Sprites(const std::string& file);
+
+    void CheckLocale();
+    void CheckFonts();
+    void CheckSettings();
+    void CheckLevels();
+    void CheckSounds();
+    void CheckSprites();
+
+    const SLintOptions& m_options;
+    SLintReport m_report;
+    std::map<std::string, Engine::ref_ptr<Engine::Graphics::CSprFile>> m_sprites;
+    std::set<std::string> m_failedFiles;
+    std::set<std::string> m_seen; // problems reported once
+    Engine::CLocaleManager m_locale;
+    bool m_localeLoaded = false;
+    std::vector<Game::CLevelDesc> m_levels;
+    int m_soundCount = 0;
+};
+
+bool CLint::Exists(const std::string& name)
+{
+    Engine::CFile file;
+    return Engine::CFileManager::GetInstance().Open(CString(name.c_str()), file);
+}
+
+bool CLint::Read(const std::string& name, std::vector<uint8_t>& bytes)
+{
+    Engine::CFile file;
+    if (!Engine::CFileManager::GetInstance().Open(CString(name.c_str()), file))
+        return false;
+    bytes.resize(size_t(std::max(0, file.GetSize())));
+    return bytes.empty() || file.Read(bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
+}
+
+Engine::Graphics::CSprFile* CLint::Sprites(const std::string& name)
+{
+    auto it = m_sprites.find(name);
+    if (it != m_sprites.end())
+        return it->second.Get();
+    if (m_failedFiles.count(name))
+        return nullptr;
+    Engine::CFile file;
+    if (!Engine::CFileManager::GetInstance().Open(CString(name.c_str()), file)) {
+        Problem(name + ": the file is missing");
+        m_failedFiles.insert(name);
+        return nullptr;
+    }
+    try {
+        Engine::CArchive ar(file, false);
+        Engine::ref_ptr<Engine::Graphics::CSprFile> sprites(new Engine::Graphics::CSprFile(nullptr, name.c_str()));
+        sprites->Load(ar, false);
+        m_sprites[name] = sprites;
+        return sprites.Get();
+    } catch (const Engine::CException& e) {
+        Problem(name + ": does not load: " + e.what());
+        m_failedFiles.insert(name);
+        return nullptr;
+    }
+}
+
+int CLint::Frames(const std::string& file, const std::string& sprite, int atLeast)
+{
+    Engine::Graphics::CSprFile* sprites = Sprites(file);
+    if (!sprites)
+        return -1;
+    for (const auto& s : sprites->GetDocument().m_sprites)
+        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") == sprite) {
+            if (s->GetFrameCount() < atLeast)
+                Problem(file + ": sprite \"" + sprite + "\" has " + std::to_string(s->GetFrameCount()) +
+                        " frames, needs at least " + std::to_string(atLeast));
+            return s->GetFrameCount();
+        }
+    Problem(file + ": sprite \"" + sprite + "\" is missing");
+    return -1;
+}
+
+void CLint::CheckLocale()
+{
+    try {
+        m_locale.Load("Locale.xml");
+        m_localeLoaded = m_locale.GetActiveLocale() != nullptr;
+        if (!m_localeLoaded)
+            Problem("Locale.xml: no active locale");
+    } catch (const Engine::CException& e) {
+        Problem(std::string("Locale.xml: does not load: ") + e.what());
+        return;
+    }
+    if (!m_localeLoaded)
+        return;
+    std::vector<std::string> ids = {"MENU_WELCOME", "MENU_WELCOME_NO_NAME", "MENU_CREATE_NEW_PLAYER",
+                                    "COPYRIGHT",    "HISTORY-MAP",          "WHEEL_LEVEL_NUMBER",
+                                    "FINAL_TEXT"};
+    for (const auto& [id, text] : DialogTexts())
+        ids.push_back(id);
+    for (size_t level = 0; level < m_levels.size(); ++level)
+        for (size_t page = 0; page < m_levels[level].GetPages().size(); ++page)
+            ids.push_back("HISTORY" + std::to_string(level) + "-" + std::to_string(page));
+    // One text per page picture of the rules and the credits.
+    const int rules = Frames("spr/mainmenu.spr", "rules");
+    for (int i = 0; i < rules; ++i)
+        ids.push_back("RULE" + std::to_string(i));
+    const int credits = Frames("spr/mainmenu.spr", "credits");
+    for (int i = 0; i < credits; ++i)
+        ids.push_back("CREDITS" + std::to_string(i));
+    for (const std::string& id : ids)
+        if (!m_locale.HasString(id.c_str()))
+            Problem("Locale.xml: string \"" + id + "\" is missing");
+    if (m_locale.HasString("WHEEL_LEVEL_NUMBER")) {
+        const CString text = Engine::EncodeUTF8(m_locale.FindString("WHEEL_LEVEL_NUMBER"));
+        if (!HasOnePlaceholder(text.c_str() ? text.c_str() : "", "d"))
+            Problem("Locale.xml: string \"WHEEL_LEVEL_NUMBER\" must hold exactly one %d");
+    }
+}
+
+void CLint::CheckFonts()
+{
+    if (!m_localeLoaded)
+        return;
+    for (const SFontRule& rule : FontRules(m_options.screensOnly)) {
+        const Engine::CLocale* locale = m_locale.GetActiveLocale();
+        const Engine::CFontDescription* font = locale->FindFont(rule.id.c_str());
+        if (!font) {
+            Problem("Locale.xml: font \"" + rule.id + "\" is missing");
+            continue;
+        }
+        std::set<char16_t> symbols;
+        for (const Engine::CFontGlyph& glyph : font->glyphs)
+            symbols.insert(glyph.symbol);
+        for (char16_t c = 32; c <= 126; ++c)
+            if (!symbols.count(c)) {
+                Problem("Locale.xml: font \"" + rule.id + "\" has no glyph for '" + char(c) + "'");
+                break;
+            }
+        const std::string sprite = font->sprite.c_str() ? font->sprite.c_str() : "";
+        const int frames = Frames(rule.file, sprite);
+        if (frames >= 0 && frames != int(font->glyphs.size()))
+            Problem(rule.file + ": font sprite \"" + sprite + "\" has " + std::to_string(frames) + " frames for " +
+                    std::to_string(font->glyphs.size()) + " glyphs of \"" + rule.id + "\"");
+    }
+}
+
+void CLint::CheckSettings()
+{
+    Game::CGameSettings settings;
+    try {
+        settings.Load("xml/game.xml");
+    } catch (const Engine::CException& e) {
+        Problem(std::string("xml/game.xml: does not load: ") + e.what());
+        return;
+    }
+    for (const auto& [key, value] : Settings()) {
+        const bool isFloat = value.find('.') != std::string::npos;
+        try {
+            if (isFloat)
+                settings.GetFloatSetting(key.c_str());
+            else
+                settings.GetIntSetting(key.c_str());
+        } catch (const Engine::CException&) {
+            Problem("xml/game.xml: " + std::string(isFloat ? "float" : "integer") + " setting \"" + key +
+                    "\" is missing");
+        }
+    }
+}
+
+void CLint::CheckLevels()
+{
+    Engine::CFile file;
+    if (!Engine::CFileManager::GetInstance().Open("xml/levels.xml", file)) {
+        Problem("xml/levels.xml: the file is missing");
+        return;
+    }
+    try {
+        Engine::CXMLFile xml;
+        xml.Parse(file);
+        Game::ReadLevels(m_levels, *xml.GetRoot());
+    } catch (const Engine::CException& e) {
+        Problem(std::string("xml/levels.xml: does not load: ") + e.what());
+        return;
+    }
+    if (m_levels.size() != 7)
+        Problem("xml/levels.xml: " + std::to_string(m_levels.size()) + " levels, the game's ending needs 7");
+    const int frames = Frames("spr/history.spr", "frames");
+    for (size_t level = 0; level < m_levels.size(); ++level) {
+        const Game::CLevelDesc& desc = m_levels[level];
+        const std::string where = "xml/levels.xml: level " + std::to_string(level + 1);
+        if (desc.GetPages().empty())
+            Problem(where + " has no story page");
+        for (int page : desc.GetPages())
+            if (frames >= 0 && (page < 0 || page >= frames))
+                Problem(where + ": story page " + std::to_string(page) +
+                        " is no frame of \"frames\" in spr/history.spr");
+        if (desc.GetSubLevelCount() == 0)
+            Problem(where + " has no sub-level");
+        for (int s = 0; s < desc.GetSubLevelCount(); ++s) {
+            const Game::CSubLevelDesc& sub = desc.GetSubLevel(s);
+            const std::string at = where + " sub-level " + std::to_string(s + 1);
+            if (sub.GetMusic().GetLength() == 0)
+                Problem(at + " has no music");
+            if (sub.GetRelics() < 1)
+                Problem(at + " needs at least one relic");
+            if (sub.GetNeedClear() && sub.GetRelics() != 1)
+                Problem(at + ": a sub-level that must be cleared has exactly one relic");
+            if (sub.GetTime() <= 0)
+                Problem(at + " has no time");
+            if (sub.GetFigureCount() < 2)
+                Problem(at + " needs at least two figures");
+        }
+    }
+}
+
+void CLint::CheckSounds()
+{
+    for (const SSoundRule& rule : SoundRules(m_options.screensOnly)) {
+        Engine::ref_ptr<Engine::Sound::CSampleDecoderOGG> decoder(new Engine::Sound::CSampleDecoderOGG());
+        decoder->SetName(rule.file.c_str());
+        if (!Exists(rule.file)) {
+            Problem(rule.file + ": the file is missing");
+            continue;
+        }
+        if (!decoder->Open()) {
+            Problem(rule.file + ": not a sound the game can play");
+            continue;
+        }
+        ++m_soundCount;
+        const int32_t rate = decoder->GetRate();
+        const double seconds = rate > 0 ? double(decoder->GetLength()) / rate : 0;
+        char line[256];
+        std::snprintf(line, sizeof(line), "%s %.1f s", rule.file.c_str(), seconds);
+        m_report.details.push_back(line);
+        if (decoder->GetLength() <= rule.minFrames)
+            Problem(rule.file + ": " + std::to_string(decoder->GetLength()) + " frames, must outlast " +
+                    std::to_string(rule.minFrames) + " (" + rule.why + ")");
+        decoder->Close();
+    }
+}
+
+void CLint::CheckSprites()
+{
+    for (const SSpriteRule& rule : SpriteRules(m_options.screensOnly))
+        Frames(rule.file, rule.sprite, rule.frames);
+}
+
+SLintReport CLint::Run()
+{
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    files.UnmountAll();
+    files.SetLooseFilesAllowed(false);
+    if (!files.Mount(m_options.pack.c_str())) {
+        Problem(m_options.pack + ": not a data pack");
+        return m_report;
+    }
+    try {
+        CheckLevels();
+        CheckLocale();
+        CheckFonts();
+        CheckSettings();
+        CheckSounds();
+        CheckSprites();
+        CheckPlaces(*this, m_options.screensOnly);
+    } catch (const std::exception& e) {
+        Problem(std::string("unexpected failure: ") + e.what());
+    }
+    files.UnmountAll();
+    int subLevels = 0;
+    for (const Game::CLevelDesc& level : m_levels)
+        subLevels += level.GetSubLevelCount();
+    m_report.summary = "lint: " + std::string(m_report.problems.empty() ? "ok" : "FAILED") + " " + m_options.pack +
+        ": sprite files=" + std::to_string(m_sprites.size()) + " sounds=" + std::to_string(m_soundCount) +
+        " problems=" + std::to_string(m_report.problems.size()) + " levels=" + std::to_string(m_levels.size()) +
+        " sub-levels=" + std::to_string(subLevels);
+    return m_report;
+}
+
+} // namespace
+
+#ifndef MKDEMO_HAVE_PLACE
+void CheckPlaces(ILintContext&, bool) {}
+#endif
+
+SLintReport RunLint(const SLintOptions& options)
+{
+    CLint lint(options);
+    return lint.Run();
+}
+
+} // namespace Demo

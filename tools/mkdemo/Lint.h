@@ -1,0 +1,50 @@
+// The content lint: loads a data pack through the engine's own readers and
+// checks every file, sprite, layer, object, string, font, sound and setting
+// that the game's screens read, with the rules that content must keep so
+// that the game shows it (visible controls, enough frames, long enough
+// music). Each problem is one line naming what is missing and where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Demo {
+
+struct SLintOptions
+{
+    std::string pack;
+    bool screensOnly = false; // --scope screens: no level content
+    bool verbose = false; // list every sound with its length
+};
+
+struct SLintReport
+{
+    std::vector<std::string> problems;
+    std::vector<std::string> details; // -v lines
+    std::string summary; // one line
+};
+
+// Never throws: a reader's exception becomes a problem.
+SLintReport RunLint(const SLintOptions& options);
+
+// What the place checks ask of the rest of the lint.
+class ILintContext
+{
+public:
+    virtual void Problem(const std::string& text) = 0;
+    // The sprite's frame count; -1 (with a problem) when it is missing.
+    virtual int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) = 0;
+    virtual bool HasString(const std::string& id) = 0;
+    // The whole file from the pack; false when it is not there.
+    virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+
+protected:
+    ~ILintContext() = default;
+};
+
+// Every place document of the screens (or of all the game): layers,
+// objects, pictures, dialog classes and ids, control styles, effects.
+void CheckPlaces(ILintContext& lint, bool screensOnly);
+
+} // namespace Demo

@@ -1,0 +1,228 @@
+// The text files: the game settings, the level list and the locale with
+// every string and font the screens ask for.
+#include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/Texts.h"
+
+#include <sstream>
+
+namespace Demo {
+
+namespace {
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char* const kStory[kLevelCount][3] = {
+    {"Deep in the jungle lies the Temple of the Seven Relics. Its wheel has not turned for a thousand years.",
+     "Professor Amberly finds a map in an old chest: the seven relics are scattered over the valley.",
+     "With her young guide Tomo she sets off along the river. Match the stones to open the way!"},
+    {"The river leads to a waterfall. Behind the water the stones are locked in ancient chains.",
+     "Break the locks to free the path to the moon relic."},
+    {"Beyond the falls the ruins are half buried. Glass cubes and earth hide the old stones.",
+     "Dig carefully: the feather relic sleeps under the mud."},
+    {"The old city has gates with iron lattices. Only a lever can lift them.",
+     "Tomo climbs through the shafts to reach the levers in time."},
+    {"On the mountain path boulders roll down the slopes. Springs throw them over the cliffs.",
+     "Keep the way clear and the star relic will shine again."},
+    {"In the caves a heavy door bars the way. Keys, shovels and pickaxes lie forgotten in the rubble.",
+     "Find the tools and open the door to the serpent stone."},
+    {"The last hall is full of traps: dynamite, fire and sparks.",
+     "Light the fuses, clear the hall and bring the last relic home to the wheel!"},
+};
+
+const char* const kRules[kRulePages] = {
+    "Swap two neighbouring stones to line up three or more of the same kind. Matched stones vanish and new ones fall "
+    "in.",
+    "Bring the relic pieces down to the bottom of the board before the time runs out. Locks, earth and glass break "
+    "when you match next to them.",
+    "Collected bonuses wait in the panel at the top. Click one, then click the board to use it.",
+};
+
+const char* const kCredits[kCreditPages] = {
+    "Tamberwickson - a game by Harwelkin. Programming, pictures and sounds made with our own tools.",
+    "Thank you for playing! Fonts: DejaVu Sans. Every picture and every note was made by the game's own content "
+    "tool.",
+};
+
+} // namespace
+
+std::vector<std::vector<int>> StoryPages()
+{
+    std::vector<std::vector<int>> pages;
+    int frame = 0;
+    for (int level = 0; level < kLevelCount; ++level) {
+        std::vector<int> list;
+        for (int p = 0; p < 3 && kStory[level][p]; ++p)
+            list.push_back(frame++);
+        pages.push_back(list);
+    }
+    return pages;
+}
+
+std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptions& options)
+{
+    std::vector<std::pair<std::string, std::string>> s = {
+        {"MENU_WELCOME", "Welcome, "},
+        {"MENU_WELCOME_NO_NAME", "Welcome, traveller!"},
+        {"MENU_CREATE_NEW_PLAYER", "< New player >"},
+        {"COPYRIGHT", "(c) 2026 Harwelkin. All rights reserved."},
+        {"COPYRIGHT_LEFT", "Demo edition"},
+        {"HISTORY-MAP", "The map of the valley. Follow the route to the next relic and press Play."},
+        {"WHEEL_LEVEL_NUMBER", "Level %d"},
+        {"FINAL_TEXT",
+         "The wheel turns again! The seven relics are home and the temple wakes from its long "
+         "sleep. Thank you for playing Tamberwickson!"},
+    };
+    const std::vector<std::vector<int>> pages = StoryPages();
+    for (int level = 0; level < kLevelCount; ++level)
+        for (size_t p = 0; p < pages[size_t(level)].size(); ++p)
+            s.push_back({"HISTORY" + std::to_string(level) + "-" + std::to_string(p), kStory[level][p]});
+    for (int i = 0; i < kRulePages; ++i)
+        s.push_back({"RULE" + std::to_string(i), kRules[i]});
+    for (int i = 0; i < kCreditPages; ++i)
+        s.push_back({"CREDITS" + std::to_string(i), kCredits[i]});
+    for (const auto& [id, text] : DialogTexts())
+        s.push_back({id, text});
+    if (options.startLevel >= 0)
+        s.push_back({"start_level", std::to_string(options.startLevel)});
+    return s;
+}
+
+std::vector<std::pair<std::string, std::string>> DialogTexts()
+{
+    return {
+        {"MENU_NAME_TITLE", "Enter your name"},
+        {"MENU_CONTINUE_TITLE", "Continue your journey?"},
+        {"MENU_SCORE", "Score:"},
+        {"MENU_LEVEL", "Level:"},
+        {"MENU_OPTIONS_TITLE", "Options"},
+        {"MENU_MUSIC", "Music"},
+        {"MENU_SOUND", "Sounds"},
+        {"MENU_WINDOWED", "Play in a window"},
+        {"MENU_COLORS", "32-bit colour"},
+        {"MENU_RULES_TITLE", "How to play"},
+        {"MENU_CREDITS_TITLE", "Credits"},
+        {"MENU_PLAYERS_TITLE", "Players"},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> Settings()
+{
+    return {
+        // The main menu.
+        {"mainmenu_appear_duration", "1.0"},
+        {"mainmenu_door_appear_start_time", "0.3"},
+        {"mainmenu_door_appear_duration", "1.2"},
+        {"mainmenu_door_shift_ease", "0.5"},
+        {"mainmenu_door_shift_duration", "1.0"},
+        {"mainmenu_disappear_start_time", "0.4"},
+        {"mainmenu_disappear_duration", "0.8"},
+        {"mainmenu_dialog_appear_bg_alpha", "0.6"},
+        {"mainmenu_dialog_appear_bg_alpha_duration", "0.4"},
+        // The level screen.
+        {"level_background_appear_time", "1.0"},
+        {"level_relic_appear_start_time", "0.5"},
+        {"level_relic_appear_time", "0.8"},
+        {"level_field_alpha_appear_start_time", "0.3"},
+        {"level_field_alpha_appear_time", "0.6"},
+        {"level_items_appear_start_time", "0.6"},
+        {"level_items_appear_time", "1.0"},
+        {"level_field_alpha_disappear_start_time", "0.5"},
+        {"level_field_alpha_disappear_time", "0.6"},
+        {"level_items_disappear_start_time", "0.0"},
+        {"level_items_disappear_time", "0.8"},
+        {"level_fade_alpha", "0.6"},
+        {"level_fade_time", "0.4"},
+        {"level_score_update_speed", "25.0"},
+        {"level_think_time", "6.0"},
+        {"level_move_highlight_fps", "12.0"},
+        {"level_item_hover_fps", "20.0"},
+        // The board.
+        {"swapping_time", "0.18"},
+        {"fall_new_items", "2"},
+        {"fall_acceleration", "2400.0"},
+        {"item_destroy_time", "0.35"},
+        {"row_appear_time", "0.4"},
+        {"row_appear_step", "0.04"},
+        {"score_fly_time", "1.0"},
+        {"score_fly_distance", "40.0"},
+        {"bonus_flying_time", "0.8"},
+        {"relic_flying_time", "1.2"},
+    };
+}
+
+void BuildXml(CContent& content)
+{
+    std::ostringstream game;
+    game << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n  <settings";
+    for (const auto& [key, value] : Settings())
+        if (!content.Omitted(key))
+            game << "\n    " << key << "=\"" << value << "\"";
+    game << "/>\n</game>\n";
+    if (!content.Omitted("xml/game.xml"))
+        content.AddText("xml/game.xml", game.str());
+
+    // Seven levels; part two of the content fills in the boards.
+    static const char* const kFigures[7] = {"ruby", "amber", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
+    const std::vector<std::vector<int>> pages = StoryPages();
+    std::ostringstream levels;
+    levels << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<levels>\n";
+    for (int level = 0; level < kLevelCount; ++level) {
+        levels << "  <level tool_hint_period=\"30.0\">\n    <history>\n";
+        for (int page : pages[size_t(level)])
+            levels << "      <page>" << page << "</page>\n";
+        levels << "    </history>\n";
+        for (int sub = 0; sub < 2; ++sub) {
+            const int kinds = std::min(7, 4 + level / 2 + sub);
+            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << (1 + sub)
+                   << "\" time=\"" << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
+                   << " bonus0_max_count=\"3\"";
+            for (int f = 0; f < kinds; ++f)
+                levels << " fig" << f + 1 << "=\"" << kFigures[(f + level) % 7] << "\"";
+            levels << "/>\n";
+        }
+        levels << "  </level>\n";
+    }
+    levels << "</levels>\n";
+    if (!content.Omitted("xml/levels.xml"))
+        content.AddText("xml/levels.xml", levels.str());
+}
+
+void BuildLocale(CContent& content)
+{
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales active=\"EN\">\n  <locale lang=\"EN\">\n"
+        << "    <strings>\n";
+    for (const auto& [id, text] : ScreenStrings(content.Options()))
+        if (!content.Omitted(id))
+            xml << "      <string id=\"" << Escape(id) << "\">" << Escape(text) << "</string>\n";
+    xml << "    </strings>\n    <fonts>\n";
+    for (const auto& [id, font] : content.FontXml())
+        xml << font;
+    xml << "    </fonts>\n  </locale>\n</locales>\n";
+    if (!content.Omitted("Locale.xml"))
+        content.AddText("Locale.xml", xml.str());
+}
+
+} // namespace Demo

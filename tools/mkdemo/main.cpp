@@ -1,0 +1,151 @@
+// mkdemo: draws, synthesises and packs the game's demo content, and lints a
+// pack against what the game reads.
+//
+//   mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]
+//   mkdemo lint PACK [--scope screens|all] [-v]
+//
+// build writes DIR/Tamberwickson.pak (and with --png every picture under
+// DIR/png/<sprite file>/<sprite>-<frame>.png). lint prints one summary line
+// and exits 0, or prints each problem and exits 1.
+#include "tools/common/ToolSupport.h"
+#include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/Lint.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]\n"
+               "       mkdemo lint PACK [--scope screens|all] [-v]\n",
+               stderr);
+    return 2;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "mkdemo: %s\n", message.c_str());
+    return 1;
+}
+
+int Build(int argc, char** argv)
+{
+    Demo::SBuildOptions options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--png") {
+            options.png = true;
+        } else if (arg == "--splashb") {
+            options.splashb = true;
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (arg == "--omit" && i + 1 < argc) {
+            options.omit.insert(argv[++i]);
+        } else if (arg == "--start-level" && i + 1 < argc) {
+            char* end = nullptr;
+            const long level = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end || level < 0 || level > 1000)
+                return Fail(std::string("bad level '") + argv[i] + "'");
+            options.startLevel = int(level);
+        } else {
+            return Usage();
+        }
+    }
+    if (options.out.empty())
+        return Usage();
+    std::error_code error;
+    std::filesystem::create_directories(options.out, error);
+    if (error)
+        return Fail("cannot make '" + options.out + "': " + error.message());
+    if (options.png)
+        std::filesystem::remove_all(std::filesystem::path(options.out) / "png", error);
+
+    Demo::CContent content(options);
+    // The parts are independent: each runs on a thread of its own.
+    const std::vector<std::function<void(Demo::CContent&)>> parts = {
+        Demo::BuildMusic, Demo::BuildSounds,  Demo::BuildCommon,  Demo::BuildMainMenu, Demo::BuildHistory,
+        Demo::BuildWheel, Demo::BuildFigures, Demo::BuildEffects, Demo::BuildXml,
+    };
+    std::vector<std::exception_ptr> failures(parts.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < parts.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                const auto t0 = std::chrono::steady_clock::now();
+                parts[i](content);
+                if (std::getenv("MKDEMO_TIMES"))
+                    std::fprintf(stderr, "part %zu: %.2f s\n", i,
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    Demo::BuildPlaces(content);
+    Demo::BuildLocale(content);
+
+    std::string reason;
+    const std::string pack = (std::filesystem::path(options.out) / "Tamberwickson.pak").string();
+    if (!content.SavePack(pack, reason))
+        return Fail(reason);
+    std::printf("built %s: %zu files\n", pack.c_str(), content.Files().size());
+    return 0;
+}
+
+int Lint(int argc, char** argv)
+{
+    Demo::SLintOptions options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-v") {
+            options.verbose = true;
+        } else if (arg == "--scope" && i + 1 < argc) {
+            const std::string scope = argv[++i];
+            if (scope != "screens" && scope != "all")
+                return Usage();
+            options.screensOnly = scope == "screens";
+        } else if (options.pack.empty() && arg[0] != '-') {
+            options.pack = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (options.pack.empty())
+        return Usage();
+    const Demo::SLintReport report = Demo::RunLint(options);
+    if (options.verbose)
+        for (const std::string& line : report.details)
+            std::printf("%s\n", line.c_str());
+    for (const std::string& problem : report.problems)
+        std::fprintf(stderr, "lint: %s\n", problem.c_str());
+    std::printf("%s\n", report.summary.c_str());
+    return report.problems.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Tools::RunGuarded("mkdemo", [&] {
+        if (argc < 2)
+            return Usage();
+        if (std::strcmp(argv[1], "build") == 0)
+            return Build(argc, argv);
+        if (std::strcmp(argv[1], "lint") == 0)
+            return Lint(argc, argv);
+        return Usage();
+    });
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# mkdemo end to end: the pack made again is the same bytes as the one the
+# build made, it passes the lint, its pictures are real pictures, and packs
+# damaged by --omit fail the lint naming what is missing, never crashing.
+#   mkdemo_test.sh MKDEMO BUILT_PACK
+set -euo pipefail
+tool=$1
+built=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+# The generator is checked here; the fill and the leak scan only slow it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_malloc_fill_size=0
+
+"$tool" build --out a --png > /dev/null
+cmp -s a/Tamberwickson.pak "$built" || fail "a second build differs from the build's pack"
+
+"$tool" lint a/Tamberwickson.pak --scope screens > out.txt 2> err.txt || { cat err.txt; fail "lint of the demo pack"; }
+[ "$(wc -l < out.txt)" = 1 ] || fail "lint printed more than its summary"
+[ ! -s err.txt ] || fail "lint wrote to stderr: $(cat err.txt)"
+"$tool" lint a/Tamberwickson.pak --scope screens -v > verbose.txt
+grep -qx 'ogg/music/menu.ogg 40.0 s' verbose.txt || fail "menu music length line"
+grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length line"
+
+# The splash pictures: full screen, painted (many colours), not alike.
+s0=a/png/splash/splash0-0.png
+s1=a/png/splash/splash1-0.png
+[ "$(identify -format '%wx%h' "$s0")" = 800x600 ] || fail "splash0 size"
+[ "$(identify -format '%k' "$s0")" -ge 1000 ] || fail "splash0 has fewer than 1000 colours"
+cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
+[ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
+
+# One damaged pack for every omission: each is named, with its file.
+"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
+  > /dev/null
+set +e
+"$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
+status=$?
+set -e
+[ $status = 1 ] || fail "lint of a damaged pack gave status $status"
+grep -q 'spr/splash.spr.*"splash1"' err.txt || fail "missing splash1 not named"
+grep -q '"HISTORY-MAP"' err.txt || fail "missing HISTORY-MAP not named"
+grep -q '"menu_title_font"' err.txt || fail "missing font not named"
+grep -q 'ogg/fx/scores.ogg' err.txt || fail "missing sound not named"
+grep -q 'FAILED' out.txt || fail "summary of a failed lint"
+if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
+  grep -q 'dialog "mainmenu_dlg": the dialog object has no "visible"' err.txt || fail "dialog without visible not named"
+  grep -q 'control 1001.*CPuzzleButton without "visible"' err.txt || fail "button without visible not named"
+fi
+
+# Not a pack, a cut pack, a missing pack: status 1 and a line, never a crash.
+printf 'nothing' > junk.pak
+head -c 5000 a/Tamberwickson.pak > cut.pak
+for pack in junk.pak cut.pak missing.pak; do
+  set +e
+  "$tool" lint $pack > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ $status = 1 ] || fail "lint of $pack gave status $status"
+  grep -q "lint: " err.txt || fail "lint of $pack gave no reason"
+done
+
+# Usage errors.
+set +e
+"$tool" build > /dev/null 2>&1; [ $? = 2 ] || fail "build without --out"
+"$tool" lint a/Tamberwickson.pak --scope levels > /dev/null 2>&1; [ $? = 2 ] || fail "unknown scope"
+set -e
+echo "mkdemo checks passed"
