@@ -52,14 +52,27 @@ constexpr int kCachedBlocks = 32; // per pool and thread
 // are made and dropped without touching a lock. Trivially destructible and
 // zero-initialised, so that strings may come and go at any point of a
 // thread's life, even after its closer has run (the cache is bypassed then).
+// Heap buffers above the pools' sizes are kept too, a few of each power of
+// two from 128 to 8192 bytes: a buffer of a few hundred characters made
+// and dropped again (a copy written to, a formatted line) would otherwise
+// take the allocator's slow path every time, as the header puts it above
+// the allocator's own per-thread cache.
+constexpr int kHeapClasses = 7;
+constexpr int kCachedHeapBlocks = 4;
+constexpr size_t kSmallestHeapClass = 128;
+
 struct SThreadBlockCache
 {
     void* blocks[kPoolCount][kCachedBlocks];
     int counts[kPoolCount];
+    void* heap[kHeapClasses][kCachedHeapBlocks];
+    int heapCounts[kHeapClasses];
     bool closerArmed;
     bool closed;
 };
-thread_local SThreadBlockCache t_blockCache;
+// Initial-exec: the core library is linked, never loaded later, and every
+// string operation reaches the cache.
+__attribute__((tls_model("initial-exec"))) thread_local SThreadBlockCache t_blockCache;
 
 // Gives a finishing thread's cached blocks back to their pools.
 struct SThreadBlockCacheCloser
@@ -184,6 +197,51 @@ SThreadBlockCacheCloser::~SThreadBlockCacheCloser()
         if (cache.counts[id] > 0 && s_poolsById[id])
             s_poolsById[id]->ReturnCached(cache);
     }
+    for (int k = 0; k < kHeapClasses; ++k)
+        while (cache.heapCounts[k] > 0)
+            ::operator delete(cache.heap[k][--cache.heapCounts[k]]);
+}
+
+// The class of a heap buffer of that many bytes (its block is the class's
+// size), or -1 for buffers too large to keep.
+int HeapClass(size_t bytes)
+{
+    size_t size = kSmallestHeapClass;
+    for (int k = 0; k < kHeapClasses; ++k, size *= 2)
+        if (bytes <= size)
+            return k;
+    return -1;
+}
+
+void* AllocateHeapBuffer(size_t bytes)
+{
+    const int k = HeapClass(bytes);
+    if (k < 0)
+        return ::operator new(bytes);
+    SThreadBlockCache& cache = t_blockCache;
+    if (cache.heapCounts[k] > 0)
+        return cache.heap[k][--cache.heapCounts[k]];
+    return ::operator new(kSmallestHeapClass << k);
+}
+
+void FreeHeapBuffer(void* block, size_t bytes)
+{
+    const int k = HeapClass(bytes);
+    SThreadBlockCache& cache = t_blockCache;
+    if (k < 0 || cache.closed || cache.heapCounts[k] >= kCachedHeapBlocks) {
+        ::operator delete(block);
+        return;
+    }
+    if (!cache.closerArmed) {
+        cache.closerArmed = true;
+        t_blockCacheCloser.armed = true;
+    }
+    cache.heap[k][cache.heapCounts[k]++] = block;
+}
+
+template <class T> size_t HeapBufferBytes(int capacity)
+{
+    return sizeof(CStringData) + (size_t(capacity) + 1) * sizeof(T);
 }
 
 template <class T> struct CStringPools
@@ -219,6 +277,8 @@ template <class T> int TextLength(const T* text)
 {
     if (text == nullptr)
         return 0;
+    if constexpr (sizeof(T) == 1)
+        return int(std::strlen(reinterpret_cast<const char*>(text)));
     const T* p = text;
     while (*p)
         ++p;
@@ -262,7 +322,7 @@ template <class T> void FreeData(CStringData* data, CStringPools<T>& pools)
     else if (data->m_allocClass == 64)
         pools.pool64.Free(data);
     else
-        ::operator delete(data);
+        FreeHeapBuffer(data, HeapBufferBytes<T>(data->m_allocClass));
 }
 
 } // namespace
@@ -310,7 +370,7 @@ template <class T> void CStringBase<T>::AllocBuffer(int n, int c)
         block = pools.pool64.Allocate();
         allocClass = c = 64;
     } else {
-        block = ::operator new(sizeof(CStringData) + (size_t(c) + 1) * sizeof(T));
+        block = AllocateHeapBuffer(HeapBufferBytes<T>(c));
         allocClass = c;
     }
     auto* data = new (block) CStringData(1, n, allocClass, c);
@@ -423,7 +483,9 @@ template <class T> CStringBase<T>::CStringBase(const T* text) : m_chars(EmptyCha
         return;
     AllocBuffer(n, -1);
     std::memcpy(m_chars, text, (size_t(n) + 1) * sizeof(T));
-    SetLength(-1);
+    // What SetLength(-1) does to a buffer of its own: the capacity field
+    // reads the length.
+    GetData()->m_capacity = n;
 }
 
 template <class T> CStringBase<T>::CStringBase(const T* text, int count) : m_chars(EmptyChars())

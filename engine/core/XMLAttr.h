@@ -9,6 +9,8 @@
 
 #include "engine/core/String.h"
 
+#include <utility>
+
 namespace Engine {
 
 class CXMLAttr
@@ -16,6 +18,7 @@ class CXMLAttr
 public:
     CXMLAttr() = default;
     CXMLAttr(const CString& name, const CString& value) : m_name(name), m_value(value) {}
+    CXMLAttr(const CString& name, CString&& value) : m_name(name), m_value(std::move(value)) {}
 
     const CString& GetName() const { return m_name; }
     const CString& GetValue() const { return m_value; }

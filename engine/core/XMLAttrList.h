@@ -4,6 +4,7 @@
 #include "engine/core/String.h"
 #include "engine/core/XMLAttr.h"
 
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -12,6 +13,7 @@ class CXMLAttrList
 {
 public:
     void Add(const CString& name, const CString& value) { m_attrs.emplace_back(name, value); }
+    void Add(const CString& name, CString&& value) { m_attrs.emplace_back(name, std::move(value)); }
     void Reserve(int count) { m_attrs.reserve(static_cast<size_t>(count)); }
 
     int GetCount() const { return static_cast<int>(m_attrs.size()); }

@@ -11,6 +11,7 @@
 #include "engine/core/XMLAttrList.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -61,6 +62,7 @@ public:
     CXMLElement* AddChild(std::unique_ptr<CXMLElement> child);
     void ReserveAttrs(int count) { m_attrs.Reserve(count); }
     void AddAttr(const CString& name, const CString& value) { m_attrs.Add(name, value); }
+    void AddAttr(const CString& name, CString&& value) { m_attrs.Add(name, std::move(value)); }
     void AppendText(const char* text, int length) { m_text.Append(text, length); }
 
 private:

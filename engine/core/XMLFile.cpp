@@ -9,6 +9,7 @@
 #include <climits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -111,12 +112,16 @@ private:
 
     // Tag and attribute names repeat throughout a document: each distinct
     // name gets one shared string buffer instead of one per use.
+    // The key views the characters of the stored string, so a look-up
+    // copies nothing.
     const CString& Intern(const XML_Char* name)
     {
-        m_key.assign(name);
-        auto it = m_names.find(m_key);
-        if (it == m_names.end())
-            it = m_names.emplace(m_key, CString(name)).first;
+        auto it = m_names.find(std::string_view(name));
+        if (it == m_names.end()) {
+            CString stored(name);
+            const std::string_view key(stored.c_str(), size_t(stored.GetLength()));
+            it = m_names.emplace(key, std::move(stored)).first;
+        }
         return it->second;
     }
 
@@ -129,8 +134,7 @@ private:
     XML_Parser m_parser = nullptr;
     std::unique_ptr<CXMLElement> m_pRoot;
     std::vector<CXMLElement*> m_open; // innermost open element last
-    std::unordered_map<std::string, CString> m_names;
-    std::string m_key;
+    std::unordered_map<std::string_view, CString> m_names;
     bool m_failed = false;
 };
 
@@ -201,8 +205,12 @@ bool CXMLFile::LoadFromMemory(const void* data, size_t size)
         return false;
     const char* bytes = static_cast<const char*>(data);
     bool ok = true;
+    // The bytes are all here: expat scans them in place in one call (a call
+    // per slice would have it copy every token cut by a slice's end and scan
+    // it again). Only what an int cannot count goes in more than one.
+    constexpr size_t kMaxStep = static_cast<size_t>(INT_MAX) / 2;
     while (ok && size > 0) {
-        int step = size > static_cast<size_t>(kChunkSize) ? kChunkSize : static_cast<int>(size);
+        int step = size > kMaxStep ? static_cast<int>(kMaxStep) : static_cast<int>(size);
         size -= static_cast<size_t>(step);
         ok = parser.Feed(bytes, step, size == 0);
         bytes += step;

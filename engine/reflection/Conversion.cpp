@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,7 +71,20 @@ struct SChain
 {
     bool exists = false;
     bool complete = false; // steps is the whole chain, not just the final hop
+    bool addresses = false; // complete, and every step converts bare addresses
     std::vector<const CConverter*> steps;
+    // The last object class an address chain ran for: the result depends
+    // only on the complete object's class and where in it the source
+    // pointer points, so the next object of that class is placed without
+    // running the hops (checked downcasts above all).
+    struct SLast
+    {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t source = 0; // source address minus complete object
+        bool null = false; // the chain gave null
+        std::ptrdiff_t result = 0; // result address minus complete object
+    };
+    mutable SLast last;
 };
 
 // One per thread: the registry is read-only after start-up, and conversions
@@ -79,7 +94,7 @@ class CChainCache
 public:
     const SChain& Get(CTypeInfo* from, CTypeInfo* to)
     {
-        const CTypeRegistry& registry = GetTypeRegistry();
+        const CTypeRegistry& registry = m_registry;
         const uint64_t stamp = uint64_t(registry.GetGeneration()) << 32 | registry.GetConverterVersion();
         if (stamp != m_stamp) {
             m_recent.fill(SRecent());
@@ -140,17 +155,42 @@ private:
             }
         }
         entry.exists = true;
+        entry.addresses = entry.complete && from->IsPointer();
+        for (const CConverter* step : entry.steps) {
+            void* probe = nullptr;
+            entry.addresses = entry.addresses && step->ConvertAddress(nullptr, probe);
+        }
         return entry;
     }
 
+    const CTypeRegistry& m_registry = GetTypeRegistry();
     uint64_t m_stamp = 0;
     std::unordered_map<std::pair<CTypeInfo*, CTypeInfo*>, SChain, SKeyHash> m_chains;
     std::array<SRecent, 64> m_recent{};
 };
 
-thread_local CChainCache t_chains;
+// The fast path reads a plain pointer (initial-exec: the reflection library
+// is linked, never loaded later), so that reaching the cache costs neither a
+// TLS look-up call nor an initialisation check; the owner frees the cache
+// when its thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local CChainCache* t_chains = nullptr;
+thread_local std::unique_ptr<CChainCache> t_chainsOwner;
+
+CChainCache& Chains()
+{
+    if (!t_chains) {
+        t_chainsOwner = std::make_unique<CChainCache>();
+        t_chains = t_chainsOwner.get();
+    }
+    return *t_chains;
+}
 
 } // namespace
+
+CValue CConverter::MakeTarget(void*) const
+{
+    return CValue();
+}
 
 CValue& CCompositeConverter::Convert(CValue& out, const CValue& in) const
 {
@@ -176,9 +216,42 @@ CValue TryConvertValue(CTypeInfo* target, const CValue& value)
         return value;
     if (IsConstPointer(source) && target->IsPointer() && !target->IsConst())
         return CValue();
-    const SChain& chain = t_chains.Get(source, target);
+    const SChain& chain = Chains().Get(source, target);
     if (!chain.exists)
         return CValue();
+    if (chain.addresses && chain.steps.size() <= 16) {
+        // Pointer hops on the bare address, one value for the result: what
+        // the hops would compute value by value.
+        const size_t count = chain.steps.size();
+        const CConverter* const first = chain.steps.front();
+        const CConverter* const final = chain.steps.back();
+        void* address = value.GetObject();
+        const void* complete = nullptr;
+        const std::type_info* type = nullptr;
+        if (address && first->FindCompleteObject(address, complete, type)) {
+            const char* base = static_cast<const char*>(complete);
+            const std::ptrdiff_t source = static_cast<const char*>(address) - base;
+            SChain::SLast& last = chain.last;
+            if (last.type != type || last.source != source) {
+                // Copied out: a converter may convert again on this thread meanwhile.
+                const CConverter* steps[16];
+                std::copy(chain.steps.begin(), chain.steps.end(), steps);
+                for (size_t i = 0; i < count; ++i)
+                    steps[i]->ConvertAddress(address, address);
+                last.type = type;
+                last.source = source;
+                last.null = address == nullptr;
+                last.result = address ? static_cast<const char*>(address) - base : 0;
+            }
+            address = last.null ? nullptr : const_cast<char*>(base + last.result);
+            return final->MakeTarget(address);
+        }
+        const CConverter* steps[16];
+        std::copy(chain.steps.begin(), chain.steps.end(), steps);
+        for (size_t i = 0; i < count; ++i)
+            steps[i]->ConvertAddress(address, address);
+        return final->MakeTarget(address);
+    }
     // Copied out: a converter may convert again on this thread meanwhile.
     constexpr size_t kMaxSteps = 16;
     const CConverter* steps[kMaxSteps];

@@ -24,6 +24,28 @@ public:
         out = CValue(dynamic_cast<To>(CastValue<From>(in)));
         return out;
     }
+    bool ConvertAddress(void* in, void*& out) const override
+    {
+        out = const_cast<void*>(static_cast<const volatile void*>(dynamic_cast<To>(static_cast<From>(in))));
+        return true;
+    }
+    CValue MakeTarget(void* address) const override { return CValue(static_cast<To>(address)); }
+    bool FindCompleteObject(void* address, const void*& complete, const std::type_info*& type) const override
+    {
+        if constexpr (std::is_polymorphic<std::remove_cv_t<std::remove_pointer_t<From>>>::value) {
+            const From object = static_cast<From>(address);
+            if (!object)
+                return false;
+            complete = const_cast<const void*>(dynamic_cast<const volatile void*>(object));
+            type = &typeid(*object);
+            return true;
+        } else {
+            (void)address;
+            (void)complete;
+            (void)type;
+            return false;
+        }
+    }
 };
 
 } // namespace Reflection

@@ -84,7 +84,7 @@ public:
     const CInstanceBoxBase* GetBox() const { return m_pBox; }
 
     // The object a pointer or ref_ptr value designates; null otherwise.
-    void* GetObject() const;
+    inline void* GetObject() const;
     // A value holding a ref_ptr to the object of a T* value, for classes
     // registered with a ref_ptr type; the empty value otherwise.
     CValue MakeRefPtrValue() const;

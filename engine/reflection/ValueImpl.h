@@ -7,7 +7,9 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
 
@@ -58,6 +60,17 @@ public:
     CInstanceBoxBase(const CInstanceBoxBase&) = delete;
     CInstanceBoxBase& operator=(const CInstanceBoxBase&) = delete;
     virtual ~CInstanceBoxBase() = default;
+
+    // Boxes of small values come from per-thread free lists instead of the
+    // general heap: boxing is on every reflected call's path. A box keeps
+    // its address for its whole life either way.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* box, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+    static void operator delete(void* box, std::size_t, std::align_val_t alignment) noexcept
+    {
+        ::operator delete(box, alignment);
+    }
 
     // A ref_ptr box for the object of a T* box whose class has a ref_ptr
     // type; null for every other box. The caller owns the result.
@@ -211,6 +224,11 @@ template <class P> CValue::CInstanceBoxBase* CValue::CPtrInstanceBox<P>::MakeRef
     return nullptr;
 }
 
+inline void* CValue::GetObject() const
+{
+    return m_pBox ? m_pBox->GetObject() : nullptr;
+}
+
 template <class T> struct SBoxOf
 {
     using Type = CValue::CInstanceBox<T>;
@@ -240,10 +258,11 @@ template <class T, CValue::EnableIfTyped<T>> CValue::CValue(const T& value)
     : m_pBox(nullptr), m_pType(nullptr), m_pPointeeType(nullptr)
 {
     static_assert(!std::is_member_pointer<T>::value, "member pointers are not values");
-    std::unique_ptr<typename SBoxOf<T>::Type> box(new typename SBoxOf<T>::Type(value));
-    m_pType = box->GetStaticType();
+    // The box's static type, found before the box exists so that a failure
+    // leaves nothing behind.
+    m_pType = ::Engine::Reflection::GetType<T>();
     m_bPointeeKnown = false;
-    m_pBox = box.release();
+    m_pBox = new typename SBoxOf<T>::Type(value);
 }
 
 } // namespace Reflection

@@ -242,3 +242,31 @@ TEST(String, PoolBlocksDroppedOnOtherThreadsAreReusedAfterThoseThreadsEnd)
         round();
     EXPECT_EQ(Engine::GetStringPoolChunkCount<char>(32), settled);
 }
+
+TEST(String, LongBuffersReusedAcrossCopiesAndThreadsKeepTheirText)
+{
+    // Buffers above the pools' sizes are kept per thread for reuse: a copy
+    // written to must still get its own text, and a thread's kept buffers
+    // must go when it ends (the leak check sees any that do not).
+    for (int length : {65, 100, 500, 1000, 4000, 9000}) {
+        const CString source(std::string(size_t(length), 'a').c_str());
+        for (int round = 0; round < 3; ++round) {
+            CString copy(source);
+            copy.SetAt(length - 1, 'z');
+            EXPECT_EQ(copy.GetLength(), length);
+            EXPECT_EQ(copy.GetAt(length - 1), 'z');
+            EXPECT_EQ(source.GetAt(length - 1), 'a');
+        }
+        std::vector<CString> made;
+        std::thread maker([&] {
+            for (int i = 0; i < 6; ++i) {
+                made.emplace_back(source);
+                made.back().SetAt(0, char('0' + i));
+            }
+        });
+        maker.join();
+        std::thread dropper([&] { made.clear(); });
+        dropper.join();
+        EXPECT_EQ(source.GetAt(0), 'a');
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace Engine::Reflection;
 using namespace ReflectionTest;
 
@@ -74,6 +76,43 @@ TEST_F(ValueConversion, DowncastsCheckTheDynamicClass)
     EXPECT_EQ(wrong.GetType(), GetType<CDelta*>());
     EXPECT_EQ(CastValue<CDelta*>(wrong), nullptr);
     EXPECT_EQ(wrong.GetPointeeType(), nullptr);
+}
+
+TEST_F(ValueConversion, ARepeatedConversionFollowsEachObjectsOwnClass)
+{
+    // One chain, objects of changing classes: every result is the one a
+    // fresh checked cast gives, whatever ran through the chain before.
+    CDelta first, second;
+    COther other;
+    CBeta beta;
+    CMulti multi;
+    CLeft left;
+    struct SCase
+    {
+        CTypeInfo* target;
+        CValue value;
+        void* expected;
+    };
+    const SCase cases[] = {
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(&first)), &first},
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(&other)), nullptr},
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(&second)), &second},
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(&beta)), nullptr},
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(nullptr)), nullptr},
+        {GetType<CDelta*>(), CValue(static_cast<CAlpha*>(&first)), &first},
+        {GetType<CAlpha*>(), CValue(static_cast<CLeft*>(&multi)), static_cast<CAlpha*>(&multi)},
+        {GetType<CAlpha*>(), CValue(&left), nullptr},
+        {GetType<CAlpha*>(), CValue(static_cast<CLeft*>(&multi)), static_cast<CAlpha*>(&multi)},
+        {GetType<CMulti*>(), CValue(static_cast<CAlpha*>(&multi)), &multi},
+        {GetType<CMulti*>(), CValue(static_cast<CAlpha*>(&first)), nullptr},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const CValue result = ConvertValue(cases[i].target, cases[i].value);
+            EXPECT_EQ(result.GetType(), cases[i].target) << i;
+            EXPECT_EQ(result.GetObject(), cases[i].expected) << "case " << i << ", round " << round;
+        }
+    }
 }
 
 TEST_F(ValueConversion, ConstnessIsNeverRemoved)
