@@ -479,8 +479,9 @@ int GetProperty(const std::vector<const char*>& args)
     }
     if (args.size() == 5)
         animated->Evaluate(time);
+    const auto& animatedObject = *animated;
     Engine::Reflection::CPropertyInfo* property =
-        Engine::Reflection::GetTypeRegistry().GetType(typeid(*animated))->FindProperty(args[3]);
+        Engine::Reflection::GetTypeRegistry().GetType(typeid(animatedObject))->FindProperty(args[3]);
     if (!property) {
         std::fprintf(stderr, "placetool: '%s' has no property '%s'\n", args[2], args[3]);
         return 1;

@@ -515,8 +515,8 @@ int Dump(const std::vector<const char*>& args)
             CValue value;
             if (auto controller = Engine::dynamic_ref_cast<CController>(member))
                 controller->GetValue(time, value);
-            const std::string name =
-                Engine::Reflection::GetTypeRegistry().GetType(typeid(*member.Get()))->GetFullName();
+            const CAnimatable& object = *member.Get();
+            const std::string name = Engine::Reflection::GetTypeRegistry().GetType(typeid(object))->GetFullName();
             std::printf("%s %u %s\n", name.c_str(), unsigned(member->GetObjectId()), FormatAnyValue(value).c_str());
         }
     }
