@@ -1,59 +1,61 @@
-// Until the engine's place objects exist nothing can hand one to the
-// controls; the calls that would need one say so.
+// The controls reach the engine's place objects only through these calls,
+// so that the toolkit's headers stay free of the place-file classes.
 #include "engine/controls/PlaceObjectSeam.h"
 
-#include "engine/core/Exception.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/resources/PlaceObject.h"
 
 namespace Engine::Controls::Detail {
 
-namespace {
-
-[[noreturn]] void Unavailable(const char* operation)
+Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& place)
 {
-    throw CException(FormatString("Controls::%s() : FAILED : place objects are not available", operation));
+    return place.GetPixelRect();
 }
 
-} // namespace
-
-Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& /*place*/)
+void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& place, CDrawContext& context, float x, float y, bool force,
+                     float alpha)
 {
-    Unavailable("GetPlacePixelRect");
+    place.DrawToBatch(context.GetSpriteBatch(), x, y, force, alpha);
 }
 
-void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& /*place*/, CDrawContext& /*context*/, float /*x*/, float /*y*/,
-                     bool /*force*/, float /*alpha*/)
+Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& place)
 {
-    Unavailable("DrawPlaceObject");
+    Graphics::PlaceFile::CPlaceSpriteObject* sprite = place.AsSpriteObject();
+    return sprite ? sprite->GetAnimSprite() : nullptr;
 }
 
-Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& /*place*/)
+bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject& place, const char* name, bool& value)
 {
-    return nullptr;
+    if (!place.HasProperty(name))
+        return false;
+    value = place.GetBoolProperty(name);
+    return true;
 }
 
-bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject&, const char*, bool&)
+bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject& place, const char* name, int32_t& value)
 {
-    return false;
+    if (!place.HasProperty(name))
+        return false;
+    value = place.GetIntProperty(name);
+    return true;
 }
 
-bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject&, const char*, int32_t&)
+bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject& place, const char* name, CString& value)
 {
-    return false;
+    if (!place.HasProperty(name))
+        return false;
+    value = place.GetStringProperty(name);
+    return true;
 }
 
-bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject&, const char*, CString&)
+int GetLayerObjectCount(const Graphics::PlaceFile::CPlaceLayer& layer)
 {
-    return false;
+    return layer.GetObjectCount();
 }
 
-int GetLayerObjectCount(const Graphics::PlaceFile::CPlaceLayer&)
+Graphics::PlaceFile::CPlaceObject* GetLayerObject(const Graphics::PlaceFile::CPlaceLayer& layer, int index)
 {
-    return 0;
-}
-
-Graphics::PlaceFile::CPlaceObject* GetLayerObject(const Graphics::PlaceFile::CPlaceLayer&, int)
-{
-    return nullptr;
+    return index >= 0 && index < layer.GetObjectCount() ? layer.GetObjectAt(index) : nullptr;
 }
 
 } // namespace Engine::Controls::Detail
