@@ -1,5 +1,7 @@
 #include "tools/mkdemo/LintRules.h"
 
+#include "game/board/GameField.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -82,44 +84,10 @@ std::vector<SSoundRule> SoundRules(bool screensOnly)
     rules.push_back({"ogg/music/menu.ogg", 1411200, "the returning menu's start"});
     if (screensOnly)
         return rules;
-    for (const char* fx : {"lattice",
-                           "match",
-                           "mismatch",
-                           "select",
-                           "collision",
-                           "amulet_piece_fly",
-                           "amulet_piece_use",
-                           "bonus_cancel",
-                           "bonus_ham",
-                           "bonus_lightning",
-                           "bonus_select",
-                           "match_unlock",
-                           "glass",
-                           "glass2",
-                           "girl_go",
-                           "girl_happy",
-                           "boy_happy",
-                           "girl_lever",
-                           "door_open",
-                           "spring",
-                           "stone_roll",
-                           "stone_fly",
-                           "match_stick",
-                           "shovel",
-                           "pickax",
-                           "dynamite_explosion",
-                           "bonus_fly",
-                           "amulet_portal",
-                           "hint",
-                           "hint_match",
-                           "bonus_life",
-                           "time_low",
-                           "level_end",
-                           "level_pack_end",
-                           "get_ready",
-                           "go",
-                           "time_out",
-                           "amulet_fly"})
+    // The board's samples, by the board's own list, and the level screen's.
+    for (const char* fx : Game::CGameField::kSampleNames)
+        rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
+    for (const char* fx : {"time_low", "level_end", "level_pack_end", "get_ready", "go", "time_out", "amulet_fly"})
         rules.push_back({std::string("ogg/fx/") + fx + ".ogg", 0, "a sound"});
     return rules;
 }
