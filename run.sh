@@ -9,18 +9,10 @@ cmake --build build/release
 # The run folder holds what an installation holds: the data pack and the
 # shortcut the game requires beside it.
 run=build/run
-root=$PWD
-bin=$root/build/release/bin
+bin=$PWD/build/release/bin
 mkdir -p "$run"
 [ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
 # The demo pack the build made (mkdemo); a newer one replaces the copy.
-if [ -f build/release/demo/Tamberwickson.pak ]; then
-  cp -u build/release/demo/Tamberwickson.pak "$run/Tamberwickson.pak"
-fi
+cp -u build/release/demo/Tamberwickson.pak "$run/Tamberwickson.pak"
 cd "$run"
-# Without the demo content, a placeholder pack; a pack without the
-# settings is replaced.
-if [ ! -f Tamberwickson.pak ] || ! "$bin/paktool" list Tamberwickson.pak xml/game.xml | grep -q .; then
-  "$root/scripts/placeholder-pack.sh" "$bin" Tamberwickson.pak
-fi
 exec "$bin/Tamberwickson" "$@"
