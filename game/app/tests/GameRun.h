@@ -37,6 +37,9 @@ class GameStart : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!PlayerCanRunTheGame())
+            GTEST_SKIP() << "the player 'nobody' cannot reach " << GAME_EXECUTABLE
+                         << " (a build tree inside a folder only root may enter)";
         ASSERT_FALSE(m_scratch.Path().empty());
         m_root = m_scratch.Path();
         fs::create_directories(m_root / "run");
@@ -64,6 +67,22 @@ protected:
     }
 
     static constexpr uid_t kPlayer = 65534; // nobody
+
+    // Under root the game runs as the player, who must be able to reach the
+    // executable and its libraries through every folder above them.
+    static bool PlayerCanRunTheGame()
+    {
+        if (geteuid() != 0)
+            return true;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0)
+                _exit(1);
+            _exit(access(GAME_EXECUTABLE, X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     // Under root, the tree the game writes belongs to the player it runs as.
     static void GiveToPlayer(const fs::path& path)
