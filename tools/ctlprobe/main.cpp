@@ -5,6 +5,8 @@
 //   ctlprobe types
 //   ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...
 //   ctlprobe slider MIN MAX TRACK pos P|offset O
+//   ctlprobe progress MIN MAX VALUE WIDTH
+//   ctlprobe fade DURATION STEP
 //
 // edge: DrawEdge with the default colours on the rectangle, through a
 // recording drawing context; one line per queued quad, "x y w h aabbggrr".
@@ -20,6 +22,9 @@
 // slider: a horizontal slider whose track is TRACK pixels, starting at the
 // minimum, set to the position or thumb offset; prints the thumb offset or
 // the position that follows.
+// progress: the filled width of a bar of the width.
+// fade: a screen fade of the duration (seconds) fades out, updated by the
+// step until it stops; prints "steps N events E amount A".
 // Numbers are decimal or 0x hex.
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/ControlsDrawing.h"
@@ -27,6 +32,7 @@
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/Edit.h"
+#include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -50,7 +56,9 @@ int Usage()
                "       ctlprobe hit STYLE W H X Y\n"
                "       ctlprobe types\n"
                "       ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...\n"
-               "       ctlprobe slider MIN MAX TRACK pos P|offset O\n",
+               "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
+               "       ctlprobe progress MIN MAX VALUE WIDTH\n"
+               "       ctlprobe fade DURATION STEP\n",
                stderr);
     return 2;
 }
@@ -231,6 +239,58 @@ int Slider(const int32_t* n, bool byOffset)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int Progress(const int32_t* n)
+{
+    Engine::ref_ptr<CProgressBar> bar(new CProgressBar);
+    bar->SetRange(n[0], n[1]);
+    bar->SetValue(n[2]);
+    std::printf("%d\n", int(bar->GetFilledWidth(n[3])));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+class CCountingHandler : public CControlEventHandler
+{
+public:
+    explicit CCountingHandler(int* count) : m_count(count) {}
+    bool Handle(Engine::ref_ptr<CBaseControl>, CEventControlParams&) override
+    {
+        ++*m_count;
+        return true;
+    }
+
+private:
+    int* m_count;
+};
+
+int Fade(double duration, double step)
+{
+    // A fade that cannot end within this many updates is reported as it stands.
+    constexpr int kMaxSteps = 1000000;
+    Engine::ref_ptr<CScreenFadeControl> fade(new CScreenFadeControl);
+    fade->SetFadeDuration(float(duration));
+    int events = 0;
+    fade->GetFinishedEvent().Add(std::make_unique<CCountingHandler>(&events));
+    fade->RequestFadeOut();
+    int steps = 0;
+    double time = 0;
+    do {
+        time += step;
+        fade->Update(time, step);
+        ++steps;
+    } while (fade->IsRunning() && steps < kMaxSteps);
+    std::printf("steps %d events %d amount %g\n", steps, events, fade->GetFadeAmount());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// A finite number above zero.
+bool ParsePositive(const char* text, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && value > 0 && value < 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,6 +328,18 @@ int main(int argc, char** argv)
             numbers[2] < 0)
             return Usage();
         return Tools::RunGuarded("ctlprobe", [&] { return Slider(numbers, byOffset); });
+    }
+    if (std::strcmp(command, "progress") == 0) {
+        int32_t numbers[4];
+        if (argc != 6 || !ParseNumbers(argv + 2, 4, numbers))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Progress(numbers); });
+    }
+    if (std::strcmp(command, "fade") == 0) {
+        double duration = 0, step = 0;
+        if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Fade(duration, step); });
     }
     return Usage();
 }
