@@ -5,6 +5,9 @@
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
+#include "engine/controls/Edit.h"
+#include "engine/controls/Slider.h"
+#include "engine/controls/Static.h"
 #include "engine/reflection/Reflector.h"
 
 namespace Engine::Controls {
@@ -24,8 +27,24 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x00000000))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The widgets' rows (the edit base, edit, list, combo box, menu, static,
-    // slider, progress bar) come here, in this order, with their classes.
+    Reflect<CEditBase>("Engine::Controls::CEditBase").WithRefPtr().Base<CBaseControl>();
+    Reflect<CEdit>("Engine::Controls::CEdit")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CEditBase>()
+        .Ctor<>();
+    // The list's, combo box's and menu's rows come here, in this order.
+    Reflect<CStatic>("Engine::Controls::CStatic")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x60000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CSlider>("Engine::Controls::CSlider")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    // The progress bar's row comes here.
     Reflect<CButton>("Engine::Controls::CButton")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x68000008))

@@ -47,6 +47,26 @@ expect 1 hit 0 100 50 0 0
 expect 3 hit 0x100000 100 50 90 5
 expect 4 hit 0x100000 100 50 70 5
 expect 5 hit 0x100000 100 50 55 5
+# The edit's keys, selection, length limit and clipboard.
+expect $'text=abcd caret=1 sel=1,4\nclip=' edit abcd shift+left shift+left shift+left
+expect $'text=abcd caret=2 sel=2,4\nclip=' edit abcd shift+left shift+left shift+left shift+right
+expect $'text=ad caret=1 sel=-\nclip=bc' edit abcd home right shift+right shift+right cut
+expect $'text=xy caret=2 sel=-\nclip=x\ty' edit "" --clip $'x\ty' paste
+expect $'text=abcd caret=4 sel=-\nclip=' edit abcd --max 4 char:z
+expect $'text=abcd caret=4 sel=-\nclip=xy' edit abcd --max 4 --clip xy paste
+expect $'text=ab caret=2 sel=-\nclip=' edit abc bs
+expect $'text=abxc caret=3 sel=-\nclip=' edit abc left char:x
+expect $'text=bc caret=0 sel=-\nclip=' edit abc home del
+expect $'text=abc caret=3 sel=1,3\nclip=bc' edit abc home right shift+right shift+right copy
+# Replacing a selection in a full field: the paste counts the text left.
+expect $'text=aZZ caret=3 sel=-\nclip=ZZ' edit abc --max 3 --clip ZZ shift+left shift+left paste
+# The slider's position and thumb offset; an empty range rests at 0.
+expect 100 slider 0 100 200 pos 50
+expect 99 slider 0 100 200 offset 199
+expect 10 slider 10 20 200 offset 0
+expect 20 slider 10 20 200 offset 200
+expect 0 slider 5 5 200 pos 7
+expect 10 slider 10 20 0 offset 5
 # The registrations in order with their default styles.
 types=$("$probe" types)
 expect_line() {
@@ -68,7 +88,9 @@ fi
 # Bad arguments: usage and exit 2.
 for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
             "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
-            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra"; do
+            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
+            "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
+            "slider 0 100 -1 pos 5"; do
     status=0
     "$probe" $args >/dev/null 2>&1 || status=$?
     if [ "$status" != 2 ]; then
