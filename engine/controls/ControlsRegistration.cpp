@@ -5,6 +5,7 @@
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
+#include "engine/controls/List.h"
 #include "engine/reflection/Reflector.h"
 
 namespace Engine::Controls {
@@ -24,8 +25,14 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x00000000))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The widgets' rows (the edit base, edit, list, combo box, menu, static,
-    // slider, progress bar) come here, in this order, with their classes.
+    // The edit base's and the edit's rows come here.
+    Reflect<CList>("Engine::Controls::CList")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    // The combo box's and the menu's rows come here, then the static's, the
+    // slider's and the progress bar's.
     Reflect<CButton>("Engine::Controls::CButton")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x68000008))

@@ -3,6 +3,7 @@
 //   ctlprobe edge EDGE FLAGS L T R B
 //   ctlprobe hit STYLE W H X Y
 //   ctlprobe types
+//   ctlprobe list ROWS ROWH HEIGHT
 //
 // edge: DrawEdge with the default colours on the rectangle, through a
 // recording drawing context; one line per queued quad, "x y w h aabbggrr".
@@ -10,11 +11,14 @@
 // point in window coordinates.
 // types: the module's registrations in order: the name, a tab, the default
 // style ("style=0x%08x" or "style=-"), a tab, "constructors=N".
+// list: the scroll range of a list of ROWS rows ROWH pixels high in a client
+// HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
 // Numbers are decimal or 0x hex.
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/DrawContext.h"
+#include "engine/controls/List.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "tools/common/ToolSupport.h"
@@ -35,7 +39,8 @@ int Usage()
 {
     std::fputs("usage: ctlprobe edge EDGE FLAGS L T R B\n"
                "       ctlprobe hit STYLE W H X Y\n"
-               "       ctlprobe types\n",
+               "       ctlprobe types\n"
+               "       ctlprobe list ROWS ROWH HEIGHT\n",
                stderr);
     return 2;
 }
@@ -118,6 +123,48 @@ int Types()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Rows of a fixed height, so the layout needs no font.
+class CProbeListItems : public CList::CListItemFactory
+{
+public:
+    explicit CProbeListItems(int32_t height) : m_height(height) {}
+    CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
+    CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
+    {
+        return new CList::CListSubItem(row->GetOwner());
+    }
+
+private:
+    class CItem : public CList::CListItem
+    {
+    public:
+        CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int List(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeListItems items(n[1]);
+    Engine::ref_ptr<CList> list(new CList);
+    list->SetItemFactory(&items);
+    list->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, n[2], "", 0x68000000, 0);
+    for (int32_t i = 0; i < n[0]; ++i)
+        list->AddItem("", i, 0);
+    if (list->IsScrollBarShown())
+        std::printf("0 %d\n", int(list->GetScrollMax()));
+    else
+        std::printf("hidden\n");
+    list->Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +188,13 @@ int main(int argc, char** argv)
         if (argc != 2)
             return Usage();
         return Tools::RunGuarded("ctlprobe", Types);
+    }
+    if (std::strcmp(command, "list") == 0) {
+        int32_t numbers[3];
+        if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
     }
     return Usage();
 }
