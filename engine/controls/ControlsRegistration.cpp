@@ -2,10 +2,12 @@
 // each with its base, its default style and, when it can be made by name,
 // its constructor.
 #include "engine/controls/Button.h"
+#include "engine/controls/ComboBox.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
 #include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
 #include "engine/reflection/Reflector.h"
 
 namespace Engine::Controls {
@@ -31,8 +33,17 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x68000000))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The combo box's and the menu's rows come here, then the static's, the
-    // slider's and the progress bar's.
+    Reflect<CComboBox>("Engine::Controls::CComboBox")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CMenu>("Engine::Controls::CMenu")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    // The static's, the slider's and the progress bar's rows come here.
     Reflect<CButton>("Engine::Controls::CButton")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x68000008))

@@ -71,11 +71,16 @@ expect '0 6' list 10 20 100
 expect hidden list 3 20 100
 expect '0 1' list 5 20 100
 expect hidden list 0 20 100
+# A menu's columns: the item that passes 592 pixels ends the first column
+# and is left out of the box height.
+expect 'columns 2 first 25 box 584' menu 30 24
+expect 'columns 1 first 10 box 248' menu 10 24
+expect 'columns 1 first 0 box 0' menu 0 24
 # Bad arguments: usage and exit 2.
 for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
             "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
             "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" \
-            "list 10 20" "list -1 20 100" "list 10 20 100 1"; do
+            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
     status=0
     "$probe" $args >/dev/null 2>&1 || status=$?
     if [ "$status" != 2 ]; then

@@ -4,6 +4,7 @@
 //   ctlprobe hit STYLE W H X Y
 //   ctlprobe types
 //   ctlprobe list ROWS ROWH HEIGHT
+//   ctlprobe menu ITEMS ITEMH
 //
 // edge: DrawEdge with the default colours on the rectangle, through a
 // recording drawing context; one line per queued quad, "x y w h aabbggrr".
@@ -13,12 +14,16 @@
 // style ("style=0x%08x" or "style=-"), a tab, "constructors=N".
 // list: the scroll range of a list of ROWS rows ROWH pixels high in a client
 // HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
+// menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
+// (0, 0): "columns C first N box H", N the items of the first column and H
+// the box height.
 // Numbers are decimal or 0x hex.
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "tools/common/ToolSupport.h"
@@ -40,7 +45,8 @@ int Usage()
     std::fputs("usage: ctlprobe edge EDGE FLAGS L T R B\n"
                "       ctlprobe hit STYLE W H X Y\n"
                "       ctlprobe types\n"
-               "       ctlprobe list ROWS ROWH HEIGHT\n",
+               "       ctlprobe list ROWS ROWH HEIGHT\n"
+               "       ctlprobe menu ITEMS ITEMH\n",
                stderr);
     return 2;
 }
@@ -165,6 +171,46 @@ int List(const int32_t* n)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Items of a fixed size, so the layout needs no font.
+class CProbeMenuItems : public CMenu::CMenuItemFactory
+{
+public:
+    explicit CProbeMenuItems(int32_t height) : m_height(height) {}
+    CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+
+private:
+    class CItem : public CMenu::CMenuItem
+    {
+    public:
+        CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int Menu(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeMenuItems items(n[1]);
+    Engine::ref_ptr<CMenu> menu(new CMenu);
+    menu->SetItemFactory(&items);
+    menu->CreatePopup(&manager, manager.GetDesktop().get_raw());
+    for (int32_t i = 0; i < n[0]; ++i)
+        menu->AddItem("", i);
+    menu->ShowAt(nullptr, 0, 0);
+    int first = 0;
+    while (first < menu->GetItemCount() && menu->GetItem(first)->GetRect().left == menu->GetItem(0)->GetRect().left)
+        ++first;
+    std::printf("columns %d first %d box %d\n", int(menu->GetColumnCount()), first,
+                int(menu->GetBoxRect().GetHeight()));
+    menu->Close(false);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,6 +241,13 @@ int main(int argc, char** argv)
             numbers[1] < 0 || numbers[2] < 0)
             return Usage();
         return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
+    }
+    if (std::strcmp(command, "menu") == 0) {
+        int32_t numbers[2];
+        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[1] > 100000)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
     }
     return Usage();
 }
