@@ -9,6 +9,7 @@
 #include "engine/controls/Edit.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Menu.h"
+#include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
 #include "engine/controls/Static.h"
 #include "engine/reflection/Reflector.h"
@@ -61,13 +62,21 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x68000000))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The progress bar's row comes here.
+    Reflect<CProgressBar>("Engine::Controls::CProgressBar")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x60000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
     Reflect<CButton>("Engine::Controls::CButton")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x68000008))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The screen fade control's row comes here.
+    Reflect<CScreenFadeControl>("Engine::Controls::CScreenFadeControl")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x21000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
     Reflect<CDesktop>("Engine::Controls::CDesktop")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x00000000))

@@ -5,6 +5,8 @@
 //   ctlprobe types
 //   ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...
 //   ctlprobe slider MIN MAX TRACK pos P|offset O
+//   ctlprobe progress MIN MAX VALUE WIDTH
+//   ctlprobe fade DURATION STEP
 //   ctlprobe list ROWS ROWH HEIGHT
 //   ctlprobe menu ITEMS ITEMH
 //
@@ -22,6 +24,9 @@
 // slider: a horizontal slider whose track is TRACK pixels, starting at the
 // minimum, set to the position or thumb offset; prints the thumb offset or
 // the position that follows.
+// progress: the filled width of a bar of the width.
+// fade: a screen fade of the duration (seconds) fades out, updated by the
+// step until it stops; prints "steps N events E amount A".
 // list: the scroll range of a list of ROWS rows ROWH pixels high in a client
 // HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
 // menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
@@ -34,6 +39,7 @@
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/Edit.h"
+#include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Menu.h"
@@ -60,6 +66,8 @@ int Usage()
                "       ctlprobe types\n"
                "       ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...\n"
                "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
+               "       ctlprobe progress MIN MAX VALUE WIDTH\n"
+               "       ctlprobe fade DURATION STEP\n"
                "       ctlprobe list ROWS ROWH HEIGHT\n"
                "       ctlprobe menu ITEMS ITEMH\n",
                stderr);
@@ -239,87 +247,142 @@ int Slider(const int32_t* n, bool byOffset)
         slider->ApplyPos(n[3]);
         std::printf("%d\n", int(slider->GetThumbOffset()));
     }
-    // Rows of a fixed height, so the layout needs no font.
-    class CProbeListItems : public CList::CListItemFactory
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Progress(const int32_t* n)
+{
+    Engine::ref_ptr<CProgressBar> bar(new CProgressBar);
+    bar->SetRange(n[0], n[1]);
+    bar->SetValue(n[2]);
+    std::printf("%d\n", int(bar->GetFilledWidth(n[3])));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+class CCountingHandler : public CControlEventHandler
+{
+public:
+    explicit CCountingHandler(int* count) : m_count(count) {}
+    bool Handle(Engine::ref_ptr<CBaseControl>, CEventControlParams&) override
     {
-    public:
-        explicit CProbeListItems(int32_t height) : m_height(height) {}
-        CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
-        CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
-        {
-            return new CList::CListSubItem(row->GetOwner());
-        }
-
-    private:
-        class CItem : public CList::CListItem
-        {
-        public:
-            CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
-            Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
-
-        private:
-            int32_t m_height;
-        };
-        int32_t m_height;
-    };
-
-    int List(const int32_t* n)
-    {
-        CControlsManager manager(nullptr);
-        manager.Init(nullptr);
-        CProbeListItems items(n[1]);
-        Engine::ref_ptr<CList> list(new CList);
-        list->SetItemFactory(&items);
-        list->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, n[2], "", 0x68000000, 0);
-        for (int32_t i = 0; i < n[0]; ++i)
-            list->AddItem("", i, 0);
-        if (list->IsScrollBarShown())
-            std::printf("0 %d\n", int(list->GetScrollMax()));
-        else
-            std::printf("hidden\n");
-        list->Close();
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        ++*m_count;
+        return true;
     }
 
-    // Items of a fixed size, so the layout needs no font.
-    class CProbeMenuItems : public CMenu::CMenuItemFactory
+private:
+    int* m_count;
+};
+
+int Fade(double duration, double step)
+{
+    // A fade that cannot end within this many updates is reported as it stands.
+    constexpr int kMaxSteps = 1000000;
+    Engine::ref_ptr<CScreenFadeControl> fade(new CScreenFadeControl);
+    fade->SetFadeDuration(float(duration));
+    int events = 0;
+    fade->GetFinishedEvent().Add(std::make_unique<CCountingHandler>(&events));
+    fade->RequestFadeOut();
+    int steps = 0;
+    double time = 0;
+    do {
+        time += step;
+        fade->Update(time, step);
+        ++steps;
+    } while (fade->IsRunning() && steps < kMaxSteps);
+    std::printf("steps %d events %d amount %g\n", steps, events, fade->GetFadeAmount());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// A finite number above zero.
+bool ParsePositive(const char* text, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && value > 0 && value < 1e9;
+}
+
+// Rows of a fixed height, so the layout needs no font.
+class CProbeListItems : public CList::CListItemFactory
+{
+public:
+    explicit CProbeListItems(int32_t height) : m_height(height) {}
+    CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
+    CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
+    {
+        return new CList::CListSubItem(row->GetOwner());
+    }
+
+private:
+    class CItem : public CList::CListItem
     {
     public:
-        explicit CProbeMenuItems(int32_t height) : m_height(height) {}
-        CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+        CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
 
     private:
-        class CItem : public CMenu::CMenuItem
-        {
-        public:
-            CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
-            Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
-
-        private:
-            int32_t m_height;
-        };
         int32_t m_height;
     };
+    int32_t m_height;
+};
 
-    int Menu(const int32_t* n)
+int List(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeListItems items(n[1]);
+    Engine::ref_ptr<CList> list(new CList);
+    list->SetItemFactory(&items);
+    list->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, n[2], "", 0x68000000, 0);
+    for (int32_t i = 0; i < n[0]; ++i)
+        list->AddItem("", i, 0);
+    if (list->IsScrollBarShown())
+        std::printf("0 %d\n", int(list->GetScrollMax()));
+    else
+        std::printf("hidden\n");
+    list->Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Items of a fixed size, so the layout needs no font.
+class CProbeMenuItems : public CMenu::CMenuItemFactory
+{
+public:
+    explicit CProbeMenuItems(int32_t height) : m_height(height) {}
+    CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+
+private:
+    class CItem : public CMenu::CMenuItem
     {
-        CControlsManager manager(nullptr);
-        manager.Init(nullptr);
-        CProbeMenuItems items(n[1]);
-        Engine::ref_ptr<CMenu> menu(new CMenu);
-        menu->SetItemFactory(&items);
-        menu->CreatePopup(&manager, manager.GetDesktop().get_raw());
-        for (int32_t i = 0; i < n[0]; ++i)
-            menu->AddItem("", i);
-        menu->ShowAt(nullptr, 0, 0);
-        int first = 0;
-        while (first < menu->GetItemCount() && menu->GetItem(first)->GetRect().left == menu->GetItem(0)->GetRect().left)
-            ++first;
-        std::printf("columns %d first %d box %d\n", int(menu->GetColumnCount()), first,
-                    int(menu->GetBoxRect().GetHeight()));
-        menu->Close(false);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    public:
+        CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int Menu(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeMenuItems items(n[1]);
+    Engine::ref_ptr<CMenu> menu(new CMenu);
+    menu->SetItemFactory(&items);
+    menu->CreatePopup(&manager, manager.GetDesktop().get_raw());
+    for (int32_t i = 0; i < n[0]; ++i)
+        menu->AddItem("", i);
+    menu->ShowAt(nullptr, 0, 0);
+    int first = 0;
+    while (first < menu->GetItemCount() && menu->GetItem(first)->GetRect().left == menu->GetItem(0)->GetRect().left)
+        ++first;
+    std::printf("columns %d first %d box %d\n", int(menu->GetColumnCount()), first,
+                int(menu->GetBoxRect().GetHeight()));
+    menu->Close(false);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -358,19 +421,32 @@ int main(int argc, char** argv)
             numbers[2] < 0)
             return Usage();
         return Tools::RunGuarded("ctlprobe", [&] { return Slider(numbers, byOffset); });
-        if (std::strcmp(command, "list") == 0) {
-            int32_t numbers[3];
-            if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
-                numbers[1] < 0 || numbers[2] < 0)
-                return Usage();
-            return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
-        }
-        if (std::strcmp(command, "menu") == 0) {
-            int32_t numbers[2];
-            if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
-                numbers[1] < 0 || numbers[1] > 100000)
-                return Usage();
-            return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
-        }
-        return Usage();
     }
+    if (std::strcmp(command, "progress") == 0) {
+        int32_t numbers[4];
+        if (argc != 6 || !ParseNumbers(argv + 2, 4, numbers))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Progress(numbers); });
+    }
+    if (std::strcmp(command, "fade") == 0) {
+        double duration = 0, step = 0;
+        if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Fade(duration, step); });
+    }
+    if (std::strcmp(command, "list") == 0) {
+        int32_t numbers[3];
+        if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
+    }
+    if (std::strcmp(command, "menu") == 0) {
+        int32_t numbers[2];
+        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[1] > 100000)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
+    }
+    return Usage();
+}

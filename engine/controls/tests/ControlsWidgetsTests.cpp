@@ -1,13 +1,16 @@
-// The static, the edit with its clipboard, and the slider, driven through
-// the manager as the player drives them.
+// The static, the edit with its clipboard, the slider, the progress bar
+// and the screen fade, driven through the manager as the player drives them.
 #include "ControlsFixture.h"
 
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/Dialog.h"
 #include "engine/controls/Edit.h"
+#include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
 #include "engine/controls/Static.h"
 #include "engine/graphics/Font.h"
+#include "engine/resources/PlaceObject.h"
+#include "sdk/place/PlainFactory.h"
 #include "testsupport/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +389,130 @@ TEST_F(ControlsWidgetsSlider, HeldArrowButtonsStepAtOnceAfterTheDelayThenEveryIn
 
     vertical->MoveWindow(CRect(400, 100, 420, 148));
     EXPECT_EQ(vertical->GetButton(1)->GetWindowRect(), CRect(2, 32, 18, 48));
+}
+
+// --- progress bar and screen fade -----------------------------------------------------------------
+
+TEST_F(ControlsWidgets, AProgressBarCutsItsFramesAtTheFilledWidth)
+{
+    Graphics::Testing::CFakeSpriteRecord record;
+    record.frames = {{200, 20, {Graphics::Testing::WholePiece(200, 20, 0)}},
+                     {200, 20, {Graphics::Testing::WholePiece(200, 20, 0)}}};
+    ref_ptr<Graphics::Testing::CFakeSpriteFile> file(new Graphics::Testing::CFakeSpriteFile);
+    file->textures.push_back(Graphics::Testing::MakeTexture(256, 32));
+    PlaceSDK::CPlainPlaceDocument document;
+    PlaceSDK::CPlaceLayer* layer = document.factory.CreateLayer(&document.doc);
+    document.factory.AddLayer(&document.doc, layer);
+    PlaceSDK::CPlaceSpriteObject* object = document.factory.CreateSpriteObject(&document.doc);
+    document.factory.AddToLayer(layer, object);
+    object->SetKind(PlaceSDK::kKindSprite);
+    object->m_pRect->size = Geometry::CVector3(200, 20, 0);
+    object->m_pRect->anchor = Geometry::CVector3(0, 0, 0);
+    Graphics::PlaceFile::CPlaceSpriteObject place(nullptr, object);
+    place.SetAnimSprite(new Graphics::CAnimSprite(file.get_raw(), &record));
+
+    auto dialog = MakeDialog(CRect(0, 0, 400, 300));
+    ref_ptr<CProgressBar> bar(new CProgressBar);
+    bar->CreateFromPlace(&manager, dialog.get_raw(), &place, nullptr, "", kChild, 1);
+    ASSERT_EQ(bar->GetClientRect().GetWidth(), 200);
+    bar->SetValue(30);
+    const struct
+    {
+        int frames;
+        int32_t minimum, maximum;
+        std::vector<std::pair<float, float>> sections; // x, source width
+        int flags;
+    } cases[] = {
+        {2, 0, 100, {{0, 60}, {60, 140}}, Graphics::SPRITE_WRAP_X | Graphics::SPRITE_WRAP_Y},
+        {2, 5, 5, {{0, 200}, {200, 0}}, Graphics::SPRITE_WRAP_X | Graphics::SPRITE_WRAP_Y},
+        {1, 0, 100, {{0, 60}}, Graphics::SPRITE_BLEND_ALPHA},
+        {3, 0, 100, {}, 0},
+    };
+    for (const auto& c : cases) {
+        record.frames.resize(size_t(c.frames), record.frames[0]);
+        bar->SetRange(c.minimum, c.maximum);
+        drawing->sprites.clear();
+        manager.Draw(nullptr, nullptr);
+        ASSERT_EQ(drawing->sprites.size(), c.sections.size()) << c.frames;
+        for (size_t i = 0; i < c.sections.size(); ++i) {
+            const SRecordedSprite& s = drawing->sprites[i];
+            EXPECT_EQ(s.x, c.sections[i].first);
+            EXPECT_EQ(s.sourceWidth, c.sections[i].second);
+            EXPECT_EQ(s.sourceHeight, 20);
+            EXPECT_EQ(s.flags, c.flags);
+        }
+    }
+    dialog->Close();
+}
+
+class CCountingHandler : public CControlEventHandler
+{
+public:
+    explicit CCountingHandler(int* count) : m_count(count) {}
+    bool Handle(ref_ptr<CBaseControl>, CEventControlParams&) override { return ++*m_count, true; }
+
+private:
+    int* m_count;
+};
+
+TEST_F(ControlsWidgets, AFadeEndsOnceAndStopFreezesIt)
+{
+    ref_ptr<CScreenFadeControl> fade(new CScreenFadeControl);
+    int finished = 0;
+    fade->GetFinishedEvent().Add(std::make_unique<CCountingHandler>(&finished));
+    fade->SetFadeDuration(1.0f);
+    fade->SetFadeAmount(1.0);
+    fade->RequestFadeIn();
+    fade->Update(0, 0.5);
+    EXPECT_TRUE(fade->IsRunning());
+    EXPECT_DOUBLE_EQ(fade->GetFadeAmount(), 0.5);
+    fade->Update(0, 0.5); // exactly 0.0 is not past the end
+    EXPECT_TRUE(fade->IsRunning());
+    fade->Update(0, 0.5);
+    EXPECT_FALSE(fade->IsRunning());
+    EXPECT_EQ(fade->GetFadeAmount(), 0.0);
+    fade->Update(0, 0.5);
+    EXPECT_EQ(finished, 1);
+
+    fade->RequestFadeOut();
+    fade->Update(0, 0.25);
+    fade->StopFade();
+    fade->Update(0, 0.25);
+    fade->Update(0, 0.25);
+    EXPECT_FALSE(fade->IsRunning());
+    EXPECT_DOUBLE_EQ(fade->GetFadeAmount(), 0.25);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ControlsWidgets, TheFadeDrawsABlackQuadOverTheDesktopFromAlphaOneThousandth)
+{
+    ref_ptr<CScreenFadeControl> fade(new CScreenFadeControl);
+    fade->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 800, 600, "", 0x21000000, 0);
+    const struct
+    {
+        double amount;
+        float fadeIn, fadeOut;
+        bool drawn;
+        uint32_t color;
+    } cases[] = {
+        {0.0, 0.0f, 1.0f, false, 0},         {0.0009, 0.0f, 1.0f, false, 0},      {0.5, 0.0f, 1.0f, true, 0x7f000000},
+        {1.0, 0.0f, 1.0f, true, 0xff000000}, {0.5, 0.2f, 0.6f, true, 0x66000000}, {1.0, 0.2f, 0.0005f, false, 0},
+    };
+    for (const auto& c : cases) {
+        fade->SetFadeAmount(c.amount);
+        fade->SetFadeAlphas(c.fadeIn, c.fadeOut);
+        drawing->sprites.clear();
+        manager.Draw(nullptr, nullptr);
+        ASSERT_EQ(drawing->sprites.size(), c.drawn ? 1u : 0u) << c.amount;
+        if (!c.drawn)
+            continue;
+        const SRecordedSprite& quad = drawing->sprites[0];
+        EXPECT_EQ(quad.colors[0], c.color);
+        EXPECT_EQ(quad.x + quad.offsetX, 0);
+        EXPECT_EQ(quad.scaleX, 800);
+        EXPECT_EQ(quad.scaleY, 600);
+    }
+    fade->Close();
 }
 
 } // namespace
