@@ -2,10 +2,13 @@
 // each with its base, its default style and, when it can be made by name,
 // its constructor.
 #include "engine/controls/Button.h"
+#include "engine/controls/ComboBox.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
 #include "engine/controls/Edit.h"
+#include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
 #include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
 #include "engine/controls/Static.h"
@@ -34,7 +37,21 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x68000000))
         .Base<CEditBase>()
         .Ctor<>();
-    // The list's, combo box's and menu's rows come here, in this order.
+    Reflect<CList>("Engine::Controls::CList")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CComboBox>("Engine::Controls::CComboBox")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CMenu>("Engine::Controls::CMenu")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
     Reflect<CStatic>("Engine::Controls::CStatic")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x60000000))

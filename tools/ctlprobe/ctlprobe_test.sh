@@ -99,20 +99,20 @@ expect_line $'Engine::Controls::CBaseControl\tstyle=-\tconstructors=0'
 expect_line $'Engine::Controls::CDialog\tstyle=0x00000000\tconstructors=1'
 expect_line $'Engine::Controls::CEditBase\tstyle=-\tconstructors=0'
 expect_line $'Engine::Controls::CEdit\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CList\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CComboBox\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CMenu\tstyle=0x68000000\tconstructors=1'
 expect_line $'Engine::Controls::CStatic\tstyle=0x60000000\tconstructors=1'
 expect_line $'Engine::Controls::CSlider\tstyle=0x68000000\tconstructors=1'
 expect_line $'Engine::Controls::CProgressBar\tstyle=0x60000000\tconstructors=1'
 expect_line $'Engine::Controls::CButton\tstyle=0x68000008\tconstructors=1'
 expect_line $'Engine::Controls::CScreenFadeControl\tstyle=0x21000000\tconstructors=1'
-# The names in the table's order; the list's, combo box's and menu's rows
-# are checked in their places when they are registered.
+# All fourteen names in the table's order.
 order=(CControlsDrawing::CFrameControlDrawingFlags CBaseControl CDialog CEditBase CEdit CList CComboBox CMenu CStatic
     CSlider CProgressBar CButton CScreenFadeControl CDesktop)
 expected_order=""
 for name in "${order[@]}"; do
-    if grep -q "^Engine::Controls::$name"$'\t' <<<"$types"; then
-        expected_order+="Engine::Controls::$name"$'\n'
-    fi
+    expected_order+="Engine::Controls::$name"$'\n'
 done
 if [ "$(cut -f 1 <<<"$types")" != "${expected_order%$'\n'}" ] ||
     [ "$(head -n 1 <<<"$types" | cut -f 1)" != "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags" ] ||
@@ -121,12 +121,23 @@ if [ "$(cut -f 1 <<<"$types")" != "${expected_order%$'\n'}" ] ||
     echo "$types" >&2
     failures=$((failures + 1))
 fi
+# A list's scroll range: rows that end exactly at the bottom do not count as fitting.
+expect '0 6' list 10 20 100
+expect hidden list 3 20 100
+expect '0 1' list 5 20 100
+expect hidden list 0 20 100
+# A menu's columns: the item that passes 592 pixels ends the first column
+# and is left out of the box height.
+expect 'columns 2 first 25 box 584' menu 30 24
+expect 'columns 1 first 10 box 248' menu 10 24
+expect 'columns 1 first 0 box 0' menu 0 24
 # Bad arguments: usage and exit 2.
 for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
             "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
             "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
             "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
-            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra"; do
+            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra" \
+            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
     status=0
     "$probe" $args >/dev/null 2>&1 || status=$?
     if [ "$status" != 2 ]; then

@@ -8,6 +8,8 @@
 //   ctlprobe progress MIN MAX VALUE WIDTH
 //   ctlprobe fade DURATION STEP
 //   ctlprobe dialog
+//   ctlprobe list ROWS ROWH HEIGHT
+//   ctlprobe menu ITEMS ITEMH
 //
 // edge: DrawEdge with the default colours on the rectangle, through a
 // recording drawing context; one line per queued quad, "x y w h aabbggrr".
@@ -32,6 +34,11 @@
 // "created <class> id=<id>" per control in creation order and the focus,
 // then sends Enter, Tab, Tab and Shift+Tab through the manager, each key
 // event in a frame of its own, and prints the commands and the focus.
+// list: the scroll range of a list of ROWS rows ROWH pixels high in a client
+// HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
+// menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
+// (0, 0): "columns C first N box H", N the items of the first column and H
+// the box height.
 // Numbers are decimal or 0x hex.
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/Button.h"
@@ -51,6 +58,8 @@
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
 #include "engine/reflection/Reflector.h"
+#include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/resources/PlaceFile.h"
@@ -80,7 +89,9 @@ int Usage()
                "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
                "       ctlprobe progress MIN MAX VALUE WIDTH\n"
                "       ctlprobe fade DURATION STEP\n"
-               "       ctlprobe dialog\n",
+               "       ctlprobe dialog\n"
+               "       ctlprobe list ROWS ROWH HEIGHT\n"
+               "       ctlprobe menu ITEMS ITEMH\n",
                stderr);
     return 2;
 }
@@ -453,6 +464,88 @@ int Dialog()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Rows of a fixed height, so the layout needs no font.
+class CProbeListItems : public CList::CListItemFactory
+{
+public:
+    explicit CProbeListItems(int32_t height) : m_height(height) {}
+    CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
+    CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
+    {
+        return new CList::CListSubItem(row->GetOwner());
+    }
+
+private:
+    class CItem : public CList::CListItem
+    {
+    public:
+        CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int List(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeListItems items(n[1]);
+    Engine::ref_ptr<CList> list(new CList);
+    list->SetItemFactory(&items);
+    list->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, n[2], "", 0x68000000, 0);
+    for (int32_t i = 0; i < n[0]; ++i)
+        list->AddItem("", i, 0);
+    if (list->IsScrollBarShown())
+        std::printf("0 %d\n", int(list->GetScrollMax()));
+    else
+        std::printf("hidden\n");
+    list->Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Items of a fixed size, so the layout needs no font.
+class CProbeMenuItems : public CMenu::CMenuItemFactory
+{
+public:
+    explicit CProbeMenuItems(int32_t height) : m_height(height) {}
+    CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+
+private:
+    class CItem : public CMenu::CMenuItem
+    {
+    public:
+        CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int Menu(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeMenuItems items(n[1]);
+    Engine::ref_ptr<CMenu> menu(new CMenu);
+    menu->SetItemFactory(&items);
+    menu->CreatePopup(&manager, manager.GetDesktop().get_raw());
+    for (int32_t i = 0; i < n[0]; ++i)
+        menu->AddItem("", i);
+    menu->ShowAt(nullptr, 0, 0);
+    int first = 0;
+    while (first < menu->GetItemCount() && menu->GetItem(first)->GetRect().left == menu->GetItem(0)->GetRect().left)
+        ++first;
+    std::printf("columns %d first %d box %d\n", int(menu->GetColumnCount()), first,
+                int(menu->GetBoxRect().GetHeight()));
+    menu->Close(false);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -507,6 +600,20 @@ int main(int argc, char** argv)
         if (argc != 2)
             return Usage();
         return Tools::RunGuarded("ctlprobe", Dialog);
+    }
+    if (std::strcmp(command, "list") == 0) {
+        int32_t numbers[3];
+        if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
+    }
+    if (std::strcmp(command, "menu") == 0) {
+        int32_t numbers[2];
+        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[1] > 100000)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
     }
     return Usage();
 }
