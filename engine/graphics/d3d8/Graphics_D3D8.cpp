@@ -12,6 +12,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
+#include "engine/graphics/d3d8/Direct3DDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,11 @@ void ShiftStopwatch(uint64_t since)
 }
 
 } // namespace
+
+CGraphics* CreateGraphics_D3D8(Input::CInputState* windowRecord)
+{
+    return new CGraphics_D3D8(windowRecord);
+}
 
 uint32_t CGraphics_D3D8::GetFVF(uint32_t format)
 {
