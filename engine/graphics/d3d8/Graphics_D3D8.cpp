@@ -259,6 +259,10 @@ bool CGraphics_D3D8::CreateDevice()
         }
         Log().WriteLine("Available Texture Memory : %d", int(m_device->GetAvailableTextureMem()));
     }
+    {
+        CLogSection section("Determining Offsets");
+        DetermineOffsets();
+    }
     SetupTextureFormats();
 
     bool ok = !m_checkDriver || CheckDriver();
@@ -279,6 +283,128 @@ bool CGraphics_D3D8::CreateDevice()
     if (!ok)
         ReleaseDevice();
     return ok;
+}
+
+void CGraphics_D3D8::DetermineOffsets()
+{
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DVertexBuffer8* quad = nullptr;
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    auto release = [&] {
+        SafeRelease(surface);
+        SafeRelease(texture);
+        SafeRelease(quad);
+        SafeRelease(backBuffer);
+    };
+    auto fail = [&](const char* step) {
+        Log().WriteLine("CGraphics_D3D8::DetermineOffsets() : %s : FAILED", step);
+        release();
+    };
+    if (Failed(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+        return fail("GetBackBuffer(...)");
+    if (Failed(m_device->CreateVertexBuffer(112, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0x144, D3DPOOL_DEFAULT, &quad)))
+        return fail("CreateVertexBuffer(...)");
+    const D3DFORMAT format = m_presentParameters.BackBufferFormat;
+    if (Failed(m_device->CreateTexture(16, 16, 1, 0, format, D3DPOOL_MANAGED, &texture)) ||
+        Failed(texture->GetSurfaceLevel(0, &surface)))
+        return fail("CreateTexture(...)");
+    const int depth = format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8 ? 32 : 16;
+    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+    struct SVertex
+    {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+    };
+    static_assert(sizeof(SVertex) == 28, "the quad's vertices are sprite vertices");
+    bool found = false;
+    for (int k = 0; k < 4; ++k) {
+        const float b = 0.5f * float(k % 2 - 1), t = 0.5f * float(k / 2 - 1);
+        uint8_t* data = nullptr;
+        if (Failed(quad->Lock(0, 112, &data, D3DLOCK_DISCARD)) || !data)
+            return fail("Vertex Buffer Lock(...)");
+        const float u = t / 16;
+        const SVertex strip[4] = {{b, b, 0, 1, 0xFFFFFFFFu, u, u},
+                                  {b + 16, b, 0, 1, 0xFFFFFFFFu, 1 + u, u},
+                                  {b, b + 16, 0, 1, 0xFFFFFFFFu, u, 1 + u},
+                                  {b + 16, b + 16, 0, 1, 0xFFFFFFFFu, 1 + u, 1 + u}};
+        std::memcpy(data, strip, sizeof(strip));
+        quad->Unlock();
+
+        D3DLOCKED_RECT locked;
+        if (Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.pBits)
+            return fail("LockRect(...)");
+        auto texel = [&locked, depth](int x, int y) {
+            return static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * (depth / 8);
+        };
+        for (int y = 0; y < 16; ++y)
+            std::memset(texel(0, y), 0, size_t(16 * depth / 8));
+        if (depth == 32) {
+            const uint32_t full = 0x000000FF, half = 0x00000080;
+            std::memcpy(texel(0, 0), &full, 4);
+            std::memcpy(texel(1, 1), &half, 4);
+        } else {
+            const uint16_t full = 0x001F, half = 0x0010;
+            std::memcpy(texel(0, 0), &full, 2);
+            std::memcpy(texel(1, 1), &half, 2);
+        }
+        texture->UnlockRect(0);
+
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0);
+        m_device->BeginScene();
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        m_device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        m_device->SetVertexShader(0x144);
+        m_device->SetStreamSource(0, quad, sizeof(SVertex));
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        m_device->SetTexture(0, nullptr);
+        m_device->EndScene();
+
+        const RECT corner{0, 0, 16, 16};
+        const POINT origin{0, 0};
+        if (Failed(m_device->CopyRects(backBuffer, &corner, 1, surface, &origin)))
+            return fail("CopyRects(...)");
+        if (Failed(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits)
+            return fail("LockRect(...)");
+        auto blue = [&](int x, int y) -> uint32_t {
+            if (depth == 32) {
+                uint32_t v = 0;
+                std::memcpy(&v, texel(x, y), 4);
+                return v & 0xFFFF;
+            }
+            uint16_t v = 0;
+            std::memcpy(&v, texel(x, y), 2);
+            return uint32_t((v & 0x1F) * 8 | ((v >> 5) & 0x3F));
+        };
+        const uint32_t t00 = blue(0, 0), t10 = blue(1, 0), t01 = blue(0, 1), t11 = blue(1, 1);
+        texture->UnlockRect(0);
+        Log().WriteLine("BufferOffset = (%.1f, %.1f), TextureOffset = (%.1f, %.1f)", double(b), double(b), double(t),
+                        double(t));
+        Log().WriteLine("    [%04x, %04x]", t00, t10);
+        Log().WriteLine("    [%04x, %04x]", t01, t11);
+        const uint32_t full = depth == 32 ? 255 : 248;
+        if (!found && t00 == full && t10 == 0 && t01 == 0 && t11 == 128) {
+            found = true;
+            m_bufferOffsetX = m_bufferOffsetY = b;
+            m_textureOffsetX = m_textureOffsetY = t;
+        }
+    }
+    release();
+    if (found)
+        Log().WriteLine("Optimal Offsets Found : BufferOffset = (%.1f, %.1f), TextureOffset = (%.1f, %.1f)",
+                        double(m_bufferOffsetX), double(m_bufferOffsetY), double(m_textureOffsetX),
+                        double(m_textureOffsetY));
+    else
+        Log().WriteLine("No Optimal Offsets Found");
 }
 
 void CGraphics_D3D8::SetupTextureFormats()

@@ -89,6 +89,9 @@ public:
     // failure and answers false.
     bool CheckDriver();
     bool TestD3D();
+    // Finds how the device maps pixels and texels by drawing a textured
+    // quad at four candidate offsets; the first exact one is kept.
+    void DetermineOffsets();
     // Full-screen letterbox: the whole back buffer black, presented, twice.
     void BlackenLetterbox();
 

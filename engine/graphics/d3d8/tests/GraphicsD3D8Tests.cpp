@@ -84,6 +84,45 @@ TEST_F(D3D8Renderer, CreatesTheDeviceRegistersTheAcceptedFormatsAndPassesItsTest
     EXPECT_TRUE(Logged("m_pd3d->Release() : 0"));
 }
 
+TEST_F(D3D8Renderer, TheFirstOffsetCandidateThatReproducesTheTexelsIsKept)
+{
+    // From the second candidate on, the device "draws" the texels exactly.
+    int copies = 0;
+    Script().onCopyRects = [&copies](IDirect3DSurface8*, IDirect3DSurface8* destination) {
+        if (copies++ == 0)
+            return;
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(destination->LockRect(&locked, nullptr, 0), D3D_OK);
+        auto* row0 = static_cast<uint32_t*>(locked.pBits);
+        auto* row1 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + locked.Pitch);
+        row0[0] = 0xFF, row0[1] = 0, row1[0] = 0, row1[1] = 0x80;
+        destination->UnlockRect();
+    };
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(copies, 4); // every candidate is tried and logged
+    float x = 1, y = 1;
+    graphics.GetBufferOffset(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    graphics.GetTextureOffset(x, y);
+    EXPECT_EQ(x, -0.5f);
+    EXPECT_TRUE(Logged("BufferOffset = (-0.5, -0.5), TextureOffset = (-0.5, -0.5)"));
+    EXPECT_TRUE(Logged("BufferOffset = (0.0, 0.0), TextureOffset = (0.0, 0.0)"));
+    EXPECT_TRUE(Logged("Optimal Offsets Found : BufferOffset = (0.0, 0.0), TextureOffset = (-0.5, -0.5)"));
+}
+
+TEST_F(D3D8Renderer, WithoutAnExactCandidateTheDefaultOffsetsStay)
+{
+    ASSERT_TRUE(Create());
+    float x = 0, y = 0;
+    graphics.GetBufferOffset(x, y);
+    EXPECT_EQ(x, -0.5f);
+    graphics.GetTextureOffset(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_TRUE(Logged("    [ff00, ff00]")); // the green clear, read back
+    EXPECT_TRUE(Logged("No Optimal Offsets Found"));
+}
+
 TEST_F(D3D8Renderer, HardwareVertexProcessingRefusedFallsBackToSoftware)
 {
     Script().FailNext("CreateDevice", D3DERR_NOTAVAILABLE);
