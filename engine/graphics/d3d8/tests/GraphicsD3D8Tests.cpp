@@ -5,6 +5,7 @@
 #include "engine/core/Stopwatch.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTexture.h"
+#include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "engine/graphics/d3d8/RecordingDevice.h"
@@ -260,6 +261,42 @@ TEST_F(D3D8Renderer, TexturesAreSquarePowersOfTwoAndResampledFirst)
     ref_ptr<CBitmap> empty(new CBitmap);
     params.bitmap = empty;
     EXPECT_THROW(graphics.CreateHardwareTexture(params), CException);
+}
+
+TEST_F(D3D8Renderer, RenderTargetsAreSquareTexturesWithTheirOwnViewport)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CRenderTarget> target = graphics.CreateRenderTarget(300, 200);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(Script().Calls("CreateTexture").back(), "CreateTexture(512, 512, 1, 0x00000001, 0x00000016, 0)");
+    EXPECT_FLOAT_EQ(target->GetRightU(), 300.0f / 512);
+    EXPECT_FLOAT_EQ(target->GetBottomV(), 200.0f / 512);
+    Script().log.clear();
+    graphics.SetRenderTarget(target.get_raw());
+    graphics.SetRenderTarget(target.get_raw()); // already current: nothing
+    graphics.SetRenderTarget(graphics.GetDefaultRenderTarget().get_raw());
+    EXPECT_EQ(Script().Calls("SetViewport"),
+              (std::vector<std::string>{"SetViewport(0, 0, 300, 200, 0, 1)", "SetViewport(0, 0, 800, 600, 0, 1)"}));
+    EXPECT_EQ(Script().Calls("SetRenderTarget").back(), "SetRenderTarget(backbuffer, null)");
+}
+
+TEST_F(D3D8Renderer, TheDeviceCursorServesFullScreenOnly)
+{
+    ASSERT_TRUE(Create());
+    Script().log.clear();
+    graphics.SetCursorPosition(10, 20);
+    EXPECT_TRUE(Script().Calls("SetCursorPosition").empty());
+
+    CVideoMode full = graphics.GetVideoMode();
+    full.fullScreen = true;
+    ASSERT_TRUE(graphics.ChangeVideoMode(full));
+    Script().log.clear();
+    graphics.ShowCursor(true, false, 1);
+    EXPECT_EQ(Script().Calls("CreateImageSurface"), std::vector<std::string>{"CreateImageSurface(16, 16, 21)"});
+    ASSERT_EQ(Script().Calls("SetCursorProperties").size(), 1u);
+    EXPECT_EQ(Script().Calls("ShowCursor"), std::vector<std::string>{"ShowCursor(1)"});
+    graphics.SetCursorPosition(10, 20);
+    EXPECT_EQ(Script().Calls("SetCursorPosition"), std::vector<std::string>{"SetCursorPosition(10, 20, 0)"});
 }
 
 // The stopwatch's fake clock, in microseconds.
