@@ -7,9 +7,11 @@
 // its parameterless constructor and, for the controls that carry one, the
 // default style 0x40000000 (the child bit alone), which takes precedence
 // over the engine base's. The table keeps the classes' fixed order: a class
-// not written yet keeps its place as a comment until its row is added.
+// not written yet keeps its place, without a registration, until it is.
 // The engine's control classes come from a library this one links, so they
 // are registered first and every base link is complete from the start.
+#include "game/dialogs/GameClassTable.h"
+
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
 #include "engine/reflection/Reflector.h"
@@ -39,49 +41,62 @@ template <class T, class B, uint32_t Style = kNoOwnStyle> void Register(const ch
 struct SRow
 {
     const char* name;
-    void (*registration)(const char*);
+    void (*registration)(const char*); // null: the class is not written yet
 };
 
+// Adding a class is a one-line edit of its row (and the include of its
+// header above).
 // clang-format off
 const SRow kRows[] = {
-    {"CPuzzleDlg", &Register<CPuzzleDlg, CDialog>},
-    // CPuzzleMessageDlg
-    // CMainMenuDlg
-    // CPuzzleStatic
-    // CGameStatDlg
-    // CContinueMenuDlg
-    // CRulesDlg
-    // COptionsDlg
-    // CEditNameDlg
-    // CPlayersDlg
-    // CGameMenuDlg
-    // CGameMatchHintDlg
-    // CGameHintDlg
-    // CGameLockRemovedHintDlg
-    // CHistoryPagerDlg
-    // CWheelDlg
-    // CPuzzleMessageLettersDlg
-    // CGameWinDlg
-    // CGameReadyDlg
-    // CGameGoDlg
-    // CGameLoseDlg
-    // CGameTopMenuDlg
-    // CPuzzleEdit (style kGameControlStyle)
-    // CPlayersList: reflected base CList, not its direct base CPuzzleList (style kGameControlStyle)
-    {"CPuzzleButton", &Register<CPuzzleButton, CButton, kGameControlStyle>},
-    // CPuzzleVolumeSlider (style kGameControlStyle)
-    // CPuzzleScroll (style kGameControlStyle)
+    {"CPuzzleDlg",               &Register<CPuzzleDlg, CDialog>},
+    {"CPuzzleMessageDlg",        nullptr},
+    {"CMainMenuDlg",             nullptr},
+    {"CPuzzleStatic",            nullptr},
+    {"CGameStatDlg",             nullptr},
+    {"CContinueMenuDlg",         nullptr},
+    {"CRulesDlg",                nullptr},
+    {"COptionsDlg",              nullptr},
+    {"CEditNameDlg",             nullptr},
+    {"CPlayersDlg",              nullptr},
+    {"CGameMenuDlg",             nullptr},
+    {"CGameMatchHintDlg",        nullptr},
+    {"CGameHintDlg",             nullptr},
+    {"CGameLockRemovedHintDlg",  nullptr},
+    {"CHistoryPagerDlg",         nullptr},
+    {"CWheelDlg",                nullptr},
+    {"CPuzzleMessageLettersDlg", nullptr},
+    {"CGameWinDlg",              nullptr},
+    {"CGameReadyDlg",            nullptr},
+    {"CGameGoDlg",               nullptr},
+    {"CGameLoseDlg",             nullptr},
+    {"CGameTopMenuDlg",          nullptr},
+    {"CPuzzleEdit",              nullptr},
+    // The reflected base is the engine's list, not the direct base
+    // CPuzzleList, which is never registered.
+    {"CPlayersList",             nullptr},
+    {"CPuzzleButton",            &Register<CPuzzleButton, CButton, kGameControlStyle>},
+    {"CPuzzleVolumeSlider",      nullptr},
+    {"CPuzzleScroll",            nullptr},
 };
 // clang-format on
 
 void RegisterDialogs()
 {
     for (const SRow& row : kRows)
-        row.registration(row.name);
+        if (row.registration)
+            row.registration(row.name);
 }
 
 const bool s_registered = (RegisterDialogs(), true);
 
 } // namespace
+
+std::vector<SGameClassRow> GetGameClassTable()
+{
+    std::vector<SGameClassRow> table;
+    for (const SRow& row : kRows)
+        table.push_back({row.name, row.registration != nullptr});
+    return table;
+}
 
 } // namespace Game

@@ -9,6 +9,7 @@
 #include "engine/reflection/ReflectionException.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
+#include "game/dialogs/GameClassTable.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/tests/DialogsFixture.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,18 +32,16 @@ using Game::CPuzzleDlg;
 
 namespace {
 
-// The rows written so far, in the table's order.
-const std::vector<std::string> kGameClasses = {"CPuzzleDlg", "CPuzzleButton"};
-
+// The names the registry holds that the table names, in registration order.
 std::vector<std::string> RegisteredGameClasses()
 {
+    std::set<std::string> table;
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable())
+        table.insert(row.name);
     std::vector<std::string> names;
-    for (CTypeInfo* type : GetTypeRegistry().GetRegisteredTypes()) {
-        const std::string name = type->GetFullName();
-        if (name.rfind("Engine::", 0) != 0 && name.find("::") == std::string::npos && name.rfind("CTest", 0) != 0 &&
-            type->IsDerivedFrom(GetType<Engine::Controls::CBaseControl>()))
-            names.push_back(name);
-    }
+    for (CTypeInfo* type : GetTypeRegistry().GetRegisteredTypes())
+        if (table.count(type->GetFullName()))
+            names.push_back(type->GetFullName());
     return names;
 }
 
@@ -52,8 +52,20 @@ class GameRegistry : public GameTest::CDialogsFixture
 
 TEST(GameClasses, AreRegisteredByBareNameInTheTablesOrder)
 {
-    EXPECT_EQ(RegisteredGameClasses(), kGameClasses);
     auto& registry = GetTypeRegistry();
+    std::vector<std::string> registered;
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable()) {
+        CTypeInfo* type = registry.FindType(row.name);
+        EXPECT_EQ(type != nullptr, row.registered) << row.name;
+        if (!type)
+            continue;
+        registered.push_back(row.name);
+        EXPECT_TRUE(type->GetNamespace().empty()) << row.name;
+        EXPECT_TRUE(type->IsDerivedFrom(GetType<Engine::Controls::CBaseControl>())) << row.name;
+        EXPECT_EQ(type->GetConstructors().size(), 1u) << row.name;
+    }
+    EXPECT_EQ(Game::GetGameClassTable().size(), 27u);
+    EXPECT_EQ(RegisteredGameClasses(), registered);
     EXPECT_EQ(registry.FindType("CPuzzleButton"), GetType<CPuzzleButton>());
     EXPECT_EQ(registry.FindType("Engine::Controls::CPuzzleButton"), nullptr);
     EXPECT_EQ(registry.FindType("CPuzzleList"), nullptr);
