@@ -15,8 +15,15 @@
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
 #include "engine/reflection/Reflector.h"
+#include "game/dialogs/GameHintDlg.h"
+#include "game/dialogs/GameLoseDlg.h"
+#include "game/dialogs/GameMenuDlgs.h"
+#include "game/dialogs/GameReadyDlg.h"
+#include "game/dialogs/GameStatDlg.h"
+#include "game/dialogs/GameWinDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/PuzzleMessageLettersDlg.h"
 
 #include <cstdint>
 
@@ -49,27 +56,27 @@ struct SRow
 // clang-format off
 const SRow kRows[] = {
     {"CPuzzleDlg",               &Register<CPuzzleDlg, CDialog>},
-    {"CPuzzleMessageDlg",        nullptr},
+    {"CPuzzleMessageDlg",        &Register<CPuzzleMessageDlg, CDialog>},
     {"CMainMenuDlg",             nullptr},
     {"CPuzzleStatic",            nullptr},
-    {"CGameStatDlg",             nullptr},
+    {"CGameStatDlg",             &Register<CGameStatDlg, CPuzzleDlg>},
     {"CContinueMenuDlg",         nullptr},
     {"CRulesDlg",                nullptr},
     {"COptionsDlg",              nullptr},
     {"CEditNameDlg",             nullptr},
     {"CPlayersDlg",              nullptr},
-    {"CGameMenuDlg",             nullptr},
-    {"CGameMatchHintDlg",        nullptr},
-    {"CGameHintDlg",             nullptr},
-    {"CGameLockRemovedHintDlg",  nullptr},
+    {"CGameMenuDlg",             &Register<CGameMenuDlg, CPuzzleDlg>},
+    {"CGameMatchHintDlg",        &Register<CGameMatchHintDlg, CPuzzleDlg>},
+    {"CGameHintDlg",             &Register<CGameHintDlg, CPuzzleDlg>},
+    {"CGameLockRemovedHintDlg",  &Register<CGameLockRemovedHintDlg, CPuzzleDlg>},
     {"CHistoryPagerDlg",         nullptr},
     {"CWheelDlg",                nullptr},
-    {"CPuzzleMessageLettersDlg", nullptr},
-    {"CGameWinDlg",              nullptr},
-    {"CGameReadyDlg",            nullptr},
-    {"CGameGoDlg",               nullptr},
-    {"CGameLoseDlg",             nullptr},
-    {"CGameTopMenuDlg",          nullptr},
+    {"CPuzzleMessageLettersDlg", &Register<CPuzzleMessageLettersDlg, CPuzzleMessageDlg>},
+    {"CGameWinDlg",              &Register<CGameWinDlg, CPuzzleMessageLettersDlg>},
+    {"CGameReadyDlg",            &Register<CGameReadyDlg, CPuzzleMessageLettersDlg>},
+    {"CGameGoDlg",               &Register<CGameGoDlg, CPuzzleMessageLettersDlg>},
+    {"CGameLoseDlg",             &Register<CGameLoseDlg, CPuzzleMessageLettersDlg>},
+    {"CGameTopMenuDlg",          &Register<CGameTopMenuDlg, CPuzzleDlg>},
     {"CPuzzleEdit",              nullptr},
     // The reflected base is the engine's list, not the direct base
     // CPuzzleList, which is never registered.
