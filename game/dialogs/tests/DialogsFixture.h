@@ -11,6 +11,7 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/core/XMLFile.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/CallbackDrivers.h"
@@ -92,6 +93,7 @@ protected:
         m_places.clear();
         Engine::Graphics::DoneSpriteQueue();
         app.SetSounds(nullptr);
+        app.GetLocaleManager().Unload();
         m_sound.ReleaseSampleManager();
         m_sound.SetDriver(nullptr);
     }
@@ -129,18 +131,40 @@ protected:
     // as its screen would show it (a dialog's default style is hidden).
     ref_ptr<CBaseControl> Build(const std::vector<SDialogObject>& objects)
     {
+        const Engine::Graphics::PlaceFile::CPlaceLayer* layer = MakeLayer(objects);
+        Engine::Controls::CControlsBuilder builder(&manager);
+        ref_ptr<CBaseControl> dialog = builder.CreateControlsFromLayer(layer, manager.GetDesktop().get_raw());
+        m_dialogs.push_back(dialog);
+        if (dialog)
+            dialog->Show();
+        return dialog;
+    }
+
+    // A layer of its own document (kept with the fixture), with the
+    // objects' sprites bound: the letters of a message, say.
+    const Engine::Graphics::PlaceFile::CPlaceLayer* MakeLayer(const std::vector<SDialogObject>& objects)
+    {
         ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> place = WritePlace(objects);
         const Engine::Graphics::PlaceFile::CPlaceLayer* layer = place->GetLayer("dlg");
         for (size_t i = 0; i < objects.size(); ++i)
             if (objects[i].frames > 0)
                 AttachSprite(*layer->GetObjectAt(int(i)), objects[i]);
-        Engine::Controls::CControlsBuilder builder(&manager);
-        ref_ptr<CBaseControl> dialog = builder.CreateControlsFromLayer(layer, manager.GetDesktop().get_raw());
         m_places.push_back(place);
-        m_dialogs.push_back(dialog);
-        if (dialog)
-            dialog->Show();
-        return dialog;
+        return layer;
+    }
+
+    // Loads one locale with the strings and makes it the active one.
+    void UseLocale(const std::string& lang, const std::vector<std::pair<std::string, std::string>>& strings = {})
+    {
+        std::string text = "<root><locale lang=\"" + lang + "\"><strings>";
+        for (const auto& s : strings)
+            text += "<string id=\"" + s.first + "\">" + s.second + "</string>";
+        text += "</strings></locale></root>";
+        Engine::CXMLFile xml;
+        xml.ParseFromMemory(text.data(), text.size());
+        app.GetLocaleManager().Unload();
+        app.GetLocaleManager().LoadFromXML(xml.GetRoot());
+        app.GetLocaleManager().SetActiveLocale(lang.c_str());
     }
 
     // The sprite draws that reached the renderer since the last call.
