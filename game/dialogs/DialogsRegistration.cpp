@@ -23,7 +23,11 @@
 #include "game/dialogs/GameWinDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/PuzzleEdit.h"
+#include "game/dialogs/PuzzleList.h"
 #include "game/dialogs/PuzzleMessageLettersDlg.h"
+#include "game/dialogs/PuzzleStatic.h"
+#include "game/dialogs/PuzzleVolumeSlider.h"
 
 #include <cstdint>
 
@@ -58,7 +62,7 @@ const SRow kRows[] = {
     {"CPuzzleDlg",               &Register<CPuzzleDlg, CDialog>},
     {"CPuzzleMessageDlg",        &Register<CPuzzleMessageDlg, CDialog>},
     {"CMainMenuDlg",             nullptr},
-    {"CPuzzleStatic",            nullptr},
+    {"CPuzzleStatic",            &Register<CPuzzleStatic, CStatic>},
     {"CGameStatDlg",             &Register<CGameStatDlg, CPuzzleDlg>},
     {"CContinueMenuDlg",         nullptr},
     {"CRulesDlg",                nullptr},
@@ -77,13 +81,13 @@ const SRow kRows[] = {
     {"CGameGoDlg",               &Register<CGameGoDlg, CPuzzleMessageLettersDlg>},
     {"CGameLoseDlg",             &Register<CGameLoseDlg, CPuzzleMessageLettersDlg>},
     {"CGameTopMenuDlg",          &Register<CGameTopMenuDlg, CPuzzleDlg>},
-    {"CPuzzleEdit",              nullptr},
+    {"CPuzzleEdit",              &Register<CPuzzleEdit, CEdit, kGameControlStyle>},
     // The reflected base is the engine's list, not the direct base
     // CPuzzleList, which is never registered.
     {"CPlayersList",             nullptr},
     {"CPuzzleButton",            &Register<CPuzzleButton, CButton, kGameControlStyle>},
-    {"CPuzzleVolumeSlider",      nullptr},
-    {"CPuzzleScroll",            nullptr},
+    {"CPuzzleVolumeSlider",      &Register<CPuzzleVolumeSlider, CSlider, kGameControlStyle>},
+    {"CPuzzleScroll",            &Register<CPuzzleScroll, CSlider, kGameControlStyle>},
 };
 // clang-format on
 

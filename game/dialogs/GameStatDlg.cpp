@@ -4,6 +4,7 @@
 #include "engine/sound/Sample.h"
 #include "engine/sound/SamplePlayParams.h"
 #include "game/dialogs/InterfaceSounds.h"
+#include "game/dialogs/PuzzleStatic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,13 @@ bool CGameStatDlg::OnCommand(int32_t id, int32_t /*notification*/)
         return false;
     m_bDone = true;
     return true;
+}
+
+void CGameStatDlg::OnInitDialog()
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* text = dynamic_cast<CPuzzleStatic*>(GetChild(i).get_raw()))
+            text->SetTextColor(0xFFFFFFFFu);
 }
 
 int CGameStatDlg::GetTotal() const

@@ -24,6 +24,7 @@ public:
     ~CGameStatDlg() override;
 
     bool OnCommand(int32_t id, int32_t notification) override;
+    void OnInitDialog() override;
     void Update(double time, double step) override;
     void Draw(Engine::Controls::CDrawContext& context) override;
 

@@ -15,7 +15,7 @@ diff -u "$core" <(head -n "$(wc -l <"$core")" "$out")
 # table's order.
 listed=$(cut -f1 "$out" | grep -Fx -f "$game_table" || true)
 diff -u <(grep -Fx -f <(printf '%s\n' "$listed") "$game_table") <(printf '%s\n' "$listed")
-for name in CPuzzleDlg CPuzzleButton; do
+for name in CPuzzleDlg CPuzzleStatic CPuzzleEdit CPuzzleButton CPuzzleVolumeSlider CPuzzleScroll; do
     if ! grep -qx "$name" <<<"$listed"; then
         echo "reflectprobe list does not show $name" >&2
         exit 1

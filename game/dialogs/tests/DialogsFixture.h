@@ -13,6 +13,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/resources/PlaceFile.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,30 @@ struct SDialogObject
     std::vector<std::pair<std::string, std::string>> strings = {};
     std::vector<std::pair<std::string, int32_t>> ints = {};
     std::vector<std::pair<std::string, bool>> bools = {};
+};
+
+// A font whose glyphs are those of the text, each 10 x 16 pixels.
+struct SFakeFont
+{
+    explicit SFakeFont(const std::u16string& glyphs)
+    {
+        file->textures.push_back(Engine::Graphics::Testing::MakeTexture(64, 64));
+        file->records.push_back(&record);
+        record.name = "font";
+        Engine::CFontDescription description;
+        description.sprite = "font";
+        for (char16_t c : glyphs) {
+            record.frames.push_back({10, 16, {Engine::Graphics::Testing::WholePiece(10, 16, 0)}});
+            Engine::CFontGlyph glyph;
+            glyph.symbol = c;
+            description.glyphs.push_back(glyph);
+        }
+        font = new Engine::Graphics::CFont(nullptr, file.get_raw(), "font", description);
+    }
+
+    Engine::Graphics::Testing::CFakeSpriteRecord record; // outlives the font
+    ref_ptr<Engine::Graphics::Testing::CFakeSpriteFile> file{new Engine::Graphics::Testing::CFakeSpriteFile};
+    ref_ptr<Engine::Graphics::CFont> font;
 };
 
 class CDialogsFixture : public ::testing::Test
@@ -189,15 +215,21 @@ private:
         PlaceSDK::CPlainPlaceDocument d;
         ref_ptr<Engine::Scene::CScene> scene(new Engine::Scene::CScene);
         PlaceSDK::CCustomDocProperty& declared = d.doc.m_descriptions;
-        declared.AddDeclaration("class", PlaceSDK::GetPropertyType<Engine::CString>());
-        declared.AddDeclaration("id", PlaceSDK::GetPropertyType<int32_t>());
+        // Each property is declared once, by the first object that has it.
+        std::set<std::string> names;
+        auto declare = [&](const std::string& name, PlaceSDK::IPlaceCustomPropertyType* type) {
+            if (names.insert(name).second)
+                declared.AddDeclaration(name.c_str(), type);
+        };
+        declare("class", PlaceSDK::GetPropertyType<Engine::CString>());
+        declare("id", PlaceSDK::GetPropertyType<int32_t>());
         for (const SDialogObject& o : objects) {
             for (const auto& p : o.strings)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<Engine::CString>());
+                declare(p.first, PlaceSDK::GetPropertyType<Engine::CString>());
             for (const auto& p : o.ints)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<int32_t>());
+                declare(p.first, PlaceSDK::GetPropertyType<int32_t>());
             for (const auto& p : o.bools)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<bool>());
+                declare(p.first, PlaceSDK::GetPropertyType<bool>());
         }
         PlaceSDK::CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
         layer->m_name = "dlg";
