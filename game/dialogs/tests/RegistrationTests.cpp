@@ -11,7 +11,9 @@
 #include "engine/reflection/Value.h"
 #include "game/dialogs/GameClassTable.h"
 #include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/GameWinDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/PuzzleMessageLettersDlg.h"
 #include "game/dialogs/tests/DialogsFixture.h"
 #include "testsupport/ThrownMessage.h"
 
@@ -91,7 +93,15 @@ TEST(GameClasses, DefaultStylesComeFromTheClassOrItsNearestBase)
     {
         const char* name;
         uint32_t style;
-    } cases[] = {{"CPuzzleDlg", 0}, {"CPuzzleButton", 0x40000000u}};
+    } cases[] = {{"CPuzzleDlg", 0},
+                 {"CPuzzleMessageDlg", 0},
+                 {"CGameWinDlg", 0},
+                 {"CGameHintDlg", 0},
+                 {"CPuzzleStatic", 0x60000000u},
+                 {"CPuzzleEdit", 0x40000000u},
+                 {"CPuzzleButton", 0x40000000u},
+                 {"CPuzzleVolumeSlider", 0x40000000u},
+                 {"CPuzzleScroll", 0x40000000u}};
     for (const auto& c : cases) {
         CTypeInfo* type = GetTypeRegistry().FindType(c.name);
         ASSERT_TRUE(type) << c.name;
@@ -147,6 +157,41 @@ TEST(GamePointers, ConvertDownByTheObjectsClassAndNeverDropConst)
         EXPECT_EQ(e.GetCode(), 1);
     }
     EXPECT_EQ(CastValue<const CPuzzleDlg*>(CValue(dialog.get_raw())), dialog.get_raw());
+}
+
+TEST(GamePointers, ChainThroughTheReflectedBasesBothWays)
+{
+    // No converter leads from the go message to the engine dialog in one
+    // step: the search chains the reflected bases, keeping the address.
+    Engine::ref_ptr<Game::CGameGoDlg> go(new Game::CGameGoDlg);
+    const CValue up = ConvertValue(GetType<Engine::Controls::CDialog*>(), CValue(go.get_raw()));
+    Engine::Controls::CDialog* asDialog = CastValue<Engine::Controls::CDialog*>(up);
+    EXPECT_EQ(asDialog, go.get_raw());
+    EXPECT_EQ(up.GetPointeeType(), GetType<Game::CGameGoDlg>());
+    const CValue down = ConvertValue(GetType<Game::CGameGoDlg*>(), CValue(asDialog));
+    EXPECT_EQ(CastValue<Game::CGameGoDlg*>(down), go.get_raw());
+    // Down to a class the object is not: null, not a failure.
+    EXPECT_EQ(CastValue<Game::CGameWinDlg*>(CValue(asDialog)), nullptr);
+    // Null pointers stay null, and non-empty, both ways.
+    const CValue nullDown =
+        ConvertValue(GetType<CPuzzleDlg*>(), CValue(static_cast<Engine::Controls::CDialog*>(nullptr)));
+    ASSERT_FALSE(nullDown.IsEmpty());
+    EXPECT_EQ(CastValue<CPuzzleDlg*>(nullDown), nullptr);
+}
+
+TEST(GamePointers, EveryRegisteredClassIsMadeByNameAsAPointerValue)
+{
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable()) {
+        if (!row.registered)
+            continue;
+        CTypeInfo* type = GetTypeRegistry().FindType(row.name);
+        ASSERT_TRUE(type) << row.name;
+        CValue made;
+        type->CreateInstance(made, {});
+        EXPECT_EQ(made.GetPointeeType(), type) << row.name;
+        Engine::ref_ptr<Engine::Controls::CBaseControl> control(CastValue<Engine::Controls::CBaseControl*>(made));
+        EXPECT_TRUE(control) << row.name;
+    }
 }
 
 TEST(GamePointers, ARefPtrBoxAndItsCloneHoldTwoReferences)
