@@ -5,6 +5,7 @@
 #include "game/dialogs/PuzzleStatic.h"
 #include "game/dialogs/PuzzleVolumeSlider.h"
 #include "game/dialogs/tests/DialogsFixture.h"
+#include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,26 @@ TEST_F(GameControls, AVolumeSliderWithoutItsSpritesDrawsOnlyItsTrack)
     drawing->sprites.clear();
     slider.Draw(*drawing);
     EXPECT_TRUE(drawing->sprites.empty()); // its place object has no picture either
+}
+
+TEST_F(GameControls, TheVolumeSliderSizesItsThumbFromItsSpriteAndDrawsItAtTheThumb)
+{
+    auto& slider = Child<CPuzzleVolumeSlider>(3);
+    const auto sprites = MakeSprFile({{"slider", {24, 18}}});
+    slider.SetSpriteFile(sprites.get_raw());
+    EXPECT_EQ(manager.GetMetric(Engine::Controls::METRIC_SLIDER_THUMB), 24);
+    EXPECT_EQ(manager.GetMetric(Engine::Controls::METRIC_SLIDER_ARROW), 0);
+    slider.SetVolume(0.5f);
+    drawing->sprites.clear();
+    slider.Draw(*drawing);
+    ASSERT_EQ(drawing->sprites.size(), 1u);
+    EXPECT_EQ(drawing->sprites[0].sprite, sprites->GetAnimSprite("slider"));
+    EXPECT_EQ(drawing->sprites[0].x, float(slider.GetClientRect().left + slider.GetThumbOffset()));
+    EXPECT_GT(slider.GetThumbOffset(), 0);
+
+    const auto other = MakeSprFile({{"knob", {24, 18}}});
+    EXPECT_NE(EngineTest::ThrownMessage([&] {
+                  slider.SetSpriteFile(other.get_raw());
+              }).find("Can't find anim sprite 'slider'"),
+              std::string::npos);
 }

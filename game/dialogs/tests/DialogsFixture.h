@@ -18,6 +18,8 @@
 #include "engine/input/CallbackDrivers.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
+#include "engine/resources/SprFile.h"
+#include "engine/resources/SprFileWriter.h"
 #include "engine/scene/Scene.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/GameApplication.h"
@@ -177,6 +179,26 @@ protected:
                 AttachSprite(*layer->GetObjectAt(int(i)), objects[i]);
         m_places.push_back(place);
         return layer;
+    }
+
+    // A sprite file made by the engine's writer and read back, with one
+    // single-frame sprite of each size; its pictures are not decoded.
+    static ref_ptr<Engine::Graphics::CSprFile>
+    MakeSprFile(const std::vector<std::pair<std::string, std::pair<int, int>>>& sprites)
+    {
+        Engine::Graphics::CSprFileWriter writer;
+        for (const auto& s : sprites) {
+            Engine::Resources::CBitmapIO::CImage image;
+            image.m_width = s.second.first, image.m_height = s.second.second;
+            image.m_data.assign(size_t(image.m_width) * size_t(image.m_height) * 4, 0xFF);
+            writer.AddSprite(s.first.c_str(), {image});
+        }
+        const std::vector<uint8_t> bytes = writer.Store();
+        Engine::CMemoryFile stored(bytes.data(), int32_t(bytes.size()));
+        ref_ptr<Engine::Graphics::CSprFile> file(new Engine::Graphics::CSprFile(nullptr, "test.spr"));
+        Engine::CArchive in(stored, false);
+        file->Load(in, true);
+        return file;
     }
 
     // Loads one locale with the strings and makes it the active one.

@@ -80,3 +80,46 @@ TEST_F(HintBubble, TakesItsTextFromTheLocaleAndNeedsItsTiles)
     EXPECT_STREQ(hint.GetChildByID(1002)->GetTextUTF8().c_str(), "Match three");
     EXPECT_ANY_THROW(hint.SetHintText(app.GetLocaleManager(), 8));
 }
+
+TEST_F(HintBubble, NineTilesCoverTheBubbleAndTradePlacesWhenFlipped)
+{
+    const auto tiles = MakeSprFile({{"tip_center", {4, 4}},
+                                    {"tip_left", {6, 4}},
+                                    {"tip_right", {8, 4}},
+                                    {"tip_top", {4, 10}},
+                                    {"tip_bottom", {4, 12}},
+                                    {"tip_left_top", {6, 10}},
+                                    {"tip_right_top", {8, 10}},
+                                    {"tip_left_bottom", {6, 12}},
+                                    {"tip_right_bottom", {8, 12}}});
+    const struct
+    {
+        int x, y; // the point: flips past the screen's middle
+        int flags;
+        float centerX, centerY, topY;
+    } cases[] = {
+        {100, 500, 0, 6, 10, 0}, // as authored
+        {700, 100, Engine::Graphics::SPRITE_FLIP_X | Engine::Graphics::SPRITE_FLIP_Y, 8, 12, 90}, // 200 x 100
+    };
+    for (const auto& c : cases) {
+        CGameHintDlg& hint = Open();
+        hint.LoadTipSprites(tiles.get_raw());
+        hint.PlaceAt(c.x, c.y);
+        drawing->sprites.clear();
+        hint.Draw(*drawing);
+        // The nine tiles, then the two children's own drawing.
+        ASSERT_GE(drawing->sprites.size(), 9u);
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(drawing->sprites[i].flags, c.flags) << i;
+        const auto& leftTop = drawing->sprites[0];
+        EXPECT_EQ(leftTop.sprite, tiles->GetAnimSprite("tip_left_top"));
+        EXPECT_EQ(leftTop.y, c.topY);
+        const auto& center = drawing->sprites[5];
+        EXPECT_EQ(center.sprite, tiles->GetAnimSprite("tip_center"));
+        EXPECT_EQ(center.x, c.centerX);
+        EXPECT_EQ(center.y, c.centerY);
+        EXPECT_EQ(center.scaleX, 200.0f - 6 - 8); // stretched over the middle
+        EXPECT_EQ(center.scaleY, 100.0f - 10 - 12);
+        dialog->Close();
+    }
+}
