@@ -178,7 +178,7 @@ void CGameField::Draw(IFieldCanvas& canvas)
     // 17. Collected relics.
     {
         const float offset = m_host ? m_host->GetRelicOffsetX() : 0.0f;
-        for (const auto& relic : m_collectedRelics)
+        for (const auto& relic : m_relicFlights)
             relic->Draw(canvas, offset, m_relicDoneAlpha);
     }
     canvas.Flush();

@@ -468,8 +468,9 @@ bool CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, doubl
             if (item->IsRelic()) {
                 Engine::ref_ptr<CCollectedRelic> relic(
                     new CCollectedRelic(this, item, *m_settings, m_effects.get_raw()));
-                m_collectedRelics.push_back(relic);
+                m_relicFlights.push_back(relic);
                 relic->Update(timeParent, time, dt);
+                CountCollectedRelics();
                 const int needed = (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
                 if (needed == GetCollectedRelicCount() + 1 && m_host)
                     m_host->FadeOutMusic();

@@ -113,10 +113,11 @@ void CGameField::SetupRelics(int count)
         Engine::ref_ptr<CFieldItem> item = PlaceRelic(0, true, true);
         Engine::ref_ptr<CCollectedRelic> relic(
             new CCollectedRelic(this, item.get_raw(), *m_settings, m_effects.get_raw()));
-        m_collectedRelics.push_back(relic);
+        m_relicFlights.push_back(relic);
         relic->PlaceInSlot();
     }
     m_relicsCarried = count;
+    CountCollectedRelics();
 }
 
 void CGameField::ResetRelicTiles()
@@ -127,26 +128,27 @@ void CGameField::ResetRelicTiles()
         const size_t at = std::min(size_t(i - m_relicsCarried), m_relicTiles.size());
         m_relicTiles.insert(m_relicTiles.begin() + std::ptrdiff_t(at), MakeRelicTile(i));
     }
-    while (int(m_collectedRelics.size()) > std::max(m_relicsCarried, 0))
-        m_collectedRelics.pop_back();
+    while (int(m_relicFlights.size()) > std::max(m_relicsCarried, 0))
+        m_relicFlights.pop_back();
+    CountCollectedRelics();
     m_relicsPlaced = m_relicsCarried;
     RestoreHints();
 }
 
-int CGameField::GetCollectedRelicCount() const
+void CGameField::CountCollectedRelics()
 {
-    int count = 0;
-    for (const auto& relic : m_collectedRelics)
+    m_collectedRelics = 0;
+    for (const auto& relic : m_relicFlights)
         if (relic->IsCollected())
-            ++count;
-    return count;
+            ++m_collectedRelics;
 }
 
 void CGameField::UpdateCollectedRelics(const TimeParent& timeParent, double time, double dt)
 {
-    const std::list<Engine::ref_ptr<CCollectedRelic>> relics = m_collectedRelics;
+    const std::list<Engine::ref_ptr<CCollectedRelic>> relics = m_relicFlights;
     for (const auto& relic : relics)
         relic->Update(timeParent, time, dt);
+    CountCollectedRelics();
 }
 
 void CGameField::OpenPortal(const TimeParent& timeParent)

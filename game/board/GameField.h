@@ -321,7 +321,7 @@ public:
     void ResetRelicTiles();
     int GetRelicsPlaced() const { return m_relicsPlaced; }
     int GetRelicsCarried() const { return m_relicsCarried; }
-    const std::list<Engine::ref_ptr<CCollectedRelic>>& GetCollectedRelics() const { return m_collectedRelics; }
+    const std::list<Engine::ref_ptr<CCollectedRelic>>& GetCollectedRelics() const { return m_relicFlights; }
     // The delayed piece of a board to clear comes through a portal that
     // freezes the board while it opens.
     bool IsPortalOpening() const { return bool(m_portalClock); }
@@ -381,7 +381,7 @@ public:
     // A particle effect of the board's effect file at a screen point.
     void StartEffect(const char* name, const CVector2& position, double time);
     // Relic pieces that have reached the picture.
-    int GetCollectedRelicCount() const;
+    int GetCollectedRelicCount() const { return m_collectedRelics; }
 
     // Falling and refilling.
     void BuildFallingColumns(const TimeParent& timeParent, double time, bool waveEnded, bool& removed);
@@ -410,15 +410,6 @@ public:
     void SetHintShown(int number, bool shown) { m_hints[size_t(number)].shown = shown; }
     void SetHintTime(int number, double time) { m_hints[size_t(number)].time = time; }
     void SnapshotHints() { m_hintsAtStart = m_hints; }
-    // The level screen's names: the snapshot at a sub-level's start, and a
-    // won sub-level that keeps its hints and ends its retries.
-    void SaveHintStates() { SnapshotHints(); }
-    void CommitHintStates()
-    {
-        m_hintsAtStart = m_hints;
-        m_restarts = 0;
-    }
-    int GetRetryCount() const { return m_restarts; }
     void RestoreHints() { m_hints = m_hintsAtStart; }
     // Closes every open hint; a time of 0 or more becomes their time.
     void CloseAllHints(double time);
@@ -441,6 +432,7 @@ private:
     void EndPortal();
     void UpdateRelicDone();
     void UpdateCollectedRelics(const TimeParent& timeParent, double time, double dt);
+    void CountCollectedRelics();
     bool RunRelicHint();
     void Fill(const IFieldMapLayer& figures);
     void AddStone(const char* name, int col, int row);
@@ -531,7 +523,10 @@ private:
     bool m_removalHintShown = false;
     int m_relicsPlaced = 0;
     int m_relicsCarried = 0;
-    std::list<Engine::ref_ptr<CCollectedRelic>> m_collectedRelics;
+    // The collected pieces (flying or in the picture) and how many of them
+    // have reached the picture.
+    std::list<Engine::ref_ptr<CCollectedRelic>> m_relicFlights;
+    int m_collectedRelics = 0;
     CPoint m_portalCell{-1, -1};
     Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_portalClock;
     Engine::ref_ptr<Engine::KeyFramer::COneTimeCurveList<float>> m_portalAnim;
