@@ -177,6 +177,18 @@ bool ChooseMove(const CGameField& field, CMove& move)
     const std::vector<CPoint> underRelics = CellsUnder(field, IsRelicAt);
     // Bonuses reach the panel at the bottom, and clog the rows they wait in.
     const std::vector<CPoint> underBonuses = CellsUnder(field, IsBonusAt);
+    // Locks in a walker's way: its lever or its tools lie beyond them.
+    std::vector<CPoint> urgent = underRelics;
+    for (const auto& walker : field.GetWalkers()) {
+        const auto& points = walker->GetPoints();
+        for (size_t i = size_t(std::max(walker->GetCurrent(), 0)) + 1; i < points.size(); ++i) {
+            const CPoint cell = points[i].cell;
+            if (IsLockedCell(field, cell)) {
+                urgent.push_back(cell);
+                break;
+            }
+        }
+    }
     int bestScore = 0;
     CMove nearMove;
     int nearScore = 0;
@@ -186,6 +198,11 @@ bool ChooseMove(const CGameField& field, CMove& move)
         // The board refuses to pick up what it cannot move.
         if (!IsPickable(field, candidate.cell) || !IsPickable(field, other))
             continue;
+        // A piece moved sideways could land above something it cannot
+        // fall through; pieces go down only.
+        if (offset.x != 0 &&
+            (IsRelicAt(field, candidate.cell.x, candidate.cell.y) || IsRelicAt(field, other.x, other.y)))
+            continue;
         int score = 0;
         int near = 0;
         // A relic piece swapped one cell down.
@@ -193,15 +210,15 @@ bool ChooseMove(const CGameField& field, CMove& move)
             (offset.y < 0 && IsRelicAt(field, other.x, other.y)))
             score += 100;
         for (const CPoint& cell : PredictMatches(field, candidate)) {
-            if (Contains(underRelics, cell))
+            if (Contains(urgent, cell))
                 score += 100;
             if (Contains(underBonuses, cell))
                 score += 30;
             if (IsLockedCell(field, cell))
                 score += 10;
-            // Stirring the cells around those under a piece makes the
-            // move that removes them.
-            for (const CPoint& under : underRelics)
+            // Stirring the cells around those that matter makes the move
+            // that removes them.
+            for (const CPoint& under : urgent)
                 if (std::abs(under.x - cell.x) <= 1 && std::abs(under.y - cell.y) <= 1)
                     ++near;
         }

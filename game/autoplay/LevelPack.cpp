@@ -88,6 +88,15 @@ public:
     }
     ~CSession() override { m_field.reset(); }
 
+    void Start()
+    {
+        m_field = std::make_unique<CGameField>(this, &m_services, &m_pack.GetSettings());
+        m_field->LoadFromMap(&m_level, m_subLevel, 0.0f, 0.0f, m_map.get());
+        m_field->PlaceRelicPieces();
+        m_field->SnapshotHints();
+        m_clock = 0;
+    }
+
     SAutoPlayResult Play()
     {
         Start();
@@ -144,15 +153,6 @@ public:
 
 private:
     static constexpr int kMaxRestarts = 3;
-
-    void Start()
-    {
-        m_field = std::make_unique<CGameField>(this, &m_services, &m_pack.GetSettings());
-        m_field->LoadFromMap(&m_level, m_subLevel, 0.0f, 0.0f, m_map.get());
-        m_field->PlaceRelicPieces();
-        m_field->SnapshotHints();
-        m_clock = 0;
-    }
 
     bool Won() const
     {
@@ -277,11 +277,27 @@ std::unique_ptr<IFieldMap> CLevelPack::LoadMap(int level, int sub)
     return std::make_unique<CBoundMap>(map);
 }
 
-SAutoPlayResult PlaySubLevel(CLevelPack& pack, int level, int sub, uint32_t seed)
+namespace {
+
+void CheckRange(const CLevelPack& pack, int level, int sub)
 {
     if (level < 0 || level >= int(pack.GetLevels().size()) || sub < 0 ||
         sub >= pack.GetLevels()[size_t(level)].GetSubLevelCount())
         throw Engine::CException(Engine::FormatString("No sub-level %d-%d in the level list", level + 1, sub + 1));
+}
+
+} // namespace
+
+void BuildSubLevel(CLevelPack& pack, int level, int sub)
+{
+    CheckRange(pack, level, sub);
+    CSession session(pack, level, sub);
+    session.Start();
+}
+
+SAutoPlayResult PlaySubLevel(CLevelPack& pack, int level, int sub, uint32_t seed)
+{
+    CheckRange(pack, level, sub);
     Engine::CRandom::GetInstance().Seed(seed);
     CSession session(pack, level, sub);
     return session.Play();

@@ -61,6 +61,10 @@ struct SAutoPlayResult
     int bonusesUsed = 0;
 };
 
+// Builds the sub-level's board as the level screen starts it (the map
+// loaded, LoadFromMap, its relic pieces placed); throws what they throw.
+void BuildSubLevel(CLevelPack& pack, int level, int sub);
+
 // Plays a sub-level from its start (every hint unseen, closed as it opens)
 // until it is won or its time is up. A board left without a move starts
 // again with its full time, as the level screen does, at most three times. Throws what
