@@ -13,45 +13,6 @@ namespace Game {
 
 namespace {
 
-// An engine tile map behind the board's map interface.
-class CBoundMap : public IFieldMap
-{
-public:
-    explicit CBoundMap(Engine::ref_ptr<Engine::Graphics::CMapFile> map) : m_map(std::move(map))
-    {
-        for (int i = 0; i < m_map->GetLayerCount(); ++i)
-            m_layers.push_back(std::make_unique<CLayer>(m_map->GetLayerAt(i)));
-    }
-    Engine::CString GetFileName() const override { return m_map->GetName(); }
-    IFieldMapLayer* FindLayer(const char* name) const override
-    {
-        Engine::Graphics::MapFile::CMapLayer* layer = m_map->FindLayer(name);
-        for (const auto& adapter : m_layers)
-            if (adapter->m_layer == layer)
-                return adapter.get();
-        return nullptr;
-    }
-
-private:
-    struct CLayer : IFieldMapLayer
-    {
-        explicit CLayer(Engine::Graphics::MapFile::CMapLayer* layer) : m_layer(layer) {}
-        int GetWidth() const override { return m_layer->GetWidth(); }
-        int GetHeight() const override { return m_layer->GetHeight(); }
-        int GetCellWidth() const override { return m_layer->GetCellSize().x; }
-        int GetCellHeight() const override { return m_layer->GetCellSize().y; }
-        CAnimSprite* GetCellSprite(int col, int row) const override
-        {
-            if (col < 0 || row < 0 || col >= m_layer->GetWidth() || row >= m_layer->GetHeight())
-                return nullptr;
-            return m_layer->GetCellSprite(col, row);
-        }
-        Engine::Graphics::MapFile::CMapLayer* m_layer;
-    };
-    Engine::ref_ptr<Engine::Graphics::CMapFile> m_map;
-    std::vector<std::unique_ptr<CLayer>> m_layers;
-};
-
 // A hint bubble that the player closes with its button.
 class CPlayerHint : public IFieldHintDialog
 {
@@ -274,7 +235,7 @@ std::unique_ptr<IFieldMap> CLevelPack::LoadMap(int level, int sub)
 {
     Engine::ref_ptr<Engine::Graphics::CMapFile> map =
         m_graphics->GetMapFileManager()->LoadMapFile(MapName(level, sub).c_str(), true);
-    return std::make_unique<CBoundMap>(map);
+    return std::make_unique<CMapFileFieldMap>(map);
 }
 
 namespace {
