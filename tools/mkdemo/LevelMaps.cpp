@@ -86,6 +86,7 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         b.time = 240;
         SSubLevelSpec c;
         c.board = Rows(7, ".......");
+        c.board[0] = "...@...";
         c.locks = {".......", ".11111.", ".11111.", ".11111.", ".11111.", ".11111.", "......."};
         c.relics = {"rrrrrrr", "rrrrrrr", ".......", ".......", ".......", ".......", "......."};
         c.relicCount = 1;
@@ -454,7 +455,9 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
                 : spec.locks[size_t(r)][size_t(c)] - '0';
             if (lock < 0 || lock > 3)
                 throw std::runtime_error("a lock needs 1 to 3 matches");
-            const bool hole = ch == '#' || ch == 'D' || ch == '[' || ch == ']';
+            if (std::string(".#LGEFSXDl[]khpm<>v^@").find(ch) == std::string::npos)
+                throw std::runtime_error(std::string("unknown board cell '") + ch + "'");
+            const bool hole = ch == '#' || ch == 'D' || ch == '[' || ch == ']' || ch == '@';
             if (!hole)
                 background.cells[at(c, r)] = lock ? "cell_lock" + std::to_string(lock) : "cell";
             if (lock)
@@ -465,15 +468,13 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
                 figures.cells[at(c, r)] = "glass_cube";
             else if (!hole && ch != 'S' && ch != 'X' && ch != 'l')
                 figures.cells[at(c, r)] = "figures_area";
-            else if (ch != '#' && ch != 'D' && ch != '[' && ch != ']' && ch != 'S' && ch != 'X' && ch != 'l')
-                throw std::runtime_error(std::string("unknown board cell '") + ch + "'");
             auto item = kItems.find(ch);
             if (item != kItems.end()) {
                 items.cells[at(c, r)] = item->second;
                 hasItems = true;
             }
-            if (ch == 'l') {
-                relics.cells[at(c, r)] = "lattice";
+            if (ch == 'l' || ch == '@') {
+                relics.cells[at(c, r)] = ch == 'l' ? "lattice" : "portal";
                 hasRelics = true;
             } else if (!spec.relics.empty() && spec.relics[size_t(r)][size_t(c)] == 'r') {
                 relics.cells[at(c, r)] = "relic_area";

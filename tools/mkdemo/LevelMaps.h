@@ -7,6 +7,7 @@
 //   'E' a figure in earth   'F' a figure on fire     '#' a hole
 //   'S' a stone block       'X' dynamite             'D' a closed door (on a hole)
 //   'l' a relic lattice     '[' ']' a lever left / right of a path cell (a hole)
+//   '@' a portal (a hole where the piece of a board to clear appears)
 //   'k' 'h' 'p' 'm' a figure hiding a key, shovel, pickax, match stick
 //   '>' '<' 'v' a figure under a small stone rolling right, left, down
 //   '^' a figure under a spring (behind a stone)
