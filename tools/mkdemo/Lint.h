@@ -42,6 +42,9 @@ public:
     virtual int LevelCount() = 0;
     virtual int SubLevelCount(int level) = 0;
     virtual int RelicCount(int level) = 0;
+    // The board of a sub-level in pixels: its map's "background" layer;
+    // false when the map cannot be read.
+    virtual bool BoardSize(int level, int sub, int& width, int& height) = 0;
 
 protected:
     ~ILintContext() = default;
