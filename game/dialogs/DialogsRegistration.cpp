@@ -12,7 +12,10 @@
 // are registered first and every base link is complete from the start.
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
+#include "engine/controls/List.h"
 #include "engine/reflection/Reflector.h"
+#include "game/dialogs/MainMenuDialogs.h"
+#include "game/dialogs/PlayersDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 
@@ -46,14 +49,14 @@ struct SRow
 const SRow kRows[] = {
     {"CPuzzleDlg", &Register<CPuzzleDlg, CDialog>},
     // CPuzzleMessageDlg
-    // CMainMenuDlg
+    {"CMainMenuDlg", &Register<CMainMenuDlg, CPuzzleDlg>},
     // CPuzzleStatic
     // CGameStatDlg
-    // CContinueMenuDlg
-    // CRulesDlg
-    // COptionsDlg
-    // CEditNameDlg
-    // CPlayersDlg
+    {"CContinueMenuDlg", &Register<CContinueMenuDlg, CPuzzleDlg>},
+    {"CRulesDlg", &Register<CRulesDlg, CPuzzleDlg>},
+    {"COptionsDlg", &Register<COptionsDlg, CPuzzleDlg>},
+    {"CEditNameDlg", &Register<CEditNameDlg, CPuzzleDlg>},
+    {"CPlayersDlg", &Register<CPlayersDlg, CPuzzleDlg>},
     // CGameMenuDlg
     // CGameMatchHintDlg
     // CGameHintDlg
@@ -67,7 +70,8 @@ const SRow kRows[] = {
     // CGameLoseDlg
     // CGameTopMenuDlg
     // CPuzzleEdit (style kGameControlStyle)
-    // CPlayersList: reflected base CList, not its direct base CPuzzleList (style kGameControlStyle)
+    // The reflected base is CList, not the direct base CPuzzleList.
+    {"CPlayersList", &Register<CPlayersList, CList, kGameControlStyle>},
     {"CPuzzleButton", &Register<CPuzzleButton, CButton, kGameControlStyle>},
     // CPuzzleVolumeSlider (style kGameControlStyle)
     // CPuzzleScroll (style kGameControlStyle)

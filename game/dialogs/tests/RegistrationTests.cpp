@@ -31,7 +31,9 @@ using Game::CPuzzleDlg;
 namespace {
 
 // The rows written so far, in the table's order.
-const std::vector<std::string> kGameClasses = {"CPuzzleDlg", "CPuzzleButton"};
+const std::vector<std::string> kGameClasses = {"CPuzzleDlg",  "CMainMenuDlg", "CContinueMenuDlg",
+                                               "CRulesDlg",   "COptionsDlg",  "CEditNameDlg",
+                                               "CPlayersDlg", "CPlayersList", "CPuzzleButton"};
 
 std::vector<std::string> RegisteredGameClasses()
 {
