@@ -14,6 +14,7 @@
 
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
+#include "engine/controls/List.h"
 #include "engine/reflection/Reflector.h"
 #include "game/dialogs/GameHintDlg.h"
 #include "game/dialogs/GameLoseDlg.h"
@@ -21,6 +22,8 @@
 #include "game/dialogs/GameReadyDlg.h"
 #include "game/dialogs/GameStatDlg.h"
 #include "game/dialogs/GameWinDlg.h"
+#include "game/dialogs/MainMenuDialogs.h"
+#include "game/dialogs/PlayersDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/PuzzleEdit.h"
@@ -61,14 +64,14 @@ struct SRow
 const SRow kRows[] = {
     {"CPuzzleDlg",               &Register<CPuzzleDlg, CDialog>},
     {"CPuzzleMessageDlg",        &Register<CPuzzleMessageDlg, CDialog>},
-    {"CMainMenuDlg",             nullptr},
+    {"CMainMenuDlg",             &Register<CMainMenuDlg, CPuzzleDlg>},
     {"CPuzzleStatic",            &Register<CPuzzleStatic, CStatic>},
     {"CGameStatDlg",             &Register<CGameStatDlg, CPuzzleDlg>},
-    {"CContinueMenuDlg",         nullptr},
-    {"CRulesDlg",                nullptr},
-    {"COptionsDlg",              nullptr},
-    {"CEditNameDlg",             nullptr},
-    {"CPlayersDlg",              nullptr},
+    {"CContinueMenuDlg",         &Register<CContinueMenuDlg, CPuzzleDlg>},
+    {"CRulesDlg",                &Register<CRulesDlg, CPuzzleDlg>},
+    {"COptionsDlg",              &Register<COptionsDlg, CPuzzleDlg>},
+    {"CEditNameDlg",             &Register<CEditNameDlg, CPuzzleDlg>},
+    {"CPlayersDlg",              &Register<CPlayersDlg, CPuzzleDlg>},
     {"CGameMenuDlg",             &Register<CGameMenuDlg, CPuzzleDlg>},
     {"CGameMatchHintDlg",        &Register<CGameMatchHintDlg, CPuzzleDlg>},
     {"CGameHintDlg",             &Register<CGameHintDlg, CPuzzleDlg>},
@@ -84,7 +87,7 @@ const SRow kRows[] = {
     {"CPuzzleEdit",              &Register<CPuzzleEdit, CEdit, kGameControlStyle>},
     // The reflected base is the engine's list, not the direct base
     // CPuzzleList, which is never registered.
-    {"CPlayersList",             nullptr},
+    {"CPlayersList",             &Register<CPlayersList, CList, kGameControlStyle>},
     {"CPuzzleButton",            &Register<CPuzzleButton, CButton, kGameControlStyle>},
     {"CPuzzleVolumeSlider",      &Register<CPuzzleVolumeSlider, CSlider, kGameControlStyle>},
     {"CPuzzleScroll",            &Register<CPuzzleScroll, CSlider, kGameControlStyle>},

@@ -1,13 +1,16 @@
 #include "game/screens/PartFactory.h"
 
+#include "game/screens/PartMainMenu.h"
 #include "game/screens/PartSplash.h"
 
 namespace Game {
 
-Engine::ref_ptr<CGamePart> CPartFactory::CreatePart(EPartKind kind, bool /*returning*/, bool /*fromSplash*/)
+Engine::ref_ptr<CGamePart> CPartFactory::CreatePart(EPartKind kind, bool returning, bool fromSplash)
 {
     if (kind == EPartKind::Splash)
         return Engine::ref_ptr<CGamePart>(new CPartSplash);
+    if (kind == EPartKind::MainMenu)
+        return Engine::ref_ptr<CGamePart>(new CPartMainMenu(returning, fromSplash));
     return Engine::ref_ptr<CGamePart>(new CPlaceholderPart(kind));
 }
 
