@@ -13,8 +13,10 @@
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
 #include "engine/reflection/Reflector.h"
+#include "game/dialogs/HistoryPagerDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/WheelDlg.h"
 
 #include <cstdint>
 
@@ -58,8 +60,8 @@ const SRow kRows[] = {
     // CGameMatchHintDlg
     // CGameHintDlg
     // CGameLockRemovedHintDlg
-    // CHistoryPagerDlg
-    // CWheelDlg
+    {"CHistoryPagerDlg", &Register<CHistoryPagerDlg, CPuzzleDlg>},
+    {"CWheelDlg", &Register<CWheelDlg, CPuzzleDlg>},
     // CPuzzleMessageLettersDlg
     // CGameWinDlg
     // CGameReadyDlg

@@ -31,7 +31,7 @@ using Game::CPuzzleDlg;
 namespace {
 
 // The rows written so far, in the table's order.
-const std::vector<std::string> kGameClasses = {"CPuzzleDlg", "CPuzzleButton"};
+const std::vector<std::string> kGameClasses = {"CPuzzleDlg", "CHistoryPagerDlg", "CWheelDlg", "CPuzzleButton"};
 
 std::vector<std::string> RegisteredGameClasses()
 {
@@ -79,7 +79,7 @@ TEST(GameClasses, DefaultStylesComeFromTheClassOrItsNearestBase)
     {
         const char* name;
         uint32_t style;
-    } cases[] = {{"CPuzzleDlg", 0}, {"CPuzzleButton", 0x40000000u}};
+    } cases[] = {{"CPuzzleDlg", 0}, {"CHistoryPagerDlg", 0}, {"CWheelDlg", 0}, {"CPuzzleButton", 0x40000000u}};
     for (const auto& c : cases) {
         CTypeInfo* type = GetTypeRegistry().FindType(c.name);
         ASSERT_TRUE(type) << c.name;
