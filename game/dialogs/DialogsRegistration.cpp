@@ -22,6 +22,7 @@
 #include "game/dialogs/GameReadyDlg.h"
 #include "game/dialogs/GameStatDlg.h"
 #include "game/dialogs/GameWinDlg.h"
+#include "game/dialogs/HistoryPagerDlg.h"
 #include "game/dialogs/MainMenuDialogs.h"
 #include "game/dialogs/PlayersDlg.h"
 #include "game/dialogs/PuzzleButton.h"
@@ -31,6 +32,7 @@
 #include "game/dialogs/PuzzleMessageLettersDlg.h"
 #include "game/dialogs/PuzzleStatic.h"
 #include "game/dialogs/PuzzleVolumeSlider.h"
+#include "game/dialogs/WheelDlg.h"
 
 #include <cstdint>
 
@@ -76,8 +78,8 @@ const SRow kRows[] = {
     {"CGameMatchHintDlg",        &Register<CGameMatchHintDlg, CPuzzleDlg>},
     {"CGameHintDlg",             &Register<CGameHintDlg, CPuzzleDlg>},
     {"CGameLockRemovedHintDlg",  &Register<CGameLockRemovedHintDlg, CPuzzleDlg>},
-    {"CHistoryPagerDlg",         nullptr},
-    {"CWheelDlg",                nullptr},
+    {"CHistoryPagerDlg",         &Register<CHistoryPagerDlg, CPuzzleDlg>},
+    {"CWheelDlg",                &Register<CWheelDlg, CPuzzleDlg>},
     {"CPuzzleMessageLettersDlg", &Register<CPuzzleMessageLettersDlg, CPuzzleMessageDlg>},
     {"CGameWinDlg",              &Register<CGameWinDlg, CPuzzleMessageLettersDlg>},
     {"CGameReadyDlg",            &Register<CGameReadyDlg, CPuzzleMessageLettersDlg>},
