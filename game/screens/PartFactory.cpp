@@ -1,5 +1,6 @@
 #include "game/screens/PartFactory.h"
 
+#include "game/screens/PartGame.h"
 #include "game/screens/PartSplash.h"
 
 namespace Game {
@@ -8,6 +9,8 @@ Engine::ref_ptr<CGamePart> CPartFactory::CreatePart(EPartKind kind, bool /*retur
 {
     if (kind == EPartKind::Splash)
         return Engine::ref_ptr<CGamePart>(new CPartSplash);
+    if (kind == EPartKind::Game)
+        return Engine::ref_ptr<CGamePart>(new CPartGame);
     return Engine::ref_ptr<CGamePart>(new CPlaceholderPart(kind));
 }
 
