@@ -702,28 +702,23 @@ void CPartGame::EndSubLevel(double time, double dt)
 
 // --- autotest ------------------------------------------------------------------------------------
 
-bool CPartGame::GetCellPoint(int col, int row, int& x, int& y) const
+bool CPartGame::FindBoardPoint(int col, int row, bool firstItemInRow, int& x, int& y) const
 {
-    if (!m_pBoard || !m_pBoard->IsInside(col, row))
+    if (!m_pBoard)
+        return false;
+    if (firstItemInRow) {
+        if (row < 0)
+            row += m_pBoard->GetRowCount();
+        if (row < 0 || row >= m_pBoard->GetRowCount())
+            return false;
+        for (col = 0; col < m_pBoard->GetColumnCount() && !m_pBoard->GetItem(col, row); ++col) {}
+    }
+    if (!m_pBoard->IsInside(col, row) || (firstItemInRow && !m_pBoard->GetItem(col, row)))
         return false;
     const CVector2 centre = m_pBoard->GetCellCenter(col, row);
     x = int(std::lround(centre.x));
     y = int(std::lround(centre.y));
     return true;
-}
-
-bool CPartGame::FindItemInRow(int row, int& col, int& boardRow) const
-{
-    if (!m_pBoard)
-        return false;
-    const int rows = m_pBoard->GetRowCount();
-    boardRow = row < 0 ? rows + row : row;
-    if (boardRow < 0 || boardRow >= rows)
-        return false;
-    for (col = 0; col < m_pBoard->GetColumnCount(); ++col)
-        if (m_pBoard->GetItem(col, boardRow))
-            return true;
-    return false;
 }
 
 void CPartGame::DescribeState(CPartState& state) const

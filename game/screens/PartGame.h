@@ -87,10 +87,7 @@ public:
     // Bonuses, hints and score into the profile, then the config is saved.
     void SaveProgress();
 
-    // Autotest: the screen point of a board cell, false off the board.
-    bool GetCellPoint(int col, int row, int& x, int& y) const;
-    // The first cell of a row (negative from the bottom) holding an item.
-    bool FindItemInRow(int row, int& col, int& boardRow) const;
+    bool FindBoardPoint(int col, int row, bool firstItemInRow, int& x, int& y) const override;
 
     // --- the board's host ---------------------------------------------------------------
     void SetCursorFlag(bool on) override { SetCursorVisible(on); }
