@@ -152,7 +152,7 @@ public:
     Controls::CControlsManager* GetControlsManager() const { return m_controlsManager.get(); }
     Controls::CControlsBuilder* GetControlsBuilder() const { return m_controlsBuilder.get(); }
     Sound::CSoundDriver* GetSoundDriver() const { return m_soundDriver.get(); }
-    // Null until the renderer is made.
+    // Made with the renderer; null before it and without one.
     Particles::CParticleSystem* GetParticleSystem() const { return m_particleSystem.get(); }
 
     void SetName(const CString& name) { m_name = name; }

@@ -1,5 +1,6 @@
 #include "engine/controls/ControlsManager.h"
 
+#include "engine/controls/Clipboard.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/graphics/Font.h"
@@ -463,6 +464,11 @@ void CControlsManager::Update(double time, double step)
     DispatchPostedMessages();
     if (m_desktop.IsValid())
         m_desktop->UpdateTree(time, step);
+}
+
+IClipboard& CControlsManager::GetClipboard() const
+{
+    return m_clipboard ? *m_clipboard : GetSystemClipboard();
 }
 
 } // namespace Engine::Controls

@@ -33,6 +33,7 @@ namespace Engine::Controls {
 
 class CControlsDrawing;
 class CDrawContext;
+class IClipboard;
 
 constexpr int kSysColorCount = 28;
 constexpr int kMetricCount = 14;
@@ -181,6 +182,11 @@ public:
 
     SDragState& GetDragState() { return m_drag; }
 
+    // --- clipboard --------------------------------------------------------------
+    // The system clipboard unless one is set; null restores it. Not owned.
+    void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
+    IClipboard& GetClipboard() const;
+
 private:
     struct SMetric
     {
@@ -224,6 +230,7 @@ private:
     std::vector<CControlKeyEvent> m_keyQueue;
     std::unique_ptr<CDrawContext> m_drawContext;
     SDragState m_drag;
+    IClipboard* m_clipboard = nullptr;
 };
 
 } // namespace Engine::Controls

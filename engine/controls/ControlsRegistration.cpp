@@ -2,9 +2,16 @@
 // each with its base, its default style and, when it can be made by name,
 // its constructor.
 #include "engine/controls/Button.h"
+#include "engine/controls/ComboBox.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/Dialog.h"
+#include "engine/controls/Edit.h"
+#include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
+#include "engine/controls/ProgressBar.h"
+#include "engine/controls/Slider.h"
+#include "engine/controls/Static.h"
 #include "engine/reflection/Reflector.h"
 
 namespace Engine::Controls {
@@ -24,14 +31,52 @@ void RegisterControls()
         .Attribute(new CDefaultStyleAttribute(0x00000000))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The widgets' rows (the edit base, edit, list, combo box, menu, static,
-    // slider, progress bar) come here, in this order, with their classes.
+    Reflect<CEditBase>("Engine::Controls::CEditBase").WithRefPtr().Base<CBaseControl>();
+    Reflect<CEdit>("Engine::Controls::CEdit")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CEditBase>()
+        .Ctor<>();
+    Reflect<CList>("Engine::Controls::CList")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CComboBox>("Engine::Controls::CComboBox")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CMenu>("Engine::Controls::CMenu")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CStatic>("Engine::Controls::CStatic")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x60000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CSlider>("Engine::Controls::CSlider")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x68000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
+    Reflect<CProgressBar>("Engine::Controls::CProgressBar")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x60000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
     Reflect<CButton>("Engine::Controls::CButton")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x68000008))
         .Base<CBaseControl>()
         .Ctor<>();
-    // The screen fade control's row comes here.
+    Reflect<CScreenFadeControl>("Engine::Controls::CScreenFadeControl")
+        .WithRefPtr()
+        .Attribute(new CDefaultStyleAttribute(0x21000000))
+        .Base<CBaseControl>()
+        .Ctor<>();
     Reflect<CDesktop>("Engine::Controls::CDesktop")
         .WithRefPtr()
         .Attribute(new CDefaultStyleAttribute(0x00000000))

@@ -178,7 +178,13 @@ void DrawSpriteTinted(CDrawContext& context, const CAnimSprite& sprite, const Ge
 
 void DrawSpriteSection(CDrawContext& context, const CAnimSprite& sprite, int width, int height, int flags)
 {
-    Graphics::CSpriteDrawState& r = Start(context, sprite, 0, 0);
+    DrawSpriteSection(context, sprite, 0, 0, width, height, flags);
+}
+
+void DrawSpriteSection(CDrawContext& context, const CAnimSprite& sprite, float x, float y, int width, int height,
+                       int flags)
+{
+    Graphics::CSpriteDrawState& r = Start(context, sprite, x, y);
     r.sourceX = r.sourceY = 0;
     r.sourceWidth = float(width), r.sourceHeight = float(height);
     r.flags = flags;

@@ -165,6 +165,9 @@ void DrawSpriteScaledTinted(CDrawContext& context, const CAnimSprite& sprite, fl
 void DrawSpriteAt(CDrawContext& context, const CAnimSprite& sprite, const Geometry::CPoint& point);
 void DrawSpriteTinted(CDrawContext& context, const CAnimSprite& sprite, const Geometry::CPoint& point, uint32_t color);
 void DrawSpriteSection(CDrawContext& context, const CAnimSprite& sprite, int width, int height, int flags);
+// The same section, from the sprite's top-left, drawn at (x, y).
+void DrawSpriteSection(CDrawContext& context, const CAnimSprite& sprite, float x, float y, int width, int height,
+                       int flags);
 // Draws the place object so that its own top-left lands on (x, y).
 void DrawPlaceObjectAt(Graphics::PlaceFile::CPlaceObject* place, CDrawContext& context, float x, float y, bool force,
                        float alpha);

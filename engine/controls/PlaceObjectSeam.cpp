@@ -40,6 +40,14 @@ bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject& place, const char* na
     return true;
 }
 
+bool FindPlaceFloat(const Graphics::PlaceFile::CPlaceObject& place, const char* name, float& value)
+{
+    if (!place.HasProperty(name))
+        return false;
+    value = place.GetFloatProperty(name);
+    return true;
+}
+
 bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject& place, const char* name, CString& value)
 {
     if (!place.HasProperty(name))

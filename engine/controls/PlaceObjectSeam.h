@@ -31,6 +31,7 @@ Graphics::CAnimSprite* GetPlaceSprite(Graphics::PlaceFile::CPlaceObject& place);
 // False, leaving the value, when the object has no such property.
 bool FindPlaceBool(const Graphics::PlaceFile::CPlaceObject& place, const char* name, bool& value);
 bool FindPlaceInt(const Graphics::PlaceFile::CPlaceObject& place, const char* name, int32_t& value);
+bool FindPlaceFloat(const Graphics::PlaceFile::CPlaceObject& place, const char* name, float& value);
 bool FindPlaceString(const Graphics::PlaceFile::CPlaceObject& place, const char* name, CString& value);
 // The objects of a layer, in layer order.
 int GetLayerObjectCount(const Graphics::PlaceFile::CPlaceLayer& layer);

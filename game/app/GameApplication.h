@@ -76,6 +76,8 @@ public:
     Engine::CLocaleManager& GetLocaleManager() { return m_locale; }
     CGameSettings& GetSettings() { return m_settings; }
     CSounds* GetSounds() const { return m_pSounds.get_raw(); }
+    // The frame loads them; a host without the frame (a test) sets its own.
+    void SetSounds(const Engine::ref_ptr<CSounds>& sounds) { m_pSounds = sounds; }
     Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_pSampleManager.get_raw(); }
     Engine::Graphics::CSprFileLocalManager* GetSprManager() const { return m_pSprManager.get_raw(); }
     Engine::Graphics::CSprFile* GetCommonSprites() const { return m_pCommonSprites.get_raw(); }

@@ -1,6 +1,7 @@
 #include "game/board/FieldMap.h"
 
 #include "engine/core/Exception.h"
+#include "engine/resources/MapFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +84,56 @@ void CMemoryFieldMap::SetCell(const std::string& layer, int col, int row, CAnimS
     auto it = m_layers.find(layer);
     if (it != m_layers.end())
         it->second->Set(col, row, sprite);
+}
+
+class CMapFileFieldMap::CLayer : public IFieldMapLayer
+{
+public:
+    explicit CLayer(Engine::Graphics::MapFile::CMapLayer* layer) : m_layer(layer) {}
+    int GetWidth() const override { return m_layer->GetWidth(); }
+    int GetHeight() const override { return m_layer->GetHeight(); }
+    int GetCellWidth() const override { return m_layer->GetCellSize().x; }
+    int GetCellHeight() const override { return m_layer->GetCellSize().y; }
+    CAnimSprite* GetCellSprite(int col, int row) const override
+    {
+        // The engine's layer does no range check; the board's probes may
+        // step past the edge.
+        if (col < 0 || row < 0 || col >= m_layer->GetWidth() || row >= m_layer->GetHeight())
+            return nullptr;
+        return m_layer->GetCellSprite(col, row);
+    }
+    Engine::Graphics::MapFile::CMapLayer* Get() const { return m_layer; }
+
+private:
+    Engine::Graphics::MapFile::CMapLayer* m_layer;
+};
+
+CMapFileFieldMap::CMapFileFieldMap(Engine::ref_ptr<Engine::Graphics::CMapFile> map) : m_map(std::move(map))
+{
+    if (!m_map)
+        return;
+    for (int i = 0; i < m_map->GetLayerCount(); ++i)
+        m_layers.push_back(std::make_unique<CLayer>(m_map->GetLayerAt(i)));
+}
+
+CMapFileFieldMap::~CMapFileFieldMap() = default;
+
+Engine::CString CMapFileFieldMap::GetFileName() const
+{
+    return m_map ? m_map->GetName() : Engine::CString();
+}
+
+IFieldMapLayer* CMapFileFieldMap::FindLayer(const char* name) const
+{
+    if (!m_map)
+        return nullptr;
+    // The map's own lookup decides which layer a name means (exact case,
+    // first of equal names).
+    Engine::Graphics::MapFile::CMapLayer* layer = m_map->FindLayer(name);
+    for (const auto& adapter : m_layers)
+        if (adapter->Get() == layer)
+            return adapter.get();
+    return nullptr;
 }
 
 } // namespace Game

@@ -1,7 +1,7 @@
 // The tile map a sub-level is loaded from, as the board reads it: named
 // layers of equal size whose cells are empty or show a sprite whose name is
-// the cell's meaning. The level screen hands in the map document behind
-// this interface; tests and boardtool use a map made in memory.
+// the cell's meaning. The level screen hands in an engine tile map through
+// CMapFileFieldMap; tests and boardtool use a map made in memory.
 #pragma once
 
 #include "engine/core/RefPtr.h"
@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Engine::Graphics {
+class CMapFile;
+}
 
 namespace Game {
 
@@ -66,6 +70,27 @@ private:
     int m_cellHeight;
     std::map<std::string, std::unique_ptr<CLayer>> m_layers;
     std::vector<std::string> m_order;
+};
+
+// An engine tile map (bound to its sprites) seen through the board's
+// interface. It holds a reference to the map, so the layers the board keeps
+// stay valid for as long as this object lives.
+class CMapFileFieldMap : public IFieldMap
+{
+public:
+    explicit CMapFileFieldMap(Engine::ref_ptr<Engine::Graphics::CMapFile> map);
+    ~CMapFileFieldMap() override;
+    CMapFileFieldMap(const CMapFileFieldMap&) = delete;
+    CMapFileFieldMap& operator=(const CMapFileFieldMap&) = delete;
+    Engine::CString GetFileName() const override;
+    IFieldMapLayer* FindLayer(const char* name) const override;
+    Engine::Graphics::CMapFile* GetMapFile() const { return m_map.get_raw(); }
+
+private:
+    class CLayer;
+    Engine::ref_ptr<Engine::Graphics::CMapFile> m_map;
+    // One per map layer, in the map's order.
+    std::vector<std::unique_ptr<CLayer>> m_layers;
 };
 
 } // namespace Game

@@ -47,6 +47,32 @@ expect 1 hit 0 100 50 0 0
 expect 3 hit 0x100000 100 50 90 5
 expect 4 hit 0x100000 100 50 70 5
 expect 5 hit 0x100000 100 50 55 5
+# The edit's keys, selection, length limit and clipboard.
+expect $'text=abcd caret=1 sel=1,4\nclip=' edit abcd shift+left shift+left shift+left
+expect $'text=abcd caret=2 sel=2,4\nclip=' edit abcd shift+left shift+left shift+left shift+right
+expect $'text=ad caret=1 sel=-\nclip=bc' edit abcd home right shift+right shift+right cut
+expect $'text=xy caret=2 sel=-\nclip=x\ty' edit "" --clip $'x\ty' paste
+expect $'text=abcd caret=4 sel=-\nclip=' edit abcd --max 4 char:z
+expect $'text=abcd caret=4 sel=-\nclip=xy' edit abcd --max 4 --clip xy paste
+expect $'text=ab caret=2 sel=-\nclip=' edit abc bs
+expect $'text=abxc caret=3 sel=-\nclip=' edit abc left char:x
+expect $'text=bc caret=0 sel=-\nclip=' edit abc home del
+expect $'text=abc caret=3 sel=1,3\nclip=bc' edit abc home right shift+right shift+right copy
+# Replacing a selection in a full field: the paste counts the text left.
+expect $'text=aZZ caret=3 sel=-\nclip=ZZ' edit abc --max 3 --clip ZZ shift+left shift+left paste
+# The slider's position and thumb offset; an empty range rests at 0.
+expect 100 slider 0 100 200 pos 50
+expect 99 slider 0 100 200 offset 199
+expect 10 slider 10 20 200 offset 0
+expect 20 slider 10 20 200 offset 200
+expect 0 slider 5 5 200 pos 7
+expect 10 slider 10 20 0 offset 5
+# The progress bar's filled width and the screen fade's steps.
+expect 60 progress 0 100 30 200
+expect 200 progress 5 5 3 200
+expect 0 progress 0 100 30 0
+expect 'steps 5 events 1 amount 1' fade 0.5 0.125
+expect 'steps 2 events 1 amount 1' fade 0.5 0.3
 # The registrations in order with their default styles.
 types=$("$probe" types)
 expect_line() {
@@ -58,17 +84,48 @@ expect_line() {
 expect_line $'Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags\tstyle=-\tconstructors=1'
 expect_line $'Engine::Controls::CBaseControl\tstyle=-\tconstructors=0'
 expect_line $'Engine::Controls::CDialog\tstyle=0x00000000\tconstructors=1'
+expect_line $'Engine::Controls::CEditBase\tstyle=-\tconstructors=0'
+expect_line $'Engine::Controls::CEdit\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CList\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CStatic\tstyle=0x60000000\tconstructors=1'
+expect_line $'Engine::Controls::CSlider\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CProgressBar\tstyle=0x60000000\tconstructors=1'
 expect_line $'Engine::Controls::CButton\tstyle=0x68000008\tconstructors=1'
-if [ "$(head -n 1 <<<"$types" | cut -f 1)" != "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags" ] ||
+expect_line $'Engine::Controls::CScreenFadeControl\tstyle=0x21000000\tconstructors=1'
+# The names in the table's order; the list's, combo box's and menu's rows
+# are checked in their places when they are registered.
+order=(CControlsDrawing::CFrameControlDrawingFlags CBaseControl CDialog CEditBase CEdit CList CComboBox CMenu CStatic
+    CSlider CProgressBar CButton CScreenFadeControl CDesktop)
+expected_order=""
+for name in "${order[@]}"; do
+    if grep -q "^Engine::Controls::$name"$'\t' <<<"$types"; then
+        expected_order+="Engine::Controls::$name"$'\n'
+    fi
+done
+if [ "$(cut -f 1 <<<"$types")" != "${expected_order%$'\n'}" ] ||
+    [ "$(head -n 1 <<<"$types" | cut -f 1)" != "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags" ] ||
     [ "$(tail -n 1 <<<"$types")" != $'Engine::Controls::CDesktop\tstyle=0x00000000\tconstructors=1' ]; then
     echo "ctlprobe types: wrong order:" >&2
     echo "$types" >&2
     failures=$((failures + 1))
 fi
+# A list's scroll range: rows that end exactly at the bottom do not count as fitting.
+expect '0 6' list 10 20 100
+expect hidden list 3 20 100
+expect '0 1' list 5 20 100
+expect hidden list 0 20 100
+# A menu's columns: the item that passes 592 pixels ends the first column
+# and is left out of the box height.
+expect 'columns 2 first 25 box 584' menu 30 24
+expect 'columns 1 first 10 box 248' menu 10 24
+expect 'columns 1 first 0 box 0' menu 0 24
 # Bad arguments: usage and exit 2.
 for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
             "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
-            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra"; do
+            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
+            "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
+            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" \
+            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
     status=0
     "$probe" $args >/dev/null 2>&1 || status=$?
     if [ "$status" != 2 ]; then

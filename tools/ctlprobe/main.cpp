@@ -3,6 +3,12 @@
 //   ctlprobe edge EDGE FLAGS L T R B
 //   ctlprobe hit STYLE W H X Y
 //   ctlprobe types
+//   ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...
+//   ctlprobe slider MIN MAX TRACK pos P|offset O
+//   ctlprobe progress MIN MAX VALUE WIDTH
+//   ctlprobe fade DURATION STEP
+//   ctlprobe list ROWS ROWH HEIGHT
+//   ctlprobe menu ITEMS ITEMH
 //
 // edge: DrawEdge with the default colours on the rectangle, through a
 // recording drawing context; one line per queued quad, "x y w h aabbggrr".
@@ -10,11 +16,33 @@
 // point in window coordinates.
 // types: the module's registrations in order: the name, a tab, the default
 // style ("style=0x%08x" or "style=-"), a tab, "constructors=N".
+// edit: an edit holding the text (and the length limit) takes the actions
+// as key and character messages: left, right, home, end, shift+left,
+// shift+right, bs, del, copy, cut, paste, char:X; then it prints
+// "text=... caret=N sel=A,B" ("sel=-" without a selection) and "clip=...",
+// the clipboard (which starts with --clip's text).
+// slider: a horizontal slider whose track is TRACK pixels, starting at the
+// minimum, set to the position or thumb offset; prints the thumb offset or
+// the position that follows.
+// progress: the filled width of a bar of the width.
+// fade: a screen fade of the duration (seconds) fades out, updated by the
+// step until it stops; prints "steps N events E amount A".
+// list: the scroll range of a list of ROWS rows ROWH pixels high in a client
+// HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
+// menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
+// (0, 0): "columns C first N box H", N the items of the first column and H
+// the box height.
 // Numbers are decimal or 0x hex.
+#include "engine/controls/Clipboard.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DefaultStyleAttribute.h"
 #include "engine/controls/DrawContext.h"
+#include "engine/controls/Edit.h"
+#include "engine/controls/ProgressBar.h"
+#include "engine/controls/Slider.h"
+#include "engine/controls/List.h"
+#include "engine/controls/Menu.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "tools/common/ToolSupport.h"
@@ -35,7 +63,13 @@ int Usage()
 {
     std::fputs("usage: ctlprobe edge EDGE FLAGS L T R B\n"
                "       ctlprobe hit STYLE W H X Y\n"
-               "       ctlprobe types\n",
+               "       ctlprobe types\n"
+               "       ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...\n"
+               "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
+               "       ctlprobe progress MIN MAX VALUE WIDTH\n"
+               "       ctlprobe fade DURATION STEP\n"
+               "       ctlprobe list ROWS ROWH HEIGHT\n"
+               "       ctlprobe menu ITEMS ITEMH\n",
                stderr);
     return 2;
 }
@@ -118,6 +152,238 @@ int Types()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The action's messages; false for an unknown action.
+bool EditAction(CEdit& edit, const char* action)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t key;
+        int32_t flags;
+        char16_t character;
+    } kActions[] = {{"left", 203, 0, 0},
+                    {"right", 205, 0, 0},
+                    {"home", 199, 0, 0},
+                    {"end", 207, 0, 0},
+                    {"shift+left", 203, MOD_SHIFT, 0},
+                    {"shift+right", 205, MOD_SHIFT, 0},
+                    {"bs", 14, 0, 0},
+                    {"del", 211, 0, 0},
+                    {"copy", 0, 0, 3},
+                    {"cut", 0, 0, 24},
+                    {"paste", 0, 0, 22}};
+    CControlMessage message;
+    if (std::strncmp(action, "char:", 5) == 0) {
+        const Engine::CWString character = Engine::DecodeUTF8(action + 5);
+        if (character.GetLength() != 1)
+            return false;
+        message.code = CM_CHAR;
+        message.character = character.GetAt(0);
+        SendMessage(&edit, message);
+        return true;
+    }
+    for (const auto& a : kActions) {
+        if (std::strcmp(action, a.name) != 0)
+            continue;
+        message.code = a.character ? CM_CHAR : CM_KEYDOWN;
+        message.key = a.key;
+        message.flags = a.flags;
+        message.character = a.character;
+        SendMessage(&edit, message);
+        return true;
+    }
+    return false;
+}
+
+int Edit(int argc, char** argv)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CMemoryClipboard clipboard;
+    manager.SetClipboard(&clipboard);
+    Engine::ref_ptr<CEdit> edit(new CEdit);
+    edit->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, 20, argv[0], 0x68000000, 1);
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--max") == 0) {
+            int32_t length = 0;
+            if (!ParseNumber(argv[i + 1], length))
+                return Usage();
+            edit->SetMaxLength(length);
+        } else if (std::strcmp(argv[i], "--clip") == 0) {
+            clipboard.SetText(Engine::DecodeUTF8(argv[i + 1]));
+        } else {
+            break;
+        }
+    }
+    for (; i < argc; ++i) {
+        if (!EditAction(*edit, argv[i]))
+            return Usage();
+    }
+    char selection[32] = "-";
+    if (edit->HasSelection())
+        std::snprintf(selection, sizeof(selection), "%d,%d", int(edit->GetSelectionStart()),
+                      int(edit->GetSelectionEnd()));
+    std::printf("text=%s caret=%d sel=%s\n", edit->GetTextUTF8().c_str() ? edit->GetTextUTF8().c_str() : "",
+                int(edit->GetCaret()), selection);
+    const Engine::CString clip = Engine::EncodeUTF8(clipboard.GetText());
+    std::printf("clip=%s\n", clip.c_str() ? clip.c_str() : "");
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Slider(const int32_t* n, bool byOffset)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    const int32_t ends = 2 * manager.GetMetric(METRIC_SLIDER_ARROW) + manager.GetMetric(METRIC_SLIDER_THUMB);
+    Engine::ref_ptr<CSlider> slider(new CSlider);
+    slider->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, n[2] + ends, 16, "", 0x68000000, 1);
+    slider->SetRange(n[0], n[1]);
+    slider->ApplyPos(n[0]);
+    if (byOffset) {
+        slider->ApplyThumbOffset(n[3]);
+        std::printf("%d\n", int(slider->GetPos()));
+    } else {
+        slider->ApplyPos(n[3]);
+        std::printf("%d\n", int(slider->GetThumbOffset()));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Progress(const int32_t* n)
+{
+    Engine::ref_ptr<CProgressBar> bar(new CProgressBar);
+    bar->SetRange(n[0], n[1]);
+    bar->SetValue(n[2]);
+    std::printf("%d\n", int(bar->GetFilledWidth(n[3])));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+class CCountingHandler : public CControlEventHandler
+{
+public:
+    explicit CCountingHandler(int* count) : m_count(count) {}
+    bool Handle(Engine::ref_ptr<CBaseControl>, CEventControlParams&) override
+    {
+        ++*m_count;
+        return true;
+    }
+
+private:
+    int* m_count;
+};
+
+int Fade(double duration, double step)
+{
+    // A fade that cannot end within this many updates is reported as it stands.
+    constexpr int kMaxSteps = 1000000;
+    Engine::ref_ptr<CScreenFadeControl> fade(new CScreenFadeControl);
+    fade->SetFadeDuration(float(duration));
+    int events = 0;
+    fade->GetFinishedEvent().Add(std::make_unique<CCountingHandler>(&events));
+    fade->RequestFadeOut();
+    int steps = 0;
+    double time = 0;
+    do {
+        time += step;
+        fade->Update(time, step);
+        ++steps;
+    } while (fade->IsRunning() && steps < kMaxSteps);
+    std::printf("steps %d events %d amount %g\n", steps, events, fade->GetFadeAmount());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// A finite number above zero.
+bool ParsePositive(const char* text, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && value > 0 && value < 1e9;
+}
+
+// Rows of a fixed height, so the layout needs no font.
+class CProbeListItems : public CList::CListItemFactory
+{
+public:
+    explicit CProbeListItems(int32_t height) : m_height(height) {}
+    CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
+    CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
+    {
+        return new CList::CListSubItem(row->GetOwner());
+    }
+
+private:
+    class CItem : public CList::CListItem
+    {
+    public:
+        CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int List(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeListItems items(n[1]);
+    Engine::ref_ptr<CList> list(new CList);
+    list->SetItemFactory(&items);
+    list->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 200, n[2], "", 0x68000000, 0);
+    for (int32_t i = 0; i < n[0]; ++i)
+        list->AddItem("", i, 0);
+    if (list->IsScrollBarShown())
+        std::printf("0 %d\n", int(list->GetScrollMax()));
+    else
+        std::printf("hidden\n");
+    list->Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Items of a fixed size, so the layout needs no font.
+class CProbeMenuItems : public CMenu::CMenuItemFactory
+{
+public:
+    explicit CProbeMenuItems(int32_t height) : m_height(height) {}
+    CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+
+private:
+    class CItem : public CMenu::CMenuItem
+    {
+    public:
+        CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
+        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+    private:
+        int32_t m_height;
+    };
+    int32_t m_height;
+};
+
+int Menu(const int32_t* n)
+{
+    CControlsManager manager(nullptr);
+    manager.Init(nullptr);
+    CProbeMenuItems items(n[1]);
+    Engine::ref_ptr<CMenu> menu(new CMenu);
+    menu->SetItemFactory(&items);
+    menu->CreatePopup(&manager, manager.GetDesktop().get_raw());
+    for (int32_t i = 0; i < n[0]; ++i)
+        menu->AddItem("", i);
+    menu->ShowAt(nullptr, 0, 0);
+    int first = 0;
+    while (first < menu->GetItemCount() && menu->GetItem(first)->GetRect().left == menu->GetItem(0)->GetRect().left)
+        ++first;
+    std::printf("columns %d first %d box %d\n", int(menu->GetColumnCount()), first,
+                int(menu->GetBoxRect().GetHeight()));
+    menu->Close(false);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +407,46 @@ int main(int argc, char** argv)
         if (argc != 2)
             return Usage();
         return Tools::RunGuarded("ctlprobe", Types);
+    }
+    if (std::strcmp(command, "edit") == 0) {
+        if (argc < 3)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Edit(argc - 2, argv + 2); });
+    }
+    if (std::strcmp(command, "slider") == 0) {
+        int32_t numbers[4];
+        const bool byOffset = argc == 7 && std::strcmp(argv[5], "offset") == 0;
+        const bool byPos = argc == 7 && std::strcmp(argv[5], "pos") == 0;
+        if (!(byOffset || byPos) || !ParseNumbers(argv + 2, 3, numbers) || !ParseNumber(argv[6], numbers[3]) ||
+            numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Slider(numbers, byOffset); });
+    }
+    if (std::strcmp(command, "progress") == 0) {
+        int32_t numbers[4];
+        if (argc != 6 || !ParseNumbers(argv + 2, 4, numbers))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Progress(numbers); });
+    }
+    if (std::strcmp(command, "fade") == 0) {
+        double duration = 0, step = 0;
+        if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Fade(duration, step); });
+    }
+    if (std::strcmp(command, "list") == 0) {
+        int32_t numbers[3];
+        if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[2] < 0)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
+    }
+    if (std::strcmp(command, "menu") == 0) {
+        int32_t numbers[2];
+        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
+            numbers[1] < 0 || numbers[1] > 100000)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
     }
     return Usage();
 }

@@ -1,0 +1,426 @@
+#include "engine/controls/Menu.h"
+
+#include "engine/controls/ControlsDrawing.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/GraphicsTypes.h"
+
+#include <algorithm>
+
+namespace Engine::Controls {
+
+using Geometry::CPoint;
+using Geometry::CRect;
+
+namespace {
+
+constexpr int32_t kEscape = 1, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+constexpr uint32_t kWhite = 0xffffffff;
+constexpr uint32_t kBlack = 0xff000000;
+constexpr uint32_t kFaceGrey = 0xffc8d0d4;
+constexpr uint32_t kShadowGrey = 0xff808080;
+constexpr uint32_t kHotColor = 0xff6a240a;
+
+void Fill(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
+{
+    DrawSpriteScaledTinted(context, CAnimSprite::GetEmpty(), float(x), float(y), float(width), float(height), color);
+}
+
+// Every menu of the tree.
+void StopTimers(CBaseControl* control)
+{
+    if (auto* menu = dynamic_cast<CMenu*>(control))
+        menu->StopTimer();
+    for (int i = 0; i < control->GetChildCount(); ++i)
+        StopTimers(control->GetChild(i).get_raw());
+}
+
+} // namespace
+
+// --- items --------------------------------------------------------------------------------
+
+CMenu::CMenuItem::~CMenuItem() = default;
+
+CPoint CMenu::CMenuItem::GetSize()
+{
+    Graphics::CFont* font = m_owner ? m_owner->GetFont() : nullptr;
+    if (!font)
+        return CPoint(0, 0);
+    return CPoint(int32_t(font->GetTextWidth(m_text.c_str())), font->GetHeight());
+}
+
+void CMenu::CMenuItem::Draw(CDrawContext& context)
+{
+    const bool hot = m_owner && m_owner->GetHotItem() == this;
+    context.EnableFeature(Graphics::Switch_AlphaBlend);
+    if (hot)
+        Fill(context, m_rect.left, m_rect.top, m_rect.GetWidth(), m_rect.GetHeight(), kHotColor);
+    Graphics::CTextRenderer* text = context.GetTextRenderer();
+    text->SetFont(m_owner ? m_owner->GetFont() : nullptr);
+    text->SetCollect(false);
+    text->SetColor(hot ? kWhite : kBlack);
+    text->DrawText(float(m_rect.left), float(m_rect.top), m_text.c_str());
+    context.FlushSprites();
+    context.DisableFeature(Graphics::Switch_AlphaBlend);
+}
+
+// --- the menu -----------------------------------------------------------------------------
+
+CMenu::CMenu() = default;
+
+CMenu::~CMenu() = default;
+
+CMenu::CMenuItem* CMenu::CreateItem()
+{
+    if (m_itemFactory)
+        return m_itemFactory->CreateItem(this);
+    return new CMenuItem(this);
+}
+
+void CMenu::CreatePopup(CControlsManager* manager, CBaseControl* owner)
+{
+    CRect screen(0, 0, kScreenWidth, kScreenHeight);
+    if (manager && manager->GetDesktop())
+        screen = manager->GetDesktop()->GetWindowRect();
+    Create(manager, owner, 0, 0, screen.GetWidth(), screen.GetHeight(), "", 0, -1);
+}
+
+CMenu::CMenuItem* CMenu::AddItem(const char* text, int32_t id)
+{
+    std::unique_ptr<CMenuItem> item(CreateItem());
+    if (!item)
+        return nullptr;
+    item->SetText(text);
+    item->SetID(id);
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+CMenu* CMenu::AddSubmenu(CMenuItem* item)
+{
+    if (!item || !GetManager())
+        return nullptr;
+    ref_ptr<CMenu> submenu(new CMenu);
+    submenu->CreatePopup(GetManager(), this);
+    item->m_submenu = submenu;
+    return submenu.get_raw();
+}
+
+CMenu::CMenuItem* CMenu::GetItem(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? m_items[size_t(index)].get() : nullptr;
+}
+
+CMenu::CMenuItem* CMenu::GetNextItem(CMenuItem* item) const
+{
+    if (m_items.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].get() == item)
+            return m_items[(i + 1) % m_items.size()].get();
+    }
+    return m_items.front().get();
+}
+
+CMenu::CMenuItem* CMenu::GetPrevItem(CMenuItem* item) const
+{
+    if (m_items.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].get() == item)
+            return m_items[(i + m_items.size() - 1) % m_items.size()].get();
+    }
+    return m_items.back().get();
+}
+
+CMenu::CMenuItem* CMenu::ItemFromPoint(int32_t x, int32_t y) const
+{
+    for (const auto& item : m_items) {
+        if (item->GetRect().Contains(x, y))
+            return item.get();
+        // A closed submenu's items keep the rectangles of its last showing.
+        CMenu* submenu = item->GetSubmenu();
+        if (submenu && submenu->IsVisible(false)) {
+            if (CMenuItem* inner = submenu->ItemFromPoint(x, y))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+void CMenu::StopTimer()
+{
+    if (m_timer && GetManager())
+        GetManager()->KillTimer(m_timer.get_raw());
+    m_timer = nullptr;
+}
+
+void CMenu::StartTimer()
+{
+    StopTimer();
+    if (GetManager())
+        m_timer = GetManager()->CreateTimer(this, kSubmenuDelay);
+}
+
+void CMenu::HideSubmenus()
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        GetChild(i)->Hide();
+}
+
+CMenu* CMenu::VisibleSubmenu() const
+{
+    for (const auto& item : m_items) {
+        CMenu* submenu = item->GetSubmenu();
+        if (submenu && submenu->IsVisible(false) && submenu->GetParent().get_raw() == this)
+            return submenu;
+    }
+    return nullptr;
+}
+
+void CMenu::ShowAt(CMenu* parent, int32_t x, int32_t y)
+{
+    int32_t widest = 0;
+    for (const auto& item : m_items) {
+        const CPoint size = item->GetSize();
+        item->SetRect(CRect(0, 0, size.x, size.y));
+        widest = std::max(widest, size.x);
+    }
+
+    // The item that passes the break stays in its column; its height is
+    // not counted in the box.
+    int32_t columns = 1, height = 0, sum = 0;
+    for (const auto& item : m_items) {
+        sum += item->GetRect().GetHeight();
+        if (sum > kColumnBreak) {
+            sum = 0;
+            ++columns;
+        }
+        height = std::max(height, sum + 8);
+    }
+    const int32_t width = widest + columns * 8;
+
+    if (x + width > kScreenWidth)
+        x = std::max(x - width, 0);
+    if (y + height > kScreenHeight)
+        y = std::max(y - height, 0);
+
+    int32_t left = x + 4, top = y + 4;
+    sum = 0;
+    for (const auto& item : m_items) {
+        const int32_t h = item->GetRect().GetHeight();
+        item->SetRect(CRect(left, top, left + widest, top + h));
+        top += h;
+        sum += h;
+        if (sum > kColumnBreak) {
+            sum = 0;
+            top = y + 4;
+            left += widest + 8;
+        }
+    }
+
+    m_columnCount = columns;
+    m_columnWidth = widest;
+    m_boxLeft = x, m_boxTop = y, m_boxWidth = width, m_boxHeight = height;
+
+    CControlsManager* manager = GetManager();
+    if (parent) {
+        SetFocus();
+    } else if (manager) {
+        manager->SetModalWindow(this);
+        manager->SetFocus(this);
+        manager->SetCapture(this, false);
+    }
+
+    HideSubmenus();
+    m_hot = nullptr;
+    m_openItem = nullptr;
+    Show();
+}
+
+void CMenu::Close(bool chosen)
+{
+    CControlsManager* manager = GetManager();
+    if (!manager)
+        return;
+    const ref_ptr<CBaseControl> root(manager->GetModalWindow());
+    if (!root || !root->IsVisible(false))
+        return;
+    root->Hide();
+    // A timer left running would open a submenu of the closed menu later.
+    StopTimers(root.get_raw());
+
+    CControlMessage message;
+    if (chosen && m_hot) {
+        message.code = CM_COMMAND;
+        message.commandId = m_hot->GetID();
+        message.commandParam = 0;
+    } else {
+        // Enter with no hot item has no id to report.
+        message.code = CM_MENUCANCELLED;
+    }
+    message.control = root.get_raw();
+    // Let go first: an owner that opens another menu or moves the focus in
+    // reply keeps what it set.
+    manager->SetFocus(nullptr);
+    manager->ReleaseCapture();
+    manager->SetModalWindow(nullptr);
+    if (const ref_ptr<CBaseControl> owner = root->GetParent())
+        SendMessage(owner.get_raw(), message);
+}
+
+void CMenu::OpenHotSubmenu()
+{
+    StopTimer();
+    m_openItem = m_hot;
+    if (!m_hot)
+        return;
+    HideSubmenus();
+    if (CMenu* submenu = m_hot->GetSubmenu())
+        submenu->ShowAt(this, m_columnWidth + m_hot->GetRect().left, m_hot->GetRect().top - 4);
+}
+
+bool CMenu::PassOn(CMenu* menu, CControlMessage& message)
+{
+    if (m_passingOn)
+        return true;
+    // The message goes to the submenu of this menu on the way to the item's.
+    CMenu* step = menu;
+    while (step && step->GetParent().get_raw() != this)
+        step = dynamic_cast<CMenu*>(step->GetParent().get_raw());
+    if (!step)
+        return false;
+    const ref_ptr<CBaseControl> hold(this);
+    m_passingOn = true;
+    const bool handled = SendMessage(step, message);
+    m_passingOn = false;
+    return handled;
+}
+
+bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
+{
+    if (message.key == kEscape) {
+        Close(false);
+        handled = true;
+        return true;
+    }
+    if (CMenu* submenu = VisibleSubmenu()) {
+        handled = PassOn(submenu, message);
+        return true;
+    }
+    switch (message.key) {
+    case kEnter:
+        Close(true);
+        handled = true;
+        return true;
+    case kUp:
+        StopTimer();
+        m_hot = GetPrevItem(m_hot);
+        break;
+    case kDown:
+        StopTimer();
+        m_hot = GetNextItem(m_hot);
+        break;
+    case kLeft: {
+        CControlsManager* manager = GetManager();
+        if (manager && manager->GetModalWindow() != this) {
+            StopTimer();
+            Hide();
+            if (const ref_ptr<CBaseControl> parent = GetParent())
+                parent->SetFocus();
+            handled = true;
+            return true;
+        }
+        break;
+    }
+    case kRight:
+        if (m_hot && m_hot->GetSubmenu()) {
+            StopTimer();
+            CMenu* submenu = m_hot->GetSubmenu();
+            submenu->ShowAt(this, m_columnWidth + m_hot->GetRect().left, m_hot->GetRect().top - 4);
+            submenu->m_hot = submenu->GetItem(0);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool CMenu::OnMessage(CControlMessage& message)
+{
+    const ref_ptr<CBaseControl> hold(GetRefCount() > 0 ? this : nullptr);
+    switch (message.code) {
+    case CM_TIMER:
+        if (m_timer && message.timer == m_timer.get_raw())
+            OpenHotSubmenu();
+        break;
+    case CM_CREATE:
+        return true;
+    case CM_DESTROY:
+        StopTimer();
+        return true;
+    case CM_MOUSEMOVE: {
+        CMenuItem* item = ItemFromPoint(message.x, message.y);
+        if (!item && VisibleSubmenu())
+            return false;
+        if (item && item->GetOwner() != this)
+            return PassOn(item->GetOwner(), message);
+        if (item != m_hot) {
+            StopTimer();
+            m_hot = item;
+            if (m_openItem != m_hot)
+                StartTimer();
+        }
+        break;
+    }
+    case CM_LBUTTONDOWN: {
+        CMenuItem* item = ItemFromPoint(message.x, message.y);
+        if (!item) {
+            Close(false);
+            return true;
+        }
+        if (item->GetOwner() != this)
+            return PassOn(item->GetOwner(), message);
+        m_hot = item;
+        StopTimer();
+        if (m_openItem != m_hot)
+            OpenHotSubmenu();
+        if (!item->GetSubmenu()) {
+            Close(true);
+            return true;
+        }
+        break;
+    }
+    case CM_KEYDOWN: {
+        bool handled = false;
+        if (OnMenuKey(message, handled))
+            return handled;
+        break;
+    }
+    default:
+        break;
+    }
+    return CBaseControl::OnMessage(message);
+}
+
+void CMenu::Draw(CDrawContext& context)
+{
+    const int32_t x = m_boxLeft, y = m_boxTop, W = m_boxWidth, H = m_boxHeight;
+    Fill(context, x + 2, y + 2, W - 4, H - 4, kFaceGrey);
+    Fill(context, x, y, W - 1, 1, kFaceGrey);
+    Fill(context, x, y + 1, 1, H - 2, kFaceGrey);
+    Fill(context, x + 1, y + 1, W - 2, 1, kWhite);
+    Fill(context, x + 1, y + 2, 1, H - 3, kWhite);
+    Fill(context, x, y + H - 1, W - 1, 1, kBlack);
+    Fill(context, x + W - 1, y, 1, H, kBlack);
+    Fill(context, x + 1, y + H - 2, W - 3, 1, kShadowGrey);
+    Fill(context, x + W - 2, y + 1, 1, H - 2, kShadowGrey);
+    context.FlushSprites();
+    for (const auto& item : m_items)
+        item->Draw(context);
+    CBaseControl::Draw(context);
+}
+
+} // namespace Engine::Controls
