@@ -1,5 +1,6 @@
 #include "game/screens/PartFactory.h"
 
+#include "game/screens/PartGame.h"
 #include "game/screens/PartHistory.h"
 #include "game/screens/PartMainMenu.h"
 #include "game/screens/PartSplash.h"
@@ -18,6 +19,8 @@ Engine::ref_ptr<CGamePart> CPartFactory::CreatePart(EPartKind kind, bool returni
         return Engine::ref_ptr<CGamePart>(new CPartHistory);
     case EPartKind::Wheel:
         return Engine::ref_ptr<CGamePart>(new CPartWheel);
+    case EPartKind::Game:
+        return Engine::ref_ptr<CGamePart>(new CPartGame);
     default:
         break;
     }
