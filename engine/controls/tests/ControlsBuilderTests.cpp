@@ -146,3 +146,30 @@ TEST(ControlsBuilder, AStaticTakesItsAlignmentFromItsPlaceObject)
     }
     dialog->Close();
 }
+
+TEST(ControlsBuilder, AFailureHalfWayClosesTheDialogMadeSoFar)
+{
+    SControlsFixture f;
+    const struct
+    {
+        const char* className;
+        const char* expected; // part of the message
+    } cases[] = {
+        {"Engine::Controls::CEditBase", ""}, // a control class without a constructor
+        {"Engine::Controls::CBaseControl", "must be derived from Controls::CBaseControl"},
+        {"Nowhere::CMissing", "Class 'Nowhere::CMissing' must be derived from Controls::CBaseControl"},
+    };
+    for (const auto& c : cases) {
+        ref_ptr<Graphics::PlaceFile::CPlaceFile> place =
+            MakePlace({{"dialog", "Engine::Controls::CDialog", 0, 0, 300, 200, 0, nullptr, 1},
+                       {"ok", "Engine::Controls::CButton", 10, 10, 80, 30, 1, nullptr, -1},
+                       {"bad", c.className, 10, 50, 80, 30, 2, nullptr, -1}});
+        CControlsBuilder builder(&f.manager);
+        CBaseControl* desktop = f.manager.GetDesktop().get_raw();
+        const int before = desktop->GetChildCount();
+        const std::string message =
+            EngineTest::ThrownMessage([&] { builder.CreateControlsFromLayer(place->GetLayer("dlg"), desktop); });
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.className << ": " << message;
+        EXPECT_EQ(desktop->GetChildCount(), before) << c.className;
+    }
+}
