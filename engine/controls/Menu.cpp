@@ -291,7 +291,7 @@ bool CMenu::PassOn(CMenu* menu, CControlMessage& message)
         step = dynamic_cast<CMenu*>(step->GetParent().get_raw());
     if (!step)
         return false;
-    const ref_ptr<CBaseControl> hold(this);
+    const ref_ptr<CBaseControl> hold(GetRefCount() > 0 ? this : nullptr);
     m_passingOn = true;
     const bool handled = SendMessage(step, message);
     m_passingOn = false;
