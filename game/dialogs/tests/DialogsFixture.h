@@ -296,6 +296,7 @@ private:
         // kind; with its picture bound it is the drawn kind.
         object.GetDocObject()->SetKind(PlaceSDK::kKindSprite);
         object.AsSpriteObject()->SetAnimSprite(new Engine::Graphics::CAnimSprite(m_sprites.get_raw(), record.get()));
+        m_sprites->records.push_back(record.get()); // found by name too
         m_records.push_back(std::move(record));
     }
 

@@ -12,6 +12,7 @@
 #include "game/dialogs/GameClassTable.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/GameWinDlg.h"
+#include "game/dialogs/PlayersDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/PuzzleMessageLettersDlg.h"
 #include "game/dialogs/tests/DialogsFixture.h"
@@ -87,28 +88,55 @@ TEST(GameClasses, TheDialogBaseIsTheCompleteEngineDialog)
     EXPECT_EQ(GetType<CPuzzleButton>()->GetBases(), std::vector<CTypeInfo*>{GetType<Engine::Controls::CButton>()});
 }
 
-TEST(GameClasses, DefaultStylesComeFromTheClassOrItsNearestBase)
+TEST(GameClasses, MatchTheirTableOfBasesAndDefaultStyles)
 {
     const struct
     {
         const char* name;
-        uint32_t style;
-    } cases[] = {{"CPuzzleDlg", 0},
-                 {"CPuzzleMessageDlg", 0},
-                 {"CGameWinDlg", 0},
-                 {"CGameHintDlg", 0},
-                 {"CPuzzleStatic", 0x60000000u},
-                 {"CPuzzleEdit", 0x40000000u},
-                 {"CPuzzleButton", 0x40000000u},
-                 {"CPuzzleVolumeSlider", 0x40000000u},
-                 {"CPuzzleScroll", 0x40000000u}};
-    for (const auto& c : cases) {
-        CTypeInfo* type = GetTypeRegistry().FindType(c.name);
-        ASSERT_TRUE(type) << c.name;
+        const char* base;
+        uint32_t style; // as the builder finds it: own, else the nearest base's
+    } rows[] = {
+        {"CPuzzleDlg", "Engine::Controls::CDialog", 0},
+        {"CPuzzleMessageDlg", "Engine::Controls::CDialog", 0},
+        {"CMainMenuDlg", "CPuzzleDlg", 0},
+        {"CPuzzleStatic", "Engine::Controls::CStatic", 0x60000000u},
+        {"CGameStatDlg", "CPuzzleDlg", 0},
+        {"CContinueMenuDlg", "CPuzzleDlg", 0},
+        {"CRulesDlg", "CPuzzleDlg", 0},
+        {"COptionsDlg", "CPuzzleDlg", 0},
+        {"CEditNameDlg", "CPuzzleDlg", 0},
+        {"CPlayersDlg", "CPuzzleDlg", 0},
+        {"CGameMenuDlg", "CPuzzleDlg", 0},
+        {"CGameMatchHintDlg", "CPuzzleDlg", 0},
+        {"CGameHintDlg", "CPuzzleDlg", 0},
+        {"CGameLockRemovedHintDlg", "CPuzzleDlg", 0},
+        {"CHistoryPagerDlg", "CPuzzleDlg", 0},
+        {"CWheelDlg", "CPuzzleDlg", 0},
+        {"CPuzzleMessageLettersDlg", "CPuzzleMessageDlg", 0},
+        {"CGameWinDlg", "CPuzzleMessageLettersDlg", 0},
+        {"CGameReadyDlg", "CPuzzleMessageLettersDlg", 0},
+        {"CGameGoDlg", "CPuzzleMessageLettersDlg", 0},
+        {"CGameLoseDlg", "CPuzzleMessageLettersDlg", 0},
+        {"CGameTopMenuDlg", "CPuzzleDlg", 0},
+        {"CPuzzleEdit", "Engine::Controls::CEdit", 0x40000000u},
+        {"CPlayersList", "Engine::Controls::CList", 0x40000000u},
+        {"CPuzzleButton", "Engine::Controls::CButton", 0x40000000u},
+        {"CPuzzleVolumeSlider", "Engine::Controls::CSlider", 0x40000000u},
+        {"CPuzzleScroll", "Engine::Controls::CSlider", 0x40000000u},
+    };
+    const std::vector<Game::SGameClassRow> table = Game::GetGameClassTable();
+    ASSERT_EQ(table.size(), std::size(rows));
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i].name, rows[i].name) << i;
+        EXPECT_TRUE(table[i].registered) << rows[i].name;
+        CTypeInfo* type = GetTypeRegistry().FindType(rows[i].name);
+        ASSERT_TRUE(type) << rows[i].name;
+        ASSERT_EQ(type->GetBases().size(), 1u) << rows[i].name;
+        EXPECT_EQ(type->GetBases()[0]->GetFullName(), rows[i].base) << rows[i].name;
         const auto* attribute = type->GetCustomAttribute<Engine::Controls::CDefaultStyleAttribute>();
-        ASSERT_TRUE(attribute) << c.name;
-        EXPECT_EQ(attribute->GetStyle(), c.style) << c.name;
-        EXPECT_FALSE(type->IsAbstract()) << c.name;
+        ASSERT_TRUE(attribute) << rows[i].name;
+        EXPECT_EQ(attribute->GetStyle(), rows[i].style) << rows[i].name;
+        EXPECT_FALSE(type->IsAbstract()) << rows[i].name;
     }
 }
 
@@ -177,6 +205,18 @@ TEST(GamePointers, ChainThroughTheReflectedBasesBothWays)
         ConvertValue(GetType<CPuzzleDlg*>(), CValue(static_cast<Engine::Controls::CDialog*>(nullptr)));
     ASSERT_FALSE(nullDown.IsEmpty());
     EXPECT_EQ(CastValue<CPuzzleDlg*>(nullDown), nullptr);
+}
+
+TEST(GamePointers, ThePlayersListSkipsItsUnregisteredDirectBase)
+{
+    Engine::ref_ptr<Game::CPlayersList> players(new Game::CPlayersList);
+    Engine::ref_ptr<Engine::Controls::CList> plain(new Engine::Controls::CList);
+    using Engine::Controls::CList;
+    // One step up: the registered converter names the engine's list.
+    EXPECT_EQ(CastValue<CList*>(CValue(players.get_raw())), players.get_raw());
+    EXPECT_EQ(CastValue<const CList*>(CValue(players.get_raw())), players.get_raw());
+    EXPECT_EQ(CastValue<Game::CPlayersList*>(CValue(static_cast<CList*>(players.get_raw()))), players.get_raw());
+    EXPECT_EQ(CastValue<Game::CPlayersList*>(CValue(plain.get_raw())), nullptr);
 }
 
 TEST(GamePointers, EveryRegisteredClassIsMadeByNameAsAPointerValue)
