@@ -128,6 +128,7 @@ void CGameField::Clear()
         m_selectedTool->GetFlame()->SetEmitting(false);
     m_selectedTool.Reset();
     m_toolPanel.clear();
+    StopFireEffects(false);
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
     m_swapCurve.Reset();

@@ -421,6 +421,47 @@ public:
         ++m_restarts;
     }
 
+    // ---- what the level screen asks of the board ----
+    // The relic goal is met (and, for a board to clear, every cell is
+    // cleared); false while no piece has been placed.
+    bool IsSubLevelWon() const;
+    // Nothing moves, flies, falls or swaps and no hint is open: the level
+    // screen may end the sub-level.
+    bool IsLevelIdle() const;
+    // The level clock stands while a piece comes onto the board or flies to
+    // the picture, and while a hint is open.
+    bool IsClockHeld() const;
+    bool IsAnyRelicFlying() const;
+    bool IsAnyBonusActive() const;
+    bool IsAnyToolActive() const;
+    // A flame on every burning cell that has none yet; stopping lets the
+    // flames die out and forgets them.
+    void StartFireEffects(double time, double dt);
+    void StopFireEffects(bool emitting);
+    bool HasFireEffect(int col, int row) const { return bool(m_fireEffects[size_t(Index(col, row))]); }
+    // The amulet's flight to the wheel: 2 s of lift, then 7 s to its end
+    // point growing to twice its size. Starting again starts over.
+    void StartAmuletFlight(double time, double dt);
+    bool HasAmuletFlightStarted() const { return bool(m_amuletTime); }
+    bool IsAmuletFlightDone() const;
+    // The amulet's clock has no parent: the level screen moves it every step.
+    void UpdateAmuletFlight(double time, double dt)
+    {
+        if (m_amuletTime)
+            m_amuletTime->SetTime(time, dt);
+    }
+    float GetAmuletProgress() const;
+    CVector2 GetAmuletPosition() const;
+    float GetAmuletScale() const;
+    void SetAmuletPath(CVector2 start, CVector2 end)
+    {
+        m_amuletStart = start;
+        m_amuletEnd = end;
+    }
+    // A won sub-level: pending hints become shown, shown hints lose their
+    // time, and the retries start again from 0.
+    void CommitHintStates();
+
     // The samples in load order (kSampleNames); null entries without sound.
     Engine::Sound::CSample* GetSound(int index) const { return m_sounds[size_t(index)].get_raw(); }
     Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_samples.get_raw(); }
@@ -544,6 +585,14 @@ private:
     int m_relicTileCount = 0;
     CVector2 m_relicDoneHome{0.0f, 0.0f};
     CVector2 m_relicDoneStart{400.0f, 300.0f};
+    std::array<Engine::ref_ptr<Engine::Particles::CLumoParticleEmitter>, kMaxSize * kMaxSize> m_fireEffects;
+    Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_amuletTime;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletProgress;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletX;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletY;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletScale;
+    CVector2 m_amuletStart{0.0f, 0.0f};
+    CVector2 m_amuletEnd{0.0f, 0.0f};
 };
 
 } // namespace Game

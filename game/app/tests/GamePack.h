@@ -1,11 +1,15 @@
 // The smallest data pack the game starts on, written by the engine's own
 // writers: settings, an empty level list, a locale, the common sprites with
 // the cursor and the loading screen's pictures, the loading document, two
-// splash pictures (gradients, so that a wrong or shifted
-// picture shows) and the eight interface sounds.
+// splash pictures (gradients, so that a wrong or shifted picture shows) and
+// the eight interface sounds. The main menu that follows the splash takes its
+// documents, pictures, music, effects, texts and settings from the demo pack
+// the build makes, when the test knows it.
 #pragma once
 
+#include "engine/core/File.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
 #include "engine/core/PlayerProfiles.h"
 #include "engine/resources/BitmapIO.h"
@@ -27,7 +31,32 @@ struct SGamePackOptions
 {
     std::string startLevel; // the locale's "start_level", none when empty
     bool withoutSplash = false; // leaves out spr/splash.spr
+    // The demo pack the main menu's content is copied from; none when empty.
+#ifdef GAME_DEMO_PACK
+    std::string menuFrom = GAME_DEMO_PACK;
+#else
+    std::string menuFrom;
+#endif
 };
+
+// The entries of a pack by name; empty when it cannot be read.
+inline std::vector<std::pair<std::string, std::string>> ReadPackEntries(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    Engine::CPakFile pack;
+    if (!pack.Load(path.c_str()))
+        return entries;
+    for (int i = 0; i < pack.GetEntryCount(); ++i) {
+        Engine::CFile file;
+        if (!pack.OpenEntry(i, file))
+            return {};
+        std::string bytes(size_t(file.GetSize()), '\0');
+        if (file.Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
+            return {};
+        entries.emplace_back(pack.GetEntryName(i).c_str(), bytes);
+    }
+    return entries;
+}
 
 // An 800 x 600 picture: red across, green down, blue by the seed.
 inline CBitmapIO::CImage SplashPicture(int seed)
@@ -74,12 +103,33 @@ inline void AddBytes(Engine::CPakWriter& pak, const char* name, const std::vecto
 inline bool WriteGamePack(const std::string& path, const SGamePackOptions& options = SGamePackOptions())
 {
     Engine::CPakWriter pak;
-    AddText(pak, "xml/game.xml", "<game><settings speed=\"1.5\" count=\"3\"/></game>");
-    AddText(pak, "xml/levels.xml", "<levels/>");
     std::string strings = "<string id=\"HELLO\">Hello</string>";
     if (!options.startLevel.empty())
         strings += "<string id=\"start_level\">" + options.startLevel + "</string>";
-    AddText(pak, "Locale.xml", "<locales><locale lang=\"EN\"><strings>" + strings + "</strings></locale></locales>");
+    std::string settings = "<game><settings speed=\"1.5\" count=\"3\"/></game>";
+    std::string locale = "<locales><locale lang=\"EN\"><strings>" + strings + "</strings></locale></locales>";
+    if (!options.menuFrom.empty()) {
+        const auto entries = ReadPackEntries(options.menuFrom);
+        if (entries.empty())
+            return false;
+        for (const auto& [name, bytes] : entries) {
+            if (name == "xml/game.xml") {
+                settings = bytes;
+            } else if (name == "Locale.xml") {
+                locale = bytes;
+                const size_t at = locale.find("<strings>");
+                if (at == std::string::npos)
+                    return false;
+                locale.insert(at + 9, strings);
+            } else if (name.rfind("place/mainmenu", 0) == 0 || name.rfind("spr/mainmenu", 0) == 0 ||
+                       name.rfind("ogg/music/menu", 0) == 0 || name.rfind("lumo/", 0) == 0) {
+                pak.AddFile(name.c_str(), bytes.data(), bytes.size());
+            }
+        }
+    }
+    AddText(pak, "xml/game.xml", settings);
+    AddText(pak, "xml/levels.xml", "<levels/>");
+    AddText(pak, "Locale.xml", locale);
 
     Engine::Graphics::CSprFileWriter common;
     common.AddSprite("cursor", {SolidPicture(16, 16, 0xFFFFFFFFu)});
