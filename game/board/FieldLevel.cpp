@@ -17,6 +17,9 @@ bool CGameField::IsSubLevelWon() const
 
 bool CGameField::IsAnyRelicFlying() const
 {
+    for (const auto& relic : m_relicFlights)
+        if (relic->IsFlying())
+            return true;
     return false;
 }
 
@@ -44,7 +47,8 @@ bool CGameField::IsLevelIdle() const
 
 bool CGameField::IsClockHeld() const
 {
-    return IsAnyRelicFlying() || IsHintOpen();
+    // The portal's opening brings the piece of a board to clear.
+    return m_portalClock || IsAnyRelicFlying() || IsHintOpen();
 }
 
 void CGameField::StartFireEffects(double time, double /*dt*/)

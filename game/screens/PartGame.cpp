@@ -219,6 +219,20 @@ CAnimSprite* CPartGame::GetLevelObjectSprite(const char* layer, int index)
     return sprite ? sprite->GetAnimSprite() : nullptr;
 }
 
+CAnimSprite* CPartGame::GetLevelNamedObjectSprite(const char* layer, const char* object)
+{
+    return m_pLevelPlace->GetLayer(layer)->GetObject(object)->GetSpriteObject()->GetAnimSprite();
+}
+
+Engine::Geometry::CFloatRect CPartGame::GetLevelObjectRect(const char* layer, int index)
+{
+    const CPlaceLayer* found = m_pLevelPlace->GetLayer(layer);
+    if (index < 0 || index >= found->GetObjectCount())
+        return {};
+    const Engine::Geometry::CRect r = found->GetObjectAt(index)->GetPixelRect();
+    return Engine::Geometry::CFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
+}
+
 Engine::CString CPartGame::GetLevelPlaceFileName()
 {
     return m_pLevelPlace ? m_pLevelPlace->GetPath() : Engine::CString();

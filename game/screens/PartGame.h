@@ -100,12 +100,16 @@ public:
     float GetRelicOffset() const { return m_fRelicOffset; }
     // The last piece flies: the music fades out over 2.1 s and is let go.
     void ReleaseMusic();
+    float GetRelicOffsetX() override { return m_fRelicOffset; }
+    void FadeOutMusic() override { ReleaseMusic(); }
 
     // --- the board's resources ---------------------------------------------------------
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char* name) override;
     int GetLevelLayerObjectCount(const char* layer) override;
     CVector2 GetLevelObjectCenter(const char* layer, const char* object) override;
     CAnimSprite* GetLevelObjectSprite(const char* layer, int index) override;
+    CAnimSprite* GetLevelNamedObjectSprite(const char* layer, const char* object) override;
+    Engine::Geometry::CFloatRect GetLevelObjectRect(const char* layer, int index) override;
     Engine::CString GetLevelPlaceFileName() override;
     Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char* layer) override;
     Engine::Geometry::CFloatRect GetGameObjectRect(const char* layer, const char* object) override;

@@ -29,6 +29,11 @@ TEST(Relics, APieceOnTheLastRowFliesIntoItsPlaceInThePicture)
     EXPECT_EQ(field.GetCollectedRelicCount(), 0);
     EXPECT_EQ(play.musicFades, 1);
     EXPECT_EQ(play.sounds.back(), "amulet_piece_fly");
+    // The level clock stands and the sub-level cannot end while it flies.
+    EXPECT_TRUE(field.IsAnyRelicFlying());
+    EXPECT_TRUE(field.IsClockHeld());
+    EXPECT_FALSE(field.IsLevelIdle());
+    EXPECT_FALSE(field.IsSubLevelWon());
     // "relic_flying_time" 1 s: it grows to 1.3 over 0.9 s while it moves,
     // then holds its place and shrinks back.
     float largest = 0.0f;
@@ -51,6 +56,9 @@ TEST(Relics, APieceOnTheLastRowFliesIntoItsPlaceInThePicture)
     EXPECT_EQ(relic.GetItem()->GetY(), 100.0f);
     EXPECT_EQ(field.GetCollectedRelicCount(), 1);
     EXPECT_EQ(play.sounds.back(), "amulet_piece_use");
+    EXPECT_FALSE(field.IsAnyRelicFlying());
+    EXPECT_FALSE(field.IsClockHeld());
+    EXPECT_TRUE(field.IsSubLevelWon());
     EXPECT_EQ(play.musicFades, 1);
     // The tile is gone: a second piece has none.
     EXPECT_EQ(ThrownMessage([&] { field.PlaceRelic(0, true, false); }),
@@ -115,6 +123,7 @@ TEST(Relics, ABoardToClearOpensAPortalForItsPieceOnceEveryCellIsCleared)
             opened = play.step;
     }
     ASSERT_GT(opened, 0);
+    EXPECT_TRUE(field.IsClockHeld());
     EXPECT_EQ(field.GetPortalCell(), (Game::CPoint{1, 0}));
     EXPECT_FALSE(field.GetOverlay(1, 0)->IsHole());
     EXPECT_EQ(field.GetItem(1, 0), nullptr);
