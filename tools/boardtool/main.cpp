@@ -25,6 +25,7 @@ int Usage()
                  "       boardtool moves FILE\n"
                  "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
                  "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n"
+                 "       boardtool map GRID OUT.map [SPRITE_FILE]\n"
                  "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [-v]\n");
     return 2;
 }
@@ -144,6 +145,20 @@ int Play(int argc, char** argv)
     return 0;
 }
 
+// The grid's tile map, as play loads it, written as a .map file whose
+// cells name sprites of one sprite file.
+int WriteMap(int argc, char** argv)
+{
+    if (argc < 4 || argc > 5)
+        return Usage();
+    const Game::CPlayGrid grid = Game::ParsePlayGrid(ReadText(argv[2]));
+    const std::vector<uint8_t> bytes = Game::StorePlayMap(grid, argc == 5 ? argv[4] : "spr/figures.spr");
+    std::string reason;
+    if (!Tools::WriteWholeFile(argv[3], bytes, reason))
+        throw std::runtime_error(std::string(argv[3]) + ": " + reason);
+    return 0;
+}
+
 // Every chosen sub-level played from its start with seeds 1..N: one line
 // "level L-S won=W/N" each (with -v one line per game before it); status 1
 // when any game was lost.
@@ -221,6 +236,8 @@ int main(int argc, char** argv)
     return Tools::RunGuarded("boardtool", [&] {
         if (command == "play")
             return Play(argc, argv);
+        if (command == "map")
+            return WriteMap(argc, argv);
         if (command == "autoplay")
             return AutoPlay(argc, argv);
         if (argc != 3)

@@ -50,6 +50,10 @@ protected:
     ~ILintContext() = default;
 };
 
+// The game's dialog and control classes a place document may name, in
+// the order the game registers them.
+const std::vector<std::string>& GameControlClasses();
+
 // Every place document of the screens (or of all the game): layers,
 // objects, pictures, dialog classes and ids, control styles, effects.
 void CheckPlaces(ILintContext& lint, bool screensOnly);

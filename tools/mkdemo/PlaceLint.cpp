@@ -20,6 +20,38 @@
 
 namespace Demo {
 
+const std::vector<std::string>& GameControlClasses()
+{
+    static const std::vector<std::string> classes = {"CPuzzleDlg",
+                                                     "CPuzzleMessageDlg",
+                                                     "CMainMenuDlg",
+                                                     "CPuzzleStatic",
+                                                     "CGameStatDlg",
+                                                     "CContinueMenuDlg",
+                                                     "CRulesDlg",
+                                                     "COptionsDlg",
+                                                     "CEditNameDlg",
+                                                     "CPlayersDlg",
+                                                     "CGameMenuDlg",
+                                                     "CGameMatchHintDlg",
+                                                     "CGameHintDlg",
+                                                     "CGameLockRemovedHintDlg",
+                                                     "CHistoryPagerDlg",
+                                                     "CWheelDlg",
+                                                     "CPuzzleMessageLettersDlg",
+                                                     "CGameWinDlg",
+                                                     "CGameReadyDlg",
+                                                     "CGameGoDlg",
+                                                     "CGameLoseDlg",
+                                                     "CGameTopMenuDlg",
+                                                     "CPuzzleEdit",
+                                                     "CPlayersList",
+                                                     "CPuzzleButton",
+                                                     "CPuzzleVolumeSlider",
+                                                     "CPuzzleScroll"};
+    return classes;
+}
+
 namespace {
 
 using namespace PlaceSDK;
@@ -28,17 +60,14 @@ using namespace PlaceSDK;
 // registered classes and the engine's controls.
 const std::set<std::string>& ControlClasses()
 {
-    static const std::set<std::string> classes = {
-        "CPuzzleDlg", "CPuzzleMessageDlg", "CMainMenuDlg", "CPuzzleStatic", "CGameStatDlg", "CContinueMenuDlg",
-        "CRulesDlg", "COptionsDlg", "CEditNameDlg", "CPlayersDlg", "CGameMenuDlg", "CGameMatchHintDlg", "CGameHintDlg",
-        "CGameLockRemovedHintDlg", "CHistoryPagerDlg", "CWheelDlg", "CPuzzleMessageLettersDlg", "CGameWinDlg",
-        "CGameReadyDlg", "CGameGoDlg", "CGameLoseDlg", "CGameTopMenuDlg", "CPuzzleEdit", "CPlayersList",
-        "CPuzzleButton", "CPuzzleVolumeSlider", "CPuzzleScroll",
-        // The engine's own controls.
-        "Engine::Controls::CButton", "Engine::Controls::CComboBox", "Engine::Controls::CDialog",
-        "Engine::Controls::CEdit", "Engine::Controls::CList", "Engine::Controls::CMenu",
-        "Engine::Controls::CProgressBar", "Engine::Controls::CScreenFadeControl", "Engine::Controls::CSlider",
-        "Engine::Controls::CStatic"};
+    static const std::set<std::string> classes = [] {
+        std::set<std::string> names(GameControlClasses().begin(), GameControlClasses().end());
+        names.insert({"Engine::Controls::CButton", "Engine::Controls::CComboBox", "Engine::Controls::CDialog",
+                      "Engine::Controls::CEdit", "Engine::Controls::CList", "Engine::Controls::CMenu",
+                      "Engine::Controls::CProgressBar", "Engine::Controls::CScreenFadeControl",
+                      "Engine::Controls::CSlider", "Engine::Controls::CStatic"});
+        return names;
+    }();
     return classes;
 }
 

@@ -99,8 +99,8 @@ std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptio
         {"HISTORY-MAP", "The map of the valley. Follow the route to the next relic and press Play."},
         {"WHEEL_LEVEL_NUMBER", "Level %d"},
         {"FINAL_TEXT",
-         "The wheel turns again! The seven relics are home and the temple wakes from its long "
-         "sleep. Thank you for playing Tamberwickson!"},
+         "The wheel turns again!\nThe seven relics are home and the temple\nwakes from its long sleep.\n"
+         "Thank you for playing Tamberwickson!"},
     };
     const std::vector<std::vector<int>> pages = StoryPages();
     for (int level = 0; level < kLevelCount; ++level)
