@@ -55,13 +55,13 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.relics = top2;
         a.kinds = 4;
         a.relicCount = 1;
-        a.time = 240;
+        a.time = 300;
         SSubLevelSpec b;
         b.board = {"##....##", "#......#", "........", "........", "........", "........", "#......#", "##....##"};
         b.relics = {"..rrrr..", ".rrrrrr.", "........", "........", "........", "........", "........", "........"};
         b.kinds = 4;
         b.relicCount = 1;
-        b.time = 240;
+        b.time = 300;
         SSubLevelSpec c;
         c.board = {"........", "........", "........", "...##...", "...##...", "........", "........", "........"};
         c.relics = top2;
@@ -77,13 +77,13 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.locks = {"........", "........", "..1111..", "..1111..", "..1111..", "..1111..", "........", "........"};
         a.relics = top2;
         a.relicCount = 2;
-        a.time = 300;
+        a.time = 330;
         SSubLevelSpec b;
         b.board = Rows(8, "........");
         b.locks = {"........", "........", "........", "........", "........", "........", "2.2.2.2.", ".2.2.2.2"};
         b.relics = top2;
         b.relicCount = 1;
-        b.time = 300;
+        b.time = 330;
         SSubLevelSpec c;
         c.board = Rows(7, ".......");
         c.board[0] = "...@...";
@@ -100,12 +100,12 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.board = {"........", "........", "........", "........", "........", "........", "........", "..G..G.."};
         a.relics = topBut("rr.rr.rr");
         a.relicCount = 2;
-        a.time = 360;
+        a.time = 390;
         SSubLevelSpec b;
         b.board = {"........", "........", "........", "........", ".LLLLLL.", "........", "........", "E......E"};
         b.relics = topBut(".rrrrrr.");
         b.relicCount = 2;
-        b.time = 360;
+        b.time = 390;
         levels[2] = {a, b};
     }
     // Relic lattices that a walker's lever opens.
@@ -170,10 +170,12 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.relicCount = 2;
         a.time = 360;
         SSubLevelSpec b;
-        b.board = {".....l..", "........", "......F.", "..X.....", "..X.....", "........", "........", "....]#m."};
-        b.locks = {"........", "........", "........", "........", "........", "........", "........", ".11....."};
+        // The walkers keep to a ledge above the floor, which stays whole
+        // for the pieces to come down on.
+        b.board = {".....l..", "........", "......F.", "..X.....", "..X.....", "........", "...]..m.", "........"};
+        b.locks = {"........", "........", "........", "........", "........", "........", ".11.....", "........"};
         b.relics = topBut("rr.rr.rr");
-        b.paths = {Row(7, 0, 3), Row(7, 7, 6)};
+        b.paths = {Row(6, 0, 2), Row(6, 7, 5)};
         b.relicCount = 2;
         b.time = 390;
         levels[6] = {a, b};
