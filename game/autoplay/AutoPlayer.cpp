@@ -129,6 +129,188 @@ CPoint BonusTarget(const CGameField& field, const CCollectedBonus& bonus)
     });
 }
 
+// The board as far as a swap's consequences can be foreseen: runs are
+// removed (a locked figure is unlocked instead), what stands above falls,
+// the refill is unknown and matches nothing, cascades run, pieces at the
+// bottom are collected.
+class CForecast
+{
+public:
+    struct SOutcome
+    {
+        int relicDrop = 0; // rows all relic pieces fell (collected: to the bottom)
+        int collected = 0;
+        int bonusesCollected = 0;
+        int bonusDrop = 0;
+        int locks = 0; // lock levels and locked figures cleared
+        int urgent = 0; // of them in a walker's way
+        int waves = 0;
+    };
+
+    CForecast(const CGameField& field, const std::vector<CPoint>& urgent)
+        : m_cols(field.GetColumnCount()), m_rows(field.GetRowCount()), m_cells(size_t(m_cols) * size_t(m_rows))
+    {
+        for (int row = 0; row < m_rows; ++row)
+            for (int col = 0; col < m_cols; ++col) {
+                SCell& c = At(col, row);
+                const CFieldStaticItem* overlay = field.GetOverlay(col, row);
+                const CFieldItem* item = field.GetItem(col, row);
+                c.hole = overlay && overlay->IsHole();
+                c.lock = overlay ? std::max(overlay->GetLockCount(), 0) : 0;
+                c.urgent = Contains(urgent, CPoint(col, row));
+                c.fixed = Blocks(field, col, row) && !c.hole;
+                c.item = item != nullptr;
+                c.key = int16_t(Key(field, col, row));
+                c.locked = item && item->IsLocked();
+                c.relic = item && item->IsRelic();
+                c.bonus = item && item->IsBonus();
+            }
+    }
+
+    SOutcome Play(const CMove& move) const
+    {
+        std::vector<SCell> cells = m_cells;
+        const CPoint offset = GetDirectionOffset(move.direction);
+        SCell& a = Cell(cells, move.cell.x, move.cell.y);
+        SCell& b = Cell(cells, move.cell.x + offset.x, move.cell.y + offset.y);
+        // The items trade places; what belongs to the cells stays.
+        std::swap(a.item, b.item);
+        std::swap(a.key, b.key);
+        std::swap(a.locked, b.locked);
+        std::swap(a.relic, b.relic);
+        std::swap(a.bonus, b.bonus);
+        SOutcome out;
+        const int bonusBefore = Heights(m_cells, &SCell::bonus);
+        for (int wave = 0; wave < 12; ++wave) {
+            std::vector<uint8_t> matched(cells.size(), 0);
+            bool any = false;
+            for (int row = 0; row < m_rows; ++row)
+                for (int col = 0; col < m_cols; ++col)
+                    for (const CPoint& step : {CPoint{1, 0}, CPoint{0, 1}}) {
+                        const int k = Cell(cells, col, row).key;
+                        if (k < 0)
+                            continue;
+                        int n = 1;
+                        while (Inside(col + n * step.x, row + n * step.y) &&
+                               Cell(cells, col + n * step.x, row + n * step.y).key == k)
+                            ++n;
+                        if (n < 3)
+                            continue;
+                        any = true;
+                        for (int i = 0; i < n; ++i)
+                            matched[Index(col + i * step.x, row + i * step.y)] = 1;
+                    }
+            if (!any)
+                break;
+            ++out.waves;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (!matched[i])
+                    continue;
+                SCell& c = cells[i];
+                if (c.locked) {
+                    c.locked = c.fixed = false;
+                    ++out.locks;
+                    continue;
+                }
+                if (c.lock > 0) {
+                    --c.lock;
+                    ++out.locks;
+                    out.urgent += c.urgent ? 1 : 0;
+                }
+                c.item = false;
+                c.key = -1;
+            }
+            Fall(cells, out);
+        }
+        out.relicDrop = Heights(cells, &SCell::relic) + out.collected * m_rows - Heights(m_cells, &SCell::relic);
+        out.bonusDrop = Heights(cells, &SCell::bonus) + out.bonusesCollected * m_rows - bonusBefore;
+        return out;
+    }
+
+private:
+    struct SCell
+    {
+        bool hole = false, fixed = false, item = false, locked = false, relic = false, bonus = false, urgent = false;
+        int16_t key = -1;
+        int lock = 0;
+    };
+
+    bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
+    size_t Index(int col, int row) const { return size_t(row) * size_t(m_cols) + size_t(col); }
+    SCell& At(int col, int row) { return m_cells[Index(col, row)]; }
+    SCell& Cell(std::vector<SCell>& cells, int col, int row) const { return cells[Index(col, row)]; }
+    const SCell& Cell(const std::vector<SCell>& cells, int col, int row) const { return cells[Index(col, row)]; }
+
+    // The sum of the rows the marked items stand on.
+    int Heights(const std::vector<SCell>& cells, bool SCell::*flag) const
+    {
+        int sum = 0;
+        for (int row = 0; row < m_rows; ++row)
+            for (int col = 0; col < m_cols; ++col)
+                if (Cell(cells, col, row).item && Cell(cells, col, row).*flag)
+                    sum += row;
+        return sum;
+    }
+
+    void Fall(std::vector<SCell>& cells, SOutcome& out) const
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int col = 0; col < m_cols; ++col) {
+                int bottom = m_rows - 1;
+                while (bottom >= 0) {
+                    if (Cell(cells, col, bottom).hole || Cell(cells, col, bottom).fixed) {
+                        --bottom;
+                        continue;
+                    }
+                    int top = bottom;
+                    while (top - 1 >= 0 && !Cell(cells, col, top - 1).hole && !Cell(cells, col, top - 1).fixed)
+                        --top;
+                    // Items of the segment drop to its bottom; the refill
+                    // above them is unknown.
+                    std::vector<SCell> items;
+                    for (int row = bottom; row >= top; --row)
+                        if (Cell(cells, col, row).item)
+                            items.push_back(Cell(cells, col, row));
+                    for (int row = bottom, i = 0; row >= top; --row, ++i) {
+                        SCell& c = Cell(cells, col, row);
+                        const int lock = c.lock;
+                        const bool urgent = c.urgent;
+                        if (size_t(i) < items.size()) {
+                            c = items[size_t(i)];
+                        } else {
+                            c = SCell();
+                            c.item = true;
+                        }
+                        c.lock = lock;
+                        c.urgent = urgent;
+                    }
+                    bottom = top - 1;
+                }
+            }
+            // Pieces at the bottom or above a hole are collected.
+            bool collected = false;
+            for (int row = 0; row < m_rows; ++row)
+                for (int col = 0; col < m_cols; ++col) {
+                    SCell& c = Cell(cells, col, row);
+                    if (!(c.relic || c.bonus) || !c.item)
+                        continue;
+                    if (row == m_rows - 1 || Cell(cells, col, row + 1).hole) {
+                        out.collected += c.relic ? 1 : 0;
+                        out.bonusesCollected += c.bonus ? 1 : 0;
+                        c.item = c.relic = c.bonus = false;
+                        collected = true;
+                    }
+                }
+            if (!collected)
+                break;
+        }
+    }
+
+    int m_cols;
+    int m_rows;
+    std::vector<SCell> m_cells;
+};
+
 } // namespace
 
 std::vector<CPoint> PredictMatches(const CGameField& field, const CMove& move)
@@ -175,8 +357,6 @@ bool ChooseMove(const CGameField& field, CMove& move)
     if (moves.empty())
         return false;
     const std::vector<CPoint> underRelics = CellsUnder(field, IsRelicAt);
-    // Bonuses reach the panel at the bottom, and clog the rows they wait in.
-    const std::vector<CPoint> underBonuses = CellsUnder(field, IsBonusAt);
     // Locks in a walker's way: its lever or its tools lie beyond them.
     std::vector<CPoint> urgent = underRelics;
     for (const auto& walker : field.GetWalkers()) {
@@ -189,6 +369,7 @@ bool ChooseMove(const CGameField& field, CMove& move)
             }
         }
     }
+    const CForecast forecast(field, urgent);
     int bestScore = 0;
     CMove nearMove;
     int nearScore = 0;
@@ -198,30 +379,31 @@ bool ChooseMove(const CGameField& field, CMove& move)
         // The board refuses to pick up what it cannot move.
         if (!IsPickable(field, candidate.cell) || !IsPickable(field, other))
             continue;
-        // A piece moved sideways could land above something it cannot
-        // fall through; pieces go down only.
+        // A piece moves sideways only into a column it can fall through
+        // to the bottom.
         if (offset.x != 0 &&
-            (IsRelicAt(field, candidate.cell.x, candidate.cell.y) || IsRelicAt(field, other.x, other.y)))
-            continue;
-        int score = 0;
+            IsRelicAt(field, candidate.cell.x, candidate.cell.y) != IsRelicAt(field, other.x, other.y)) {
+            const CPoint to = IsRelicAt(field, candidate.cell.x, candidate.cell.y) ? other : candidate.cell;
+            bool clear = true;
+            for (int row = to.y + 1; row < field.GetRowCount() && clear; ++row) {
+                const CFieldStaticItem* overlay = field.GetOverlay(to.x, row);
+                if (overlay && overlay->IsHole())
+                    break;
+                clear = !Blocks(field, to.x, row);
+            }
+            if (!clear)
+                continue;
+        }
+        const CForecast::SOutcome outcome = forecast.Play(candidate);
+        int score = outcome.collected * 1000 + outcome.relicDrop * 100 + outcome.urgent * 100 + outcome.bonusDrop * 30 +
+            outcome.locks * 10;
         int near = 0;
-        // A relic piece swapped one cell down.
-        if ((offset.y > 0 && IsRelicAt(field, candidate.cell.x, candidate.cell.y)) ||
-            (offset.y < 0 && IsRelicAt(field, other.x, other.y)))
-            score += 100;
-        for (const CPoint& cell : PredictMatches(field, candidate)) {
-            if (Contains(urgent, cell))
-                score += 100;
-            if (Contains(underBonuses, cell))
-                score += 30;
-            if (IsLockedCell(field, cell))
-                score += 10;
-            // Stirring the cells around those that matter makes the move
-            // that removes them.
+        // Stirring the cells around those that matter makes the move that
+        // removes them.
+        for (const CPoint& cell : PredictMatches(field, candidate))
             for (const CPoint& under : urgent)
                 if (std::abs(under.x - cell.x) <= 1 && std::abs(under.y - cell.y) <= 1)
                     ++near;
-        }
         // Ties go to the lower move: its cascades stir more of the board.
         const int low = std::max(candidate.cell.y, other.y);
         if (score > 0 && score * 16 + low > bestScore) {

@@ -1,8 +1,10 @@
 // The headless player's choice: given a board at rest, what a player does
 // next with ordinary moves. Tools picked up by a walker go to their first
-// valid target, panel bonuses to the cell under a relic piece, else a swap
-// that lowers a relic piece or touches a locked cell, else the move the
-// board would show. The level screen's end-to-end player asks the same.
+// valid target, panel bonuses to the cell under a relic piece; else the
+// swap whose runs, falls and cascades (foreseen with an unknown refill)
+// lower relic pieces, clear locks (those in a walker's way first) or bring
+// bonuses down; else one that stirs the cells around those; else the move
+// the board would show. The level screen's end-to-end player asks the same.
 #pragma once
 
 #include "game/board/GameField.h"

@@ -26,7 +26,7 @@ int Usage()
                  "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
                  "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n"
                  "       boardtool map GRID OUT.map [SPRITE_FILE]\n"
-                 "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [-v]\n");
+                 "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [--min-won W] [-v]\n");
     return 2;
 }
 
@@ -161,12 +161,12 @@ int WriteMap(int argc, char** argv)
 
 // Every chosen sub-level played from its start with seeds 1..N: one line
 // "level L-S won=W/N" each (with -v one line per game before it); status 1
-// when any game was lost.
+// when a sub-level was won fewer times than --min-won (default: every time).
 int AutoPlay(int argc, char** argv)
 {
     std::string pack;
     bool all = false, verbose = false;
-    int onlyLevel = -1, onlySub = -1, seeds = 1;
+    int onlyLevel = -1, onlySub = -1, seeds = 1, minWon = -1;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--all") {
@@ -177,6 +177,9 @@ int AutoPlay(int argc, char** argv)
             pack = argv[++i];
         } else if (option == "--seeds" && i + 1 < argc) {
             if (!ParseCount(argv[++i], seeds) || seeds < 1)
+                return Usage();
+        } else if (option == "--min-won" && i + 1 < argc) {
+            if (!ParseCount(argv[++i], minWon))
                 return Usage();
         } else if (option == "--level" && i + 1 < argc) {
             char extra = 0;
@@ -214,7 +217,7 @@ int AutoPlay(int argc, char** argv)
                 }
                 std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
                 std::fflush(stdout);
-                if (won != seeds)
+                if (won < (minWon < 0 ? seeds : minWon))
                     status = 1;
             }
         }

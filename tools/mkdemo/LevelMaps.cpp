@@ -55,19 +55,19 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.relics = top2;
         a.kinds = 4;
         a.relicCount = 1;
-        a.time = 180;
+        a.time = 300;
         SSubLevelSpec b;
         b.board = {"##....##", "#......#", "........", "........", "........", "........", "#......#", "##....##"};
         b.relics = {"..rrrr..", ".rrrrrr.", "........", "........", "........", "........", "........", "........"};
-        b.kinds = 5;
+        b.kinds = 4;
         b.relicCount = 1;
-        b.time = 180;
+        b.time = 300;
         SSubLevelSpec c;
         c.board = {"........", "........", "........", "...##...", "...##...", "........", "........", "........"};
         c.relics = top2;
-        c.kinds = 5;
+        c.kinds = 4;
         c.relicCount = 2;
-        c.time = 240;
+        c.time = 300;
         levels[0] = {a, b, c};
     }
     // Locks, and a board whose every lock must go.
@@ -77,13 +77,13 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.locks = {"........", "........", "..1111..", "..1111..", "..1111..", "..1111..", "........", "........"};
         a.relics = top2;
         a.relicCount = 2;
-        a.time = 240;
+        a.time = 330;
         SSubLevelSpec b;
         b.board = Rows(8, "........");
         b.locks = {"........", "........", "........", "........", "........", "........", "2.2.2.2.", ".2.2.2.2"};
         b.relics = top2;
         b.relicCount = 1;
-        b.time = 240;
+        b.time = 330;
         SSubLevelSpec c;
         c.board = Rows(7, ".......");
         c.board[0] = "...@...";
@@ -91,7 +91,7 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         c.relics = {"rrrrrrr", "rrrrrrr", ".......", ".......", ".......", ".......", "......."};
         c.relicCount = 1;
         c.needClear = true;
-        c.time = 300;
+        c.time = 360;
         levels[1] = {a, b, c};
     }
     // Glass cubes, locked figures and earth.
@@ -100,12 +100,12 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.board = {"........", "........", "........", "........", "........", "........", "........", "..G..G.."};
         a.relics = topBut("rr.rr.rr");
         a.relicCount = 2;
-        a.time = 240;
+        a.time = 390;
         SSubLevelSpec b;
         b.board = {"........", "........", "........", "........", ".LLLLLL.", "........", "........", "E......E"};
         b.relics = topBut(".rrrrrr.");
         b.relicCount = 2;
-        b.time = 270;
+        b.time = 390;
         levels[2] = {a, b};
     }
     // Relic lattices that a walker's lever opens.
@@ -115,13 +115,13 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.locks = {"........", "........", "........", "........", "........", "........", "........", "..11...."};
         a.paths = {Row(7, 0, 5)};
         a.relicCount = 2;
-        a.time = 270;
+        a.time = 360;
         SSubLevelSpec b;
         b.board = {"......l.", ".l......", "........", "........", "........", "........", "........", "#[......"};
         b.locks = {"........", "........", "........", "........", "........", "........", "........", "....12.."};
         b.paths = {Row(7, 7, 2)};
         b.relicCount = 2;
-        b.time = 300;
+        b.time = 360;
         levels[3] = {a, b};
     }
     // Rolling stones and springs.
@@ -132,14 +132,14 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.relics = top2;
         a.paths = {Row(7, 0, 5)};
         a.relicCount = 2;
-        a.time = 270;
+        a.time = 360;
         SSubLevelSpec b;
         b.board = {"....^...", "....v...", "........", "........", "........", "........", "........", "#[......"};
         b.locks = {"........", "........", "........", "........", "........", "........", "........", "...11..."};
         b.relics = topBut("rrrr.rrr");
         b.paths = {Row(7, 7, 2)};
         b.relicCount = 2;
-        b.time = 300;
+        b.time = 360;
         levels[4] = {a, b};
     }
     // Hidden tools: shovel and earth, key and door, pickax and stone.
@@ -149,14 +149,14 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.relics = topBut("rrr.rrrr");
         a.paths = {Row(7, 0, 7)};
         a.relicCount = 2;
-        a.time = 300;
+        a.time = 360;
         SSubLevelSpec b;
         b.board = {"........", "........", "........", "........", "........", "........", "...S....", ".p.S...#"};
         b.locks = {"........", "........", "........", "........", "........", "........", "........", "..1....."};
         b.relics = topBut("rrr.rrrr");
         b.paths = {Row(7, 0, 6)};
         b.relicCount = 2;
-        b.time = 300;
+        b.time = 360;
         levels[5] = {a, b};
     }
     // Dynamite, the match stick and fire, with two walkers.
@@ -168,14 +168,16 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.board[7][1] = 'm';
         a.paths = {Row(7, 0, 2), Row(7, 7, 5)};
         a.relicCount = 2;
-        a.time = 300;
+        a.time = 360;
         SSubLevelSpec b;
-        b.board = {".....l..", "........", "......F.", "..X.....", "..X.....", "........", "........", "....]#m."};
-        b.locks = {"........", "........", "........", "........", "........", "........", "........", ".11....."};
+        // The walkers keep to a ledge above the floor, which stays whole
+        // for the pieces to come down on.
+        b.board = {".....l..", "........", "......F.", "..X.....", "..X.....", "........", "...]..m.", "........"};
+        b.locks = {"........", "........", "........", "........", "........", "........", ".11.....", "........"};
         b.relics = topBut("rr.rr.rr");
-        b.paths = {Row(7, 0, 3), Row(7, 7, 6)};
+        b.paths = {Row(6, 0, 2), Row(6, 7, 5)};
         b.relicCount = 2;
-        b.time = 330;
+        b.time = 390;
         levels[6] = {a, b};
     }
     return levels;

@@ -44,12 +44,12 @@ TEST(AutoPlayer, PredictsTheCellsASwapMatches)
 
 TEST(AutoPlayer, LowersARelicPieceBeforeAnythingElse)
 {
-    // A swap at the bottom (column 1) would be the lowest move; the one
-    // that clears the cell under the piece wins.
+    // A swap at the bottom (columns 2 to 4) would be the lowest move; the
+    // one that clears the cell under the piece wins.
     CBoardFixture board("@ b c d e\n"
                         "b a a c d\n"
-                        "a c d e b\n"
-                        "e d c c b");
+                        "a e c d b\n"
+                        "e d b c c");
     CMove move;
     ASSERT_TRUE(Game::ChooseMove(board.field, move));
     EXPECT_TRUE(Has(Game::PredictMatches(board.field, move), CPoint(0, 1)));
