@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,13 +168,18 @@ private:
         PlaceSDK::CCustomDocProperty& declared = d.doc.m_descriptions;
         declared.AddDeclaration("class", PlaceSDK::GetPropertyType<Engine::CString>());
         declared.AddDeclaration("id", PlaceSDK::GetPropertyType<int32_t>());
+        // A property several objects carry is declared once.
+        std::set<std::string> names;
         for (const SDialogObject& o : objects) {
             for (const auto& p : o.strings)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<Engine::CString>());
+                if (names.insert(p.first).second)
+                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<Engine::CString>());
             for (const auto& p : o.ints)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<int32_t>());
+                if (names.insert(p.first).second)
+                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<int32_t>());
             for (const auto& p : o.bools)
-                declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<bool>());
+                if (names.insert(p.first).second)
+                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<bool>());
         }
         PlaceSDK::CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
         layer->m_name = "dlg";
@@ -218,6 +224,7 @@ private:
         // kind; with its picture bound it is the drawn kind.
         object.GetDocObject()->SetKind(PlaceSDK::kKindSprite);
         object.AsSpriteObject()->SetAnimSprite(new Engine::Graphics::CAnimSprite(m_sprites.get_raw(), record.get()));
+        m_sprites->records.push_back(record.get()); // found by name too
         m_records.push_back(std::move(record));
     }
 
