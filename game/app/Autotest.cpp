@@ -2,6 +2,7 @@
 
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
+#include "engine/controls/Slider.h"
 #include "engine/core/Random.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 #include "engine/core/Stopwatch.h"
@@ -13,6 +14,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cxxabi.h>
 #include <cmath>
@@ -393,8 +395,18 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         return false;
     }
     if (c == "drag-id") {
-        Fail(app, "control " + a[0] + " (" + ClassNameOf(*control) + ") is not a slider", line.line);
-        return false;
+        auto* slider = dynamic_cast<Engine::Controls::CSlider*>(control);
+        if (!slider) {
+            Fail(app, "control " + a[0] + " (" + ClassNameOf(*control) + ") is not a slider", line.line);
+            return false;
+        }
+        // Where a drag ends: the position at that fraction of the range, with
+        // the slider's own notification.
+        const double fraction = std::clamp(std::atof(a[1].c_str()), 0.0, 1.0);
+        const int32_t position =
+            slider->GetMin() + int32_t(std::lround(fraction * double(slider->GetMax() - slider->GetMin())));
+        app.SendScriptInput([&] { slider->SetPos(position); });
+        return true;
     }
     const Engine::Geometry::CPoint centre = control->GetScreenRect().GetCenter();
     const int x = centre.x, y = centre.y;

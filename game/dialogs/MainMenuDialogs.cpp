@@ -69,6 +69,12 @@ CMainMenuDlg::~CMainMenuDlg()
     m_pEditNameDlg = nullptr;
 }
 
+bool CMainMenuDlg::OnDestroy()
+{
+    m_pEditNameDlg = nullptr;
+    return CPuzzleCommandDlg<CPuzzleDlg>::OnDestroy();
+}
+
 void CMainMenuDlg::Draw(CDrawContext& context)
 {
     context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
@@ -99,7 +105,7 @@ void CMainMenuDlg::OnNameEntered()
     if (!m_pEditNameDlg || m_pEditNameDlg->GetLastCommand() != 1002)
         return;
     const Engine::CString name = m_pEditNameDlg->GetName();
-    if (name.IsEmpty()) {
+    if (name.GetLength() == 0) {
         m_pEditNameDlg->ShowMessage("Name can't be empty");
         return;
     }
@@ -120,6 +126,12 @@ void CMainMenuDlg::OnNameEntered()
 CEditNameDlg::~CEditNameDlg()
 {
     m_pPartner = nullptr;
+}
+
+bool CEditNameDlg::OnDestroy()
+{
+    m_pPartner = nullptr;
+    return CPuzzleDlg::OnDestroy();
 }
 
 CBaseControl& CEditNameDlg::GetNameEdit() const

@@ -36,6 +36,8 @@ class CMainMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
 {
 public:
     ~CMainMenuDlg() override;
+    // Lets go of the name dialog, which holds this one as its partner.
+    bool OnDestroy() override;
     // The panel keeps full opacity: the door's opening shows it, not a fade.
     void Draw(Engine::Controls::CDrawContext& context) override;
     bool OnMessage(Engine::Controls::CControlMessage& message) override;
@@ -55,6 +57,8 @@ class CEditNameDlg : public CPuzzleDlg
 {
 public:
     ~CEditNameDlg() override;
+    // Lets go of the partner, which may hold this dialog too.
+    bool OnDestroy() override;
     bool OnCommand(int32_t id, int32_t notification) override;
     bool OnMessage(Engine::Controls::CControlMessage& message) override;
     void OnInitDialog() override;

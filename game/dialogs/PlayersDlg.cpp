@@ -39,6 +39,12 @@ CPlayersDlg::~CPlayersDlg()
     m_pNameDlg = nullptr;
 }
 
+bool CPlayersDlg::OnDestroy()
+{
+    m_pNameDlg = nullptr;
+    return CPuzzleDlg::OnDestroy();
+}
+
 CList& CPlayersDlg::GetList() const
 {
     auto* list = dynamic_cast<CList*>(GetChildByID(1004));
@@ -130,7 +136,7 @@ void CPlayersDlg::OnNameEntered()
         return;
     }
     const Engine::CString name = m_pNameDlg->GetName();
-    if (name.IsEmpty()) {
+    if (name.GetLength() == 0) {
         m_pNameDlg->ShowMessage("Name can't be empty");
         return;
     }

@@ -24,6 +24,8 @@ class CPlayersDlg : public CPuzzleDlg
 {
 public:
     ~CPlayersDlg() override;
+    // Lets go of the name dialog, which holds this one as its partner.
+    bool OnDestroy() override;
     bool OnCommand(int32_t id, int32_t notification) override;
     void Update(double time, double step) override;
     bool OnMessage(Engine::Controls::CControlMessage& message) override;

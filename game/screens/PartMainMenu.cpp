@@ -71,7 +71,7 @@ void FillRect(float x, float y, float width, float height, uint32_t color)
 // The statics and edits: the controls whose text the player reads.
 bool IsTextControl(CBaseControl& control)
 {
-    return !control.GetTextUTF8().IsEmpty();
+    return control.GetTextUTF8().GetLength() > 0;
 }
 
 } // namespace
