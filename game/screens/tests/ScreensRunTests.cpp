@@ -277,3 +277,15 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 }
 
 } // namespace
+
+TEST_F(ScreensRun, AWheelLevelBeyondTheRelicsIsAnErrorNamingTheNumbers)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    Seed(8, 0);
+    EXPECT_NE(Play("wait screen=CPartMainMenu max 400\nplay\n+30 dump\nquit\n"), 0) << Output();
+    EXPECT_NE(Read(m_root / "stderr.txt")
+                  .find("The wheel cannot show level 8: 'place/wheel.place' has 7 relics and 7 outlines"),
+              std::string::npos)
+        << Output();
+}
