@@ -339,6 +339,19 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         app.Play();
         return true;
     }
+    if (c == "move-cell" || c == "move-item-row") {
+        const bool inRow = c == "move-item-row";
+        const int col = inRow ? 0 : std::atoi(a[0].c_str());
+        const int row = std::atoi(a[inRow ? 0 : 1].c_str());
+        const CGamePart* part = app.GetCurrentPart();
+        int x = 0, y = 0;
+        if (!part || !part->FindBoardPoint(col, row, inRow, x, y)) {
+            Fail(app, inRow ? "no item in row " + a[0] : "no board cell " + a[0] + "," + a[1], line.line);
+            return false;
+        }
+        app.SendScriptInput([&] { app.SetCursorPosition(x, y); });
+        return true;
+    }
     if (c == "key") {
         const int code = AutotestKeyCode(a[0]);
         // The characters the window sends with these keys.

@@ -181,6 +181,10 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     };
     if (c == "move")
         return n == 2 ? ints(0, 2) : Fail("'move' takes X Y");
+    if (c == "move-cell")
+        return n == 2 ? ints(0, 2) : Fail("'move-cell' takes C R");
+    if (c == "move-item-row")
+        return n == 1 ? ints(0, 1) : Fail("'move-item-row' takes R");
     if (c == "click") {
         if (n == 3 && line.args[2] != "right")
             return Fail("'click' takes X Y [right]");
