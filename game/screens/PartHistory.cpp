@@ -18,6 +18,7 @@
 #include "engine/resources/SprFileLocalManager.h"
 #include "engine/sound/SampleLocalManager.h"
 #include "game/app/GameApplication.h"
+#include "game/app/LumoEffects.h"
 #include "game/app/PlayerProfile.h"
 #include "game/dialogs/HistoryPagerDlg.h"
 
@@ -122,6 +123,8 @@ void CPartHistory::Start(const Engine::ref_ptr<CHistoryPagerDlg>& pager, int lev
 int CPartHistory::Update(double time, double step)
 {
     if (!m_pClock) {
+        if (m_pApplication && m_pPlace)
+            m_pEffects = CreateLumoEffects(*m_pPlace->GetLayer("lumo"), m_pApplication->GetParticleSystem(), time);
         m_pClock = new CSpan(nullptr, time);
         m_pClock->SetTime(time, step);
         m_pFade = new CCurve(m_pClock, 0.0, kFadeSeconds, 1.0f, 0.0f, 1.0, 1.0);
@@ -188,6 +191,8 @@ int CPartHistory::Update(double time, double step)
     }
     if (m_pRouteTimer)
         m_nRouteFrame = int(m_pRouteTimer->GetElapsedTime() * kRouteFramesPerSecond);
+    if (m_pEffects)
+        m_pEffects->Update(float(time), float(step));
     return m_nResult;
 }
 
@@ -302,6 +307,8 @@ void CPartHistory::Draw()
         controls->Draw(nullptr, nullptr);
     DrawTexts(page, fraction);
     DrawLens(blink);
+    if (m_pEffects)
+        m_pEffects->Render();
 
     if (m_fBlack > 0.0f) {
         graphics->Enable(Engine::Graphics::Switch_AlphaBlend);

@@ -121,14 +121,18 @@ SPlaceSpec History()
     }
     spec.layers.push_back(routes);
     spec.layers.push_back({"items", {Box("text_area", kStoryText)}});
-    // The magnifier's glass as strips of a circle, relative to its corner.
+    // The magnifier's glass as strips of a circle, relative to its corner:
+    // each strip as wide as the circle at its edge farther from the centre,
+    // so that no corner shows past the glass's ring.
     SPlaceLayer tiles{"mag", {}};
     const int r = kLensRadius, strip = 6;
+    const double glass = r - 1.0;
     for (int y = 0; y < 2 * r; y += strip) {
-        const double mid = y + strip / 2.0 - r;
-        const double half = std::sqrt(std::max(0.0, double(r * r) - mid * mid));
-        const int x0 = int(std::floor(r - half)), x1 = int(std::ceil(r + half));
-        tiles.objects.push_back(Box("tile" + std::to_string(y / strip), x0, y, x1 - x0, strip));
+        const double far = std::max(std::abs(double(y - r)), std::abs(double(y + strip - r)));
+        const double half = std::sqrt(std::max(0.0, glass * glass - far * far));
+        const int x0 = int(std::ceil(r - half)), x1 = int(std::floor(r + half));
+        if (x1 > x0)
+            tiles.objects.push_back(Box("tile" + std::to_string(y / strip), x0, y, x1 - x0, strip));
     }
     spec.layers.push_back(tiles);
     spec.layers.push_back({"mag2", {Sprite("mag", spr, "lens", 0, 0, kLensSprite, kLensSprite)}});

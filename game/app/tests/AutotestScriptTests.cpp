@@ -76,6 +76,7 @@ TEST(AutotestScript, BadLinesAreRefusedWithTheirNumber)
         {"until a=1 do wait b=2\n", "'until' cannot repeat a 'wait'", 1},
         {"until a=1 do dump; fly\n", "unknown command 'fly'", 1},
         {"dump now\n", "'dump' takes no arguments", 1},
+        {"play\nplay 2\n", "'play' takes no arguments", 2},
         {"type\n", "'type' needs text", 1},
         {"exit-cap -1\n", "'exit-cap' takes a number", 1},
         {"drag-id 1004 half\n", "'drag-id' takes ID FRACTION", 1},

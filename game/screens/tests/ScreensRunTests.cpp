@@ -15,6 +15,16 @@ using GameTest::GameStart;
 namespace {
 
 constexpr double kFrame = 1.0 / 30;
+// The way in: the menu's play button, and for a player with progress the
+// continue dialog's continue button.
+const char* const kToStoryMap = "wait menu=idle max 900\n"
+                                "click-id 1001 in CMainMenuDlg\n"
+                                "wait screen=CPartHistory max 200\n";
+const char* const kToWheel = "wait menu=idle max 900\n"
+                             "click-id 1001 in CMainMenuDlg\n"
+                             "wait dialog=CContinueMenuDlg max 120\n"
+                             "+20 click-id 1002 in CContinueMenuDlg\n"
+                             "wait screen=CPartWheel max 200\n";
 // The whole demo pack under the sanitizers on a busy machine: minutes.
 constexpr int kRunTimeoutMs = 400000;
 
@@ -125,14 +135,17 @@ TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
     if (!Ready())
         GTEST_SKIP() << "no X display or no demo pack";
     Seed(0, 0);
-    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
-                   "play\n"
+    ASSERT_EQ(Play(std::string(kToStoryMap) +
                    "+0 dump\n"
                    "+31 dump\n"
                    "click-id 1001\n"
                    "+2 dump\n"
                    "until map=1 max 300 do click-id 1001; +2 dump\n"
                    "+2 dump\n"
+                   "click-id 1003\n"
+                   "+1 dump\n"
+                   "wait screen=CPartGame max 60\n"
+                   "+0 dump\n"
                    "quit\n"),
               0)
         << Output();
@@ -146,12 +159,20 @@ TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
     auto second = State(2);
     EXPECT_EQ(second["page"], "1");
     EXPECT_EQ(second["buttons"], pages > 1 ? "1000,1001" : "1000,1003");
-    auto map = State(-1);
+    auto map = State(-3);
     EXPECT_EQ(map["map"], "1");
     EXPECT_EQ(map["page"], std::to_string(pages));
     EXPECT_EQ(map["buttons"], "1000,1003");
     EXPECT_EQ(map["pointer"], map["point"]);
     EXPECT_EQ(map["cursor"], "0"); // the magnifier stands for the cursor
+
+    // The menu's music goes in the frame the play button's release reaches
+    // the screen; the level screen follows the fade a second later.
+    auto played = State(-2);
+    EXPECT_EQ(SoundFrame("ogg/music/menu.ogg", true), std::atoi(played["frame"].c_str()));
+    auto level = State(-1);
+    EXPECT_EQ(level["screen"], "CPartGame");
+    EXPECT_NEAR(std::atof(level["time"].c_str()) - std::atof(played["time"].c_str()), 1.0, 3 * kFrame);
 }
 
 TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
@@ -159,8 +180,7 @@ TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
     if (!Ready())
         GTEST_SKIP() << "no X display or no demo pack";
     Seed(2, 0);
-    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
-                   "play\n"
+    ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
                    "+10 click-id 1002\n"
                    "+30 dump\n"
@@ -213,8 +233,7 @@ TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
     EXPECT_EQ(history["screen"], "CPartHistory");
     EXPECT_EQ(history["level"], "2");
 
-    // The wheel started the menu music; play on the map lets it go in the
-    // frame the button's release reaches the screen.
+    // The menu's music plays on; play on the map lets it go.
     EXPECT_GE(SoundFrame("ogg/music/menu.ogg"), 0);
     auto played = State(-2);
     EXPECT_EQ(played["map"], "1");
@@ -237,8 +256,7 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
         demo.string() + " --png > " + (m_root / "mkdemo.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
     Seed(7, 0);
-    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
-                   "play\n"
+    ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
                    "+330 shot white.png\n"
                    "+105 shot final.png\n"
@@ -277,3 +295,15 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 }
 
 } // namespace
+
+TEST_F(ScreensRun, AWheelLevelBeyondTheRelicsIsAnErrorNamingTheNumbers)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    Seed(8, 0);
+    EXPECT_NE(Play(std::string(kToWheel) + "+30 dump\nquit\n"), 0) << Output();
+    EXPECT_NE(Read(m_root / "stderr.txt")
+                  .find("The wheel cannot show level 8: 'place/wheel.place' has 7 relics and 7 outlines"),
+              std::string::npos)
+        << Output();
+}

@@ -1,13 +1,16 @@
 // The wheel screen's timeline measured from its first update: the wheel's
 // turn, the figures, the door, the rays, the sound cues, the number shown,
-// the ending's white-out and final picture, and where the won relic lands.
+// the ending's white-out and final picture, where the won relic lands, and
+// the dialog's locked first second and the fade after a choice.
 #include "game/screens/PartWheel.h"
 
+#include "game/dialogs/tests/DialogsFixture.h"
 #include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,3 +175,85 @@ TEST(Wheel, WonRelicLandsWhereTheTurnedWheelDrawsIt)
 }
 
 } // namespace
+
+namespace {
+
+// The wheel over its dialog built by the controls builder as the place
+// document builds it: the menu button 1001 and the onward button 1002.
+class WheelDialog : public GameTest::CDialogsFixture
+{
+protected:
+    void Open(int level)
+    {
+        Engine::ref_ptr<Engine::Controls::CBaseControl> built =
+            Build({{"wheel_dlg", "CWheelDlg", 0, 548, 800, 52, 0, 1},
+                   {"menu", "CPuzzleButton", 40, 550, 170, 46, 1001, 4, {}, {}, {{"visible", true}}},
+                   {"go", "CPuzzleButton", 590, 550, 170, 46, 1002, 4}});
+        dialog = Engine::ref_ptr<Game::CWheelDlg>(dynamic_cast<Game::CWheelDlg*>(built.get_raw()));
+        ASSERT_TRUE(dialog);
+        dialog->GetChildByID(1002)->Show();
+        screen = std::make_unique<CPartWheel>();
+        screen->Start(level, 7, dialog);
+        now = kT0;
+        screen->Update(now, kStep);
+    }
+    void Click(int id)
+    {
+        const Engine::Geometry::CPoint centre = dialog->GetChildByID(id)->GetScreenRect().GetCenter();
+        MoveTo(centre.x, centre.y);
+        Press();
+        Release();
+    }
+
+    std::unique_ptr<CPartWheel> screen;
+    Engine::ref_ptr<Game::CWheelDlg> dialog;
+    double now = 0.0;
+};
+
+} // namespace
+
+TEST_F(WheelDialog, ChoicesWaitForTheFadeInAndEndAfterAFadeToBlack)
+{
+    const struct
+    {
+        int button;
+        int result;
+    } cases[] = {{1001, 1}, {1002, 2}};
+    for (const auto& c : cases) {
+        Open(3);
+        EXPECT_TRUE(screen->IsInputLocked());
+        RunTo(*screen, 0.5, now);
+        Click(c.button);
+        EXPECT_EQ(dialog->GetCommand(), 0) << "locked in the first second";
+        RunTo(*screen, 1.1, now);
+        EXPECT_FALSE(screen->IsInputLocked());
+        EXPECT_FLOAT_EQ(screen->GetFade(), 0.0f);
+        Click(c.button);
+        RunTo(*screen, 1.2, now);
+        EXPECT_TRUE(screen->IsInputLocked());
+        // The other button cannot change the choice any more.
+        Click(c.button == 1001 ? 1002 : 1001);
+        EXPECT_EQ(dialog->GetCommand(), c.button);
+        RunTo(*screen, 1.7, now);
+        EXPECT_GT(screen->GetFade(), 0.2f);
+        EXPECT_LT(screen->GetFade(), 0.9f);
+        EXPECT_EQ(screen->GetResult(), 0);
+        RunTo(*screen, 2.3, now);
+        EXPECT_EQ(screen->GetResult(), c.result) << c.button;
+        const int dialogs = manager.GetDesktop()->GetChildCount();
+        screen.reset();
+        EXPECT_EQ(manager.GetDesktop()->GetChildCount(), dialogs - 1) << "the screen closes its dialog";
+    }
+}
+
+TEST_F(WheelDialog, EndingHidesTheMenuButtonAndStillLeavesBeforeTheFinalPicture)
+{
+    Open(7);
+    EXPECT_FALSE(dialog->GetChildByID(1001)->IsVisible(false));
+    EXPECT_TRUE(dialog->GetChildByID(1002)->IsVisible(false));
+    RunTo(*screen, 2.0, now);
+    Click(1002);
+    RunTo(*screen, 3.2, now);
+    EXPECT_EQ(screen->GetResult(), 2);
+    EXPECT_FALSE(screen->IsFinalShown());
+}
