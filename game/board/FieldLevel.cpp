@@ -11,8 +11,12 @@ bool CGameField::IsSubLevelWon() const
         return false;
     if (m_relicsPlaced == 0)
         return false;
-    const int goal = (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
-    return goal == m_collectedRelics;
+    return GetRelicGoal() == m_collectedRelics;
+}
+
+int CGameField::GetRelicGoal() const
+{
+    return (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
 }
 
 bool CGameField::IsAnyRelicFlying() const

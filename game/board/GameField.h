@@ -384,6 +384,8 @@ public:
     // The relic goal is met (and, for a board to clear, every cell is
     // cleared); false while no piece has been placed.
     bool IsSubLevelWon() const;
+    // The pieces to collect: the sub-level's and those carried over.
+    int GetRelicGoal() const;
     // Nothing moves, flies, falls or swaps and no hint is open: the level
     // screen may end the sub-level.
     bool IsLevelIdle() const;

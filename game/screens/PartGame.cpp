@@ -43,48 +43,6 @@ constexpr int kKeyF4 = 62;
 constexpr double kManyTimes = 1000000.0;
 constexpr double kRetrySeconds = 30.0;
 
-// A tile map seen as the board reads it: the cells name their sprites.
-class CMapFileLayer : public IFieldMapLayer
-{
-public:
-    explicit CMapFileLayer(Engine::Graphics::MapFile::CMapLayer* layer) : m_layer(layer) {}
-    int GetWidth() const override { return m_layer->GetWidth(); }
-    int GetHeight() const override { return m_layer->GetHeight(); }
-    int GetCellWidth() const override { return m_layer->GetCellSize().x; }
-    int GetCellHeight() const override { return m_layer->GetCellSize().y; }
-    CAnimSprite* GetCellSprite(int col, int row) const override
-    {
-        if (col < 0 || row < 0 || col >= GetWidth() || row >= GetHeight())
-            return nullptr;
-        return m_layer->GetCellSprite(col, row);
-    }
-
-private:
-    Engine::Graphics::MapFile::CMapLayer* m_layer;
-};
-
-class CMapFileFieldMap : public IFieldMap
-{
-public:
-    explicit CMapFileFieldMap(Engine::Graphics::CMapFile* map) : m_map(map)
-    {
-        for (int i = 0; i < map->GetLayerCount(); ++i)
-            m_layers.push_back(std::make_unique<CMapFileLayer>(map->GetLayerAt(i)));
-    }
-    Engine::CString GetFileName() const override { return m_map->GetName(); }
-    IFieldMapLayer* FindLayer(const char* name) const override
-    {
-        for (int i = 0; i < m_map->GetLayerCount(); ++i)
-            if (m_map->GetLayerAt(i)->m_name == name)
-                return m_layers[size_t(i)].get();
-        return nullptr;
-    }
-
-private:
-    Engine::Graphics::CMapFile* m_map;
-    std::vector<std::unique_ptr<CMapFileLayer>> m_layers;
-};
-
 } // namespace
 
 int RoundShownScore(double shownScore)
@@ -357,7 +315,7 @@ void CPartGame::StartSubLevel(double /*time*/)
     if (!m_pMap || m_pMap->GetName() != Engine::Graphics::NormalizeFileName(mapName)) {
         m_pFieldMap.reset();
         m_pMap = m_pMapManager->LoadMapFile(mapName);
-        m_pFieldMap = std::make_unique<CMapFileFieldMap>(m_pMap.get_raw());
+        m_pFieldMap = std::make_unique<CMapFileFieldMap>(m_pMap);
     }
     const Engine::CString placeName = FormatString("place/level%d-%d.place", level + 1, subLevel + 1);
     if (!m_pSubLevelPlace || m_pSubLevelPlace->GetPath() != placeName)
@@ -448,8 +406,8 @@ void CPartGame::UpdateTimeLow()
 void CPartGame::UpdateMenu(double time)
 {
     const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(kKeyEscape);
-    const int command = TakeTopMenuCommand();
-    if ((escape || command == 1001) && !m_pGameMenuDlg) {
+    if ((escape || GetTopMenuCommand() == 1001) && !m_pGameMenuDlg) {
+        ClearTopMenuCommand();
         m_pBoard->CloseAllHints(time);
         m_pGameMenuDlg = OpenDialog("gamemenu_dlg");
         if (m_pGameMenuDlg)
@@ -735,9 +693,9 @@ void CPartGame::DescribeState(CPartState& state) const
     state.emplace_back("limit", number(GetTimeLimit()));
     state.emplace_back("waves", std::to_string(m_pBoard ? m_pBoard->GetRemovalWaves() : 0));
     state.emplace_back("board_score", std::to_string(m_pBoard ? m_pBoard->GetScore() : 0));
-    const int goal = m_pBoard && m_pBoard->GetSubLevel() ? m_pBoard->GetSubLevel()->GetRelics() : 0;
     state.emplace_back("relics",
-                       std::to_string(m_pBoard ? m_pBoard->GetCollectedRelicCount() : 0) + "/" + std::to_string(goal));
+                       std::to_string(m_pBoard ? m_pBoard->GetCollectedRelicCount() : 0) + "/" +
+                           std::to_string(m_pBoard ? m_pBoard->GetRelicGoal() : 0));
     state.emplace_back("dialog", GetOpenDialogName());
     state.emplace_back("menu_open", m_pGameMenuDlg ? "1" : "0");
     if (m_pStatDlg)

@@ -135,7 +135,8 @@ private:
     Control OpenMessage(const char* layer, const char* letters);
     static void CloseDialog(Control& dialog);
     static bool IsMessageFinished(const Control& dialog);
-    int TakeTopMenuCommand();
+    int GetTopMenuCommand() const;
+    void ClearTopMenuCommand();
     int GetMenuCommand() const;
     void FillStatistics();
     bool IsStatisticsDone() const;
@@ -216,8 +217,13 @@ private:
     std::unique_ptr<IFieldSprites> m_pGameFieldSprites;
     std::unique_ptr<IFieldMap> m_pFieldMap;
     CGameFieldServices m_services;
-    // The text of the dialog named in the autotest state.
-    std::string m_lastMessageLetters;
+    // What the statistics were given (the autotest state shows them).
+    struct SStatistics
+    {
+        int matches = 0;
+        int timeLeft = 0;
+        int score = 0;
+    } m_statistics;
 };
 
 } // namespace Game

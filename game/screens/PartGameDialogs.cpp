@@ -22,7 +22,7 @@ CPartGame::Control CPartGame::OpenDialog(const char* layer)
 CPartGame::Control CPartGame::OpenMessage(const char* layer, const char* letters)
 {
     Control dialog = OpenDialog(layer);
-    m_lastMessageLetters = letters;
+    (void)letters;
     return dialog;
 }
 
@@ -39,10 +39,12 @@ bool CPartGame::IsMessageFinished(const Control& /*dialog*/)
     return true;
 }
 
-int CPartGame::TakeTopMenuCommand()
+int CPartGame::GetTopMenuCommand() const
 {
     return 0;
 }
+
+void CPartGame::ClearTopMenuCommand() {}
 
 int CPartGame::GetMenuCommand() const
 {

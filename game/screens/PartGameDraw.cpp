@@ -189,10 +189,10 @@ void CPartGame::Draw()
     if (m_pFieldObject) {
         m_pFieldObject->SetColor(PackColor(1.0f, 1.0f, 1.0f, m_fFieldAlpha));
         m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
-        m_pFieldObject->Draw(0.0f, 0.0f, false, 1.0f);
+        m_pFieldObject->Draw(0.0f, 0.0f, true, 1.0f);
     }
     CPlaceLayer* top = m_pGamePlace->GetLayer("top_menu");
-    top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, false, 1.0f);
+    top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, true, 1.0f);
     {
         Engine::Graphics::CFont* fonts[3] = {m_pBoard->GetFont(kFontScore), m_pBoard->GetFont(kFontMain),
                                              m_pBoard->GetFont(kFontHint)};
