@@ -217,6 +217,8 @@ private:
     std::unique_ptr<IFieldSprites> m_pGameFieldSprites;
     std::unique_ptr<IFieldMap> m_pFieldMap;
     CGameFieldServices m_services;
+    // The scenery objects the last frame drew: water, clouds, swaying.
+    int m_drawnScenery[3] = {0, 0, 0};
     // What the statistics were given (the autotest state shows them).
     struct SStatistics
     {
