@@ -333,6 +333,12 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
             m_releases.push_back([&app, button] { app.OnMouseButtonUp(button); });
         return true;
     }
+    if (c == "play") {
+        // The main menu's play request: scripts reach the later screens
+        // without the menu's dialogs.
+        app.Play();
+        return true;
+    }
     if (c == "move-cell" || c == "move-item-row") {
         const bool inRow = c == "move-item-row";
         const int col = inRow ? 0 : std::atoi(a[0].c_str());

@@ -209,7 +209,7 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     }
     if (c == "shot")
         return n == 1 ? true : Fail("'shot' takes a file name");
-    if (c == "dump" || c == "quit")
+    if (c == "dump" || c == "quit" || c == "play")
         return n == 0 ? true : Fail("'" + c + "' takes no arguments");
     if (c == "seed" || c == "exit-cap") {
         if (n != 1 || !ints(0, 1))

@@ -1,4 +1,5 @@
 #include "game/screens/PartGame.h"
+#include "game/board/FieldMap.h"
 
 #include "engine/app/Application.h"
 #include "engine/controls/BaseControl.h"

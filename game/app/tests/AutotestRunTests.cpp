@@ -106,7 +106,8 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     const double time = std::atof(menuLine.c_str() + at + 6);
     EXPECT_GT(time, 6.0);
     EXPECT_LE(time, 6.25);
-    EXPECT_NE(menuLine.find(" cursor=1"), std::string::npos) << menuLine;
+    // The menu's intro hides the cursor.
+    EXPECT_NE(menuLine.find(" cursor=0"), std::string::npos) << menuLine;
 
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     const size_t created = log.find("OnCreateFrame");

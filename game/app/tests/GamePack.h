@@ -1,10 +1,15 @@
 // The smallest data pack the game starts on, written by the engine's own
 // writers: settings, an empty level list, a locale, the common sprites with
-// the cursor, two splash pictures (gradients, so that a wrong or shifted
-// picture shows) and the eight interface sounds.
+// the cursor and the loading screen's pictures, the loading document, two
+// splash pictures (gradients, so that a wrong or shifted picture shows) and
+// the eight interface sounds. The main menu that follows the splash takes its
+// documents, pictures, music, effects, texts and settings from the demo pack
+// the build makes, when the test knows it.
 #pragma once
 
+#include "engine/core/File.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
 #include "engine/core/PlayerProfiles.h"
 #include "engine/resources/BitmapIO.h"
@@ -12,6 +17,7 @@
 #include "engine/sound/SoundWriters.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
+#include "testsupport/PlaceWriting.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +31,32 @@ struct SGamePackOptions
 {
     std::string startLevel; // the locale's "start_level", none when empty
     bool withoutSplash = false; // leaves out spr/splash.spr
+    // The demo pack the main menu's content is copied from; none when empty.
+#ifdef GAME_DEMO_PACK
+    std::string menuFrom = GAME_DEMO_PACK;
+#else
+    std::string menuFrom;
+#endif
 };
+
+// The entries of a pack by name; empty when it cannot be read.
+inline std::vector<std::pair<std::string, std::string>> ReadPackEntries(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    Engine::CPakFile pack;
+    if (!pack.Load(path.c_str()))
+        return entries;
+    for (int i = 0; i < pack.GetEntryCount(); ++i) {
+        Engine::CFile file;
+        if (!pack.OpenEntry(i, file))
+            return {};
+        std::string bytes(size_t(file.GetSize()), '\0');
+        if (file.Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size()))
+            return {};
+        entries.emplace_back(pack.GetEntryName(i).c_str(), bytes);
+    }
+    return entries;
+}
 
 // An 800 x 600 picture: red across, green down, blue by the seed.
 inline CBitmapIO::CImage SplashPicture(int seed)
@@ -72,19 +103,50 @@ inline void AddBytes(Engine::CPakWriter& pak, const char* name, const std::vecto
 inline bool WriteGamePack(const std::string& path, const SGamePackOptions& options = SGamePackOptions())
 {
     Engine::CPakWriter pak;
-    AddText(pak, "xml/game.xml", "<game><settings speed=\"1.5\" count=\"3\"/></game>");
-    AddText(pak, "xml/levels.xml", "<levels/>");
     std::string strings = "<string id=\"HELLO\">Hello</string>";
     if (!options.startLevel.empty())
         strings += "<string id=\"start_level\">" + options.startLevel + "</string>";
-    AddText(pak, "Locale.xml", "<locales><locale lang=\"EN\"><strings>" + strings + "</strings></locale></locales>");
+    std::string settings = "<game><settings speed=\"1.5\" count=\"3\"/></game>";
+    std::string locale = "<locales><locale lang=\"EN\"><strings>" + strings + "</strings></locale></locales>";
+    if (!options.menuFrom.empty()) {
+        const auto entries = ReadPackEntries(options.menuFrom);
+        if (entries.empty())
+            return false;
+        for (const auto& [name, bytes] : entries) {
+            if (name == "xml/game.xml") {
+                settings = bytes;
+            } else if (name == "Locale.xml") {
+                locale = bytes;
+                const size_t at = locale.find("<strings>");
+                if (at == std::string::npos)
+                    return false;
+                locale.insert(at + 9, strings);
+            } else if (name.rfind("place/mainmenu", 0) == 0 || name.rfind("spr/mainmenu", 0) == 0 ||
+                       name.rfind("ogg/music/menu", 0) == 0 || name.rfind("lumo/", 0) == 0) {
+                pak.AddFile(name.c_str(), bytes.data(), bytes.size());
+            }
+        }
+    }
+    AddText(pak, "xml/game.xml", settings);
+    AddText(pak, "xml/levels.xml", "<levels/>");
+    AddText(pak, "Locale.xml", locale);
 
     Engine::Graphics::CSprFileWriter common;
     common.AddSprite("cursor", {SolidPicture(16, 16, 0xFFFFFFFFu)});
+    common.AddSprite("loading_bg", {SolidPicture(800, 600, 0x202830FFu)});
+    common.AddSprite("loading_fill", {SolidPicture(400, 14, 0x4AB8E8FFu)});
+    common.AddSprite("spinner", {SolidPicture(32, 32, 0xFFFFFFFFu), SolidPicture(32, 32, 0x808080FFu)});
     const std::vector<uint8_t> commonBytes = common.Store();
     if (commonBytes.empty())
         return false;
     AddBytes(pak, "spr/common.spr", commonBytes);
+    // The waiting sign is hidden in the document: the loading pass draws it
+    // all the same.
+    AddBytes(pak, "place/loading.place",
+             EngineTest::StorePlace({{"bg", {{"bg", "spr/common.spr", "loading_bg", 0, 0, 800, 600}}},
+                                     {"line_bg", {{"bar", "spr/common.spr", "loading_fill", 200, 540, 400, 14}}},
+                                     {"line", {}},
+                                     {"line2", {{"line2", "spr/common.spr", "spinner", 384, 284, 32, 32, true}}}}));
     if (!options.withoutSplash) {
         Engine::Graphics::CSprFileWriter splash;
         splash.AddSprite("splash0", {SplashPicture(0)});

@@ -24,7 +24,10 @@ TEST(LevelBoard, ASubLevelIsWonWhenItsPiecesAreCollected)
     EXPECT_FALSE(field.IsSubLevelWon()) << "no piece placed yet";
     field.PlaceRelicPieces();
     EXPECT_FALSE(field.IsSubLevelWon());
-    play.Step();
+    // The piece is picked up at once and counts once its flight into the
+    // relic picture ends.
+    for (int i = 0; i < 300 && field.GetCollectedRelicCount() == 0; ++i)
+        play.Step();
     ASSERT_EQ(field.GetCollectedRelicCount(), 1);
     EXPECT_TRUE(field.IsSubLevelWon());
 }
@@ -38,7 +41,8 @@ TEST(LevelBoard, ABoardToClearIsNotWonWhileACellIsLocked)
         play.Load("? ? ?\n? ? ?\n? ? ?\nlocks\n000\n010\n000\nrelic_area\n. . .\n. . .\n. relic_area .\n");
     // A board to clear gets its piece later (through the portal).
     field.PlaceRelic(0, true, false);
-    play.Step();
+    for (int i = 0; i < 300 && field.GetCollectedRelicCount() == 0; ++i)
+        play.Step();
     ASSERT_EQ(field.GetCollectedRelicCount(), 1);
     EXPECT_FALSE(field.IsSubLevelWon()) << "the locked cell still needs clearing";
     field.GetOverlay(1, 1)->SetLockCount(0);

@@ -1,0 +1,361 @@
+#include "game/dialogs/MainMenuDialogs.h"
+
+#include "engine/controls/ControlMessage.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/DrawContext.h"
+#include "engine/controls/Edit.h"
+#include "engine/controls/PlaceObjectSeam.h"
+#include "engine/controls/Slider.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/StdGameConfigFile.h"
+#include "engine/core/StdGamePlayerProfiles.h"
+#include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteRecord.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/reflection/Color.h"
+#include "engine/resources/PlaceObject.h"
+#include "engine/resources/SprFile.h"
+#include "engine/sound/SoundManager.h"
+#include "game/app/GameApplication.h"
+#include "game/app/PlayerProfile.h"
+#include "game/dialogs/InterfaceSounds.h"
+
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+using Engine::ref_ptr;
+using Engine::Controls::CBaseControl;
+using Engine::Controls::CControlMessage;
+using Engine::Controls::CDrawContext;
+
+uint32_t White(float alpha)
+{
+    return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
+}
+
+Engine::Controls::CSlider& GetSlider(const CBaseControl& dialog, int32_t id)
+{
+    auto* slider = dynamic_cast<Engine::Controls::CSlider*>(dialog.GetChildByID(id));
+    if (!slider)
+        throw Engine::CException(Engine::FormatString("Control %d of the options dialog is not a slider", id));
+    return *slider;
+}
+
+// A volume v shows at position v x 100.01 truncated, so that 0.29 shows 29.
+int32_t VolumePosition(float volume)
+{
+    return int32_t(volume * 100.01f);
+}
+
+float PositionVolume(const Engine::Controls::CSlider& slider)
+{
+    return float(slider.GetPos()) * 0.01f;
+}
+
+} // namespace
+
+// --- the main dialog ---------------------------------------------------------------------------
+
+CMainMenuDlg::~CMainMenuDlg()
+{
+    m_pEditNameDlg = nullptr;
+}
+
+void CMainMenuDlg::Draw(CDrawContext& context)
+{
+    context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
+    Engine::Graphics::PlaceFile::CPlaceObject* place = GetPlaceObject();
+    if (place && Engine::Controls::Detail::GetPlaceSprite(*place)) {
+        Engine::Controls::DrawPlaceObjectAt(place, context, float(-GetClientOrigin().x), float(-GetClientOrigin().y),
+                                            true, 1.0f);
+        context.FlushSprites();
+    }
+    CBaseControl::Draw(context);
+    context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
+}
+
+bool CMainMenuDlg::OnMessage(CControlMessage& message)
+{
+    if (message.code == Engine::Controls::CM_NOTIFY && message.notifyCode == kNameNotification)
+        OnNameEntered();
+    return CPuzzleCommandDlg<CPuzzleDlg>::OnMessage(message);
+}
+
+void CMainMenuDlg::SetEditNameDlg(CEditNameDlg* dialog)
+{
+    m_pEditNameDlg = dialog;
+}
+
+void CMainMenuDlg::OnNameEntered()
+{
+    if (!m_pEditNameDlg || m_pEditNameDlg->GetLastCommand() != 1002)
+        return;
+    const Engine::CString name = m_pEditNameDlg->GetName();
+    if (name.IsEmpty()) {
+        m_pEditNameDlg->ShowMessage("Name can't be empty");
+        return;
+    }
+    CGameApplication* app = FindGameApplication(*this);
+    Engine::CStdGamePlayerProfiles* profiles = app ? app->GetPlayerProfiles() : nullptr;
+    if (!profiles)
+        return;
+    ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
+    profile->SetName(name);
+    profiles->InsertProfile(profile.get_raw(), -1);
+    profiles->SetCurrentProfile(profile.get_raw());
+    m_pEditNameDlg->StartFadeOut();
+    SetCommand(1001);
+}
+
+// --- the name dialog ---------------------------------------------------------------------------
+
+CEditNameDlg::~CEditNameDlg()
+{
+    m_pPartner = nullptr;
+}
+
+CBaseControl& CEditNameDlg::GetNameEdit() const
+{
+    return *GetChildByID(1003);
+}
+
+void CEditNameDlg::OnInitDialog()
+{
+    CBaseControl& edit = GetNameEdit();
+    if (CGameApplication* app = FindGameApplication(*this))
+        if (CGamePart* part = app->GetCurrentPart())
+            edit.SetFont(part->GetMainFont(), false);
+    if (auto* box = dynamic_cast<Engine::Controls::CEditBase*>(&edit))
+        box->SetMaxLength(kNameLength);
+}
+
+bool CEditNameDlg::OnCommand(int32_t id, int32_t /*notification*/)
+{
+    m_nLastCommand = id;
+    if ((id == 1001 || id == 1002) && m_pPartner)
+        Engine::Controls::SendNotifyMessage(m_pPartner.get_raw(), this, kNameNotification);
+    return true;
+}
+
+bool CEditNameDlg::OnMessage(CControlMessage& message)
+{
+    // Past the dialog's own keys: Enter, Tab and the arrows belong to the edit.
+    return CBaseControl::OnMessage(message);
+}
+
+void CEditNameDlg::PrepareNameEdit()
+{
+    CBaseControl& edit = GetNameEdit();
+    if (auto* box = dynamic_cast<Engine::Controls::CEditBase*>(&edit))
+        box->SetMaxLength(kNameLength);
+    if (Engine::Controls::CControlsManager* manager = GetManager())
+        manager->SetFocus(&edit);
+}
+
+Engine::CString CEditNameDlg::GetName() const
+{
+    return GetNameEdit().GetTextUTF8();
+}
+
+void CEditNameDlg::SetName(const char* name)
+{
+    GetNameEdit().SetText(name);
+}
+
+void CEditNameDlg::ShowMessage(const char* text)
+{
+    Engine::CLog::GetInstance().WriteLine("CEditNameDlg::ShowMessage() : %s", text);
+    if (CBaseControl* message = FindChildByID(1004))
+        message->SetText(text);
+}
+
+void CEditNameDlg::SetPartnerDialog(CBaseControl* partner)
+{
+    m_pPartner = partner;
+}
+
+// --- the options dialog ------------------------------------------------------------------------
+
+void COptionsDlg::OnInitDialog()
+{
+    Engine::Graphics::CGraphics* graphics = GetManager() ? GetManager()->GetGraphics() : nullptr;
+    const bool colour32 = graphics && graphics->GetVideoMode().colorBits > 16;
+    const bool windowed = !graphics || graphics->IsWindowed();
+    GetChildByID(1004)->SetCheck(colour32);
+    GetChildByID(1003)->SetCheck(windowed);
+}
+
+void COptionsDlg::SetConfigFile(Engine::CStdGameConfigFile* config)
+{
+    m_pConfig = config;
+    if (!config)
+        return;
+    const float volumes[2] = {config->GetGroup1Volume(), config->GetGroup0Volume()};
+    for (int i = 0; i < 2; ++i) {
+        m_fCommitted[i] = volumes[i];
+        GetSlider(*this, kSliders[i]).ApplyPos(VolumePosition(volumes[i]));
+    }
+}
+
+void COptionsDlg::SetSpriteFile(Engine::Graphics::CSprFile* sprites)
+{
+    Engine::Controls::CControlsManager* manager = GetManager();
+    if (!sprites || !manager)
+        return;
+    // The thumb is the "slider" picture; the sliders have no arrow buttons.
+    manager->SetMetric(7, sprites->GetAnimSprite("slider")->GetFrameWidth());
+    manager->SetMetric(8, 0);
+}
+
+void COptionsDlg::Update(double time, double step)
+{
+    Engine::Sound::CSoundManager& sound = Engine::Sound::CSoundManager::GetInstance();
+    for (int i = 0; i < 2; ++i) {
+        const float value = PositionVolume(GetSlider(*this, kSliders[i]));
+        if (value == m_fCommitted[i])
+            continue;
+        // Slider 1020 is the music (group 1), 1021 the effects (group 0).
+        if (i == 0) {
+            if (m_pConfig)
+                m_pConfig->SetGroup1Volume(value);
+            sound.SetMusicVolume(value);
+        } else {
+            if (m_pConfig)
+                m_pConfig->SetGroup0Volume(value);
+            sound.SetSoundVolume(value);
+        }
+        m_fCommitted[i] = value;
+    }
+    CPuzzleDlg::Update(time, step);
+}
+
+bool COptionsDlg::OnCommand(int32_t id, int32_t /*notification*/)
+{
+    m_nCommand = id;
+    if (id == 1002) {
+        const bool colour32 = GetChildByID(1004)->IsChecked();
+        const bool windowed = GetChildByID(1003)->IsChecked();
+        if (CGameApplication* app = FindGameApplication(*this)) {
+            // A scripted game stays in its window, whatever the box says.
+            const bool fullScreen = !windowed && !app->GetAutotest();
+            app->ChangeVideoMode(colour32, fullScreen, true, -1, -1);
+        }
+    }
+    return true;
+}
+
+// --- the rules dialog --------------------------------------------------------------------------
+
+CRulesDlg::CRulesDlg() = default;
+
+CRulesDlg::~CRulesDlg() = default;
+
+Engine::Graphics::CAnimSprite& CRulesDlg::GetPictureSprite()
+{
+    std::unique_ptr<Engine::Graphics::CAnimSprite>& sprite = m_bCredits ? m_pCredits : m_pRules;
+    if (sprite)
+        return *sprite;
+    const char* name = m_bCredits ? "credits" : "rules";
+    Engine::Graphics::PlaceFile::CPlaceObject* place = GetChildByID(1005)->GetPlaceObject();
+    Engine::Graphics::CAnimSprite* picture = place ? Engine::Controls::Detail::GetPlaceSprite(*place) : nullptr;
+    Engine::Graphics::ISpriteFile* file = picture ? picture->GetSpriteFile() : nullptr;
+    Engine::Graphics::ISpriteRecord* record = file ? file->FindSpriteRecord(name) : nullptr;
+    if (!record)
+        throw Engine::CException(Engine::FormatString("Can't find anim sprite '%s'", name));
+    sprite = std::make_unique<Engine::Graphics::CAnimSprite>(file, record);
+    return *sprite;
+}
+
+void CRulesDlg::OnInitDialog()
+{
+    m_nPageCount = GetPictureSprite().GetFrameCount();
+}
+
+void CRulesDlg::SetButtonVisibility(bool canGoBack, bool canGoOn)
+{
+    auto show = [this](int32_t id, bool visible) {
+        GetChildByID(id)->SetStyleBits(Engine::Controls::CS_VISIBLE, visible ? Engine::Controls::CS_VISIBLE : 0);
+    };
+    show(1010, !m_bCredits);
+    show(1011, m_bCredits);
+    show(999, canGoBack);
+    show(1001, canGoOn);
+    show(1006, !m_bCredits);
+    show(1007, m_bCredits);
+}
+
+void CRulesDlg::Update(double time, double step)
+{
+    m_dPosition += (m_nPage - m_dPosition) * step * kGlideRate;
+    SetButtonVisibility(m_nPage > 0, m_nPage < m_nPageCount - 1);
+    CPuzzleDlg::Update(time, step);
+}
+
+bool CRulesDlg::OnCommand(int32_t id, int32_t /*notification*/)
+{
+    m_nCommand = id;
+    if (id == 1006 || id == 1007) {
+        m_nPage = 0;
+        m_dPosition = 0.0;
+        m_bCredits = id == 1006;
+        m_nPageCount = GetPictureSprite().GetFrameCount();
+        SetButtonVisibility(false, true);
+    } else if (id == 1001) {
+        if (m_nPage < m_nPageCount - 1)
+            ++m_nPage;
+    } else if (id == 999) {
+        if (m_nPage > 0)
+            --m_nPage;
+    }
+    return true;
+}
+
+void CRulesDlg::Draw(CDrawContext& context)
+{
+    CPuzzleDlg::Draw(context);
+    const int p = int(std::floor(m_dPosition));
+    const float f = float(m_dPosition - p);
+    Engine::Graphics::CAnimSprite& picture = GetPictureSprite();
+    CBaseControl* pictureArea = GetChildByID(1005);
+    CBaseControl* textArea = GetChildByID(1004);
+    context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
+    const Engine::Geometry::CPoint corner = pictureArea->GetWindowRect().GetTopLeft();
+    picture.SetFrameWrapped(p);
+    Engine::Controls::DrawSpriteTinted(context, picture, corner, White(1.0f - f));
+    context.FlushSprites();
+    picture.SetFrameWrapped(p + 1);
+    Engine::Controls::DrawSpriteTinted(context, picture, corner, White(f));
+    context.FlushSprites();
+
+    if (!m_pLocale || m_nPageCount <= 0)
+        return;
+    const char* format = m_bCredits ? "CREDITS%d" : "RULE%d";
+    const Engine::CWString& first = m_pLocale->FindString(Engine::FormatString(format, p % m_nPageCount));
+    const Engine::CWString& second = m_pLocale->FindString(Engine::FormatString(format, (p + 1) % m_nPageCount));
+    Engine::Graphics::CTextRenderer* text = context.GetTextRenderer();
+    text->SetFont(GetFont());
+    const Engine::Geometry::CRect screen = textArea->GetScreenRect();
+    const Engine::Geometry::CRect own = GetScreenRect();
+    Engine::Graphics::PlaceFile::CPlaceObject* place = textArea->GetPlaceObject();
+    const float width = place ? place->GetScaledWidth() : float(screen.GetWidth());
+    const float height = place ? place->GetScaledHeight() : float(screen.GetHeight());
+    const float x = float(screen.left - own.left), y = float(screen.top - own.top);
+    const int layout = Engine::Graphics::TextLayout_Center | Engine::Graphics::TextLayout_VCenter |
+        Engine::Graphics::TextLayout_WordWrap;
+    text->SetColor(White(1.0f - f));
+    text->DrawTextW(x, y, first.c_str(), width, height, 1, 1, layout, 0);
+    context.FlushSprites();
+    text->SetColor(White(f));
+    text->DrawTextW(x, y, second.c_str(), width, height, 1, 1, layout, 0);
+    context.FlushSprites();
+}
+
+} // namespace Game

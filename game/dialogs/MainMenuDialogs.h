@@ -1,0 +1,155 @@
+// The dialogs of the main menu: the button panel, the player-name entry,
+// the question whether to continue, the options and the rules and credits
+// pages. The menu screen opens, connects, watches and closes them; they
+// only store their commands, react to their own controls and tell their
+// partner about a typed name.
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/String.h"
+#include "game/dialogs/PuzzleDlg.h"
+
+#include <memory>
+
+namespace Engine {
+class CLocaleManager;
+class CStdGameConfigFile;
+} // namespace Engine
+
+namespace Engine::Graphics {
+class CAnimSprite;
+class CSprFile;
+} // namespace Engine::Graphics
+
+namespace Game {
+
+class CEditNameDlg;
+
+// The notification a name dialog sends its partner on accept or cancel.
+constexpr int32_t kNameNotification = 12000;
+// A player's name is at most this long.
+constexpr int32_t kNameLength = 9;
+
+// The menu's five buttons: 1001 play, 1002 options, 1003 rules, 1004
+// players, 1005 quit. It creates the first player from its name dialog.
+class CMainMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
+{
+public:
+    ~CMainMenuDlg() override;
+    // The panel keeps full opacity: the door's opening shows it, not a fade.
+    void Draw(Engine::Controls::CDrawContext& context) override;
+    bool OnMessage(Engine::Controls::CControlMessage& message) override;
+
+    void SetEditNameDlg(CEditNameDlg* dialog);
+    CEditNameDlg* GetEditNameDlg() const { return m_pEditNameDlg.get_raw(); }
+
+private:
+    void OnNameEntered();
+
+    Engine::ref_ptr<CEditNameDlg> m_pEditNameDlg;
+};
+
+// The player-name entry: edit 1003, accept 1002, cancel 1001, message 1004.
+// Without the dialog keys (no Tab, Enter or arrows): typing goes to the name.
+class CEditNameDlg : public CPuzzleDlg
+{
+public:
+    ~CEditNameDlg() override;
+    bool OnCommand(int32_t id, int32_t notification) override;
+    bool OnMessage(Engine::Controls::CControlMessage& message) override;
+    void OnInitDialog() override;
+
+    // At most nine characters, the keyboard on the name.
+    void PrepareNameEdit();
+    Engine::CString GetName() const;
+    void SetName(const char* name);
+    // Logs the text and shows it in static 1004 when the dialog has one; the
+    // typed name stays.
+    void ShowMessage(const char* text);
+
+    void SetPartnerDialog(Engine::Controls::CBaseControl* partner);
+    Engine::Controls::CBaseControl* GetPartnerDialog() const { return m_pPartner.get_raw(); }
+    int32_t GetLastCommand() const { return m_nLastCommand; }
+    void SetPlayAfterCreate(bool play) { m_bPlayAfterCreate = play; }
+    bool GetPlayAfterCreate() const { return m_bPlayAfterCreate; }
+
+private:
+    Engine::Controls::CBaseControl& GetNameEdit() const;
+
+    Engine::ref_ptr<Engine::Controls::CBaseControl> m_pPartner;
+    int32_t m_nLastCommand = 0;
+    bool m_bPlayAfterCreate = false;
+};
+
+// 1001 start again, 1002 continue, 1003 back; the menu fills score 1011 and
+// level 1012.
+class CContinueMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
+{};
+
+// Music 1020 and effects 1021 volumes, windowed 1003 and 32-bit colour 1004
+// check boxes; 1001 and 1002 close it, 1002 applying the video mode.
+class COptionsDlg : public CPuzzleDlg
+{
+public:
+    bool OnCommand(int32_t id, int32_t notification) override;
+    void Update(double time, double step) override;
+    void OnInitDialog() override;
+
+    // The sliders show the config's volumes (music: group 1, effects: 0).
+    void SetConfigFile(Engine::CStdGameConfigFile* config);
+    // The file holding the sliders' "slider" thumb.
+    void SetSpriteFile(Engine::Graphics::CSprFile* sprites);
+    int32_t GetCommand() const { return m_nCommand; }
+
+private:
+    static constexpr int32_t kSliders[2] = {1020, 1021};
+
+    int32_t m_nCommand = 0;
+    Engine::CStdGameConfigFile* m_pConfig = nullptr;
+    // The volumes last applied: a slider away from its value is applied at
+    // the next update (both are applied at the first).
+    float m_fCommitted[2] = {-1.0f, -1.0f};
+};
+
+// Pages of pictures ("rules" or "credits" frames of picture 1005's sprite
+// file) with texts "RULE%d" / "CREDITS%d" in area 1004; 999 previous, 1001
+// next, 1006 credits, 1007 rules, 1002 close. A page change glides and
+// cross-fades.
+class CRulesDlg : public CPuzzleDlg
+{
+public:
+    // The shown position approaches the page at this rate per second.
+    static constexpr double kGlideRate = 3.0;
+
+    CRulesDlg();
+    ~CRulesDlg() override;
+    bool OnCommand(int32_t id, int32_t notification) override;
+    void Update(double time, double step) override;
+    void Draw(Engine::Controls::CDrawContext& context) override;
+    void OnInitDialog() override;
+
+    void SetLocaleManager(const Engine::CLocaleManager* locale) { m_pLocale = locale; }
+    int32_t GetCommand() const { return m_nCommand; }
+    int GetPage() const { return m_nPage; }
+    int GetPageCount() const { return m_nPageCount; }
+    double GetPosition() const { return m_dPosition; }
+    bool IsCredits() const { return m_bCredits; }
+
+private:
+    // The mode's pictures, from the sprite file of picture 1005; throws
+    // "Can't find anim sprite '%s'" when the file has none.
+    Engine::Graphics::CAnimSprite& GetPictureSprite();
+    void SetButtonVisibility(bool canGoBack, bool canGoOn);
+
+    std::unique_ptr<Engine::Graphics::CAnimSprite> m_pRules;
+    std::unique_ptr<Engine::Graphics::CAnimSprite> m_pCredits;
+
+    int32_t m_nCommand = 0;
+    int m_nPage = 0;
+    int m_nPageCount = 0;
+    double m_dPosition = 0.0;
+    const Engine::CLocaleManager* m_pLocale = nullptr;
+    bool m_bCredits = false;
+};
+
+} // namespace Game
