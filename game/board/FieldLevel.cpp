@@ -21,6 +21,9 @@ int CGameField::GetRelicGoal() const
 
 bool CGameField::IsAnyRelicFlying() const
 {
+    for (const auto& relic : m_relicFlights)
+        if (relic->IsFlying())
+            return true;
     return false;
 }
 
@@ -48,7 +51,7 @@ bool CGameField::IsLevelIdle() const
 
 bool CGameField::IsClockHeld() const
 {
-    return IsAnyRelicFlying() || IsHintOpen();
+    return IsPortalOpening() || IsAnyRelicFlying() || IsHintOpen();
 }
 
 void CGameField::StartFireEffects(double time, double /*dt*/)
@@ -86,6 +89,16 @@ void CGameField::StartAmuletFlight(double time, double dt)
     m_amuletX = new Curve(m_amuletTime, 2.0, 7.0, m_amuletStart.x, m_amuletEnd.x, 1.0, 1.0);
     m_amuletY = new Curve(m_amuletTime, 2.0, 7.0, m_amuletStart.y, m_amuletEnd.y, 1.0, 1.0);
     m_amuletScale = new Curve(m_amuletTime, 2.0, 7.0, 1.0f, 2.0f, 1.0, 1.0);
+}
+
+void CGameField::UpdateAmuletFlight(double time, double dt)
+{
+    if (!m_amuletTime)
+        return;
+    m_amuletTime->SetTime(time, dt);
+    m_relicDoneAlpha = 1.0f;
+    m_relicDoneScale = GetAmuletScale();
+    m_relicDonePos = GetAmuletPosition();
 }
 
 bool CGameField::IsAmuletFlightDone() const

@@ -176,6 +176,8 @@ void CPartGame::Load(CGameApplication& application)
     m_services.gameSprites = m_pGameFieldSprites.get();
     const Engine::Geometry::CFloatRect tool = GetGameObjectRect("top_menu", "tool");
     m_pBoard = std::make_unique<CGameField>(this, &m_services, &application.GetSettings(), tool.left, tool.top);
+    // The finished relic, the amulet, flies from its place to the middle.
+    m_pBoard->SetAmuletPath(m_pBoard->GetRelicDoneHome(), m_pBoard->GetRelicDoneStart());
 
     m_pSampleManager = new Engine::Sound::CSampleLocalManager(&Engine::Sound::CSoundManager::GetInstance());
     auto sample = [this](const char* name) { return m_pSampleManager->GetSample(name, 1); };
@@ -217,6 +219,21 @@ CAnimSprite* CPartGame::GetLevelObjectSprite(const char* layer, int index)
     CPlaceObject* object = found->GetObjectAt(index);
     auto* sprite = object ? object->AsSpriteObject() : nullptr;
     return sprite ? sprite->GetAnimSprite() : nullptr;
+}
+
+CAnimSprite* CPartGame::GetLevelNamedObjectSprite(const char* layer, const char* object)
+{
+    return m_pLevelPlace->GetLayer(layer)->GetObject(object)->GetSpriteObject()->GetAnimSprite();
+}
+
+Engine::Geometry::CFloatRect CPartGame::GetLevelObjectRect(const char* layer, int index)
+{
+    const CPlaceLayer* found = m_pLevelPlace->GetLayer(layer);
+    if (index < 0 || index >= found->GetObjectCount())
+        throw CException(FormatString("Place file '%s': layer '%s' has no object %d", m_pLevelPlace->GetPath().c_str(),
+                                      layer, index));
+    const Engine::Geometry::CRect r = found->GetObjectAt(index)->GetPixelRect();
+    return Engine::Geometry::CFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
 }
 
 Engine::CString CPartGame::GetLevelPlaceFileName()
@@ -266,7 +283,7 @@ void CPartGame::AddProfileLife()
     Profile().IncLives();
 }
 
-void CPartGame::ReleaseMusic()
+void CPartGame::FadeOutMusic()
 {
     if (!m_pMusic)
         return;
@@ -336,7 +353,7 @@ void CPartGame::StartSubLevel(double /*time*/)
         int carried = 0;
         for (int i = 0; i < subLevel; ++i)
             carried += m_pLevelDesc->GetSubLevel(i).GetRelics();
-        (void)carried;
+        m_pBoard->SetupRelics(carried);
         m_pBoard->SetScore(profile.GetScore());
         m_dShownScore = profile.GetScore();
         std::vector<int> bonuses;
@@ -538,6 +555,8 @@ bool CPartGame::PlayStep(double time, double dt, int mouseX, int mouseY)
             if (m_pLevelPackEndSample)
                 m_pLevelPackEndSample->PlayOnce();
             m_nState = StateLevelComplete;
+            // Every piece of the level is in: the finished relic comes home.
+            m_pBoard->StartRelicDone(CGameField::TimeParent(m_pScreenTime));
         } else {
             if (m_pLevelEndSample)
                 m_pLevelEndSample->PlayOnce();
@@ -595,7 +614,7 @@ void CPartGame::EndSubLevel(double time, double dt)
     if (!lost && !won && !counted)
         return;
     if (m_pLoseDlg)
-        m_pBoard->Restart();
+        m_pBoard->ResetRelicTiles();
     else
         m_pBoard->CommitHintStates();
     m_bFirstSubLevel = false;

@@ -97,15 +97,19 @@ public:
     void SetProfileBonusCount(int kind, int count) override;
     void AddProfileLife() override;
     // The relic picture's slide offset (pieces fly into the picture).
-    float GetRelicOffset() const { return m_fRelicOffset; }
+    float GetRelicOffsetX() override { return m_fRelicOffset; }
     // The last piece flies: the music fades out over 2.1 s and is let go.
-    void ReleaseMusic();
+    void FadeOutMusic() override;
+    void RaiseReloadFlag() override { m_bReload = true; }
+    bool IsReloadRaised() const { return m_bReload; }
 
     // --- the board's resources ---------------------------------------------------------
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char* name) override;
     int GetLevelLayerObjectCount(const char* layer) override;
     CVector2 GetLevelObjectCenter(const char* layer, const char* object) override;
     CAnimSprite* GetLevelObjectSprite(const char* layer, int index) override;
+    CAnimSprite* GetLevelNamedObjectSprite(const char* layer, const char* object) override;
+    Engine::Geometry::CFloatRect GetLevelObjectRect(const char* layer, int index) override;
     Engine::CString GetLevelPlaceFileName() override;
     Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char* layer) override;
     Engine::Geometry::CFloatRect GetGameObjectRect(const char* layer, const char* object) override;
@@ -217,6 +221,8 @@ private:
     std::unique_ptr<IFieldSprites> m_pGameFieldSprites;
     std::unique_ptr<IFieldMap> m_pFieldMap;
     CGameFieldServices m_services;
+    // The board cleared itself since the screen started.
+    bool m_bReload = false;
     // The scenery objects the last frame drew: water, clouds, swaying.
     int m_drawnScenery[3] = {0, 0, 0};
     // What the statistics were given (the autotest state shows them).
