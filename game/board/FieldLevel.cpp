@@ -11,8 +11,12 @@ bool CGameField::IsSubLevelWon() const
         return false;
     if (m_relicsPlaced == 0)
         return false;
-    const int goal = (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
-    return goal == m_collectedRelics;
+    return GetRelicGoal() == m_collectedRelics;
+}
+
+int CGameField::GetRelicGoal() const
+{
+    return (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
 }
 
 bool CGameField::IsAnyRelicFlying() const
@@ -47,8 +51,7 @@ bool CGameField::IsLevelIdle() const
 
 bool CGameField::IsClockHeld() const
 {
-    // The portal's opening brings the piece of a board to clear.
-    return m_portalClock || IsAnyRelicFlying() || IsHintOpen();
+    return IsPortalOpening() || IsAnyRelicFlying() || IsHintOpen();
 }
 
 void CGameField::StartFireEffects(double time, double /*dt*/)
@@ -86,6 +89,16 @@ void CGameField::StartAmuletFlight(double time, double dt)
     m_amuletX = new Curve(m_amuletTime, 2.0, 7.0, m_amuletStart.x, m_amuletEnd.x, 1.0, 1.0);
     m_amuletY = new Curve(m_amuletTime, 2.0, 7.0, m_amuletStart.y, m_amuletEnd.y, 1.0, 1.0);
     m_amuletScale = new Curve(m_amuletTime, 2.0, 7.0, 1.0f, 2.0f, 1.0, 1.0);
+}
+
+void CGameField::UpdateAmuletFlight(double time, double dt)
+{
+    if (!m_amuletTime)
+        return;
+    m_amuletTime->SetTime(time, dt);
+    m_relicDoneAlpha = 1.0f;
+    m_relicDoneScale = GetAmuletScale();
+    m_relicDonePos = GetAmuletPosition();
 }
 
 bool CGameField::IsAmuletFlightDone() const

@@ -425,6 +425,8 @@ public:
     // The relic goal is met (and, for a board to clear, every cell is
     // cleared); false while no piece has been placed.
     bool IsSubLevelWon() const;
+    // The pieces to collect: the sub-level's and those carried over.
+    int GetRelicGoal() const;
     // Nothing moves, flies, falls or swaps and no hint is open: the level
     // screen may end the sub-level.
     bool IsLevelIdle() const;
@@ -444,12 +446,10 @@ public:
     void StartAmuletFlight(double time, double dt);
     bool HasAmuletFlightStarted() const { return bool(m_amuletTime); }
     bool IsAmuletFlightDone() const;
-    // The amulet's clock has no parent: the level screen moves it every step.
-    void UpdateAmuletFlight(double time, double dt)
-    {
-        if (m_amuletTime)
-            m_amuletTime->SetTime(time, dt);
-    }
+    // The amulet's clock has no parent: the level screen moves it every
+    // step, after the board's own update. The finished relic's picture is
+    // the amulet: while it flies, it shows whole on its way.
+    void UpdateAmuletFlight(double time, double dt);
     float GetAmuletProgress() const;
     CVector2 GetAmuletPosition() const;
     float GetAmuletScale() const;

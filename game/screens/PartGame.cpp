@@ -176,6 +176,8 @@ void CPartGame::Load(CGameApplication& application)
     m_services.gameSprites = m_pGameFieldSprites.get();
     const Engine::Geometry::CFloatRect tool = GetGameObjectRect("top_menu", "tool");
     m_pBoard = std::make_unique<CGameField>(this, &m_services, &application.GetSettings(), tool.left, tool.top);
+    // The finished relic, the amulet, flies from its place to the middle.
+    m_pBoard->SetAmuletPath(m_pBoard->GetRelicDoneHome(), m_pBoard->GetRelicDoneStart());
 
     m_pSampleManager = new Engine::Sound::CSampleLocalManager(&Engine::Sound::CSoundManager::GetInstance());
     auto sample = [this](const char* name) { return m_pSampleManager->GetSample(name, 1); };
@@ -228,7 +230,8 @@ Engine::Geometry::CFloatRect CPartGame::GetLevelObjectRect(const char* layer, in
 {
     const CPlaceLayer* found = m_pLevelPlace->GetLayer(layer);
     if (index < 0 || index >= found->GetObjectCount())
-        return {};
+        throw CException(FormatString("Place file '%s': layer '%s' has no object %d", m_pLevelPlace->GetPath().c_str(),
+                                      layer, index));
     const Engine::Geometry::CRect r = found->GetObjectAt(index)->GetPixelRect();
     return Engine::Geometry::CFloatRect(float(r.left), float(r.top), float(r.right), float(r.bottom));
 }
@@ -280,7 +283,7 @@ void CPartGame::AddProfileLife()
     Profile().IncLives();
 }
 
-void CPartGame::ReleaseMusic()
+void CPartGame::FadeOutMusic()
 {
     if (!m_pMusic)
         return;
@@ -350,7 +353,7 @@ void CPartGame::StartSubLevel(double /*time*/)
         int carried = 0;
         for (int i = 0; i < subLevel; ++i)
             carried += m_pLevelDesc->GetSubLevel(i).GetRelics();
-        (void)carried;
+        m_pBoard->SetupRelics(carried);
         m_pBoard->SetScore(profile.GetScore());
         m_dShownScore = profile.GetScore();
         std::vector<int> bonuses;
@@ -421,8 +424,8 @@ void CPartGame::UpdateTimeLow()
 void CPartGame::UpdateMenu(double time)
 {
     const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(kKeyEscape);
-    const int command = TakeTopMenuCommand();
-    if ((escape || command == 1001) && !m_pGameMenuDlg) {
+    if ((escape || GetTopMenuCommand() == 1001) && !m_pGameMenuDlg) {
+        ClearTopMenuCommand();
         m_pBoard->CloseAllHints(time);
         m_pGameMenuDlg = OpenDialog("gamemenu_dlg");
         if (m_pGameMenuDlg)
@@ -552,6 +555,8 @@ bool CPartGame::PlayStep(double time, double dt, int mouseX, int mouseY)
             if (m_pLevelPackEndSample)
                 m_pLevelPackEndSample->PlayOnce();
             m_nState = StateLevelComplete;
+            // Every piece of the level is in: the finished relic comes home.
+            m_pBoard->StartRelicDone(CGameField::TimeParent(m_pScreenTime));
         } else {
             if (m_pLevelEndSample)
                 m_pLevelEndSample->PlayOnce();
@@ -609,7 +614,7 @@ void CPartGame::EndSubLevel(double time, double dt)
     if (!lost && !won && !counted)
         return;
     if (m_pLoseDlg)
-        m_pBoard->Restart();
+        m_pBoard->ResetRelicTiles();
     else
         m_pBoard->CommitHintStates();
     m_bFirstSubLevel = false;
@@ -708,11 +713,14 @@ void CPartGame::DescribeState(CPartState& state) const
     state.emplace_back("limit", number(GetTimeLimit()));
     state.emplace_back("waves", std::to_string(m_pBoard ? m_pBoard->GetRemovalWaves() : 0));
     state.emplace_back("board_score", std::to_string(m_pBoard ? m_pBoard->GetScore() : 0));
-    const int goal = m_pBoard && m_pBoard->GetSubLevel() ? m_pBoard->GetSubLevel()->GetRelics() : 0;
     state.emplace_back("relics",
-                       std::to_string(m_pBoard ? m_pBoard->GetCollectedRelicCount() : 0) + "/" + std::to_string(goal));
+                       std::to_string(m_pBoard ? m_pBoard->GetCollectedRelicCount() : 0) + "/" +
+                           std::to_string(m_pBoard ? m_pBoard->GetRelicGoal() : 0));
     state.emplace_back("dialog", GetOpenDialogName());
     state.emplace_back("menu_open", m_pGameMenuDlg ? "1" : "0");
+    state.emplace_back("scenery",
+                       std::to_string(m_drawnScenery[0]) + "," + std::to_string(m_drawnScenery[1]) + "," +
+                           std::to_string(m_drawnScenery[2]));
     if (m_pStatDlg)
         DescribeStatistics(state);
 }

@@ -97,11 +97,11 @@ public:
     void SetProfileBonusCount(int kind, int count) override;
     void AddProfileLife() override;
     // The relic picture's slide offset (pieces fly into the picture).
-    float GetRelicOffset() const { return m_fRelicOffset; }
-    // The last piece flies: the music fades out over 2.1 s and is let go.
-    void ReleaseMusic();
     float GetRelicOffsetX() override { return m_fRelicOffset; }
-    void FadeOutMusic() override { ReleaseMusic(); }
+    // The last piece flies: the music fades out over 2.1 s and is let go.
+    void FadeOutMusic() override;
+    void RaiseReloadFlag() override { m_bReload = true; }
+    bool IsReloadRaised() const { return m_bReload; }
 
     // --- the board's resources ---------------------------------------------------------
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char* name) override;
@@ -139,7 +139,8 @@ private:
     Control OpenMessage(const char* layer, const char* letters);
     static void CloseDialog(Control& dialog);
     static bool IsMessageFinished(const Control& dialog);
-    int TakeTopMenuCommand();
+    int GetTopMenuCommand() const;
+    void ClearTopMenuCommand();
     int GetMenuCommand() const;
     void FillStatistics();
     bool IsStatisticsDone() const;
@@ -220,8 +221,17 @@ private:
     std::unique_ptr<IFieldSprites> m_pGameFieldSprites;
     std::unique_ptr<IFieldMap> m_pFieldMap;
     CGameFieldServices m_services;
-    // The text of the dialog named in the autotest state.
-    std::string m_lastMessageLetters;
+    // The board cleared itself since the screen started.
+    bool m_bReload = false;
+    // The scenery objects the last frame drew: water, clouds, swaying.
+    int m_drawnScenery[3] = {0, 0, 0};
+    // What the statistics were given (the autotest state shows them).
+    struct SStatistics
+    {
+        int matches = 0;
+        int timeLeft = 0;
+        int score = 0;
+    } m_statistics;
 };
 
 } // namespace Game

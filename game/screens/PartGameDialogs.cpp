@@ -1,28 +1,78 @@
 // The level screen's dialogs: built by class name from the layers of the
-// game place under the desktop, polled by the screen, closed by it.
+// game place under the desktop, polled by the screen, closed by it; and
+// the board's hint bubble.
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/ControlsManager.h"
+#include "engine/core/Exception.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
 #include "game/app/GameApplication.h"
+#include "game/dialogs/GameHintDlg.h"
+#include "game/dialogs/GameMenuDlgs.h"
+#include "game/dialogs/GameStatDlg.h"
+#include "game/dialogs/PuzzleMessageLettersDlg.h"
 #include "game/screens/PartGame.h"
 
+#include <typeinfo>
+
 namespace Game {
+
+namespace {
+
+using Engine::CException;
+using Engine::FormatString;
+
+// The board's side of the hint bubble.
+class CHintBubble : public IFieldHintDialog
+{
+public:
+    CHintBubble(Engine::ref_ptr<CGameHintDlg> dialog, Engine::Graphics::CSprFile* tips)
+        : m_dialog(std::move(dialog)), m_tips(tips)
+    {}
+    // The bubble's tiles come from the screen's game sprite file, which is
+    // the one the board names.
+    void LoadTipSprites(IFieldSprites* /*gameSprites*/) override { m_dialog->LoadTipSprites(m_tips); }
+    void SetTextFont(Engine::Graphics::CFont* font) override { m_dialog->SetTextFont(font); }
+    void SetHintText(const Engine::CString& text) override
+    {
+        m_dialog->GetChildByID(CGameHintDlg::kTextId)->SetTextW(Engine::DecodeUTF8(text).c_str());
+    }
+    void FitToText() override { m_dialog->FitToText(); }
+    void StartFadeIn() override { m_dialog->StartFadeIn(); }
+    void PlaceAt(float x, float y) override { m_dialog->PlaceAt(int32_t(x), int32_t(y)); }
+    int GetResult() const override { return m_dialog->GetCommand(); }
+    void Close() override { m_dialog->Close(); }
+
+private:
+    Engine::ref_ptr<CGameHintDlg> m_dialog;
+    Engine::Graphics::CSprFile* m_tips;
+};
+
+template <class T> T* As(const Engine::ref_ptr<Engine::Controls::CBaseControl>& control)
+{
+    return dynamic_cast<T*>(control.get_raw());
+}
+
+} // namespace
 
 CPartGame::Control CPartGame::OpenDialog(const char* layer)
 {
     Engine::Controls::CControlsBuilder* builder = m_pApplication->GetControlsBuilder();
     Engine::Controls::CControlsManager* controls = m_pApplication->GetControlsManager();
     if (!builder || !controls)
-        return nullptr;
+        throw CException(FormatString("CPartGame : no controls to build the dialog of layer '%s'", layer));
     return builder->CreateControlsFromLayer(*m_pGamePlace->GetLayer(layer), controls->GetDesktop().get_raw());
 }
 
 CPartGame::Control CPartGame::OpenMessage(const char* layer, const char* letters)
 {
     Control dialog = OpenDialog(layer);
-    m_lastMessageLetters = letters;
+    auto* message = As<CPuzzleMessageLettersDlg>(dialog);
+    if (!message)
+        throw CException(FormatString("CPartGame : the dialog of layer '%s' in '%s' is no letters message", layer,
+                                      m_pGamePlace->GetPath().c_str()));
+    message->SetLettersLayer(m_pGamePlace->GetLayer(letters));
     return dialog;
 }
 
@@ -34,41 +84,68 @@ void CPartGame::CloseDialog(Control& dialog)
     dialog = nullptr;
 }
 
-bool CPartGame::IsMessageFinished(const Control& /*dialog*/)
+bool CPartGame::IsMessageFinished(const Control& dialog)
 {
-    return true;
+    const auto* message = As<CPuzzleMessageLettersDlg>(dialog);
+    return !message || message->IsFinished();
 }
 
-int CPartGame::TakeTopMenuCommand()
+int CPartGame::GetTopMenuCommand() const
 {
-    return 0;
+    const auto* bar = As<CGameTopMenuDlg>(m_pTopMenuDlg);
+    return bar ? bar->GetCommand() : 0;
+}
+
+void CPartGame::ClearTopMenuCommand()
+{
+    if (auto* bar = As<CGameTopMenuDlg>(m_pTopMenuDlg))
+        bar->ClearCommand();
 }
 
 int CPartGame::GetMenuCommand() const
 {
-    return 0;
+    const auto* menu = As<CGameMenuDlg>(m_pGameMenuDlg);
+    return menu ? menu->GetCommand() : 0;
 }
 
-void CPartGame::FillStatistics() {}
+void CPartGame::FillStatistics()
+{
+    auto* stat = As<CGameStatDlg>(m_pStatDlg);
+    if (!stat)
+        throw CException(FormatString("CPartGame : the dialog of layer 'stat_dlg' in '%s' is no statistics",
+                                      m_pGamePlace->GetPath().c_str()));
+    m_statistics.matches = m_pBoard->GetRemovalWaves();
+    m_statistics.timeLeft = int(m_dTimeLeft);
+    m_statistics.score = m_pBoard->GetScore();
+    stat->SetMatchCount(m_statistics.matches);
+    stat->SetTimeUsed(int(GetTimeLimit() - m_dTimeLeft));
+    stat->SetTimeLeftExact(m_dTimeLeft);
+    stat->SetTimeLeft(m_statistics.timeLeft);
+    stat->SetScore(m_statistics.score);
+}
 
 bool CPartGame::IsStatisticsDone() const
 {
-    return true;
+    const auto* stat = As<CGameStatDlg>(m_pStatDlg);
+    return stat && stat->IsDone();
 }
 
 double CPartGame::GetStatisticsProgress() const
 {
-    return 1.0;
+    const auto* stat = As<CGameStatDlg>(m_pStatDlg);
+    return stat ? stat->GetTimeBonusProgress() : 0.0;
 }
 
 int CPartGame::GetStatisticsRunningScore() const
 {
-    return m_pBoard ? m_pBoard->GetScore() : 0;
+    const auto* stat = As<CGameStatDlg>(m_pStatDlg);
+    return stat ? stat->GetShownTotal() : 0;
 }
 
 int CPartGame::GetStatisticsFinalScore() const
 {
-    return m_pBoard ? m_pBoard->GetScore() : 0;
+    const auto* stat = As<CGameStatDlg>(m_pStatDlg);
+    return stat ? stat->GetTotal() : 0;
 }
 
 const char* CPartGame::GetOpenDialogName() const
@@ -86,7 +163,13 @@ const char* CPartGame::GetOpenDialogName() const
     return "-";
 }
 
-void CPartGame::DescribeStatistics(CPartState& /*state*/) const {}
+void CPartGame::DescribeStatistics(CPartState& state) const
+{
+    state.emplace_back("stat_matches", std::to_string(m_statistics.matches));
+    state.emplace_back("stat_timeleft", std::to_string(m_statistics.timeLeft));
+    state.emplace_back("stat_score", std::to_string(m_statistics.score));
+    state.emplace_back("stat_total", std::to_string(GetStatisticsFinalScore()));
+}
 
 bool CPartGame::HasOnlyTopMenu() const
 {
@@ -96,13 +179,14 @@ bool CPartGame::HasOnlyTopMenu() const
     return controls->GetDesktop()->GetChildCount() <= 1;
 }
 
-} // namespace Game
-
-namespace Game {
-
-Engine::ref_ptr<IFieldHintDialog> CPartGame::CreateHintDialog(const char* /*layer*/)
+Engine::ref_ptr<IFieldHintDialog> CPartGame::CreateHintDialog(const char* layer)
 {
-    return nullptr;
+    Control dialog = OpenDialog(layer);
+    Engine::ref_ptr<CGameHintDlg> hint(As<CGameHintDlg>(dialog));
+    if (!hint)
+        throw CException(FormatString("CPartGame : the dialog of layer '%s' in '%s' is no hint bubble", layer,
+                                      m_pGamePlace->GetPath().c_str()));
+    return Engine::ref_ptr<IFieldHintDialog>(new CHintBubble(hint, m_pGameSprites.get_raw()));
 }
 
 } // namespace Game

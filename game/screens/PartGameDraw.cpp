@@ -64,6 +64,7 @@ void CPartGame::FillScreen(float alpha)
 void CPartGame::DrawScenery(double seconds)
 {
     const bool animated = !m_pGraphics->IsSoftware();
+    std::fill(std::begin(m_drawnScenery), std::end(m_drawnScenery), 0);
     if (CPlaceLayer* water = m_pLevelPlace->FindLayer("water")) {
         const double phase = 1.0 - std::fmod(seconds * 0.25, 1.0);
         for (int i = 0; i < water->GetObjectCount(); ++i) {
@@ -76,6 +77,7 @@ void CPartGame::DrawScenery(double seconds)
             picture->Draw(object->GetLeft() + object->GetPixelWidth() * 0.5f,
                           object->GetTop() + object->GetPixelHeight() * 0.5f, object->GetAngle(), 0, top,
                           object->GetPixelWidth(), object->GetPixelHeight());
+            ++m_drawnScenery[0];
         }
     }
     m_pLevelPlace->GetLayer("background")->Draw(0.0f, 0.0f);
@@ -95,6 +97,7 @@ void CPartGame::DrawScenery(double seconds)
                 x += kCloudWrap;
             for (int copy = 0; copy < 2; ++copy)
                 picture->Draw(float(x - copy * kCloudWrap), object->GetTop(), kSpriteFilter);
+            ++m_drawnScenery[1];
         }
     }
     m_pGraphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
@@ -113,6 +116,7 @@ void CPartGame::DrawScenery(double seconds)
             const Engine::Geometry::CVector2 position = object->GetPosition();
             const Engine::Geometry::CVector2 pivot(position.x - float(centre.x), position.y - float(centre.y));
             picture->Draw(centre, angle, pivot, 0);
+            ++m_drawnScenery[2];
         }
     }
 }
@@ -189,10 +193,10 @@ void CPartGame::Draw()
     if (m_pFieldObject) {
         m_pFieldObject->SetColor(PackColor(1.0f, 1.0f, 1.0f, m_fFieldAlpha));
         m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
-        m_pFieldObject->Draw(0.0f, 0.0f, false, 1.0f);
+        m_pFieldObject->Draw(0.0f, 0.0f, true, 1.0f);
     }
     CPlaceLayer* top = m_pGamePlace->GetLayer("top_menu");
-    top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, false, 1.0f);
+    top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, true, 1.0f);
     {
         Engine::Graphics::CFont* fonts[3] = {m_pBoard->GetFont(kFontScore), m_pBoard->GetFont(kFontMain),
                                              m_pBoard->GetFont(kFontHint)};

@@ -129,30 +129,67 @@ void PaintStoneBall(CCanvas& canvas, double cx, double cy, double r, double turn
 void BuildGame(CContent& content)
 {
     CSpriteSheet sheet(content, "spr/game.spr");
-    // The clock: a bar, its animated shine, the indicator and its low state.
-    CCanvas line(300, 20);
-    line.RoundRect(1, 1, 298, 18, 9);
-    line.FillVertical(Hex(0x8AE0FF), Hex(0x1A70B0), 1, 19);
-    sheet.Add("time_line", line);
-    Frames shine;
-    for (int f = 0; f < 8; ++f) {
-        CCanvas canvas(300, 20);
-        Draw::Glow(canvas, f * 300 / 8.0 + 18, 10, 24, Hex(0xFFFFFF, 0.7));
-        shine.push_back(canvas.ToImage());
-    }
-    sheet.Add("time_anim", std::move(shine), 12.0f);
-    for (int low = 0; low < 2; ++low) {
-        CCanvas indicator(48, 48);
-        cairo_arc(indicator.cr(), 24, 24, 20, 0, 2 * kPi);
-        Motifs::Polished(indicator, low ? Hex(0xD9483B) : Palette::kGold, 24, 24, 20);
-        cairo_move_to(indicator.cr(), 24, 24);
-        cairo_line_to(indicator.cr(), 24, 10);
-        cairo_move_to(indicator.cr(), 24, 24);
-        cairo_line_to(indicator.cr(), 33, 28);
-        cairo_set_line_width(indicator.cr(), 3);
-        indicator.SetColor(Palette::kDarkBrown);
-        cairo_stroke(indicator.cr());
-        sheet.Add(low ? "time_indicator_low" : "time_indicator", indicator);
+    // The clock: a glass vial whose liquid sinks as the time runs out (the
+    // level screen cuts the liquid at the fill level), a shimmer riding on
+    // the liquid's surface, the vial with a glint that runs down it every
+    // few seconds, and its red, pulsing low state.
+    {
+        using Layout::kClock;
+        using Layout::kClockFill;
+        const double ix = kClockFill.x - kClock.x, iy = kClockFill.y - kClock.y;
+        const double iw = kClockFill.w, ih = kClockFill.h;
+        CCanvas line(kClock.w, kClock.h);
+        line.RoundRect(ix, iy, iw, ih, 8);
+        line.FillVertical(Hex(0x9AF0FF), Hex(0x1456A8), iy, iy + ih);
+        cairo_rectangle(line.cr(), ix + 4, iy + 2, 3, ih - 4);
+        cairo_set_source_rgba(line.cr(), 1, 1, 1, 0.35);
+        cairo_fill(line.cr());
+        sheet.Add("time_line", line);
+        Frames shimmer;
+        for (int f = 0; f < 8; ++f) {
+            CCanvas canvas(10, 6);
+            cairo_save(canvas.cr());
+            cairo_translate(canvas.cr(), 5, 3);
+            cairo_scale(canvas.cr(), 5, 2.2);
+            cairo_arc(canvas.cr(), 0, 0, 1, 0, 2 * kPi);
+            cairo_restore(canvas.cr());
+            cairo_set_source_rgba(canvas.cr(), 0.85, 1, 1, 0.55 + 0.35 * std::sin(f * 2 * kPi / 8));
+            cairo_fill(canvas.cr());
+            shimmer.push_back(canvas.ToImage());
+        }
+        sheet.Add("time_anim", std::move(shimmer), 12.0f);
+        auto vial = [&](CCanvas& canvas, const SColor& rim, double glint, double glow) {
+            if (glow > 0)
+                Draw::Glow(canvas, kClock.w / 2.0, kClock.h / 2.0, kClock.w / 2.0 + 4, Hex(0xFF3020, glow));
+            cairo_t* cr = canvas.cr();
+            canvas.RoundRect(ix - 2, iy - 2, iw + 4, ih + 4, 10);
+            cairo_set_line_width(cr, 3);
+            canvas.SetColor(rim);
+            cairo_stroke(cr);
+            for (const double y : {iy - 5.0, iy + ih + 1.0}) {
+                canvas.RoundRect(ix - 6, y, iw + 12, 4, 2);
+                canvas.FillVertical(Lighter(rim, 0.3), Darker(rim, 0.3), y, y + 4);
+            }
+            cairo_rectangle(cr, ix + iw - 7, iy + 4, 2, ih - 8);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+            cairo_fill(cr);
+            if (glint >= 0)
+                Draw::Glow(canvas, ix + iw / 2.0, iy + glint * ih, 7, Hex(0xFFFFFF, 0.8));
+        };
+        Frames idle;
+        for (int f = 0; f < 14; ++f) {
+            CCanvas canvas(kClock.w, kClock.h);
+            vial(canvas, Palette::kGold, f < 13 ? f / 12.0 : -1.0, 0.0);
+            idle.push_back(canvas.ToImage());
+        }
+        sheet.Add("time_indicator", std::move(idle), 15.0f);
+        Frames low;
+        for (const double glow : {0.25, 0.45, 0.9, 0.5}) {
+            CCanvas canvas(kClock.w, kClock.h);
+            vial(canvas, Hex(0xE0483B), -1.0, glow);
+            low.push_back(canvas.ToImage());
+        }
+        sheet.Add("time_indicator_low", std::move(low), 2.0f);
     }
     const char* tips[3][3] = {{"tip_left_top", "tip_top", "tip_right_top"},
                               {"tip_left", "tip_center", "tip_right"},
@@ -276,7 +313,7 @@ void BuildGame(CContent& content)
     cairo_rectangle(bar.cr(), 0, kTopBar.h - 6, kTopBar.w, 3);
     bar.SetColor(Palette::kGold);
     cairo_fill(bar.cr());
-    for (const SRect& box : {kClockFill, kLifeCount, kLevelBox, kScoreBox}) {
+    for (const SRect& box : {kLifeCount, kLevelBox, kScoreBox}) {
         bar.RoundRect(box.x - 2, box.y - 2, box.w + 4, box.h + 4, 6);
         bar.SetColor(Hex(0x120B06, 0.8));
         cairo_fill(bar.cr());

@@ -67,13 +67,14 @@ constexpr SRect kWheelDialog = {0, 548, 800, 52};
 
 // Level screen: the top bar and its boxes.
 constexpr SRect kTopBar = {0, 0, 800, 64};
-constexpr SRect kClock = {8, 8, 48, 48};
-constexpr SRect kClockFill = {64, 22, 300, 20};
+// The clock is a vial; the fill area is its inside, where the liquid sinks.
+constexpr SRect kClock = {12, 4, 44, 56};
+constexpr SRect kClockFill = {22, 10, 24, 44};
 constexpr SRect kLife = {376, 12, 40, 40};
 constexpr SRect kLifeCount = {420, 16, 40, 32};
 constexpr SRect kTool = {466, 8, 56, 48};
-constexpr SRect kLevelBox = {526, 18, 80, 30};
-constexpr SRect kScoreBox = {610, 18, 90, 30};
+constexpr SRect kLevelBox = {100, 16, 220, 32};
+constexpr SRect kScoreBox = {536, 16, 150, 32};
 constexpr int kLetterW = 56, kLetterH = 72;
 // The board, the relic picture with its four tiles and the finished relic.
 constexpr SRect kField = {24, 84, 448, 448};

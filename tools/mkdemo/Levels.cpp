@@ -32,9 +32,16 @@ void PaintCanvasFrame(CCanvas& canvas)
     style.top = Hex(0x6A4528, 0.85);
     style.bottom = Hex(0x2E1C0E, 0.9);
     Draw::Panel(canvas, 520, 96, 260, 440, style);
+    // A window onto the relic picture, which lies under the frame: the
+    // pieces the player collects appear in it.
     canvas.RoundRect(kRelic.x - 8, kRelic.y - 8, kRelic.w + 16, kRelic.h + 16, 8);
-    canvas.SetColor(Hex(0x120B06, 0.8));
-    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill_preserve(cr);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, 3);
+    canvas.SetColor(Palette::kGold);
+    cairo_stroke(cr);
 }
 
 void PaintCloud(CCanvas& canvas, uint32_t seed)
@@ -64,6 +71,17 @@ void BuildLevels(CContent& content)
         Draw::Glow(relic, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w / 2.0, Hex(0xFFE8A0, 0.5));
         Motifs::Relic(relic, level, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w * 0.9);
         sheet.Add("relic" + n, relic);
+        // What the level shows before its pieces are in: the relic's
+        // shadow on a dark ground.
+        CCanvas empty(kRelic.w, kRelic.h);
+        empty.RoundRect(0, 0, kRelic.w, kRelic.h, 6);
+        empty.SetColor(Hex(0x120B06, 0.85));
+        cairo_fill(empty.cr());
+        Motifs::Relic(empty, level, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w * 0.9);
+        cairo_rectangle(empty.cr(), 0, 0, kRelic.w, kRelic.h);
+        cairo_set_source_rgba(empty.cr(), 0.07, 0.04, 0.02, 0.78);
+        cairo_fill(empty.cr());
+        sheet.Add("relic_empty" + n, empty);
         const Engine::Resources::CBitmapIO::CImage whole = relic.ToImage();
         for (int t = 0; t < 4; ++t) {
             const int tw = kRelic.w / 2, th = kRelic.h / 2;

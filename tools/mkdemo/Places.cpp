@@ -244,7 +244,7 @@ std::vector<SPlaceSpec> Levels()
         leaf.props = {{"angle_speed", 40.0f}, {"angle_amp", 6.0f}};
         spec.layers.push_back({"active_background", {leaf}});
         spec.layers.push_back({"canvas", {Sprite("canvas", spr, "canvas", 0, 0, kScreenW, kScreenH)}});
-        spec.layers.push_back({"relic", {Sprite("relic", spr, "relic" + n, kRelic)}});
+        spec.layers.push_back({"relic", {Sprite("relic", spr, "relic_empty" + n, kRelic)}});
         SPlaceLayer tiles{"relic_tiles", {}};
         for (int t = 0; t < 4; ++t)
             tiles.objects.push_back(Sprite("tile" + std::to_string(t), spr, "relic" + n + "_tile" + std::to_string(t),

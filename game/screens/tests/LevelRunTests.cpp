@@ -1,0 +1,288 @@
+// The level screen played by autotest scripts on the demo pack under the
+// test X server: the announcements and the clock running out, debug matches
+// winning a sub-level with its statistics, and leaving through the in-level
+// menu.
+#include "game/app/tests/GameRun.h"
+
+#include <cstdlib>
+#include <map>
+
+using GameTest::GameStart;
+
+namespace {
+
+// The whole demo pack under the sanitizers on a busy machine: minutes.
+constexpr int kRunTimeoutMs = 1200000;
+
+// The route from the menu through the story map into the first level.
+const char* const kIntoTheFirstLevel = "wait screen=CPartMainMenu max 400\n"
+                                       "play\n"
+                                       "until map=1 max 600 do click-id 1001; +2 dump\n"
+                                       "+2 click-id 1003\n"
+                                       "wait screen=CPartGame max 120\n";
+
+class LevelRun : public GameStart
+{
+protected:
+    void SetUp() override
+    {
+        GameStart::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+#ifdef GAME_DEMO_PACK
+        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+        GiveToPlayer(m_root / "run");
+#endif
+    }
+
+    bool Ready() const
+    {
+#ifndef GAME_DEMO_PACK
+        return false;
+#else
+        return HasDisplay();
+#endif
+    }
+
+    // One current player at that progress who has seen every hint (no
+    // bubble stops the clock); the config's bytes.
+    std::string Seed(int level, int subLevel)
+    {
+        GameTest::CConfigImage seeded;
+        Game::CPlayerProfile& player = seeded.AddProfile("TESTER", level, subLevel);
+        for (int hint = 0; hint < Game::CPlayerProfile::kHintSlots; ++hint)
+            player.SetHintShown(hint, true);
+        seeded.SetCurrent(0);
+        fs::create_directories(DataFolder());
+        const std::string bytes = seeded.Bytes();
+        WriteFile(DataFolder() / "Tamberwickson.cfg", bytes);
+        GiveToPlayer(m_root / "data");
+        return bytes;
+    }
+
+    int Play(const std::string& script)
+    {
+        WriteFile(m_root / "run" / "script.txt", script);
+        GiveToPlayer(m_root / "run");
+        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}), kRunTimeoutMs);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::istringstream out(Read(m_root / "stdout.txt"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The fields of every state line, in order.
+    std::vector<std::map<std::string, std::string>> States() const
+    {
+        std::vector<std::map<std::string, std::string>> states;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("STATE ", 0) != 0)
+                continue;
+            std::map<std::string, std::string> fields;
+            std::istringstream words(line.substr(6));
+            for (std::string word; words >> word;) {
+                const size_t eq = word.find('=');
+                fields[word.substr(0, eq)] = word.substr(eq + 1);
+            }
+            states.push_back(fields);
+        }
+        return states;
+    }
+
+    // The frame of the first start of the sample; -1 when none.
+    int SoundFrame(const std::string& name) const
+    {
+        const std::string tail = " " + name;
+        for (const std::string& line : Lines())
+            if (line.rfind("SOUND frame=", 0) == 0 && line.size() > tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                return std::atoi(line.c_str() + 12);
+        return -1;
+    }
+
+    static int Int(const std::map<std::string, std::string>& state, const char* key)
+    {
+        const auto it = state.find(key);
+        return it == state.end() ? -999999 : std::atoi(it->second.c_str());
+    }
+    static double Number(const std::map<std::string, std::string>& state, const char* key)
+    {
+        const auto it = state.find(key);
+        return it == state.end() ? -999999.0 : std::atof(it->second.c_str());
+    }
+
+    // How much redder than green the clock is, on average (the clock of the
+    // demo's top bar, its top-left 70 x 64 pixels).
+    double Redness(const fs::path& shot) const
+    {
+        const std::string bytes = Read(shot);
+        GameTest::CBitmapIO::CImage image;
+        if (!GameTest::CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false))
+            return -1000.0;
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < 64 && y < image.m_height; ++y)
+            for (int x = 0; x < 70 && x < image.m_width; ++x, ++count) {
+                const size_t at = (size_t(y) * size_t(image.m_width) + size_t(x)) * 4;
+                sum += int(image.m_data[at]) - int(image.m_data[at + 1]);
+            }
+        return count ? sum / count : -1000.0;
+    }
+
+    std::string Output() const
+    {
+        return Read(m_root / "stdout.txt") + Read(m_root / "stderr.txt");
+    }
+};
+
+} // namespace
+
+// Nobody plays: "get ready", "go", then the clock runs out; a life goes and
+// the same sub-level starts again with 30 s more.
+TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    Seed(0, 0);
+    ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
+                   "wait playing=1 max 900\n"
+                   "dump\n"
+                   "+30 shot full.png\n"
+                   "wait timeleft<=10 max 9000\n"
+                   "shot low.png\n"
+                   "wait dialog=CGameLoseDlg max 9000\n"
+                   "dump\n"
+                   "wait state=0 dialog=- max 900\n"
+                   "wait playing=1 max 900\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const auto states = States();
+    ASSERT_GE(states.size(), 3u) << Output();
+    auto playing = states[states.size() - 3];
+    auto lost = states[states.size() - 2];
+    auto retry = states.back();
+    const int ready = SoundFrame("ogg/fx/get_ready.ogg"), go = SoundFrame("ogg/fx/go.ogg");
+    const int timeOut = SoundFrame("ogg/fx/time_out.ogg");
+    ASSERT_GE(ready, 0) << Output();
+    EXPECT_GT(go, ready);
+    EXPECT_LE(go, Int(playing, "frame"));
+    EXPECT_GT(timeOut, Int(playing, "frame"));
+    // The first attempt lasts its time limit.
+    const double limit = Number(playing, "limit");
+    EXPECT_NEAR((timeOut - Int(playing, "frame")) / 30.0, limit, 1.0);
+    EXPECT_EQ(lost["state"], "2");
+    EXPECT_EQ(lost["lives"], "2");
+    EXPECT_EQ(retry["sub"], "0");
+    EXPECT_NEAR(Number(retry, "limit"), limit + 30.0, 0.01);
+    // The last fifth of the time: a tick every 2 s, and the red indicator.
+    std::vector<int> ticks;
+    for (const std::string& line : Lines())
+        if (line.rfind("SOUND frame=", 0) == 0 && line.find(" ogg/fx/time_low.ogg") != std::string::npos)
+            ticks.push_back(std::atoi(line.c_str() + 12));
+    ASSERT_GE(ticks.size(), 10u) << Output();
+    EXPECT_GE(ticks.front() - Int(playing, "frame"), int(0.8 * limit * 30) - 61);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 60, 1) << "tick " << i;
+    EXPECT_LE(ticks.back(), timeOut);
+    EXPECT_GT(Redness(m_root / "run" / "low.png"), Redness(m_root / "run" / "full.png") + 20.0);
+}
+
+// F3 over the bottom row clears it until the relic pieces are in; the
+// statistics add up, and their button saves the next sub-level and the
+// score.
+TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    Seed(0, 0);
+    ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
+                   "wait playing=1 max 900\n"
+                   "until state=2 max 6000 do move-item-row -1; +1 key F3; +60 dump\n"
+                   "wait dialog=CGameStatDlg max 900\n"
+                   "+60 dump\n"
+                   "click-id 1010 in CGameStatDlg\n"
+                   "wait state=0 sub=1 max 300\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Output();
+    EXPECT_GE(SoundFrame("ogg/fx/level_end.ogg"), 0) << Output();
+    const auto states = States();
+    ASSERT_GE(states.size(), 2u);
+    auto stat = states[states.size() - 2];
+    const int matches = Int(stat, "stat_matches"), left = Int(stat, "stat_timeleft"), score = Int(stat, "stat_score");
+    EXPECT_GT(matches, 0);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(Int(stat, "stat_total"), 10 * matches + left + score);
+    auto next = states.back();
+    EXPECT_EQ(next["sub"], "1");
+    EXPECT_EQ(Int(next, "score"), Int(stat, "stat_total")) << "the profile holds the statistics' total";
+    // What was saved: the config on disk read back.
+    GameTest::CConfigImage saved;
+    const std::string bytes = Read(DataFolder() / "Tamberwickson.cfg");
+    ASSERT_TRUE(saved.GetConfig().LoadFromMemory(bytes.data(), int32_t(bytes.size())));
+    const auto* player =
+        dynamic_cast<Game::CPlayerProfile*>(saved.GetConfig().GetPlayerProfiles()->GetCurrentProfile());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetSubLevel(), 1);
+    EXPECT_EQ(player->GetScore(), Int(stat, "stat_total"));
+}
+
+// Escape, then the in-level menu's 1001: back to the menu, nothing saved.
+TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    const std::string seeded = Seed(0, 1);
+    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
+                   "play\n"
+                   "wait screen=CPartGame max 120\n"
+                   "wait playing=1 max 900\n"
+                   "key Esc\n"
+                   "+2 dump\n"
+                   "+30 click-id 1001 in CGameMenuDlg\n"
+                   "wait screen=CPartMainMenu max 300\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const auto states = States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().at("menu_open"), "1");
+    // OpenGL draws every kind of scenery.
+    const std::string scenery = states.back().at("scenery");
+    EXPECT_EQ(scenery.find(",0"), std::string::npos) << scenery;
+    EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded);
+}
+
+// The software renderer (SDL's dummy video driver has no OpenGL) draws the
+// water but neither the clouds nor the swaying plants.
+TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    Seed(0, 1);
+    fs::remove(m_root / "run" / "Settings.xml");
+    WriteFile(m_root / "run" / "script.txt",
+              "wait screen=CPartMainMenu max 400\n"
+              "play\n"
+              "wait screen=CPartGame max 120\n"
+              "+30 dump\n"
+              "quit\n");
+    GiveToPlayer(m_root / "run");
+    ASSERT_EQ(WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string(), "SDL_VIDEODRIVER=dummy"}),
+                       kRunTimeoutMs),
+              0)
+        << Output();
+    const auto states = States();
+    ASSERT_FALSE(states.empty()) << Output();
+    const std::string scenery = states.back().at("scenery");
+    EXPECT_NE(scenery.rfind("0,", 0), 0u) << "the water is drawn: " << scenery;
+    EXPECT_EQ(scenery.substr(scenery.find(',')), ",0,0");
+}
