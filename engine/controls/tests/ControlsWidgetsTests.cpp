@@ -93,8 +93,7 @@ protected:
         Key(CControlKeyEvent::KeyUp, key);
         Frame();
     }
-    // One character a frame, as a player types (a frame's batch is sent
-    // last posted first).
+    // One character a frame, as a player types.
     void Type(const std::u16string& text)
     {
         for (char16_t c : text) {
