@@ -69,6 +69,8 @@ public:
     }
     ~CPlayFixture() override { field.reset(); }
 
+    // Relic tiles of the level (read when the board is made).
+    int relicTiles = 1;
     // Builds the map of the grid, loads it, puts the grid's items in place
     // of the fill's and marks every hint shown unless hints is set.
     Game::CGameField& Load(const std::string& text, uint32_t seed = 1, bool hints = false)
@@ -135,10 +137,30 @@ public:
     void SetProfileHint(int number, bool shown, double time) override { profileHints.push_back({number, shown, time}); }
     void SetProfileBonusCount(int kind, int count) override { profileBonuses[size_t(kind)] = count; }
     void AddProfileLife() override { ++lives; }
+    float GetRelicOffsetX() override { return relicOffset; }
+    void FadeOutMusic() override { ++musicFades; }
     // IGameFieldResources
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char*) override { return nullptr; }
-    int GetLevelLayerObjectCount(const char*) override { return 1; }
-    Game::CVector2 GetLevelObjectCenter(const char*, const char*) override { return {0.0f, 0.0f}; }
+    int GetLevelLayerObjectCount(const char* layer) override
+    {
+        return std::string(layer) == "relic_tiles" ? relicTiles : 1;
+    }
+    // The relic picture: "relic_done" centred at (700, 120); tile i is the
+    // sprite "tile<i>" at (600 + 50 i, 100), 40 x 40.
+    Game::CVector2 GetLevelObjectCenter(const char*, const char*) override { return {700.0f, 120.0f}; }
+    Game::CAnimSprite* GetLevelObjectSprite(const char*, int index) override
+    {
+        return sprites.FindSprite(("tile" + std::to_string(index)).c_str());
+    }
+    Game::CAnimSprite* GetLevelNamedObjectSprite(const char*, const char* object) override
+    {
+        return sprites.FindSprite(object);
+    }
+    Engine::Geometry::CFloatRect GetLevelObjectRect(const char*, int index) override
+    {
+        const float left = 600.0f + 50.0f * float(index);
+        return {left, 100.0f, left + 40.0f, 140.0f};
+    }
     Engine::ref_ptr<Game::IFieldHintDialog> CreateHintDialog(const char* layer) override
     {
         Engine::ref_ptr<CRecordingHintDialog> dialog(new CRecordingHintDialog);
@@ -187,6 +209,8 @@ public:
     std::vector<SProfileHint> profileHints;
     std::vector<int> profileBonuses = std::vector<int>(16, -1);
     int lives = 0;
+    float relicOffset = 0.0f;
+    int musicFades = 0;
     int stuckReports = 0;
 };
 

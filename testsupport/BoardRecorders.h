@@ -23,6 +23,7 @@ struct SBoardDraw
     uint32_t color = 0;
     bool centered = false;
     int layer = 0; // the number of flushes before it
+    float scale = 1.0f; // horizontal scale of a centred draw
 };
 
 class CRecordingFieldCanvas : public Game::IFieldCanvas
@@ -33,9 +34,11 @@ public:
         draws.push_back(
             {sprite.GetName() ? sprite.GetName() : "", sprite.drawState.frame, x, y, color, false, flushes});
     }
-    void DrawCentered(const Game::CAnimSprite& sprite, float x, float y, uint32_t color, float, float, int) override
+    void DrawCentered(const Game::CAnimSprite& sprite, float x, float y, uint32_t color, float scale, float,
+                      int) override
     {
-        draws.push_back({sprite.GetName() ? sprite.GetName() : "", sprite.drawState.frame, x, y, color, true, flushes});
+        draws.push_back(
+            {sprite.GetName() ? sprite.GetName() : "", sprite.drawState.frame, x, y, color, true, flushes, scale});
     }
     void DrawText(int, const Engine::CString& text, float x, float y, uint32_t color) override
     {

@@ -2,6 +2,7 @@
 
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
+#include "engine/controls/Slider.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsTypes.h"
@@ -179,9 +180,10 @@ void CList::CListItem::Draw(CDrawContext& context)
 
 // --- the list -------------------------------------------------------------------------------
 
-CList::CList()
+CList::CList() : m_scrollBar(new CSlider)
 {
     m_columns.emplace_back();
+    m_scrollBar->CreateButtons();
 }
 
 CList::~CList() = default;
@@ -425,34 +427,34 @@ void CList::RecalcLayout()
     }
     m_rows.resize(size_t(visible));
 
-    if (visible > fitting) {
-        m_scrollMax = visible - fitting;
-        m_scrollShown = true;
-    } else {
-        m_scrollShown = false;
-    }
+    // A position beyond a shrunken range would keep the first rows out of
+    // sight with no way to scroll back to them.
+    const int32_t maximum = visible > fitting ? visible - fitting : 0;
+    m_scrollBar->SetRange(0, maximum);
+    m_scrollBar->ApplyPos(std::min(m_scrollBar->GetPos(), maximum));
+    m_scrollBar->SetStyleBits(CS_VISIBLE, visible > fitting ? CS_VISIBLE : 0);
 }
 
 // --- scrolling ------------------------------------------------------------------------------
 
 int32_t CList::GetScrollPos() const
 {
-    return m_scrollPos;
+    return m_scrollBar->GetPos();
 }
 
 int32_t CList::GetScrollMax() const
 {
-    return m_scrollMax;
+    return m_scrollBar->GetMax();
 }
 
 bool CList::IsScrollBarShown() const
 {
-    return m_scrollShown;
+    return (m_scrollBar->GetStyle() & CS_VISIBLE) != 0;
 }
 
 void CList::SetScrollPos(int32_t row)
 {
-    m_scrollPos = std::clamp(row, int32_t(0), std::max(m_scrollMax, int32_t(0)));
+    m_scrollBar->SetPos(row);
 }
 
 bool CList::ScrollOneRow(int32_t direction)
@@ -464,9 +466,19 @@ bool CList::ScrollOneRow(int32_t direction)
 
 // --- messages -------------------------------------------------------------------------------
 
-void CList::OnPreCreate() {}
+void CList::OnPreCreate()
+{
+    const int32_t width = GetManager() ? GetManager()->GetMetric(METRIC_SLIDER_ARROW) : 16;
+    const CRect client = GetClientRect();
+    m_scrollBar->Create(GetManager(), this, client.GetWidth() - width, 0, width, client.GetHeight(), "",
+                        CS_CHILD | CS_VISIBLE | SBS_VERT, -1);
+}
 
-void CList::OnSize(int32_t, int32_t) {}
+void CList::OnSize(int32_t width, int32_t height)
+{
+    const int32_t barWidth = GetManager() ? GetManager()->GetMetric(METRIC_SLIDER_ARROW) : 16;
+    m_scrollBar->MoveWindow(CRect(width - barWidth, 0, width, height));
+}
 
 bool CList::OnListKey(int32_t key)
 {
@@ -550,6 +562,12 @@ bool CList::OnMessage(CControlMessage& message)
         break;
     case CM_KEYDOWN:
         if (OnListKey(message.key))
+            return true;
+        break;
+    case CM_NOTIFY:
+        // The scroll bar's changes stop here: the parent would take them for
+        // a chosen row.
+        if (message.control == m_scrollBar.get_raw())
             return true;
         break;
     case CM_KILLFOCUS:

@@ -15,6 +15,7 @@
 namespace Engine::Controls {
 
 class CDrawContext;
+class CSlider;
 
 // List style bits, in the low bits of the style word.
 constexpr uint32_t LS_SELECTONHOVER = 0x1;
@@ -188,7 +189,8 @@ public:
     const std::vector<int32_t>& GetRowTable() const { return m_rows; }
     const std::vector<int32_t>& GetItemToRowTable() const { return m_itemToRow; }
 
-    // The scroll bar's position is the first row shown.
+    // The vertical slider at the right edge; its position is the first row shown.
+    CSlider* GetScrollBar() const { return m_scrollBar.get_raw(); }
     int32_t GetScrollPos() const;
     int32_t GetScrollMax() const;
     bool IsScrollBarShown() const;
@@ -207,10 +209,7 @@ private:
     std::vector<int32_t> m_itemToRow;
     std::vector<std::unique_ptr<CListItem>> m_items;
     CListItemFactory* m_itemFactory = nullptr;
-    // The scroll range and position while the list has no slider of its own.
-    int32_t m_scrollMax = 0;
-    int32_t m_scrollPos = 0;
-    bool m_scrollShown = false;
+    ref_ptr<CSlider> m_scrollBar;
     bool m_losingFocus = false;
 };
 

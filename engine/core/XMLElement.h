@@ -64,6 +64,7 @@ public:
     void AddAttr(const CString& name, const CString& value) { m_attrs.Add(name, value); }
     void AddAttr(const CString& name, CString&& value) { m_attrs.Add(name, std::move(value)); }
     void AppendText(const char* text, int length) { m_text.Append(text, length); }
+    void SetText(CString text) { m_text = std::move(text); }
 
 private:
     std::vector<std::unique_ptr<CXMLElement>> m_children;

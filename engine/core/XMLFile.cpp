@@ -7,14 +7,112 @@
 #include <expat.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Engine {
+
+namespace {
+
+// Shared string buffers found by their bytes: an open-addressed table, so a
+// look-up hashes once and compares in place, without a node per entry.
+// Entries stay until the table goes; a table holding its limit adds no more.
+class CSharedStrings
+{
+public:
+    explicit CSharedStrings(size_t limit) : m_limit(limit) {}
+
+    // The shared string with these bytes, added when it is new; null when it
+    // is new and the table is full.
+    const CString* Get(const char* text, size_t length) { return Find(text, length, Hash(text, length)); }
+
+    // The same for a terminated text of at most limit bytes, measured while
+    // it is hashed; null, with the length, for a longer one.
+    const CString* GetTerminated(const char* text, size_t limit, size_t& length)
+    {
+        uint32_t hash = kHashBasis;
+        size_t i = 0;
+        for (; text[i] != '\0'; ++i) {
+            if (i == limit) {
+                length = i + std::strlen(text + i);
+                return nullptr;
+            }
+            hash = (hash ^ uint8_t(text[i])) * kHashPrime;
+        }
+        length = i;
+        return Find(text, length, hash);
+    }
+
+private:
+    static constexpr uint32_t kHashBasis = 2166136261u; // FNV-1a
+    static constexpr uint32_t kHashPrime = 16777619u;
+
+    const CString* Find(const char* text, size_t length, uint32_t hash)
+    {
+        if (m_slots.empty() || (m_count + 1) * 2 > m_slots.size())
+            Grow();
+        size_t i = hash & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1)) {
+            SSlot& slot = m_slots[i];
+            if (!slot.IsUsed())
+                break;
+            if (slot.hash == hash && slot.length == length && std::memcmp(slot.value.c_str(), text, length) == 0)
+                return &slot.value;
+        }
+        if (m_count >= m_limit)
+            return nullptr;
+        SSlot& slot = m_slots[i];
+        slot.value = CString(text, int(length));
+        slot.hash = hash;
+        slot.length = uint32_t(length);
+        ++m_count;
+        return &slot.value;
+    }
+
+    static constexpr uint32_t kUnused = UINT32_MAX;
+    struct SSlot
+    {
+        CString value;
+        uint32_t hash = 0;
+        uint32_t length = kUnused;
+        bool IsUsed() const { return length != kUnused; }
+    };
+
+    static uint32_t Hash(const char* text, size_t length)
+    {
+        uint32_t hash = kHashBasis;
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ uint8_t(text[i])) * kHashPrime;
+        return hash;
+    }
+
+    void Grow()
+    {
+        if (!m_slots.empty() && m_count >= m_limit)
+            return; // full: no entry comes any more, the load stays as it is
+        std::vector<SSlot> old(m_slots.empty() ? 256 : m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (SSlot& slot : old) {
+            if (!slot.IsUsed())
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].IsUsed())
+                i = (i + 1) & mask;
+            m_slots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<SSlot> m_slots;
+    size_t m_count = 0;
+    size_t m_limit;
+};
+
+} // namespace
 
 // One expat run building one tree. The handlers are C callbacks: nothing may
 // be thrown through expat, so a failure inside them stops the parser and is
@@ -76,8 +174,13 @@ private:
     static void XMLCALL OnEnd(void* user, const XML_Char*)
     {
         auto* self = static_cast<CParser*>(user);
-        if (!self->m_open.empty())
-            self->m_open.pop_back();
+        if (self->m_open.empty())
+            return;
+        try {
+            self->EndElement();
+        } catch (...) {
+            self->Fail();
+        }
     }
     static void XMLCALL OnText(void* user, const XML_Char* text, int length)
     {
@@ -85,7 +188,7 @@ private:
         if (self->m_open.empty() || length <= 0)
             return;
         try {
-            self->m_open.back()->AppendText(text, length);
+            self->m_pending[self->m_open.size() - 1].append(text, size_t(length));
         } catch (...) {
             self->Fail();
         }
@@ -99,7 +202,7 @@ private:
             count += 2;
         element->ReserveAttrs(count / 2);
         for (int i = 0; attrs[i] && attrs[i + 1]; i += 2)
-            element->AddAttr(Intern(attrs[i]), CString(attrs[i + 1]));
+            element->AddAttr(Intern(attrs[i]), Value(attrs[i + 1]));
         CXMLElement* added = nullptr;
         if (m_open.empty()) {
             m_pRoot = std::move(element);
@@ -108,21 +211,49 @@ private:
             added = m_open.back()->AddChild(std::move(element));
         }
         m_open.push_back(added);
+        if (m_pending.size() < m_open.size())
+            m_pending.emplace_back();
+    }
+
+    // An element's character data arrives in pieces (expat reports every
+    // line break on its own, and the text around children separately); it
+    // is gathered in a buffer kept for its depth and stored once, at its end.
+    void EndElement()
+    {
+        std::string& text = m_pending[m_open.size() - 1];
+        if (!text.empty()) {
+            m_open.back()->SetText(Value(text.data(), text.size()));
+            text.clear();
+        }
+        m_open.pop_back();
+    }
+
+    // Short values repeat throughout a document (numbers, flags, item names,
+    // the indentation between elements): up to a bound, each distinct one
+    // gets one shared buffer. Longer ones, and all once the table is full,
+    // get their own.
+    CString Value(const char* text, size_t length)
+    {
+        if (length <= kMaxSharedLength) {
+            if (const CString* shared = m_values.Get(text, length))
+                return *shared;
+        }
+        return CString(text, int(length));
+    }
+    CString Value(const XML_Char* text)
+    {
+        size_t length = 0;
+        if (const CString* shared = m_values.GetTerminated(text, kMaxSharedLength, length))
+            return *shared;
+        return CString(text, int(length));
     }
 
     // Tag and attribute names repeat throughout a document: each distinct
     // name gets one shared string buffer instead of one per use.
-    // The key views the characters of the stored string, so a look-up
-    // copies nothing.
     const CString& Intern(const XML_Char* name)
     {
-        auto it = m_names.find(std::string_view(name));
-        if (it == m_names.end()) {
-            CString stored(name);
-            const std::string_view key(stored.c_str(), size_t(stored.GetLength()));
-            it = m_names.emplace(key, std::move(stored)).first;
-        }
-        return it->second;
+        size_t length = 0;
+        return *m_names.GetTerminated(name, SIZE_MAX, length);
     }
 
     void Fail()
@@ -134,7 +265,11 @@ private:
     XML_Parser m_parser = nullptr;
     std::unique_ptr<CXMLElement> m_pRoot;
     std::vector<CXMLElement*> m_open; // innermost open element last
-    std::unordered_map<std::string_view, CString> m_names;
+    static constexpr size_t kMaxSharedLength = 24;
+    static constexpr size_t kMaxSharedValues = 4096;
+    CSharedStrings m_names{SIZE_MAX};
+    CSharedStrings m_values{kMaxSharedValues};
+    std::vector<std::string> m_pending; // character data by depth, for the open elements
     bool m_failed = false;
 };
 

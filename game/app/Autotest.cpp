@@ -335,6 +335,25 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
             m_releases.push_back([&app, button] { app.OnMouseButtonUp(button); });
         return true;
     }
+    if (c == "play") {
+        // The main menu's play request: scripts reach the later screens
+        // without the menu's dialogs.
+        app.Play();
+        return true;
+    }
+    if (c == "move-cell" || c == "move-item-row") {
+        const bool inRow = c == "move-item-row";
+        const int col = inRow ? 0 : std::atoi(a[0].c_str());
+        const int row = std::atoi(a[inRow ? 0 : 1].c_str());
+        const CGamePart* part = app.GetCurrentPart();
+        int x = 0, y = 0;
+        if (!part || !part->FindBoardPoint(col, row, inRow, x, y)) {
+            Fail(app, inRow ? "no item in row " + a[0] : "no board cell " + a[0] + "," + a[1], line.line);
+            return false;
+        }
+        app.SendScriptInput([&] { app.SetCursorPosition(x, y); });
+        return true;
+    }
     if (c == "key") {
         const int code = AutotestKeyCode(a[0]);
         // The characters the window sends with these keys.
@@ -360,11 +379,14 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         return true;
     }
     if (c == "type") {
+        // One character a tick, as a player types: the controls send the
+        // events of one tick newest first.
         const Engine::CWString text = Engine::DecodeUTF8(Engine::CString(a[0].c_str()));
-        app.SendScriptInput([&] {
-            for (int i = 0; i < text.GetLength(); ++i)
-                app.OnChar(text[i]);
-        });
+        if (m_typed < text.GetLength())
+            app.SendScriptInput([&] { app.OnChar(text[m_typed]); });
+        if (++m_typed < text.GetLength())
+            return false;
+        m_typed = 0;
         return true;
     }
     // click-id and drag-id: the controls tree answers them.

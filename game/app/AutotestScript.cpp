@@ -181,6 +181,10 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     };
     if (c == "move")
         return n == 2 ? ints(0, 2) : Fail("'move' takes X Y");
+    if (c == "move-cell")
+        return n == 2 ? ints(0, 2) : Fail("'move-cell' takes C R");
+    if (c == "move-item-row")
+        return n == 1 ? ints(0, 1) : Fail("'move-item-row' takes R");
     if (c == "click") {
         if (n == 3 && line.args[2] != "right")
             return Fail("'click' takes X Y [right]");
@@ -205,7 +209,7 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     }
     if (c == "shot")
         return n == 1 ? true : Fail("'shot' takes a file name");
-    if (c == "dump" || c == "quit")
+    if (c == "dump" || c == "quit" || c == "play")
         return n == 0 ? true : Fail("'" + c + "' takes no arguments");
     if (c == "seed" || c == "exit-cap") {
         if (n != 1 || !ints(0, 1))

@@ -16,6 +16,9 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
+#include "engine/particles/LumoFileManager.h"
+#include "engine/resources/MapFile.h"
+#include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileLocalManager.h"
 #include "engine/sound/SampleLocalManager.h"
 #include "engine/sound/SoundManager.h"
@@ -24,6 +27,7 @@
 #include "game/app/LoadingScreen.h"
 #include "game/app/PlayerProfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -108,6 +112,8 @@ void CGameApplication::OnCreateFrame()
     ShowSystemCursor(0);
     m_bFrameCreated = true;
     m_pSprManager = new Engine::Graphics::CSprFileLocalManager(GetGraphics());
+    m_pPlaceManager = new Engine::Graphics::CPlaceFileLocalManager(GetGraphics());
+    m_pMapManager = new Engine::Graphics::CMapFileLocalManager(GetGraphics());
     m_pCommonSprites = m_pSprManager->LoadSprFile("spr/common.spr");
     m_pSampleManager = new Engine::Sound::CSampleLocalManager(&Engine::Sound::CSoundManager::GetInstance());
     LoadSounds();
@@ -116,7 +122,10 @@ void CGameApplication::OnCreateFrame()
         builder->SetLocaleManager(&m_locale);
     if (Engine::Controls::CControlsManager* controls = GetControlsManager())
         controls->SetSysColor(13, 0xFF441D0Au); // the highlight
-    m_pLoadingScreen = std::make_unique<CLoadingScreen>(GetGraphics());
+    m_pLoadingManager = new Engine::Graphics::CPlaceFileLocalManager(GetGraphics());
+    m_pLoadingPlace = m_pLoadingManager->GetPlaceFile("place/loading.place");
+    m_pLoadingManager->SetSpritesBuffered(true);
+    m_pLoadingScreen = std::make_unique<CLoadingScreen>(GetGraphics(), *m_pLoadingPlace);
     SwitchToSplash();
 }
 
@@ -137,7 +146,11 @@ void CGameApplication::LoadSounds()
 void CGameApplication::OnDestroyFrame()
 {
     m_pLoadingScreen.reset();
+    m_pLoadingPlace = nullptr;
+    m_pLoadingManager = nullptr;
     m_pCurrentPart = nullptr;
+    m_pPlaceManager = nullptr;
+    m_pMapManager = nullptr;
     m_pSounds = nullptr;
     m_pSampleManager = nullptr;
     m_pCommonSprites = nullptr;
@@ -461,6 +474,44 @@ CGameApplication* CreateApplication()
     app->SetWindowHeight(600);
     app->SetCompanyName("Harwelkin");
     return app;
+}
+
+// --- effects of place layers ------------------------------------------------------------------
+
+ref_ptr<Engine::Particles::CLumoFileLocalManager> CreateLumoEffects(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
+                                                                    Engine::Particles::CParticleSystem* particles,
+                                                                    double time)
+{
+    ref_ptr<Engine::Particles::CLumoFileLocalManager> effects(new Engine::Particles::CLumoFileLocalManager(particles));
+    for (int i = 0; i < layer.GetObjectCount(); ++i) {
+        const Engine::Graphics::PlaceFile::CPlaceObject& object = *layer.GetObjectAt(i);
+        const Engine::CString fileName = object.GetStringProperty("lumo_file");
+        const Engine::CString emitterName = object.GetStringProperty("lumo_emitter");
+        ref_ptr<Engine::Particles::CLumoFile> file = effects->LoadFile(fileName);
+        ref_ptr<Engine::Particles::CLumoParticleEmitter> emitter =
+            file->CreateEmitter(emitterName.c_str(), float(time));
+        emitter->SetPosition(float(object.GetCenterX()), float(object.GetCenterY()));
+    }
+    PlaceLumoEmitters(layer, effects.get_raw(), Engine::Geometry::CVector2(0.0f, 0.0f));
+    effects->CreateDeviceObjects();
+    return effects;
+}
+
+Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
+                                                            Engine::Particles::CLumoFileLocalManager* effects,
+                                                            const Engine::Geometry::CVector2& offset)
+{
+    if (!effects || effects->GetFileCount() == 0)
+        return effects;
+    const ref_ptr<Engine::Particles::CLumoFile> file = effects->GetFileAt(0);
+    const int n = std::min(file->GetEmitterCount(), layer.GetObjectCount());
+    for (int i = 0; i < n; ++i) {
+        const Engine::Graphics::PlaceFile::CPlaceObject& object = *layer.GetObjectAt(i);
+        if (ref_ptr<Engine::Particles::CLumoParticleEmitter> emitter = file->GetEmitter(i))
+            emitter->SetPosition(float(object.GetCenterX()) + offset.x, float(object.GetCenterY()) + offset.y);
+    }
+    effects->CreateDeviceObjects();
+    return effects;
 }
 
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/reflection/Vector2.h"
 #include "engine/sound/Sample.h"
 #include "game/app/GamePart.h"
 #include "game/board/GameSettings.h"
@@ -16,9 +17,20 @@
 #include <vector>
 
 namespace Engine::Graphics {
+class CMapFileLocalManager;
+class CPlaceFileLocalManager;
 class CSprFile;
 class CSprFileLocalManager;
+namespace PlaceFile {
+class CPlaceFile;
+class CPlaceLayer;
+} // namespace PlaceFile
 } // namespace Engine::Graphics
+
+namespace Engine::Particles {
+class CLumoFileLocalManager;
+class CParticleSystem;
+} // namespace Engine::Particles
 
 namespace Engine::Sound {
 class CSampleLocalManager;
@@ -81,6 +93,8 @@ public:
     Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_pSampleManager.get_raw(); }
     Engine::Graphics::CSprFileLocalManager* GetSprManager() const { return m_pSprManager.get_raw(); }
     Engine::Graphics::CSprFile* GetCommonSprites() const { return m_pCommonSprites.get_raw(); }
+    Engine::Graphics::CPlaceFileLocalManager* GetPlaceManager() const { return m_pPlaceManager.get_raw(); }
+    Engine::Graphics::CMapFileLocalManager* GetMapManager() const { return m_pMapManager.get_raw(); }
     const Engine::ref_ptr<Engine::Sound::CSample>& GetMusic() const { return m_pMusic; }
     void SetMusic(const Engine::ref_ptr<Engine::Sound::CSample>& music) { m_pMusic = music; }
     const std::vector<CLevelDesc>& GetLevels() const { return m_levels; }
@@ -149,8 +163,12 @@ private:
     Engine::ref_ptr<CGamePart> m_pCurrentPart;
     CGameSettings m_settings;
     Engine::ref_ptr<Engine::Graphics::CSprFileLocalManager> m_pSprManager;
+    Engine::ref_ptr<Engine::Graphics::CPlaceFileLocalManager> m_pPlaceManager;
+    Engine::ref_ptr<Engine::Graphics::CMapFileLocalManager> m_pMapManager;
     Engine::ref_ptr<Engine::Graphics::CSprFile> m_pCommonSprites;
     Engine::CLocaleManager m_locale;
+    Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> m_pLoadingPlace;
+    Engine::ref_ptr<Engine::Graphics::CPlaceFileLocalManager> m_pLoadingManager;
     std::unique_ptr<CLoadingScreen> m_pLoadingScreen;
     Engine::ref_ptr<Engine::Sound::CSampleLocalManager> m_pSampleManager;
     bool m_bFrameCreated = false;
@@ -166,5 +184,19 @@ private:
 
 // Creates the game's application object with its name, company and window.
 CGameApplication* CreateApplication();
+
+// Effects of a place layer for a screen: every object names its effect by
+// its string properties "lumo_file" and "lumo_emitter" and runs it at the
+// centre of its pixel rectangle, started at time. Throws the place
+// object's CException for a missing property and the effect file's for a
+// missing file or emitter.
+Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager>
+CreateLumoEffects(Engine::Graphics::PlaceFile::CPlaceLayer& layer, Engine::Particles::CParticleSystem* particles,
+                  double time);
+// Moves emitter i of the set's first file onto object i of the layer (as
+// many as both have), shifted by the offset; returns the set.
+Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
+                                                            Engine::Particles::CLumoFileLocalManager* effects,
+                                                            const Engine::Geometry::CVector2& offset);
 
 } // namespace Game

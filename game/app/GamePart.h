@@ -60,6 +60,13 @@ public:
     virtual Engine::Graphics::CFont* GetMainFont() const { return nullptr; }
     // The screen's own fields of the autotest state line.
     virtual void DescribeState(CPartState& /*state*/) const {}
+    // Autotest: the screen point of a board cell; with firstItemInRow, of
+    // the first cell of the row (negative rows count from the bottom) that
+    // holds an item. False where the screen has no such cell.
+    virtual bool FindBoardPoint(int /*col*/, int /*row*/, bool /*firstItemInRow*/, int& /*x*/, int& /*y*/) const
+    {
+        return false;
+    }
 
 protected:
     int m_nResult = 0;

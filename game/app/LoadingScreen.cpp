@@ -1,59 +1,50 @@
 #include "game/app/LoadingScreen.h"
 
+#include "engine/core/Exception.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/resources/PlaceFile.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Game {
 
-namespace {
+using namespace Engine::Graphics::PlaceFile;
 
-using Engine::Graphics::CAnimSprite;
-
-// An untextured rectangle; colours are 0xAABBGGRR.
-void FillRect(float x, float y, float width, float height, uint32_t color)
+CLoadingScreen::CLoadingScreen(Engine::Graphics::CGraphics* graphics, CPlaceFile& document)
+    : m_pGraphics(graphics), m_pBackground(document.GetLayer("bg"))
 {
-    const CAnimSprite& empty = CAnimSprite::GetEmpty();
-    Engine::Graphics::CSpriteDrawState r = empty.drawState;
-    r.x = x, r.y = y;
-    r.sourceX = r.sourceY = 0;
-    r.sourceWidth = width, r.sourceHeight = height;
-    r.SetColor(color);
-    empty.DrawRecord(r);
-}
-
-constexpr float kBarX = 200, kBarY = 540, kBarWidth = 400, kBarHeight = 14;
-
-} // namespace
-
-void CLoadingScreen::Clear() const
-{
-    m_pGraphics->SetClearColor(0.0f, 0.0f, 0.0f);
-    m_pGraphics->gClear(Engine::Graphics::Clear_Color);
+    CPlaceLayer* bar = document.GetLayer("line_bg");
+    // The bar is the layer's first object: a layer without one has no bar.
+    if (bar->GetObjectCount() == 0)
+        throw Engine::CException(
+            Engine::FormatString("Can't find object '%s' in place layer '%s'", "#0", bar->GetName().c_str()));
+    m_pBar = bar->GetObjectAt(0)->GetSpriteObject();
+    m_pLine = document.GetLayer("line");
+    m_pWaiting = document.GetLayer("line2")->GetObject("line2")->GetSpriteObject();
 }
 
 void CLoadingScreen::DrawProgress(float fraction) const
 {
-    if (!m_pGraphics)
-        return;
-    Clear();
-    m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
-    FillRect(kBarX - 2, kBarY - 2, kBarWidth + 4, kBarHeight + 4, 0xFF2A3A4Au);
-    FillRect(kBarX, kBarY, kBarWidth * std::clamp(fraction, 0.0f, 1.0f), kBarHeight, 0xFF4AB8E8u);
+    m_pBackground->Draw(0.0f, 0.0f, 1.0f);
+    if (m_pGraphics)
+        m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
+    if (const Engine::Graphics::CAnimSprite* sprite = m_pBar->GetAnimSprite()) {
+        const float width = float(sprite->GetFrameWidth()) * std::clamp(fraction, 0.0f, 1.0f);
+        sprite->Draw(m_pBar->GetPixelLeft(), m_pBar->GetPixelTop(), 0, 0, width, float(sprite->GetFrameHeight()));
+    }
+    m_pLine->Draw(0.0f, 0.0f, 1.0f);
 }
 
 void CLoadingScreen::DrawWaiting(double seconds) const
 {
-    if (!m_pGraphics)
-        return;
-    Clear();
-    // A small square walking round a circle, 1.5 turns a second.
-    const double angle = seconds * 1.5 * 2.0 * 3.14159265358979;
-    const float x = 760.0f + 16.0f * float(std::cos(angle));
-    const float y = 560.0f + 16.0f * float(std::sin(angle));
-    FillRect(x - 4, y - 4, 8, 8, 0xFF4AB8E8u);
+    if (m_pGraphics) {
+        m_pGraphics->SetClearColor(0.0f, 0.0f, 0.0f);
+        m_pGraphics->gClear(Engine::Graphics::Clear_Color);
+    }
+    if (Engine::Graphics::CAnimSprite* sprite = m_pWaiting->GetAnimSprite())
+        sprite->SetFrameByTime(float(seconds * 1.5), true);
+    m_pWaiting->Draw(0.0f, 0.0f, true, 1.0f);
 }
 
 } // namespace Game

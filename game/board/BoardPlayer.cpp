@@ -63,6 +63,7 @@ void AddDefaultPlaySettings(CGameSettings& settings)
     settings.AddFloat("row_appear_time", 0.5f);
     settings.AddFloat("row_appear_step", 0.1f);
     settings.AddFloat("bonus_flying_time", 0.5f);
+    settings.AddFloat("relic_flying_time", 1.0f);
 }
 
 CBoardPlayer::CBoardPlayer(const CPlayGrid& grid, const CGameSettings& settings, const CPlayOptions& options,

@@ -3,7 +3,8 @@
 // again and again) are clicked in fixed steps of 1/30 s. Every event the
 // board reports becomes one line: "step=N swap C,R C,R", "step=N sound
 // NAME", "step=N score C,R run=R cleared=0|1 points=P", "step=N stuck",
-// "step=N lever W", "step=N stone I distance=D", "step=N tool K picked";
+// "step=N lever W", "step=N stone I distance=D", "step=N tool K picked|applied",
+// "step=N relic collected", "step=N bonus K arrived";
 // then every stone "stone I cell=C,R distance=D finished=0|1" and walker
 // "walker I name=N point=P/N"; the last line is
 // "score=S waves=W ready=0|1 idle=0|1".
@@ -65,6 +66,9 @@ public:
     void OnScore(CPoint cell, int run, bool cleared, int points) override;
     void OnStuck() override;
     void OnToolPicked(int kind) override { Emit("tool " + std::to_string(kind) + " picked"); }
+    void OnToolApplied(int kind) override { Emit("tool " + std::to_string(kind) + " applied"); }
+    void OnRelicCollected() override { Emit("relic collected"); }
+    void OnBonusArrived(int kind) override { Emit("bonus " + std::to_string(kind) + " arrived"); }
     void OnLeverTurned(int walker) override { Emit("lever " + std::to_string(walker)); }
     void OnStoneStarted(int stone, int distance) override
     {

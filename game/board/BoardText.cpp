@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "game/board/FieldMap.h"
+#include "sdk/map/MapWriter.h"
 #include "game/board/GameField.h"
 
 #include <algorithm>
@@ -254,6 +255,28 @@ void BuildPlayMap(const CPlayGrid& grid, CMemoryFieldSprites& sprites, CMemoryFi
                 if (const std::string& name = layer.second[size_t(r * grid.cols + c)]; name != ".")
                     map.SetCell(layer.first, c, r, sprites.FindSprite(name.c_str()));
     }
+}
+
+std::vector<uint8_t> StorePlayMap(const CPlayGrid& grid, const char* sprPath, int cellWidth, int cellHeight)
+{
+    CMemoryFieldSprites sprites(true, 1, cellWidth, cellHeight);
+    CMemoryFieldMap map("", cellWidth, cellHeight);
+    BuildPlayMap(grid, sprites, map);
+    MapSDK::CMapWriter writer;
+    for (const std::string& name : map.GetLayerNames()) {
+        const IFieldMapLayer& layer = *map.FindLayer(name.c_str());
+        std::vector<std::string> cells;
+        for (int r = 0; r < layer.GetHeight(); ++r) {
+            for (int c = 0; c < layer.GetWidth(); ++c) {
+                const char* cell = layer.GetCellName(c, r);
+                cells.push_back(cell ? cell : "");
+            }
+        }
+        MapSDK::CMapLayer* out =
+            writer.AddLayer(name.c_str(), layer.GetWidth(), layer.GetHeight(), cellWidth, cellHeight);
+        writer.SetCells(out, sprPath, cells);
+    }
+    return writer.Store();
 }
 
 void ApplyPlayItems(CGameField& field, const CPlayGrid& grid)

@@ -5,6 +5,7 @@
 // cell's lock count as one digit per cell (blanks ignored).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ CPlayGrid ParsePlayGrid(const std::string& text);
 // "glass_cube" for '='), "locks" ("lock<n>" with n frames) and the named
 // blocks; sprites come from the set (made on request).
 void BuildPlayMap(const CPlayGrid& grid, CMemoryFieldSprites& sprites, CMemoryFieldMap& map);
+// The same map as a tile-map file (.map) whose cells name sprites of one
+// sprite file, for the game's own map reader and the map fuzz target.
+std::vector<uint8_t> StorePlayMap(const CPlayGrid& grid, const char* sprPath, int cellWidth = 40, int cellHeight = 40);
 // After loading: every cell that is not '?' gets the item its token names
 // (none for '.' and '#'), in place of the fill's.
 void ApplyPlayItems(CGameField& field, const CPlayGrid& grid);

@@ -89,6 +89,7 @@ bool CCollectedBonus::Update(const TimeParent& timeParent, double time, double /
             }
             m_arrived = true;
             m_flying = false;
+            m_field->NotifyBonusArrived(GetKind());
             if (GetKind() == kBonusLife) {
                 m_field->PlaySound("bonus_life");
                 m_field->AddLifeToProfile();

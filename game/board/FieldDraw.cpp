@@ -157,7 +157,16 @@ void CGameField::Draw(IFieldCanvas& canvas)
             item.Draw(canvas, m_cellSize.x, m_cellSize.y);
     });
     canvas.Flush();
-    // 14. The portal picture (only while a portal opens).
+    // 14. The portal picture (only while a portal opens); without a tile
+    // there is nothing to show.
+    if (m_portalClock && !m_relicTiles.empty()) {
+        if (CAnimSprite* sprite = m_relicTiles.front()->GetSprite()) {
+            const float scale = 3.0f - 2.0f * GetPortalScale();
+            const CVector2 c = GetCellCenter(m_portalCell.x, m_portalCell.y);
+            sprite->SetFrame(0);
+            canvas.DrawCentered(*sprite, c.x, c.y, 0xFFFFFFFFu, scale, scale, 4);
+        }
+    }
     canvas.Flush();
     // 15. Particle effects.
     if (m_effectManager)
@@ -166,7 +175,12 @@ void CGameField::Draw(IFieldCanvas& canvas)
     // 16. Blending by the source alpha.
     canvas.SetBlendMode(5, 6);
     canvas.Flush();
-    // 17. Collected relics fly on their own.
+    // 17. Collected relics.
+    {
+        const float offset = m_host ? m_host->GetRelicOffsetX() : 0.0f;
+        for (const auto& relic : m_relicFlights)
+            relic->Draw(canvas, offset, m_relicDoneAlpha);
+    }
     canvas.Flush();
     // 18. Relic lattices.
     if (m_relicAreaLayer && m_gameSprites) {
@@ -267,7 +281,15 @@ void CGameField::DrawPanels(IFieldCanvas& canvas)
         m_host->SetCursorFlag(!m_selectedBonus && !m_selectedTool);
 }
 
-void CGameField::DrawFadeOverlay(IFieldCanvas& /*canvas*/) {}
+void CGameField::DrawFadeOverlay(IFieldCanvas& canvas)
+{
+    if (m_relicDoneAlpha <= 0.0f || !m_relicDoneSprite)
+        return;
+    m_relicDoneSprite->SetFrame(0);
+    canvas.DrawCentered(*m_relicDoneSprite, m_relicDonePos.x, m_relicDonePos.y, WhiteWithAlpha(m_relicDoneAlpha),
+                        m_relicDoneScale, m_relicDoneScale, 4);
+    canvas.Flush();
+}
 
 void CGameField::StartRowAppear(float progress)
 {

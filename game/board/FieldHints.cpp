@@ -57,7 +57,17 @@ bool CGameField::ShowHint(bool condition, int number, float anchorX, float ancho
     return bool(r.dialog);
 }
 
-bool CGameField::RunHintChecks(double time)
+bool CGameField::RunRelicHint()
+{
+    // The relic hint points at the last piece placed on the board.
+    if (!m_subLevel || m_subLevel->GetNeedClear())
+        return false;
+    const CPoint anchor = RoundedCellCenter(m_lastRelicCell);
+    return ShowHint(m_subLevel->GetRelics() > 0 && m_lastRelicCell.x >= 0, 20, float(anchor.x), float(anchor.y), 0.0,
+                    -1.0);
+}
+
+bool CGameField::RunHintChecks(double time, bool portalEnded)
 {
     // A one-time hint that was shown and is closed cannot open again: its
     // cell is not searched for.
@@ -69,11 +79,14 @@ bool CGameField::RunHintChecks(double time)
         const CPoint anchor = RoundedCellCenter(cell);
         return ShowHint(cell.x >= 0, number, float(anchor.x), float(anchor.y), 0.0, -1.0);
     };
-    // The relic hint points at the last piece placed on the board.
-    if (m_subLevel && !m_subLevel->GetNeedClear()) {
-        const CPoint anchor = RoundedCellCenter(m_lastRelicCell);
-        if (ShowHint(m_subLevel->GetRelics() > 0 && m_lastRelicCell.x >= 0, 20, float(anchor.x), float(anchor.y), 0.0,
-                     -1.0))
+    {
+        const CPoint anchor = RoundedCellCenter(m_portalCell);
+        if (ShowHint(portalEnded, 3, float(anchor.x), float(anchor.y), 0.0, -1.0))
+            return true;
+    }
+    for (const auto& walker : m_walkers) {
+        const CPoint anchor = RoundedCellCenter(walker->GetCurrentCell());
+        if (ShowHint(true, walker->GetName() == "girl" ? 5 : 6, float(anchor.x), float(anchor.y), 0.0, -1.0))
             return true;
     }
     if (!m_selectedBonus) {

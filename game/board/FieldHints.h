@@ -41,6 +41,16 @@ struct CHintState
     bool shown = false;
     bool repeated = false;
     double time = 0.0;
+
+    // After a won sub-level: a repeating hint counts as shown, and a hint
+    // that was seen starts its wait again.
+    void Commit()
+    {
+        if (repeated || shown)
+            time = 0.0;
+        if (repeated)
+            shown = repeated;
+    }
 };
 
 constexpr int kHintCount = 32;

@@ -8,6 +8,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/reflection/FloatRect.h"
 #include "engine/scene/OneTimeCurveList.h"
 #include "engine/scene/OneTimeEasyCurve.h"
 #include "engine/scene/OneTimeFallingCurve.h"
@@ -27,6 +28,25 @@ constexpr int kBonusBase = 2000;
 constexpr int kGlassBase = 3000;
 constexpr int kGlassEnd = 4000;
 constexpr int kBonusKinds = 16;
+
+// One relic tile not yet won: an object of the layer "relic_tiles" of the
+// level's place document, by its index there, with its sprite and its
+// place in the relic picture (screen pixels).
+class CUncollectedRelic : public Engine::CReferenced
+{
+public:
+    CUncollectedRelic(int index, CAnimSprite* sprite, const Engine::Geometry::CFloatRect& rect = {})
+        : m_index(index), m_sprite(sprite), m_rect(rect)
+    {}
+    int GetIndex() const { return m_index; }
+    CAnimSprite* GetSprite() const { return m_sprite; }
+    const Engine::Geometry::CFloatRect& GetRect() const { return m_rect; }
+
+private:
+    int m_index;
+    CAnimSprite* m_sprite;
+    Engine::Geometry::CFloatRect m_rect;
+};
 
 class CFieldItem : public Engine::CReferenced
 {
@@ -61,6 +81,9 @@ public:
     bool IsBonus() const { return IsBonusType(m_type); }
     bool IsGlass() const { return IsGlassType(m_type); }
     void SetRelic(int index) { m_type = kRelicBase + index; }
+    // The tile a relic piece shows.
+    CUncollectedRelic* GetRelicTile() const { return m_relicTile.get_raw(); }
+    void SetRelicTile(CUncollectedRelic* tile) { m_relicTile = tile; }
     void SetBonus(int kind) { m_type = kBonusBase + kind; }
     void SetGlass(int index) { m_type = kGlassBase + index; }
     int GetBonusKind() const { return m_type - kBonusBase; }
@@ -131,6 +154,7 @@ private:
     bool m_earth = false;
     int m_destroyFrame = 0;
     bool m_justUnlocked = false;
+    Engine::ref_ptr<CUncollectedRelic> m_relicTile;
 };
 
 // One walker's path piece on a cell; a fresh record is all zeros.
@@ -296,20 +320,6 @@ private:
     float m_alpha = 0.0f;
     Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_alphaCurve;
     Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_heightCurve;
-};
-
-// One relic tile not yet won: an object of the layer "relic_tiles" of the
-// level's place document, by its index there, with its sprite.
-class CUncollectedRelic : public Engine::CReferenced
-{
-public:
-    CUncollectedRelic(int index, CAnimSprite* sprite) : m_index(index), m_sprite(sprite) {}
-    int GetIndex() const { return m_index; }
-    CAnimSprite* GetSprite() const { return m_sprite; }
-
-private:
-    int m_index;
-    CAnimSprite* m_sprite;
 };
 
 } // namespace Game

@@ -47,8 +47,16 @@ void CGameField::UpdateFlyingScores()
 
 void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double dt, int /*pointerX*/, int /*pointerY*/)
 {
+    UpdateRelicDone();
+    UpdateCollectedRelics(timeParent, time, dt);
     for (const auto& stone : m_stones)
         stone->Update(timeParent, time, dt);
+    UpdateBonusPanel(timeParent, time, dt);
+    {
+        const std::list<Engine::ref_ptr<CCollectedTool>> tools = m_toolPanel;
+        for (const auto& tool : tools)
+            tool->Update(timeParent, time, dt, m_pointer.x, m_pointer.y);
+    }
     UpdateFlyingScores();
     if (m_effectManager)
         m_effectManager->Update(float(time), float(dt));
@@ -86,10 +94,12 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     // 2. Clocks.
     if (!m_highlightClock)
         m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
+    UpdateRelicDone();
     // 3. Moving things.
     if (!IsHintOpen())
         for (const auto& walker : m_walkers)
             walker->Update(time, dt);
+    UpdateCollectedRelics(timeParent, time, dt);
     for (const auto& stone : m_stones)
         stone->Update(timeParent, time, dt);
     const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
@@ -105,8 +115,18 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     // A board that was never loaded has nothing to do.
     if (m_cols == 0 || m_rows == 0)
         return;
-    // 4. Tutorial hints; an open one freezes the board.
-    if (RunHintChecks(time))
+    // 4. Tutorial hints and the portal; an open hint or an opening portal
+    // freezes the board.
+    if (RunRelicHint())
+        return;
+    bool portalEnded = false;
+    if (m_portalClock && m_portalClock->AreChildrenFinished()) {
+        EndPortal();
+        portalEnded = true;
+    }
+    if (m_portalClock)
+        return;
+    if (RunHintChecks(time, portalEnded))
         return;
     if (bonusActing)
         return;
@@ -184,6 +204,12 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         CloseDialog(m_removalHintDialog);
         m_hints[2].dialog.Reset();
         waveEnded = true;
+    }
+    // 9.2 The delayed piece of a board to clear.
+    if (m_relicsPlaced == m_relicsCarried && waveEnded && m_hints[2].shown && m_subLevel &&
+        m_subLevel->GetNeedClear() && m_subLevel->GetRelics() > 0 && AreAllCellsCleared()) {
+        OpenPortal(timeParent);
+        return;
     }
 
     // Swap section.
@@ -384,8 +410,11 @@ void CGameField::InputSection(const TimeParent& /*timeParent*/, double time, dou
         default:
             break;
         }
-        if (found)
+        if (found) {
             tool.Apply(target, Engine::CStopwatch::GetInstance().GetElapsedSeconds());
+            if (m_observer)
+                m_observer->OnToolApplied(tool.GetKind());
+        }
     }
     if (leftPressed && m_selectedBonus) {
         const CFieldItem* item = onItem ? GetItem(k.x, k.y) : nullptr;
@@ -437,7 +466,16 @@ bool CGameField::PickUpAtBottom(const TimeParent& timeParent, double time, doubl
             if (!item)
                 continue;
             if (item->IsRelic()) {
-                ++m_collectedRelics;
+                Engine::ref_ptr<CCollectedRelic> relic(
+                    new CCollectedRelic(this, item, *m_settings, m_effects.get_raw()));
+                m_relicFlights.push_back(relic);
+                relic->Update(timeParent, time, dt);
+                CountCollectedRelics();
+                const int needed = (m_subLevel ? m_subLevel->GetRelics() : 0) + m_relicsCarried;
+                if (needed == GetCollectedRelicCount() + 1 && m_host)
+                    m_host->FadeOutMusic();
+                if (m_observer)
+                    m_observer->OnRelicCollected();
                 for (const auto& walker : m_walkers)
                     walker->RequestHappy();
                 SetItem(col, row, nullptr);

@@ -4,6 +4,8 @@
 #include "game/board/GameField.h"
 #include "game/board/LevelDesc.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Game {
@@ -93,6 +95,7 @@ Engine::ref_ptr<CFieldItem> CGameField::PlaceRelic(int position, bool counted, b
     item->SetRelic(position);
     item->SetLocked(false);
     item->SetSprite(tile->GetSprite());
+    item->SetRelicTile(tile.get_raw());
     return item;
 }
 
@@ -102,6 +105,111 @@ void CGameField::PlaceRelicPieces()
         return;
     for (int i = 0; i < m_subLevel->GetRelics(); ++i)
         PlaceRelic(0, true, false, &m_lastRelicCell);
+}
+
+void CGameField::SetupRelics(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Engine::ref_ptr<CFieldItem> item = PlaceRelic(0, true, true);
+        Engine::ref_ptr<CCollectedRelic> relic(
+            new CCollectedRelic(this, item.get_raw(), *m_settings, m_effects.get_raw()));
+        m_relicFlights.push_back(relic);
+        relic->PlaceInSlot();
+    }
+    m_relicsCarried = count;
+    CountCollectedRelics();
+}
+
+void CGameField::ResetRelicTiles()
+{
+    ++m_restarts;
+    ResetToolSlots();
+    for (int i = m_relicsCarried; i < m_relicsPlaced; ++i) {
+        const size_t at = std::min(size_t(i - m_relicsCarried), m_relicTiles.size());
+        m_relicTiles.insert(m_relicTiles.begin() + std::ptrdiff_t(at), MakeRelicTile(i));
+    }
+    while (int(m_relicFlights.size()) > std::max(m_relicsCarried, 0))
+        m_relicFlights.pop_back();
+    CountCollectedRelics();
+    m_relicsPlaced = m_relicsCarried;
+    RestoreHints();
+}
+
+void CGameField::CountCollectedRelics()
+{
+    m_collectedRelics = 0;
+    for (const auto& relic : m_relicFlights)
+        if (relic->IsCollected())
+            ++m_collectedRelics;
+}
+
+void CGameField::UpdateCollectedRelics(const TimeParent& timeParent, double time, double dt)
+{
+    const std::list<Engine::ref_ptr<CCollectedRelic>> relics = m_relicFlights;
+    for (const auto& relic : relics)
+        relic->Update(timeParent, time, dt);
+    CountCollectedRelics();
+}
+
+void CGameField::OpenPortal(const TimeParent& timeParent)
+{
+    CPoint cell{-1, -1};
+    PlaceRelic(0, false, false, &cell);
+    m_portalCell = cell;
+    SetItem(cell.x, cell.y, nullptr);
+    if (CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y))
+        overlay->SetHole(false);
+    m_portalClock = new Engine::KeyFramer::CEndlessTimeSpan(timeParent, 0.0);
+    m_portalAnim = new Engine::KeyFramer::COneTimeCurveList<float>(m_portalClock, 0.0);
+    m_portalCurves.clear();
+    // The picture grows to full size in a second and bounces twice.
+    static const float kCurves[5][6] = {{0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+                                        {1.0f, 0.5f, 1.0f, 0.7f, 0.0f, 1.0f},
+                                        {1.5f, 0.5f, 0.7f, 1.0f, 1.0f, 0.0f},
+                                        {2.0f, 0.2f, 1.0f, 0.9f, 0.0f, 1.0f},
+                                        {2.2f, 0.2f, 0.9f, 1.0f, 1.0f, 0.0f}};
+    for (const auto& c : kCurves)
+        m_portalCurves.push_back(Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>>(
+            new Engine::KeyFramer::COneTimeEasyCurve<float>(m_portalAnim, c[0], c[1], c[2], c[3], c[4], c[5])));
+}
+
+void CGameField::EndPortal()
+{
+    m_portalClock.Reset();
+    m_portalAnim.Reset();
+    m_portalCurves.clear();
+    if (IsInside(m_portalCell.x, m_portalCell.y))
+        SetItem(m_portalCell.x, m_portalCell.y, nullptr);
+    PlaceRelic(0, true, false);
+}
+
+void CGameField::StartRelicDone(const TimeParent& timeParent)
+{
+    using Curve = Engine::KeyFramer::COneTimeEasyCurve<float>;
+    m_relicDoneAnim = new Engine::KeyFramer::CEndlessTimeSpan(timeParent, 0.0);
+    m_relicDoneCurves.clear();
+    // Alpha, scale, x, y: it fades in at the centre of the screen in half a
+    // second, then shrinks onto its place over a second.
+    m_relicDoneCurves.push_back(Engine::ref_ptr<Curve>(new Curve(m_relicDoneAnim, 0.0, 0.5, 0.0f, 1.0f, 0.0, 0.0)));
+    m_relicDoneCurves.push_back(Engine::ref_ptr<Curve>(new Curve(m_relicDoneAnim, 0.5, 1.0, 1.5f, 1.0f, 1.0, 1.0)));
+    m_relicDoneCurves.push_back(
+        Engine::ref_ptr<Curve>(new Curve(m_relicDoneAnim, 0.5, 1.0, m_relicDoneStart.x, m_relicDoneHome.x, 1.0, 1.0)));
+    m_relicDoneCurves.push_back(
+        Engine::ref_ptr<Curve>(new Curve(m_relicDoneAnim, 0.5, 1.0, m_relicDoneStart.y, m_relicDoneHome.y, 1.0, 1.0)));
+    UpdateRelicDone();
+}
+
+void CGameField::UpdateRelicDone()
+{
+    if (!m_relicDoneAnim || m_relicDoneCurves.size() != 4) {
+        m_relicDoneAlpha = 0.0f;
+        m_relicDoneScale = 1.0f;
+        m_relicDonePos = m_relicDoneHome;
+        return;
+    }
+    m_relicDoneAlpha = m_relicDoneCurves[0]->GetValue();
+    m_relicDoneScale = m_relicDoneCurves[1]->GetValue();
+    m_relicDonePos = {m_relicDoneCurves[2]->GetValue(), m_relicDoneCurves[3]->GetValue()};
 }
 
 } // namespace Game

@@ -85,10 +85,20 @@ CGameField::CGameField(IGameFieldHost* host, const CGameFieldServices* services,
             m_fonts[i] = resources->CreateFont(kFontNames[i]);
         m_relicTileCount = resources->GetLevelLayerObjectCount("relic_tiles");
         for (int i = 0; i < m_relicTileCount; ++i)
-            m_relicTiles.push_back(Engine::ref_ptr<CUncollectedRelic>(
-                new CUncollectedRelic(i, resources->GetLevelObjectSprite("relic_tiles", i))));
+            m_relicTiles.push_back(MakeRelicTile(i));
         m_relicDoneHome = resources->GetLevelObjectCenter("relic_done", "relic_done");
+        m_relicDoneSprite = resources->GetLevelNamedObjectSprite("relic_done", "relic_done");
     }
+    m_relicDonePos = m_relicDoneHome;
+}
+
+Engine::ref_ptr<CUncollectedRelic> CGameField::MakeRelicTile(int index) const
+{
+    if (!m_resources)
+        return Engine::ref_ptr<CUncollectedRelic>(new CUncollectedRelic(index, nullptr));
+    return Engine::ref_ptr<CUncollectedRelic>(
+        new CUncollectedRelic(index, m_resources->GetLevelObjectSprite("relic_tiles", index),
+                              m_resources->GetLevelObjectRect("relic_tiles", index)));
 }
 
 CGameField::~CGameField()
@@ -118,6 +128,7 @@ void CGameField::Clear()
         m_selectedTool->GetFlame()->SetEmitting(false);
     m_selectedTool.Reset();
     m_toolPanel.clear();
+    StopFireEffects(false);
     CloseAllHints(-1.0);
     m_selectionActive = m_swapping = m_swapBack = false;
     m_swapCurve.Reset();
@@ -125,10 +136,16 @@ void CGameField::Clear()
     m_destroyCurve.Reset();
     m_highlightClock.Reset();
     m_moveHighlighted = false;
+    // A portal left opening would end on the next board.
+    m_portalClock.Reset();
+    m_portalAnim.Reset();
+    m_portalCurves.clear();
     m_map = nullptr;
     m_backgroundLayer = m_figuresLayer = m_relicAreaLayer = m_itemsLayer = m_bonusAreaLayer = nullptr;
-    if (m_host)
+    if (m_host) {
         m_host->SetCursorFlag(true);
+        m_host->RaiseReloadFlag();
+    }
 }
 
 void CGameField::CloseDialog(Engine::ref_ptr<IFieldHintDialog>& dialog)

@@ -17,6 +17,7 @@
 #include "game/board/FieldItem.h"
 #include "game/board/Bonus.h"
 #include "game/board/FieldMap.h"
+#include "game/board/Relic.h"
 #include "game/board/Stone.h"
 #include "game/board/Tool.h"
 #include "game/board/Walker.h"
@@ -76,6 +77,13 @@ public:
     // The player profile's bonus counters and lives.
     virtual void SetProfileBonusCount(int /*kind*/, int /*count*/) {}
     virtual void AddProfileLife() {}
+    // The level screen's current horizontal offset of the relic picture.
+    virtual float GetRelicOffsetX() { return 0.0f; }
+    // The last relic piece of the sub-level took off: the level music fades
+    // out and is released.
+    virtual void FadeOutMusic() {}
+    // Raised at the end of Clear.
+    virtual void RaiseReloadFlag() {}
 };
 
 // What the board reports of its play (tools and tests listen; the game
@@ -92,6 +100,10 @@ public:
     virtual void OnToolPicked(int /*kind*/) {}
     virtual void OnLeverTurned(int /*walker*/) {}
     virtual void OnStoneStarted(int /*stone*/, int /*distance*/) {}
+    // A relic piece left the board for the picture.
+    virtual void OnRelicCollected() {}
+    virtual void OnBonusArrived(int /*kind*/) {}
+    virtual void OnToolApplied(int /*kind*/) {}
 };
 
 // The fonts and the level's place document, which live in higher modules.
@@ -111,6 +123,10 @@ public:
     // The sprite of an object of a layer of the level's place document (a
     // relic tile), null without graphics; and that document's file name.
     virtual CAnimSprite* GetLevelObjectSprite(const char* /*layer*/, int /*index*/) { return nullptr; }
+    virtual CAnimSprite* GetLevelNamedObjectSprite(const char* /*layer*/, const char* /*object*/) { return nullptr; }
+    // The pixel rectangle of an object of a layer of the level's place
+    // document, by index (a relic tile's place in the relic picture).
+    virtual Engine::Geometry::CFloatRect GetLevelObjectRect(const char* /*layer*/, int /*index*/) { return {}; }
     virtual Engine::CString GetLevelPlaceFileName() { return "place/level.place"; }
     // A hint bubble built from a layer of the game's place document under
     // the controls' desktop; throws when the layer is missing.
@@ -282,6 +298,11 @@ public:
             m_observer->OnLeverTurned(walker);
     }
     void NotifyStoneStarted(const CStone* stone);
+    void NotifyBonusArrived(int kind)
+    {
+        if (m_observer)
+            m_observer->OnBonusArrived(kind);
+    }
     // Every cell is a hole or has no lock level left.
     bool AreAllCellsCleared() const;
     // ---- relic pieces ----
@@ -292,7 +313,27 @@ public:
     Engine::ref_ptr<CFieldItem> PlaceRelic(int position, bool counted, bool offBoard, CPoint* cell = nullptr);
     // The sub-level's pieces on the board (none for a board to clear).
     void PlaceRelicPieces();
+    // The pieces collected in the level's earlier sub-levels, put into the
+    // picture at once.
+    void SetupRelics(int count);
+    // A restart of the sub-level: its pieces' tiles come back in order, its
+    // collected pieces go, the hints return to the sub-level's start.
+    void ResetRelicTiles();
     int GetRelicsPlaced() const { return m_relicsPlaced; }
+    int GetRelicsCarried() const { return m_relicsCarried; }
+    const std::list<Engine::ref_ptr<CCollectedRelic>>& GetCollectedRelics() const { return m_relicFlights; }
+    // The delayed piece of a board to clear comes through a portal that
+    // freezes the board while it opens.
+    bool IsPortalOpening() const { return bool(m_portalClock); }
+    CPoint GetPortalCell() const { return m_portalCell; }
+    float GetPortalScale() const { return m_portalAnim ? m_portalAnim->GetValue() : 0.0f; }
+    // The finished relic's picture comes from the centre of the screen to
+    // its place over the pieces (the level screen starts it when the relic
+    // is complete).
+    void StartRelicDone(const TimeParent& timeParent);
+    float GetRelicDoneAlpha() const { return m_relicDoneAlpha; }
+    float GetRelicDoneScale() const { return m_relicDoneScale; }
+    CVector2 GetRelicDonePos() const { return m_relicDonePos; }
     int GetRemainingRelicTiles() const { return int(m_relicTiles.size()); }
     CPoint GetLastRelicCell() const { return m_lastRelicCell; }
     static constexpr int kRelicPlacementTries = 10000;
@@ -339,7 +380,7 @@ public:
 
     // A particle effect of the board's effect file at a screen point.
     void StartEffect(const char* name, const CVector2& position, double time);
-    // Relic pieces picked up at the bottom of the board.
+    // Relic pieces that have reached the picture.
     int GetCollectedRelicCount() const { return m_collectedRelics; }
 
     // Falling and refilling.
@@ -380,19 +421,67 @@ public:
         ++m_restarts;
     }
 
+    // ---- what the level screen asks of the board ----
+    // The relic goal is met (and, for a board to clear, every cell is
+    // cleared); false while no piece has been placed.
+    bool IsSubLevelWon() const;
+    // Nothing moves, flies, falls or swaps and no hint is open: the level
+    // screen may end the sub-level.
+    bool IsLevelIdle() const;
+    // The level clock stands while a piece comes onto the board or flies to
+    // the picture, and while a hint is open.
+    bool IsClockHeld() const;
+    bool IsAnyRelicFlying() const;
+    bool IsAnyBonusActive() const;
+    bool IsAnyToolActive() const;
+    // A flame on every burning cell that has none yet; stopping lets the
+    // flames die out and forgets them.
+    void StartFireEffects(double time, double dt);
+    void StopFireEffects(bool emitting);
+    bool HasFireEffect(int col, int row) const { return bool(m_fireEffects[size_t(Index(col, row))]); }
+    // The amulet's flight to the wheel: 2 s of lift, then 7 s to its end
+    // point growing to twice its size. Starting again starts over.
+    void StartAmuletFlight(double time, double dt);
+    bool HasAmuletFlightStarted() const { return bool(m_amuletTime); }
+    bool IsAmuletFlightDone() const;
+    // The amulet's clock has no parent: the level screen moves it every step.
+    void UpdateAmuletFlight(double time, double dt)
+    {
+        if (m_amuletTime)
+            m_amuletTime->SetTime(time, dt);
+    }
+    float GetAmuletProgress() const;
+    CVector2 GetAmuletPosition() const;
+    float GetAmuletScale() const;
+    void SetAmuletPath(CVector2 start, CVector2 end)
+    {
+        m_amuletStart = start;
+        m_amuletEnd = end;
+    }
+    // A won sub-level: pending hints become shown, shown hints lose their
+    // time, and the retries start again from 0.
+    void CommitHintStates();
+
     // The samples in load order (kSampleNames); null entries without sound.
     Engine::Sound::CSample* GetSound(int index) const { return m_sounds[size_t(index)].get_raw(); }
     Engine::Sound::CSampleLocalManager* GetSampleManager() const { return m_samples.get_raw(); }
 
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
+    Engine::ref_ptr<CUncollectedRelic> MakeRelicTile(int index) const;
+    void OpenPortal(const TimeParent& timeParent);
+    void EndPortal();
+    void UpdateRelicDone();
+    void UpdateCollectedRelics(const TimeParent& timeParent, double time, double dt);
+    void CountCollectedRelics();
+    bool RunRelicHint();
     void Fill(const IFieldMapLayer& figures);
     void AddStone(const char* name, int col, int row);
     // The falling segments of a column as (top row, count, distance), top
     // to bottom.
     template <class TAdd> void ScanColumn(int col, TAdd&& add) const;
     bool IsSelectable(CPoint cell) const;
-    bool RunHintChecks(double time);
+    bool RunHintChecks(double time, bool portalEnded);
     void OpenMatchHint(const TimeParent& timeParent);
     void SwapStep(double time, double dt);
     void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
@@ -475,7 +564,20 @@ private:
     bool m_removalHintShown = false;
     int m_relicsPlaced = 0;
     int m_relicsCarried = 0;
+    // The collected pieces (flying or in the picture) and how many of them
+    // have reached the picture.
+    std::list<Engine::ref_ptr<CCollectedRelic>> m_relicFlights;
     int m_collectedRelics = 0;
+    CPoint m_portalCell{-1, -1};
+    Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_portalClock;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeCurveList<float>> m_portalAnim;
+    std::vector<Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>>> m_portalCurves;
+    Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_relicDoneAnim;
+    std::vector<Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>>> m_relicDoneCurves;
+    float m_relicDoneAlpha = 0.0f;
+    float m_relicDoneScale = 1.0f;
+    CVector2 m_relicDonePos{0.0f, 0.0f};
+    CAnimSprite* m_relicDoneSprite = nullptr;
     CPoint m_lastRelicCell{-1, -1};
     int m_removalWaves = 0;
     int m_score = 0;
@@ -483,6 +585,14 @@ private:
     int m_relicTileCount = 0;
     CVector2 m_relicDoneHome{0.0f, 0.0f};
     CVector2 m_relicDoneStart{400.0f, 300.0f};
+    std::array<Engine::ref_ptr<Engine::Particles::CLumoParticleEmitter>, kMaxSize * kMaxSize> m_fireEffects;
+    Engine::ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> m_amuletTime;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletProgress;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletX;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletY;
+    Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletScale;
+    CVector2 m_amuletStart{0.0f, 0.0f};
+    CVector2 m_amuletEnd{0.0f, 0.0f};
 };
 
 } // namespace Game

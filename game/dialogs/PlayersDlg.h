@@ -6,6 +6,7 @@
 #include "engine/controls/List.h"
 #include "engine/core/RefPtr.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/PuzzleList.h"
 
 namespace Engine {
 class CStdGamePlayerProfile;
@@ -48,7 +49,7 @@ private:
 };
 
 // Draws its items alone, each clipped to its own row.
-class CPlayersList : public Engine::Controls::CList
+class CPlayersList : public CPuzzleList
 {
 public:
     void Draw(Engine::Controls::CDrawContext& context) override;

@@ -107,6 +107,21 @@ gos=($(sed -n 's/^step=\([0-9]*\) sound girl_go$/\1/p' walk.out))
 grep -q '^stone 0 cell=3,3 distance=3 finished=1$' walk.out || { echo "FAIL: stone"; cat walk.out; exit 1; }
 grep -q '^walker 0 name=girl point=2/3$' walk.out || { echo "FAIL: walker"; cat walk.out; exit 1; }
 
+# A relic piece on the last row leaves for the picture; a bonus flies to
+# its slot.
+printf '? ? ?\n? ? ?\nb0 @ ?\n' > pick.txt
+"$tool" play pick.txt --steps 40 > pick.out
+grep -q '^step=1 relic collected$' pick.out || { echo "FAIL: relic"; cat pick.out; exit 1; }
+grep -q '^step=[0-9]* bonus 0 arrived$' pick.out || { echo "FAIL: bonus"; cat pick.out; exit 1; }
+
+# The grid as a tile-map file: the map magic, one layer per block.
+"$tool" map walk.txt walk.map
+[ "$(head -c 3 walk.map)" = map ] || { echo "FAIL: map magic"; exit 1; }
+for layer in background figures locks items way way_key_points; do
+  grep -q "$layer" walk.map || { echo "FAIL: layer $layer"; exit 1; }
+done
+if "$tool" map walk.txt 2>/dev/null; then echo "FAIL: map without output"; exit 1; fi
+
 # A map without the cells the fill needs and a bad move are refused.
 printf 'a\nb\n' > tiny.txt
 if "$tool" play tiny.txt --figures 2 2>err.txt; then echo "FAIL: a board without a move filled"; exit 1; fi

@@ -1,6 +1,10 @@
 // boardtool: what the matcher sees on a board written as text (the tokens
 // of game/board/BoardText.h): the matched cells with their run lengths, and
-// the possible moves with the one shown to an idle player.
+// the possible moves with the one shown to an idle player; boards played
+// by scripted moves; a data pack's sub-levels played by the headless player.
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "game/autoplay/LevelPack.h"
 #include "game/board/BoardPlayer.h"
 #include "game/board/BoardText.h"
 #include "game/board/GameField.h"
@@ -20,7 +24,9 @@ int Usage()
                  "usage: boardtool matches FILE\n"
                  "       boardtool moves FILE\n"
                  "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
-                 "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n");
+                 "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n"
+                 "       boardtool map GRID OUT.map [SPRITE_FILE]\n"
+                 "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [-v]\n");
     return 2;
 }
 
@@ -139,6 +145,87 @@ int Play(int argc, char** argv)
     return 0;
 }
 
+// The grid's tile map, as play loads it, written as a .map file whose
+// cells name sprites of one sprite file.
+int WriteMap(int argc, char** argv)
+{
+    if (argc < 4 || argc > 5)
+        return Usage();
+    const Game::CPlayGrid grid = Game::ParsePlayGrid(ReadText(argv[2]));
+    const std::vector<uint8_t> bytes = Game::StorePlayMap(grid, argc == 5 ? argv[4] : "spr/figures.spr");
+    std::string reason;
+    if (!Tools::WriteWholeFile(argv[3], bytes, reason))
+        throw std::runtime_error(std::string(argv[3]) + ": " + reason);
+    return 0;
+}
+
+// Every chosen sub-level played from its start with seeds 1..N: one line
+// "level L-S won=W/N" each (with -v one line per game before it); status 1
+// when any game was lost.
+int AutoPlay(int argc, char** argv)
+{
+    std::string pack;
+    bool all = false, verbose = false;
+    int onlyLevel = -1, onlySub = -1, seeds = 1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--all") {
+            all = true;
+        } else if (option == "-v") {
+            verbose = true;
+        } else if (option == "--pack" && i + 1 < argc) {
+            pack = argv[++i];
+        } else if (option == "--seeds" && i + 1 < argc) {
+            if (!ParseCount(argv[++i], seeds) || seeds < 1)
+                return Usage();
+        } else if (option == "--level" && i + 1 < argc) {
+            char extra = 0;
+            if (std::sscanf(argv[++i], "%d-%d%c", &onlyLevel, &onlySub, &extra) != 2 || onlyLevel < 1 || onlySub < 1)
+                return Usage();
+            --onlyLevel, --onlySub;
+        } else {
+            return Usage();
+        }
+    }
+    if (pack.empty() || all == (onlyLevel >= 0))
+        return Usage();
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    files.SetLooseFilesAllowed(false);
+    if (!files.Mount(pack.c_str())) {
+        std::fprintf(stderr, "boardtool: '%s' is not a data pack\n", pack.c_str());
+        return 1;
+    }
+    int status = 0;
+    try {
+        Game::CLevelPack levels;
+        for (int level = 0; level < int(levels.GetLevels().size()); ++level) {
+            for (int sub = 0; sub < levels.GetLevels()[size_t(level)].GetSubLevelCount(); ++sub) {
+                if (!all && (level != onlyLevel || sub != onlySub))
+                    continue;
+                int won = 0;
+                for (int seed = 1; seed <= seeds; ++seed) {
+                    const Game::SAutoPlayResult r = Game::PlaySubLevel(levels, level, sub, uint32_t(seed));
+                    won += r.won ? 1 : 0;
+                    if (verbose)
+                        std::printf("level %d-%d seed=%d won=%d restarts=%d time=%.1f moves=%d score=%d relics=%d "
+                                    "tools=%d bonuses=%d\n",
+                                    level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves,
+                                    r.score, r.collected, r.toolsUsed, r.bonusesUsed);
+                }
+                std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
+                std::fflush(stdout);
+                if (won != seeds)
+                    status = 1;
+            }
+        }
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "boardtool: %s\n", e.what());
+        status = 1;
+    }
+    files.UnmountAll();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +236,10 @@ int main(int argc, char** argv)
     return Tools::RunGuarded("boardtool", [&] {
         if (command == "play")
             return Play(argc, argv);
+        if (command == "map")
+            return WriteMap(argc, argv);
+        if (command == "autoplay")
+            return AutoPlay(argc, argv);
         if (argc != 3)
             return Usage();
         if (command == "matches")

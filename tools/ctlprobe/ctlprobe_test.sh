@@ -73,6 +73,19 @@ expect 200 progress 5 5 3 200
 expect 0 progress 0 100 30 0
 expect 'steps 5 events 1 amount 1' fade 0.5 0.125
 expect 'steps 2 events 1 amount 1' fade 0.5 0.3
+# A dialog built from a written layer, driven by keys through the manager.
+expect 'created Probe::CProbeDialog id=0
+created Engine::Controls::CStatic id=1
+created Engine::Controls::CEdit id=2
+created Engine::Controls::CButton id=3
+created Engine::Controls::CButton id=100
+created Engine::Controls::CButton id=101
+created Engine::Controls::CButton id=102
+focus id=2
+command id=3
+focus id=3
+focus id=100
+focus id=3' dialog
 # The registrations in order with their default styles.
 types=$("$probe" types)
 expect_line() {
@@ -87,20 +100,19 @@ expect_line $'Engine::Controls::CDialog\tstyle=0x00000000\tconstructors=1'
 expect_line $'Engine::Controls::CEditBase\tstyle=-\tconstructors=0'
 expect_line $'Engine::Controls::CEdit\tstyle=0x68000000\tconstructors=1'
 expect_line $'Engine::Controls::CList\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CComboBox\tstyle=0x68000000\tconstructors=1'
+expect_line $'Engine::Controls::CMenu\tstyle=0x68000000\tconstructors=1'
 expect_line $'Engine::Controls::CStatic\tstyle=0x60000000\tconstructors=1'
 expect_line $'Engine::Controls::CSlider\tstyle=0x68000000\tconstructors=1'
 expect_line $'Engine::Controls::CProgressBar\tstyle=0x60000000\tconstructors=1'
 expect_line $'Engine::Controls::CButton\tstyle=0x68000008\tconstructors=1'
 expect_line $'Engine::Controls::CScreenFadeControl\tstyle=0x21000000\tconstructors=1'
-# The names in the table's order; the list's, combo box's and menu's rows
-# are checked in their places when they are registered.
+# All fourteen names in the table's order.
 order=(CControlsDrawing::CFrameControlDrawingFlags CBaseControl CDialog CEditBase CEdit CList CComboBox CMenu CStatic
     CSlider CProgressBar CButton CScreenFadeControl CDesktop)
 expected_order=""
 for name in "${order[@]}"; do
-    if grep -q "^Engine::Controls::$name"$'\t' <<<"$types"; then
-        expected_order+="Engine::Controls::$name"$'\n'
-    fi
+    expected_order+="Engine::Controls::$name"$'\n'
 done
 if [ "$(cut -f 1 <<<"$types")" != "${expected_order%$'\n'}" ] ||
     [ "$(head -n 1 <<<"$types" | cut -f 1)" != "Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags" ] ||
@@ -124,7 +136,7 @@ for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 
             "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
             "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
             "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
-            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" \
+            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra" \
             "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
     status=0
     "$probe" $args >/dev/null 2>&1 || status=$?

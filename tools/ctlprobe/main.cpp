@@ -7,6 +7,7 @@
 //   ctlprobe slider MIN MAX TRACK pos P|offset O
 //   ctlprobe progress MIN MAX VALUE WIDTH
 //   ctlprobe fade DURATION STEP
+//   ctlprobe dialog
 //   ctlprobe list ROWS ROWH HEIGHT
 //   ctlprobe menu ITEMS ITEMH
 //
@@ -27,6 +28,12 @@
 // progress: the filled width of a bar of the width.
 // fade: a screen fade of the duration (seconds) fades out, updated by the
 // step until it stops; prints "steps N events E amount A".
+// dialog: a layer written by the place writer and read by the engine's
+// loader becomes a dialog of the tool's own class with a static, an edit, a
+// default button and a button cloned three times; it prints
+// "created <class> id=<id>" per control in creation order and the focus,
+// then sends Enter, Tab, Tab and Shift+Tab through the manager, each key
+// event in a frame of its own, and prints the commands and the focus.
 // list: the scroll range of a list of ROWS rows ROWH pixels high in a client
 // HEIGHT pixels high, "MIN MAX", or "hidden" when every row fits.
 // menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
@@ -34,17 +41,31 @@
 // the box height.
 // Numbers are decimal or 0x hex.
 #include "engine/controls/Clipboard.h"
+#include "engine/controls/Button.h"
+#include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DefaultStyleAttribute.h"
+#include "engine/controls/Dialog.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/Edit.h"
 #include "engine/controls/ProgressBar.h"
 #include "engine/controls/Slider.h"
+#include "engine/controls/Static.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/input/CallbackDrivers.h"
+#include "engine/input/InputState.h"
+#include "engine/reflection/Reflector.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Menu.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/resources/PlaceFile.h"
+#include "engine/scene/Scene.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlainFactory.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cerrno>
@@ -68,6 +89,7 @@ int Usage()
                "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
                "       ctlprobe progress MIN MAX VALUE WIDTH\n"
                "       ctlprobe fade DURATION STEP\n"
+               "       ctlprobe dialog\n"
                "       ctlprobe list ROWS ROWH HEIGHT\n"
                "       ctlprobe menu ITEMS ITEMH\n",
                stderr);
@@ -302,6 +324,146 @@ bool ParsePositive(const char* text, double& value)
     return errno == 0 && end != text && *end == '\0' && value > 0 && value < 1e9;
 }
 
+class CProbeDialog : public CDialog
+{
+public:
+    bool OnCommand(int32_t id, int32_t) override
+    {
+        std::printf("command id=%d\n", int(id));
+        return true;
+    }
+};
+
+const bool s_probeDialogRegistered = [] {
+    Engine::Reflection::Reflect<CProbeDialog>("Probe::CProbeDialog").WithRefPtr().Base<CDialog>().Ctor<>();
+    return true;
+}();
+
+struct SProbeObject
+{
+    const char* className;
+    int32_t id;
+    float x, y, w, h;
+    const char* flag; // a bool property set true, or null
+    int32_t clones; // 0: no "clone" property
+};
+
+// The layer "dlg" of a place document, written and read back.
+Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> WriteProbeLayer()
+{
+    using namespace Engine;
+    static const SProbeObject kObjects[] = {
+        {"Probe::CProbeDialog", 0, 100, 100, 300, 200, "visible", 0},
+        {"class Engine::Controls::CStatic", 1, 110, 110, 100, 20, nullptr, 0},
+        {"Engine::Controls::CEdit", 2, 110, 140, 200, 20, nullptr, 0},
+        {"Engine::Controls::CButton", 3, 110, 250, 80, 30, "default", 0},
+        {"Engine::Controls::CButton", 100, 200, 250, 80, 30, nullptr, 3},
+    };
+    PlaceSDK::CPlainPlaceDocument d;
+    ref_ptr<Scene::CScene> scene(new Scene::CScene);
+    PlaceSDK::CCustomDocProperty& declared = d.doc.m_descriptions;
+    declared.AddDeclaration("class", PlaceSDK::GetPropertyType<CString>());
+    declared.AddDeclaration("id", PlaceSDK::GetPropertyType<int32_t>());
+    declared.AddDeclaration("visible", PlaceSDK::GetPropertyType<bool>());
+    declared.AddDeclaration("default", PlaceSDK::GetPropertyType<bool>());
+    declared.AddDeclaration("clone", PlaceSDK::GetPropertyType<int32_t>());
+    PlaceSDK::CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
+    layer->m_name = "dlg";
+    d.factory.AddLayer(&d.doc, layer);
+    for (const SProbeObject& o : kObjects) {
+        PlaceSDK::CPlaceSpriteObject* object = d.factory.CreateSpriteObject(&d.doc);
+        object->m_pRect->position = Geometry::CVector3(o.x, o.y, 0);
+        object->m_pRect->size = Geometry::CVector3(o.w, o.h, 0);
+        object->m_pRect->anchor = Geometry::CVector3(0, 0, 0);
+        object->m_values.Ensure<CString>("class")->Set(o.className);
+        object->m_values.Ensure<int32_t>("id")->Set(o.id);
+        if (o.flag)
+            object->m_values.Ensure<bool>(o.flag)->Set(true);
+        if (o.clones)
+            object->m_values.Ensure<int32_t>("clone")->Set(o.clones);
+        d.factory.AddToLayer(layer, object);
+    }
+    CMemoryFile file;
+    {
+        CArchive out(file, true);
+        PlaceSDK::WritePlaceFile(out, d.doc, *scene);
+    }
+    CMemoryFile stored(file.GetBuffer(), int32_t(file.GetSize()));
+    ref_ptr<Graphics::PlaceFile::CPlaceFile> place(new Graphics::PlaceFile::CPlaceFile(nullptr, "probe.place"));
+    CArchive in(stored, false);
+    place->Load(in, true);
+    return place;
+}
+
+const char* ClassName(CBaseControl* control)
+{
+    if (dynamic_cast<CProbeDialog*>(control))
+        return "Probe::CProbeDialog";
+    if (dynamic_cast<CStatic*>(control))
+        return "Engine::Controls::CStatic";
+    if (dynamic_cast<CEdit*>(control))
+        return "Engine::Controls::CEdit";
+    if (dynamic_cast<CButton*>(control))
+        return "Engine::Controls::CButton";
+    return "?";
+}
+
+int Dialog()
+{
+    namespace Callback = Engine::Input::Drivers::Callback;
+    Engine::Input::CInputState input;
+    input.GetKeyboard().SetDriver(std::make_unique<Callback::CKeyboard>());
+    input.GetMouse().SetDriver(std::make_unique<Callback::CMouse>(&input.GetMouse()));
+    auto& keyboard = static_cast<Callback::CKeyboard&>(*input.GetKeyboard().GetDriver());
+    CControlsManager manager(nullptr);
+    manager.SetInputSource(&input);
+    manager.Init(nullptr);
+    const auto frame = [&] {
+        input.Update();
+        manager.ProcessInput();
+        manager.DispatchPostedMessages();
+    };
+    frame(); // the first frame only takes the snapshot
+
+    const Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> place = WriteProbeLayer();
+    CControlsBuilder builder(&manager);
+    const Engine::ref_ptr<CBaseControl> dialog = builder.CreateControlsFromLayer(place->GetLayer("dlg"), nullptr);
+    if (!dialog)
+        throw Engine::CException("the layer made no dialog");
+    std::printf("created %s id=%d\n", ClassName(dialog.get_raw()), int(dialog->GetID()));
+    for (int i = 0; i < dialog->GetChildCount(); ++i)
+        std::printf("created %s id=%d\n", ClassName(dialog->GetChild(i).get_raw()), int(dialog->GetChild(i)->GetID()));
+    const auto printFocus = [&] {
+        CBaseControl* focus = manager.GetFocus();
+        if (focus)
+            std::printf("focus id=%d\n", int(focus->GetID()));
+        else
+            std::printf("focus -\n");
+    };
+    printFocus();
+
+    constexpr int32_t kEnter = 28, kTab = 15, kShift = 0x2A;
+    const auto press = [&](int32_t key) {
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, key, 0});
+        frame();
+        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, key, 0});
+        frame();
+    };
+    press(kEnter);
+    press(kTab);
+    printFocus();
+    press(kTab);
+    printFocus();
+    keyboard.OnKeyDown(kShift);
+    frame();
+    press(kTab);
+    keyboard.OnKeyUp(kShift);
+    frame();
+    printFocus();
+    dialog->Close();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // Rows of a fixed height, so the layout needs no font.
 class CProbeListItems : public CList::CListItemFactory
 {
@@ -433,6 +595,11 @@ int main(int argc, char** argv)
         if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
             return Usage();
         return Tools::RunGuarded("ctlprobe", [&] { return Fade(duration, step); });
+    }
+    if (std::strcmp(command, "dialog") == 0) {
+        if (argc != 2)
+            return Usage();
+        return Tools::RunGuarded("ctlprobe", Dialog);
     }
     if (std::strcmp(command, "list") == 0) {
         int32_t numbers[3];

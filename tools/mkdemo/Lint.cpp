@@ -4,12 +4,16 @@
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/MemoryFile.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/XMLElement.h"
 #include "engine/core/XMLFile.h"
 #include "engine/resources/SprFile.h"
 #include "engine/sound/SampleDecoder.h"
+#include "game/autoplay/LevelPack.h"
 #include "game/board/GameSettings.h"
+#include "sdk/map/MapDoc.h"
+#include "sdk/spr/SprSpriteLib.h"
 #include "sdk/anim/SprAnimFrame.h"
 #include "sdk/anim/SprAnimation.h"
 #include "sdk/anim/SprFrame.h"
@@ -55,6 +59,11 @@ public:
         return relics;
     }
 
+    bool BoardSize(int level, int sub, int& width, int& height) override
+    {
+        return ReadMap(level, sub, width, height, nullptr);
+    }
+
 private:
     bool Exists(const std::string& name);
     // The sprite file, loaded once (null, with a problem, when it is not
@@ -69,6 +78,12 @@ private:
     void CheckSprites();
     // The level list's figures and music; no two figure kinds alike.
     void CheckFigures();
+    // A board built for every sub-level through the board's own loading;
+    // every sprite a map names is in its sprite file.
+    void CheckBoards();
+    // The map's board size in pixels and the sprites its cells name (file
+    // and sprite); false when it cannot be read.
+    bool ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites);
     // Frame 0 of the sprite as straight pixels (alpha in the top byte).
     bool FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
                      std::vector<uint32_t>& pixels);
@@ -139,6 +154,74 @@ int CLint::Frames(const std::string& file, const std::string& sprite, int atLeas
         }
     Problem(file + ": sprite \"" + sprite + "\" is missing");
     return -1;
+}
+
+bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites)
+{
+    std::vector<uint8_t> bytes;
+    if (!Read(Game::CLevelPack::MapName(level, sub), bytes))
+        return false;
+    bool found = false;
+    try {
+        MapSDK::CMapFactory factory;
+        MapSDK::CMapDoc map(&factory);
+        SprSDK::CSprSpriteLib library(&map);
+        Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+        Engine::CArchive ar(file, false);
+        map.Serialize(ar);
+        for (const MapSDK::CMapLayer* layer : map.m_layers) {
+            if (layer->m_name.c_str() && std::string(layer->m_name.c_str()) == "background" && !found) {
+                width = layer->GetWidth() * layer->GetCellSize().x;
+                height = layer->GetHeight() * layer->GetCellSize().y;
+                found = true;
+            }
+            if (sprites)
+                for (const MapSDK::SMapCell& cell : layer->m_cells)
+                    if (cell.sprite && cell.sprite->m_file)
+                        sprites->insert({cell.sprite->m_file->m_path.c_str() ? cell.sprite->m_file->m_path.c_str() : "",
+                                         cell.sprite->m_name.c_str() ? cell.sprite->m_name.c_str() : ""});
+        }
+    } catch (const Engine::CException&) {
+        // The board check names the map's fault.
+        return false;
+    }
+    return found;
+}
+
+void CLint::CheckBoards()
+{
+    std::unique_ptr<Game::CLevelPack> pack;
+    try {
+        pack = std::make_unique<Game::CLevelPack>();
+    } catch (const Engine::CException& e) {
+        Problem(std::string("the boards cannot be built: ") + e.what());
+        return;
+    }
+    for (int level = 0; level < int(pack->GetLevels().size()); ++level) {
+        for (int sub = 0; sub < pack->GetLevels()[size_t(level)].GetSubLevelCount(); ++sub) {
+            const std::string map = Game::CLevelPack::MapName(level, sub);
+            // A cell naming a sprite its file lacks is an empty cell to the
+            // board: a lock or a path piece would be lost without a word.
+            std::set<std::pair<std::string, std::string>> sprites;
+            int width = 0, height = 0;
+            if (ReadMap(level, sub, width, height, &sprites))
+                for (const auto& [file, sprite] : sprites)
+                    Frames(file, sprite);
+            try {
+                Game::BuildSubLevel(*pack, level, sub);
+                // "bonus_area" is a layer of its own: the items layer
+                // would take it for nothing.
+                std::unique_ptr<Game::IFieldMap> layers = pack->LoadMap(level, sub);
+                if (const Game::IFieldMapLayer* items = layers->FindLayer("items"))
+                    for (int row = 0; row < items->GetHeight(); ++row)
+                        for (int col = 0; col < items->GetWidth(); ++col)
+                            if (items->IsCellNamed(col, row, "bonus_area"))
+                                Problem(map + ": \"bonus_area\" belongs in a layer of its own, not in \"items\"");
+            } catch (const Engine::CException& e) {
+                Problem(map + ": " + e.what());
+            }
+        }
+    }
 }
 
 void CLint::CheckLocale()
@@ -445,8 +528,10 @@ SLintReport CLint::Run()
         CheckSounds();
         CheckSprites();
         CheckPlaces(*this, m_options.screensOnly);
-        if (!m_options.screensOnly)
+        if (!m_options.screensOnly) {
             CheckFigures();
+            CheckBoards();
+        }
     } catch (const std::exception& e) {
         Problem(std::string("unexpected failure: ") + e.what());
     }

@@ -42,10 +42,17 @@ public:
     virtual int LevelCount() = 0;
     virtual int SubLevelCount(int level) = 0;
     virtual int RelicCount(int level) = 0;
+    // The board of a sub-level in pixels: its map's "background" layer;
+    // false when the map cannot be read.
+    virtual bool BoardSize(int level, int sub, int& width, int& height) = 0;
 
 protected:
     ~ILintContext() = default;
 };
+
+// The game's dialog and control classes a place document may name, in
+// the order the game registers them.
+const std::vector<std::string>& GameControlClasses();
 
 // Every place document of the screens (or of all the game): layers,
 // objects, pictures, dialog classes and ids, control styles, effects.

@@ -20,6 +20,38 @@
 
 namespace Demo {
 
+const std::vector<std::string>& GameControlClasses()
+{
+    static const std::vector<std::string> classes = {"CPuzzleDlg",
+                                                     "CPuzzleMessageDlg",
+                                                     "CMainMenuDlg",
+                                                     "CPuzzleStatic",
+                                                     "CGameStatDlg",
+                                                     "CContinueMenuDlg",
+                                                     "CRulesDlg",
+                                                     "COptionsDlg",
+                                                     "CEditNameDlg",
+                                                     "CPlayersDlg",
+                                                     "CGameMenuDlg",
+                                                     "CGameMatchHintDlg",
+                                                     "CGameHintDlg",
+                                                     "CGameLockRemovedHintDlg",
+                                                     "CHistoryPagerDlg",
+                                                     "CWheelDlg",
+                                                     "CPuzzleMessageLettersDlg",
+                                                     "CGameWinDlg",
+                                                     "CGameReadyDlg",
+                                                     "CGameGoDlg",
+                                                     "CGameLoseDlg",
+                                                     "CGameTopMenuDlg",
+                                                     "CPuzzleEdit",
+                                                     "CPlayersList",
+                                                     "CPuzzleButton",
+                                                     "CPuzzleVolumeSlider",
+                                                     "CPuzzleScroll"};
+    return classes;
+}
+
 namespace {
 
 using namespace PlaceSDK;
@@ -28,17 +60,14 @@ using namespace PlaceSDK;
 // registered classes and the engine's controls.
 const std::set<std::string>& ControlClasses()
 {
-    static const std::set<std::string> classes = {
-        "CPuzzleDlg", "CPuzzleMessageDlg", "CMainMenuDlg", "CPuzzleStatic", "CGameStatDlg", "CContinueMenuDlg",
-        "CRulesDlg", "COptionsDlg", "CEditNameDlg", "CPlayersDlg", "CGameMenuDlg", "CGameMatchHintDlg", "CGameHintDlg",
-        "CGameLockRemovedHintDlg", "CHistoryPagerDlg", "CWheelDlg", "CPuzzleMessageLettersDlg", "CGameWinDlg",
-        "CGameReadyDlg", "CGameGoDlg", "CGameLoseDlg", "CGameTopMenuDlg", "CPuzzleEdit", "CPlayersList",
-        "CPuzzleButton", "CPuzzleVolumeSlider", "CPuzzleScroll",
-        // The engine's own controls.
-        "Engine::Controls::CButton", "Engine::Controls::CComboBox", "Engine::Controls::CDialog",
-        "Engine::Controls::CEdit", "Engine::Controls::CList", "Engine::Controls::CMenu",
-        "Engine::Controls::CProgressBar", "Engine::Controls::CScreenFadeControl", "Engine::Controls::CSlider",
-        "Engine::Controls::CStatic"};
+    static const std::set<std::string> classes = [] {
+        std::set<std::string> names(GameControlClasses().begin(), GameControlClasses().end());
+        names.insert({"Engine::Controls::CButton", "Engine::Controls::CComboBox", "Engine::Controls::CDialog",
+                      "Engine::Controls::CEdit", "Engine::Controls::CList", "Engine::Controls::CMenu",
+                      "Engine::Controls::CProgressBar", "Engine::Controls::CScreenFadeControl",
+                      "Engine::Controls::CSlider", "Engine::Controls::CStatic"});
+        return names;
+    }();
     return classes;
 }
 
@@ -209,6 +238,8 @@ public:
     void Check(const SPlaceRule& rule);
     // Clouds drift by their "velocity", which must be above 0.
     void CheckClouds();
+    // The board, width x height pixels, fits the box "field_area".
+    void CheckBoardFits(int width, int height);
 
 private:
     void Problem(const std::string& text) { m_lint.Problem(m_path + ": " + text); }
@@ -411,6 +442,23 @@ void CPlaceLint::CheckClouds()
     }
 }
 
+void CPlaceLint::CheckBoardFits(int width, int height)
+{
+    CPlaceLayer* layer = Layer("field");
+    if (!layer)
+        return;
+    for (CPlaceObject* object : layer->m_objects) {
+        if (!object->m_name.c_str() || std::string(object->m_name.c_str()) != "field_area" || !object->GetRect())
+            continue;
+        const Engine::Geometry::CVector3 size = object->GetRect()->GetScaledSize();
+        if (float(width) > size.x + 0.5f || float(height) > size.y + 0.5f)
+            Problem("the board of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels does not fit \"field_area\" (" + std::to_string(int(size.x)) + " x " +
+                    std::to_string(int(size.y)) + ")");
+        return;
+    }
+}
+
 void CPlaceLint::Check(const SPlaceRule& rule)
 {
     for (const SObjectRule& object : rule.objects)
@@ -446,8 +494,12 @@ void CheckLevel(ILintContext& lint, int level)
     place.CheckClouds();
     for (int s = 0; s < lint.SubLevelCount(level); ++s) {
         CPlaceLint sub(lint, "place/level" + n + "-" + std::to_string(s + 1) + ".place");
-        if (sub.Load())
-            sub.Check({"", {{"field", "field", true, 1}, {"field", "field_area", false, 0}}, {}, {}});
+        if (!sub.Load())
+            continue;
+        sub.Check({"", {{"field", "field", true, 1}, {"field", "field_area", false, 0}}, {}, {}});
+        int width = 0, height = 0;
+        if (lint.BoardSize(level, s, width, height))
+            sub.CheckBoardFits(width, height);
     }
 }
 

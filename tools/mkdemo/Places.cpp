@@ -4,6 +4,7 @@
 #include "tools/mkdemo/Places.h"
 
 #include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Layout.h"
 
 #include <cmath>
@@ -248,9 +249,14 @@ std::vector<SPlaceSpec> Levels()
         spec.layers.push_back(tiles);
         spec.layers.push_back({"relic_done", {Sprite("relic_done", spr, "relic_done" + n, kRelicDone)}});
         specs.push_back(spec);
-        for (int sub = 0; sub < 2; ++sub)
+        const std::vector<SSubLevelSpec>& subs = LevelSpecs()[size_t(level)];
+        for (size_t sub = 0; sub < subs.size(); ++sub) {
+            // The board sits centred in the field; its area is the map's size.
+            int x, y, w, h;
+            BoardRect(subs[sub], x, y, w, h);
             specs.push_back({"place/level" + n + "-" + std::to_string(sub + 1) + ".place",
-                             {{"field", {Sprite("field", spr, "field", kField), Box("field_area", kField)}}}});
+                             {{"field", {Sprite("field", spr, "field", kField), Box("field_area", x, y, w, h)}}}});
+        }
     }
     return specs;
 }

@@ -1,6 +1,7 @@
 // The text files: the game settings, the level list and the locale with
 // every string and font the screens ask for.
 #include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Texts.h"
 
 #include <sstream>
@@ -98,8 +99,8 @@ std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptio
         {"HISTORY-MAP", "The map of the valley. Follow the route to the next relic and press Play."},
         {"WHEEL_LEVEL_NUMBER", "Level %d"},
         {"FINAL_TEXT",
-         "The wheel turns again! The seven relics are home and the temple wakes from its long "
-         "sleep. Thank you for playing Tamberwickson!"},
+         "The wheel turns again!\nThe seven relics are home and the temple\nwakes from its long sleep.\n"
+         "Thank you for playing Tamberwickson!"},
     };
     const std::vector<std::vector<int>> pages = StoryPages();
     for (int level = 0; level < kLevelCount; ++level)
@@ -195,7 +196,6 @@ void BuildXml(CContent& content)
     if (!content.Omitted("xml/game.xml"))
         content.AddText("xml/game.xml", game.str());
 
-    // Seven levels; part two of the content fills in the boards.
     static const char* const kFigures[7] = {"ruby", "aquamarine", "topaz", "emerald", "sapphire", "amethyst", "pearl"};
     const std::vector<std::vector<int>> pages = StoryPages();
     std::ostringstream levels;
@@ -205,12 +205,11 @@ void BuildXml(CContent& content)
         for (int page : pages[size_t(level)])
             levels << "      <page>" << page << "</page>\n";
         levels << "    </history>\n";
-        for (int sub = 0; sub < 2; ++sub) {
-            const int kinds = std::min(7, 4 + level / 2 + sub);
-            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << 2 << "\" time=\""
-                   << 180 + 30 * level << ".0\" need_clear=\"0\" bonus0_prob=\"0.97\""
-                   << " bonus0_max_count=\"3\"";
-            for (int f = 0; f < kinds; ++f)
+        for (const SSubLevelSpec& sub : LevelSpecs()[size_t(level)]) {
+            levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << sub.relicCount
+                   << "\" time=\"" << sub.time << ".0\" need_clear=\"" << (sub.needClear ? 1 : 0)
+                   << "\" bonus0_prob=\"0.97\" bonus0_max_count=\"3\"";
+            for (int f = 0; f < sub.kinds; ++f)
                 levels << " fig" << f + 1 << "=\"" << kFigures[(f + level) % 7] << "\"";
             levels << "/>\n";
         }

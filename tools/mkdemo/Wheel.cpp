@@ -207,20 +207,22 @@ void PaintWheel(CCanvas& canvas)
 
 void PaintFinal(CCanvas& canvas)
 {
+    // The final text is drawn by the game centred on the screen: the title
+    // and the amulet stay above it and a soft dark band keeps it readable.
     cairo_t* cr = canvas.cr();
     cairo_rectangle(cr, 0, 0, kScreenW, kScreenH);
     canvas.FillVertical(Hex(0x3A8AB0), Hex(0xFFD9A0), 0, 420);
-    Draw::Glow(canvas, 400, 330, 360, Hex(0xFFF0C0, 0.8));
+    Draw::Glow(canvas, 400, 170, 360, Hex(0xFFF0C0, 0.8));
     for (int i = 0; i < 24; ++i) {
         const double a = i * kPi / 12;
-        cairo_move_to(cr, 400, 330);
-        cairo_line_to(cr, 400 + std::cos(a - 0.05) * 900, 330 + std::sin(a - 0.05) * 900);
-        cairo_line_to(cr, 400 + std::cos(a + 0.05) * 900, 330 + std::sin(a + 0.05) * 900);
+        cairo_move_to(cr, 400, 170);
+        cairo_line_to(cr, 400 + std::cos(a - 0.05) * 900, 170 + std::sin(a - 0.05) * 900);
+        cairo_line_to(cr, 400 + std::cos(a + 0.05) * 900, 170 + std::sin(a + 0.05) * 900);
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, 1, 0.95, 0.8, 0.12);
         cairo_fill(cr);
     }
-    Motifs::Amulet(canvas, 400, 300, 90, 7);
+    Motifs::Amulet(canvas, 400, 172, 58, 7);
     cairo_rectangle(cr, 0, 440, kScreenW, 160);
     canvas.FillVertical(Hex(0x2E6A3A), Hex(0x0E2A14), 440, 600);
     CRandom random(901);
@@ -230,7 +232,16 @@ void PaintFinal(CCanvas& canvas)
         canvas.SetColor(Mix(Palette::kLeaf, Hex(0x062010), random.Range(0.0, 0.6)));
         cairo_fill(cr);
     }
-    Draw::Title(canvas, "The End", 400, 110, 64);
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 236, 0, 364);
+    cairo_pattern_add_color_stop_rgba(band, 0.0, 0.08, 0.12, 0.2, 0.0);
+    cairo_pattern_add_color_stop_rgba(band, 0.2, 0.08, 0.12, 0.2, 0.55);
+    cairo_pattern_add_color_stop_rgba(band, 0.8, 0.08, 0.12, 0.2, 0.55);
+    cairo_pattern_add_color_stop_rgba(band, 1.0, 0.08, 0.12, 0.2, 0.0);
+    cairo_rectangle(cr, 0, 236, kScreenW, 128);
+    cairo_set_source(cr, band);
+    cairo_fill(cr);
+    cairo_pattern_destroy(band);
+    Draw::Title(canvas, "The End", 400, 82, 58);
     canvas.Vignette(0.3);
 }
 

@@ -9,6 +9,7 @@
 // and exits 0, or prints each problem and exits 1.
 #include "tools/common/ToolSupport.h"
 #include "tools/mkdemo/Build.h"
+#include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Lint.h"
 
 #include <chrono>
@@ -72,9 +73,9 @@ int Build(int argc, char** argv)
     Demo::CContent content(options);
     // The parts are independent: each runs on a thread of its own.
     std::vector<std::function<void(Demo::CContent&)>> parts = {
-        Demo::BuildMusic,   Demo::BuildSounds,      Demo::BuildCommon,  Demo::BuildMainMenu,
-        Demo::BuildHistory, Demo::BuildWheel,       Demo::BuildFigures, Demo::BuildEffects,
-        Demo::BuildXml,     Demo::BuildBoardSounds, Demo::BuildGame,    Demo::BuildLevels,
+        Demo::BuildMusic, Demo::BuildSounds,  Demo::BuildCommon,    Demo::BuildMainMenu, Demo::BuildHistory,
+        Demo::BuildWheel, Demo::BuildFigures, Demo::BuildEffects,   Demo::BuildXml,      Demo::BuildBoardSounds,
+        Demo::BuildGame,  Demo::BuildLevels,  Demo::BuildLevelMaps,
     };
     for (int level = 0; level < Demo::kLevelCount; ++level)
         parts.push_back([level](Demo::CContent& c) { Demo::BuildLevelMusic(c, level); });

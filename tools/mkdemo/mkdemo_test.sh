@@ -25,6 +25,22 @@ grep -qx 'ogg/music/menu.ogg 40.0 s' verbose.txt || fail "menu music length line
 grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length line"
 "$tool" lint a/Tamberwickson.pak > all.txt 2> err.txt || { cat err.txt; fail "lint of the whole demo pack"; }
 grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
+[ "$(sed -n 's/.*sub-levels=\([0-9]*\)$/\1/p' all.txt)" -ge 14 ] || fail "fewer than 14 sub-levels"
+
+# Level content left out: the whole lint names each missing piece.
+"$tool" build --out c --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
+  --omit way_key_points --omit map/levels/level3-2.map > /dev/null
+set +e
+"$tool" lint c/Tamberwickson.pak > out.txt 2> err.txt
+status=$?
+set -e
+[ $status = 1 ] || fail "lint of a pack without level content gave status $status"
+grep -q 'place/level1.place: layer "relic_done" is missing' err.txt || fail "missing relic_done not named"
+grep -q 'spr/game.spr: sprite "tip_top" is missing' err.txt || fail "missing tip_top not named"
+grep -q '"no_moves_dlg_letters" is missing' err.txt || fail "missing no_moves_dlg_letters not named"
+grep -q 'spr/tiles.spr: sprite "lock1" is missing' err.txt || fail "a map's missing tile not named"
+grep -q "level4-1.map: Can't find layer 'way_key_points'" err.txt || fail "a map's missing layer not named"
+grep -q 'level3-2.map.*Unable to open' err.txt || fail "a missing map not named"
 
 # The splash pictures: full screen, painted (many colours), not alike.
 s0=a/png/splash/splash0-0.png

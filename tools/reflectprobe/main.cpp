@@ -6,7 +6,9 @@
 // twice appears twice): its full name, a tab, then its capabilities, each
 // either its word or "-": comparator, calculator, formatter, parser, and the
 // number of constructors. Only the registrations of the libraries the tool
-// links are shown: the reflection module's core types.
+// links are shown: the reflection module's core types first, then those of
+// the engine modules the game's UI module builds on, then the game's dialog
+// and control classes.
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "tools/common/ToolSupport.h"

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,35 @@ TEST_F(ControlsWidgetsSlider, HeldArrowButtonsStepAtOnceAfterTheDelayThenEveryIn
 
     vertical->MoveWindow(CRect(400, 100, 420, 148));
     EXPECT_EQ(vertical->GetButton(1)->GetWindowRect(), CRect(2, 32, 18, 48));
+}
+
+TEST_F(ControlsWidgetsSlider, TheTrackLiesBetweenTheArrowsAndTheThumbAtItsOffset)
+{
+    slider->SetPos(50);
+    manager.Draw(nullptr, nullptr);
+    std::vector<const SRecordedSprite*> track;
+    float thumbLeft = 1e9f, thumbRight = -1e9f;
+    for (const SRecordedSprite& s : drawing->sprites) {
+        if (s.offsetX != 100 || s.offsetY != 100)
+            continue; // the dialog's own drawing
+        if (s.colors[0] == 0xffe3e8e9) {
+            track.push_back(&s);
+        } else {
+            thumbLeft = std::min(thumbLeft, s.x);
+            thumbRight = std::max(thumbRight, s.x + s.scaleX);
+        }
+    }
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_EQ(track[0]->x, 16);
+    EXPECT_EQ(track[0]->scaleX, 248 - 32);
+    EXPECT_EQ(track[0]->scaleY, 16);
+    EXPECT_EQ(thumbLeft, 16 + 50);
+    EXPECT_EQ(thumbRight, 16 + 50 + 16);
+
+    drawing->sprites.clear();
+    slider->Hide(); // drawn directly, as an owner may: still nothing
+    slider->Draw(*drawing);
+    EXPECT_TRUE(drawing->sprites.empty());
 }
 
 // --- progress bar and screen fade -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ControlsFixture.h"
 
 #include "engine/controls/List.h"
+#include "engine/controls/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,27 @@ TEST_F(ControlsWidgetsList, ACellSpanningColumnsCoversTheirWidths)
     list->RecalcLayout();
     EXPECT_EQ(list->GetItem(0)->GetRect(), CRect(0, 0, 70, 20));
     EXPECT_EQ(list->GetItem(0)->GetFirstSubItem()->GetRect(), CRect(70, 0, 120, 20));
+}
+
+TEST_F(ControlsWidgetsList, TheScrollBarScrollsQuietlyAndFollowsAShrinkingRange)
+{
+    auto list = MakeList(10, 20, 100); // at (100, 50), 200 x 100
+    ASSERT_NE(list->GetScrollBar(), nullptr);
+    EXPECT_EQ(list->GetScrollBar()->GetWindowRect(), CRect(184, 0, 200, 100));
+    // The lower arrow button of the scroll bar.
+    Click(100 + 190, 50 + 95);
+    EXPECT_EQ(list->GetScrollPos(), 1);
+    EXPECT_EQ(list->GetFirstVisibleItem(), 1);
+    EXPECT_TRUE(parent->notes.empty());
+
+    list->ScrollToItem(9);
+    EXPECT_EQ(list->GetScrollPos(), 6);
+    for (int i = 0; i < 7; ++i)
+        list->DeleteItem(0);
+    list->RecalcLayout();
+    EXPECT_FALSE(list->IsScrollBarShown());
+    EXPECT_EQ(list->GetScrollPos(), 0);
+    EXPECT_EQ(list->GetFirstVisibleItem(), 0);
 }
 
 // --- the tree ------------------------------------------------------------------------------------

@@ -269,3 +269,35 @@ TEST(XMLFile, LoadsFromStreamPositionAndRefusesShortStreams)
     EXPECT_TRUE(xml.Load(empty));
     EXPECT_EQ(xml.GetRoot(), nullptr);
 }
+
+TEST(XMLFile, TextAndValuesStayWithTheirElementsWhateverTheirLengthAndNumber)
+{
+    // Text split by children at several depths, an element after a sibling
+    // with text, values long and short, and more distinct values than are
+    // ever shared.
+    std::string doc = "<r v='same'>a<x v='same'>b</x>c<y>d<z>e</z>f</y>g<x/><x>h&amp;i</x>";
+    const std::string longValue(300, 'L');
+    doc += "<w v='" + longValue + "'/>";
+    for (int i = 0; i < 5000; ++i)
+        doc += "<n v='" + std::to_string(i) + "'>" + std::to_string(i % 7) + "</n>";
+    doc += "</r>";
+    CXMLFile xml;
+    Load(xml, doc);
+    const CXMLElement* root = xml.GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetText().c_str(), "acg");
+    EXPECT_STREQ(root->GetChild(0)->GetText().c_str(), "b");
+    EXPECT_STREQ(root->GetChild(1)->GetText().c_str(), "df");
+    EXPECT_STREQ(root->GetChild(1)->GetChild(0)->GetText().c_str(), "e");
+    EXPECT_TRUE(root->GetChild(2)->GetText().IsEmpty());
+    EXPECT_STREQ(root->GetChild(3)->GetText().c_str(), "h&i");
+    EXPECT_STREQ(root->GetAttrValue("v").c_str(), "same");
+    EXPECT_STREQ(root->GetChild(0)->GetAttrValue("v").c_str(), "same");
+    EXPECT_EQ(std::string(root->GetChild(4)->GetAttrValue("v").c_str()), longValue);
+    ASSERT_EQ(root->GetChildCount(), 5 + 5000);
+    for (int i = 0; i < 5000; ++i) {
+        const CXMLElement* n = root->GetChild(5 + i);
+        ASSERT_EQ(n->GetIntAttr("v"), i);
+        ASSERT_EQ(std::string(n->GetText().c_str()), std::to_string(i % 7));
+    }
+}

@@ -1,9 +1,10 @@
 // The smallest data pack the game starts on, written by the engine's own
 // writers: settings, an empty level list, a locale, the common sprites with
-// the cursor, two splash pictures (gradients, so that a wrong or shifted
-// picture shows) and the eight interface sounds. The main menu that follows
-// the splash takes its documents, pictures, music, effects, texts and
-// settings from the demo pack the build makes, when the test knows it.
+// the cursor and the loading screen's pictures, the loading document, two
+// splash pictures (gradients, so that a wrong or shifted picture shows) and
+// the eight interface sounds. The main menu that follows the splash takes its
+// documents, pictures, music, effects, texts and settings from the demo pack
+// the build makes, when the test knows it.
 #pragma once
 
 #include "engine/core/File.h"
@@ -16,6 +17,7 @@
 #include "engine/sound/SoundWriters.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
+#include "testsupport/PlaceWriting.h"
 
 #include <cstdint>
 #include <string>
@@ -131,10 +133,20 @@ inline bool WriteGamePack(const std::string& path, const SGamePackOptions& optio
 
     Engine::Graphics::CSprFileWriter common;
     common.AddSprite("cursor", {SolidPicture(16, 16, 0xFFFFFFFFu)});
+    common.AddSprite("loading_bg", {SolidPicture(800, 600, 0x202830FFu)});
+    common.AddSprite("loading_fill", {SolidPicture(400, 14, 0x4AB8E8FFu)});
+    common.AddSprite("spinner", {SolidPicture(32, 32, 0xFFFFFFFFu), SolidPicture(32, 32, 0x808080FFu)});
     const std::vector<uint8_t> commonBytes = common.Store();
     if (commonBytes.empty())
         return false;
     AddBytes(pak, "spr/common.spr", commonBytes);
+    // The waiting sign is hidden in the document: the loading pass draws it
+    // all the same.
+    AddBytes(pak, "place/loading.place",
+             EngineTest::StorePlace({{"bg", {{"bg", "spr/common.spr", "loading_bg", 0, 0, 800, 600}}},
+                                     {"line_bg", {{"bar", "spr/common.spr", "loading_fill", 200, 540, 400, 14}}},
+                                     {"line", {}},
+                                     {"line2", {{"line2", "spr/common.spr", "spinner", 384, 284, 32, 32, true}}}}));
     if (!options.withoutSplash) {
         Engine::Graphics::CSprFileWriter splash;
         splash.AddSprite("splash0", {SplashPicture(0)});

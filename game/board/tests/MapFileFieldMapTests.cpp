@@ -1,15 +1,18 @@
 #include "engine/resources/MapFile.h"
 #include "engine/resources/tests/SprFileFixtures.h"
+#include "game/board/BoardText.h"
 #include "game/board/FieldMap.h"
 #include "sdk/map/MapWriter.h"
 #include "testsupport/BoardFixture.h"
 #include "testsupport/ThrownMessage.h"
 
+#include <fstream>
 #include <map>
 
 using namespace Engine;
 using namespace Engine::Graphics;
 using EngineTest::ThrownMessage;
+using Game::CGameField;
 
 namespace {
 
@@ -99,6 +102,70 @@ TEST_F(MapFileFieldMapTest, AMapWithoutLocksNamesItsFile)
     Game::CMapFileFieldMap map(Save(false));
     EXPECT_EQ(ThrownMessage([&] { play.field->LoadFromMap(&play.level, &play.subLevel, 0.0f, 0.0f, &map); }),
               "Can't find layer 'locks' in map file 'maps/sub.map'");
+}
+
+TEST_F(MapFileFieldMapTest, APlayGridWrittenAsAMapLoadsAsTheGridItself)
+{
+    const Game::CPlayGrid grid = Game::ParsePlayGrid("? # ? ? ?\n"
+                                                     "? A ? ? ?\n"
+                                                     "= ? ? ? ?\n"
+                                                     "? ? ? ? ?\n"
+                                                     "locks\n00000\n02000\n00000\n00010\n"
+                                                     "items\n. . earth . .\n. . . . .\n. . . stone .\n. . . . .\n");
+    {
+        CSprFileWriter spr;
+        for (const char* name : {"cell", "figures_area", "figures2_area", "glass_cube", "earth", "stone"})
+            spr.AddSprite(name, {Testing::SolidImage(8, 8, 0xFFFFFFFF)});
+        for (int frames : {1, 2}) {
+            std::vector<Resources::CBitmapIO::CImage> images(size_t(frames), Testing::SolidImage(8, 8, 0xFFFFFFFF));
+            spr.AddSprite(("lock" + std::to_string(frames)).c_str(), images);
+        }
+        Write("spr/grid.spr", spr);
+    }
+    const std::vector<uint8_t> bytes = Game::StorePlayMap(grid, "spr/grid.spr");
+    {
+        std::ofstream out(Path("maps/grid.map"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Game::CMapFileFieldMap fileMap(graphics.GetMapFileManager()->LoadMapFile("maps/grid.map", false));
+    // Seeding leaves the generator's cursors: both loads start from one
+    // state.
+    CRandom::GetInstance().Seed(5);
+    const CRandom start = CRandom::GetInstance();
+    EngineTest::CPlayFixture fromText(4);
+    CGameField& expected =
+        fromText.Load("? # ? ? ?\n? A ? ? ?\n= ? ? ? ?\n? ? ? ? ?\nlocks\n00000\n02000\n00000\n00010\n"
+                      "items\n. . earth . .\n. . . . .\n. . . stone .\n. . . . .\n",
+                      5);
+    EngineTest::CPlayFixture fromFile(4);
+    fromFile.field = std::make_unique<CGameField>(&fromFile, &fromFile.services, &fromFile.settings, 600.0f, 40.0f);
+    CRandom::GetInstance() = start;
+    fromFile.field->LoadFromMap(&fromFile.level, &fromFile.subLevel, 0.0f, 0.0f, &fileMap);
+    Game::ApplyPlayItems(*fromFile.field, grid);
+    CGameField& loaded = *fromFile.field;
+
+    ASSERT_EQ(loaded.GetColumnCount(), 5);
+    ASSERT_EQ(loaded.GetRowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            const Game::CFieldStaticItem* a = expected.GetOverlay(col, row);
+            const Game::CFieldStaticItem* b = loaded.GetOverlay(col, row);
+            EXPECT_EQ(a->IsHole(), b->IsHole()) << col << "," << row;
+            EXPECT_EQ(a->GetLockCount(), b->GetLockCount()) << col << "," << row;
+            EXPECT_EQ(a->HasStoneBlock(), b->HasStoneBlock()) << col << "," << row;
+            const Game::CFieldItem* x = expected.GetItem(col, row);
+            const Game::CFieldItem* y = loaded.GetItem(col, row);
+            ASSERT_EQ(x == nullptr, y == nullptr) << col << "," << row;
+            if (x) {
+                EXPECT_EQ(x->GetType(), y->GetType()) << col << "," << row;
+                EXPECT_EQ(x->IsLocked(), y->IsLocked()) << col << "," << row;
+                EXPECT_EQ(x->HasEarth(), y->HasEarth()) << col << "," << row;
+            }
+        }
+    }
+    EXPECT_EQ(loaded.GetOverlay(1, 1)->GetLockCount(), 2);
+    EXPECT_TRUE(loaded.GetItem(1, 1)->IsLocked());
+    EXPECT_TRUE(loaded.GetOverlay(3, 2)->HasStoneBlock());
 }
 
 } // namespace

@@ -11,11 +11,15 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/core/XMLFile.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
+#include "engine/resources/SprFile.h"
+#include "engine/resources/SprFileWriter.h"
 #include "engine/scene/Scene.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/GameApplication.h"
@@ -48,6 +52,30 @@ struct SDialogObject
     std::vector<std::pair<std::string, std::string>> strings = {};
     std::vector<std::pair<std::string, int32_t>> ints = {};
     std::vector<std::pair<std::string, bool>> bools = {};
+};
+
+// A font whose glyphs are those of the text, each 10 x 16 pixels.
+struct SFakeFont
+{
+    explicit SFakeFont(const std::u16string& glyphs)
+    {
+        file->textures.push_back(Engine::Graphics::Testing::MakeTexture(64, 64));
+        file->records.push_back(&record);
+        record.name = "font";
+        Engine::CFontDescription description;
+        description.sprite = "font";
+        for (char16_t c : glyphs) {
+            record.frames.push_back({10, 16, {Engine::Graphics::Testing::WholePiece(10, 16, 0)}});
+            Engine::CFontGlyph glyph;
+            glyph.symbol = c;
+            description.glyphs.push_back(glyph);
+        }
+        font = new Engine::Graphics::CFont(nullptr, file.get_raw(), "font", description);
+    }
+
+    Engine::Graphics::Testing::CFakeSpriteRecord record; // outlives the font
+    ref_ptr<Engine::Graphics::Testing::CFakeSpriteFile> file{new Engine::Graphics::Testing::CFakeSpriteFile};
+    ref_ptr<Engine::Graphics::CFont> font;
 };
 
 class CDialogsFixture : public ::testing::Test
@@ -93,6 +121,7 @@ protected:
         m_places.clear();
         Engine::Graphics::DoneSpriteQueue();
         app.SetSounds(nullptr);
+        app.GetLocaleManager().Unload();
         m_sound.ReleaseSampleManager();
         m_sound.SetDriver(nullptr);
     }
@@ -130,18 +159,60 @@ protected:
     // as its screen would show it (a dialog's default style is hidden).
     ref_ptr<CBaseControl> Build(const std::vector<SDialogObject>& objects)
     {
+        const Engine::Graphics::PlaceFile::CPlaceLayer* layer = MakeLayer(objects);
+        Engine::Controls::CControlsBuilder builder(&manager);
+        ref_ptr<CBaseControl> dialog = builder.CreateControlsFromLayer(layer, manager.GetDesktop().get_raw());
+        m_dialogs.push_back(dialog);
+        if (dialog)
+            dialog->Show();
+        return dialog;
+    }
+
+    // A layer of its own document (kept with the fixture), with the
+    // objects' sprites bound: the letters of a message, say.
+    const Engine::Graphics::PlaceFile::CPlaceLayer* MakeLayer(const std::vector<SDialogObject>& objects)
+    {
         ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> place = WritePlace(objects);
         const Engine::Graphics::PlaceFile::CPlaceLayer* layer = place->GetLayer("dlg");
         for (size_t i = 0; i < objects.size(); ++i)
             if (objects[i].frames > 0)
                 AttachSprite(*layer->GetObjectAt(int(i)), objects[i]);
-        Engine::Controls::CControlsBuilder builder(&manager);
-        ref_ptr<CBaseControl> dialog = builder.CreateControlsFromLayer(layer, manager.GetDesktop().get_raw());
         m_places.push_back(place);
-        m_dialogs.push_back(dialog);
-        if (dialog)
-            dialog->Show();
-        return dialog;
+        return layer;
+    }
+
+    // A sprite file made by the engine's writer and read back, with one
+    // single-frame sprite of each size; its pictures are not decoded.
+    static ref_ptr<Engine::Graphics::CSprFile>
+    MakeSprFile(const std::vector<std::pair<std::string, std::pair<int, int>>>& sprites)
+    {
+        Engine::Graphics::CSprFileWriter writer;
+        for (const auto& s : sprites) {
+            Engine::Resources::CBitmapIO::CImage image;
+            image.m_width = s.second.first, image.m_height = s.second.second;
+            image.m_data.assign(size_t(image.m_width) * size_t(image.m_height) * 4, 0xFF);
+            writer.AddSprite(s.first.c_str(), {image});
+        }
+        const std::vector<uint8_t> bytes = writer.Store();
+        Engine::CMemoryFile stored(bytes.data(), int32_t(bytes.size()));
+        ref_ptr<Engine::Graphics::CSprFile> file(new Engine::Graphics::CSprFile(nullptr, "test.spr"));
+        Engine::CArchive in(stored, false);
+        file->Load(in, true);
+        return file;
+    }
+
+    // Loads one locale with the strings and makes it the active one.
+    void UseLocale(const std::string& lang, const std::vector<std::pair<std::string, std::string>>& strings = {})
+    {
+        std::string text = "<root><locale lang=\"" + lang + "\"><strings>";
+        for (const auto& s : strings)
+            text += "<string id=\"" + s.first + "\">" + s.second + "</string>";
+        text += "</strings></locale></root>";
+        Engine::CXMLFile xml;
+        xml.ParseFromMemory(text.data(), text.size());
+        app.GetLocaleManager().Unload();
+        app.GetLocaleManager().LoadFromXML(xml.GetRoot());
+        app.GetLocaleManager().SetActiveLocale(lang.c_str());
     }
 
     // The sprite draws that reached the renderer since the last call.
@@ -166,20 +237,21 @@ private:
         PlaceSDK::CPlainPlaceDocument d;
         ref_ptr<Engine::Scene::CScene> scene(new Engine::Scene::CScene);
         PlaceSDK::CCustomDocProperty& declared = d.doc.m_descriptions;
-        declared.AddDeclaration("class", PlaceSDK::GetPropertyType<Engine::CString>());
-        declared.AddDeclaration("id", PlaceSDK::GetPropertyType<int32_t>());
-        // A property several objects carry is declared once.
+        // Each property is declared once, by the first object that has it.
         std::set<std::string> names;
+        auto declare = [&](const std::string& name, PlaceSDK::IPlaceCustomPropertyType* type) {
+            if (names.insert(name).second)
+                declared.AddDeclaration(name.c_str(), type);
+        };
+        declare("class", PlaceSDK::GetPropertyType<Engine::CString>());
+        declare("id", PlaceSDK::GetPropertyType<int32_t>());
         for (const SDialogObject& o : objects) {
             for (const auto& p : o.strings)
-                if (names.insert(p.first).second)
-                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<Engine::CString>());
+                declare(p.first, PlaceSDK::GetPropertyType<Engine::CString>());
             for (const auto& p : o.ints)
-                if (names.insert(p.first).second)
-                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<int32_t>());
+                declare(p.first, PlaceSDK::GetPropertyType<int32_t>());
             for (const auto& p : o.bools)
-                if (names.insert(p.first).second)
-                    declared.AddDeclaration(p.first.c_str(), PlaceSDK::GetPropertyType<bool>());
+                declare(p.first, PlaceSDK::GetPropertyType<bool>());
         }
         PlaceSDK::CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
         layer->m_name = "dlg";

@@ -9,13 +9,17 @@
 #include "engine/reflection/ReflectionException.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
+#include "game/dialogs/GameClassTable.h"
 #include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/GameWinDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/PuzzleMessageLettersDlg.h"
 #include "game/dialogs/tests/DialogsFixture.h"
 #include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,20 +34,16 @@ using Game::CPuzzleDlg;
 
 namespace {
 
-// The rows written so far, in the table's order.
-const std::vector<std::string> kGameClasses = {"CPuzzleDlg",  "CMainMenuDlg", "CContinueMenuDlg",
-                                               "CRulesDlg",   "COptionsDlg",  "CEditNameDlg",
-                                               "CPlayersDlg", "CPlayersList", "CPuzzleButton"};
-
+// The names the registry holds that the table names, in registration order.
 std::vector<std::string> RegisteredGameClasses()
 {
+    std::set<std::string> table;
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable())
+        table.insert(row.name);
     std::vector<std::string> names;
-    for (CTypeInfo* type : GetTypeRegistry().GetRegisteredTypes()) {
-        const std::string name = type->GetFullName();
-        if (name.rfind("Engine::", 0) != 0 && name.find("::") == std::string::npos && name.rfind("CTest", 0) != 0 &&
-            type->IsDerivedFrom(GetType<Engine::Controls::CBaseControl>()))
-            names.push_back(name);
-    }
+    for (CTypeInfo* type : GetTypeRegistry().GetRegisteredTypes())
+        if (table.count(type->GetFullName()))
+            names.push_back(type->GetFullName());
     return names;
 }
 
@@ -54,8 +54,20 @@ class GameRegistry : public GameTest::CDialogsFixture
 
 TEST(GameClasses, AreRegisteredByBareNameInTheTablesOrder)
 {
-    EXPECT_EQ(RegisteredGameClasses(), kGameClasses);
     auto& registry = GetTypeRegistry();
+    std::vector<std::string> registered;
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable()) {
+        CTypeInfo* type = registry.FindType(row.name);
+        EXPECT_EQ(type != nullptr, row.registered) << row.name;
+        if (!type)
+            continue;
+        registered.push_back(row.name);
+        EXPECT_TRUE(type->GetNamespace().empty()) << row.name;
+        EXPECT_TRUE(type->IsDerivedFrom(GetType<Engine::Controls::CBaseControl>())) << row.name;
+        EXPECT_EQ(type->GetConstructors().size(), 1u) << row.name;
+    }
+    EXPECT_EQ(Game::GetGameClassTable().size(), 27u);
+    EXPECT_EQ(RegisteredGameClasses(), registered);
     EXPECT_EQ(registry.FindType("CPuzzleButton"), GetType<CPuzzleButton>());
     EXPECT_EQ(registry.FindType("Engine::Controls::CPuzzleButton"), nullptr);
     EXPECT_EQ(registry.FindType("CPuzzleList"), nullptr);
@@ -81,7 +93,15 @@ TEST(GameClasses, DefaultStylesComeFromTheClassOrItsNearestBase)
     {
         const char* name;
         uint32_t style;
-    } cases[] = {{"CPuzzleDlg", 0}, {"CPuzzleButton", 0x40000000u}};
+    } cases[] = {{"CPuzzleDlg", 0},
+                 {"CPuzzleMessageDlg", 0},
+                 {"CGameWinDlg", 0},
+                 {"CGameHintDlg", 0},
+                 {"CPuzzleStatic", 0x60000000u},
+                 {"CPuzzleEdit", 0x40000000u},
+                 {"CPuzzleButton", 0x40000000u},
+                 {"CPuzzleVolumeSlider", 0x40000000u},
+                 {"CPuzzleScroll", 0x40000000u}};
     for (const auto& c : cases) {
         CTypeInfo* type = GetTypeRegistry().FindType(c.name);
         ASSERT_TRUE(type) << c.name;
@@ -137,6 +157,41 @@ TEST(GamePointers, ConvertDownByTheObjectsClassAndNeverDropConst)
         EXPECT_EQ(e.GetCode(), 1);
     }
     EXPECT_EQ(CastValue<const CPuzzleDlg*>(CValue(dialog.get_raw())), dialog.get_raw());
+}
+
+TEST(GamePointers, ChainThroughTheReflectedBasesBothWays)
+{
+    // No converter leads from the go message to the engine dialog in one
+    // step: the search chains the reflected bases, keeping the address.
+    Engine::ref_ptr<Game::CGameGoDlg> go(new Game::CGameGoDlg);
+    const CValue up = ConvertValue(GetType<Engine::Controls::CDialog*>(), CValue(go.get_raw()));
+    Engine::Controls::CDialog* asDialog = CastValue<Engine::Controls::CDialog*>(up);
+    EXPECT_EQ(asDialog, go.get_raw());
+    EXPECT_EQ(up.GetPointeeType(), GetType<Game::CGameGoDlg>());
+    const CValue down = ConvertValue(GetType<Game::CGameGoDlg*>(), CValue(asDialog));
+    EXPECT_EQ(CastValue<Game::CGameGoDlg*>(down), go.get_raw());
+    // Down to a class the object is not: null, not a failure.
+    EXPECT_EQ(CastValue<Game::CGameWinDlg*>(CValue(asDialog)), nullptr);
+    // Null pointers stay null, and non-empty, both ways.
+    const CValue nullDown =
+        ConvertValue(GetType<CPuzzleDlg*>(), CValue(static_cast<Engine::Controls::CDialog*>(nullptr)));
+    ASSERT_FALSE(nullDown.IsEmpty());
+    EXPECT_EQ(CastValue<CPuzzleDlg*>(nullDown), nullptr);
+}
+
+TEST(GamePointers, EveryRegisteredClassIsMadeByNameAsAPointerValue)
+{
+    for (const Game::SGameClassRow& row : Game::GetGameClassTable()) {
+        if (!row.registered)
+            continue;
+        CTypeInfo* type = GetTypeRegistry().FindType(row.name);
+        ASSERT_TRUE(type) << row.name;
+        CValue made;
+        type->CreateInstance(made, {});
+        EXPECT_EQ(made.GetPointeeType(), type) << row.name;
+        Engine::ref_ptr<Engine::Controls::CBaseControl> control(CastValue<Engine::Controls::CBaseControl*>(made));
+        EXPECT_TRUE(control) << row.name;
+    }
 }
 
 TEST(GamePointers, ARefPtrBoxAndItsCloneHoldTwoReferences)

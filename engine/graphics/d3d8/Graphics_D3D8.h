@@ -1,0 +1,125 @@
+// The Direct3D 8 back end of the renderer, written against the Direct3D
+// 8-shaped device interface: the device made through Direct3DCreate8, one
+// shared 2048-quad index buffer, the device-loss and reset protocol, a
+// letterboxed present and a device cursor in full screen. The engine's
+// render states map to device states in Graphics_D3D8_states.cpp.
+// Main thread only.
+#pragma once
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/d3d8/D3D8Device.h"
+
+namespace Engine::Graphics {
+
+class CRenderTarget_D3D8;
+
+class CGraphics_D3D8 : public CGraphics
+{
+public:
+    static constexpr int kQuadCapacity = 2048;
+
+    explicit CGraphics_D3D8(Input::CInputState* windowRecord);
+    ~CGraphics_D3D8() override;
+
+    bool SupportsLetterbox() override { return true; }
+    void ShowCursor(bool show, bool previousShow, int shape) override;
+    void SetCursorPosition(int x, int y) override;
+    bool IsSoftware() override { return false; }
+    void SetLight(int index, const SLight& light) override;
+    void SetMaterial(int face, const SMaterial& material) override;
+    void SetFog(const SFog& fog) override;
+    void SetViewMatrix(const SMatrix34& matrix) override;
+    void SetWorldMatrix(const SMatrix34& matrix) override;
+    void SetPerspective(float width, float height, float zNear, float zFar) override;
+    void SetOrtho(float width, float height, float zNear, float zFar) override;
+    void SetOrtho2(float width, float height, float zNear, float zFar) override;
+    void GetBufferOffset(float& x, float& y) override;
+    void GetTextureOffset(float& x, float& y) override;
+    void DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices) override;
+    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int vertexSize, uint32_t format, bool dynamic) override;
+    ref_ptr<CIndexBuffer> CreateIndexBuffer(int format, int count, int usage) override;
+    ref_ptr<CHardwareTexture> CreateHardwareTexture(const SHardwareTextureParams& params) override;
+    ref_ptr<CRenderTarget> CreateRenderTarget(int width, int height) override;
+    bool HasRGBAColorOrder() override { return false; }
+    void gClear(int flags) override;
+    bool gBeginScene() override;
+    void gEndScene() override;
+    void gFlipBuffers() override;
+    bool InitDriverLibrary() override;
+    void DoneDriverLibrary() override;
+    bool ChangeVideoMode(const CVideoMode& mode) override;
+    bool Create(const char* caption, const CVideoMode& mode) override;
+    void Destroy() override;
+    void SetRenderTarget(CRenderTarget* target) override;
+    ref_ptr<CRenderTarget> GetRenderTarget() override;
+    ref_ptr<CRenderTarget> GetDefaultRenderTarget() override;
+    void SetRenderTargetTexture(int stage, CRenderTarget* target) override;
+    void SetTexture(int stage, CTexture* texture) override;
+    void SetTextureAddress(int stage, int u, int v) override;
+    void SetTextureFilter(int stage, int min, int mag, int mip, int skipMask) override;
+    void SetCullMode(int mode) override;
+    void SetFrontFace(int winding) override;
+    void gSwitch(int index, bool on) override;
+    void SetDeviceBlendFunc(int source, int destination, int skipMask) override;
+    void SetDepthFunc(int compare) override;
+    void SetColorMaterial(int source) override;
+    void SetLightModel(int value) override;
+    void SetAmbientLight(float r, float g, float b, float a) override;
+    void SetLightModel2(int value) override;
+    void SetColorWriteMask(bool r, bool g, bool b, bool a) override;
+    void SetAlphaFunc(int compare, float reference) override;
+    void SetShadeModel(int model) override;
+    void SetStencilWriteMask(uint32_t mask) override;
+    void SetStencilOp(int fail, int depthFail, int pass) override;
+    void SetStencilFunc(int compare, int reference, uint32_t mask) override;
+    void SetTexGen(int stage, int mode) override;
+    void SetTextureMatrix(int stage, const SMatrix34& matrix) override;
+    void SetTextureStageCombine(int stage, int operation, int channel, int argument1, uint32_t constant1, int argument2,
+                                uint32_t constant2) override;
+
+    D3D8::IDirect3DDevice8* GetDevice() const { return m_device; }
+    const D3D8::D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_presentParameters; }
+    // False when the caps cannot be read.
+    bool GetDeviceCaps(D3D8::D3DCAPS8& caps) const;
+    int GetQuadCapacity() const { return m_quadCapacity; }
+    // The engine's vertex-format bits as the device's flexible vertex format.
+    static uint32_t GetFVF(uint32_t format);
+
+    // Steps of Create, public for the tests of each one. The check logs its
+    // failure and answers false.
+    bool CheckDriver();
+    bool TestD3D();
+    // Finds how the device maps pixels and texels by drawing a textured
+    // quad at four candidate offsets; the first exact one is kept.
+    void DetermineOffsets();
+    // Full-screen letterbox: the whole back buffer black, presented, twice.
+    void BlackenLetterbox();
+
+private:
+    bool CreateDevice();
+    void BuildPresentParameters();
+    void ResizeQuadIndexBuffer(int quads);
+    void ReleaseQuadIndexBuffer();
+    void SetDefaultStates();
+    void SetupTextureFormats();
+    void ReleaseDevice();
+    bool IsFullScreenLetterbox() const { return m_videoMode.fullScreen && m_videoMode.letterbox; }
+    void SetRenderState(D3D8::D3DRENDERSTATETYPE state, uint32_t value);
+    void SetStageState(int stage, D3D8::D3DTEXTURESTAGESTATETYPE type, uint32_t value);
+    void SetTransform(D3D8::D3DTRANSFORMSTATETYPE state, const D3D8::D3DMATRIX& matrix);
+
+    float m_bufferOffsetX = -0.5f, m_bufferOffsetY = -0.5f;
+    float m_textureOffsetX = 0, m_textureOffsetY = 0;
+    D3D8::D3DPRESENT_PARAMETERS m_presentParameters;
+    D3D8::IDirect3D8* m_d3d = nullptr;
+    D3D8::IDirect3DDevice8* m_device = nullptr;
+    D3D8::D3DDISPLAYMODE m_desktopDisplayMode;
+    D3D8::IDirect3DIndexBuffer8* m_quadIndices = nullptr;
+    int m_quadCapacity = 0;
+    ref_ptr<CRenderTarget_D3D8> m_defaultTarget;
+    ref_ptr<CRenderTarget_D3D8> m_currentTarget;
+    bool m_ownsTextureManager = false;
+    bool m_libraryLoaded = false;
+};
+
+} // namespace Engine::Graphics

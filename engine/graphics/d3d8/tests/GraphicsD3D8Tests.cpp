@@ -1,0 +1,375 @@
+// The Direct3D 8 renderer on the recording device: creation and its
+// caps-dependent choices, the capability check, quad runs, matrices and
+// state tables, textures, the device-loss protocol and the letterbox.
+#include "engine/core/Exception.h"
+#include "engine/core/Stopwatch.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/HardwareTexture.h"
+#include "engine/graphics/RenderTarget.h"
+#include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/d3d8/Graphics_D3D8.h"
+#include "engine/graphics/d3d8/RecordingDevice.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/RecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+using namespace Engine::Graphics::D3D8;
+using namespace Engine::Graphics::Testing;
+
+class D3D8Renderer : public ::testing::Test
+{
+protected:
+    D3D8Renderer() : graphics(&host.input) {}
+    ~D3D8Renderer() override
+    {
+        graphics.Destroy();
+        CStopwatch::GetInstance().SetTimeSource(nullptr);
+    }
+
+    bool Create(int width = 800, int height = 600, bool fullScreen = false,
+                Platform::SDisplayMode desktop = {1024, 768, 60, 32, 0})
+    {
+        graphics.SetDisplayModeSource(
+            std::make_unique<CFakeDisplayModes>(desktop, std::vector<Platform::SDisplayMode>{desktop}));
+        graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
+            return std::make_unique<CFakeWindow>(window);
+        });
+        CVideoMode mode;
+        mode.width = width, mode.height = height, mode.colorBits = 24, mode.fullScreen = fullScreen;
+        return graphics.Create("test", mode);
+    }
+
+    bool Logged(const std::string& text) const
+    {
+        for (const std::string& line : log.Lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    SRecordingScript& Script() { return provider.Script(); }
+    CRecordingDevice8* Device() { return dynamic_cast<CRecordingDevice8*>(graphics.GetDevice()); }
+
+    EngineTest::CLogCapture log;
+    CRecordingProvider provider;
+    CFakeHost host;
+    SWindowLog window;
+    CGraphics_D3D8 graphics;
+};
+
+TEST_F(D3D8Renderer, CreatesTheDeviceRegistersTheAcceptedFormatsAndPassesItsTest)
+{
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(graphics.IsCreated());
+    EXPECT_EQ(Script().Calls("CreateDevice"), std::vector<std::string>{"CreateDevice(0, 1, 0x00000040)"});
+    EXPECT_EQ(graphics.GetPresentParameters().Windowed, 1);
+    EXPECT_EQ(graphics.GetPresentParameters().BackBufferFormat, D3DFMT_X8R8G8B8); // the desktop's
+    // Only the formats the script accepts, in the table's order.
+    ASSERT_EQ(graphics.GetTextureFormats().size(), 5u);
+    EXPECT_EQ(graphics.GetTextureFormats()[0]->GetPixelFormat().GetAlphaMask(), 0xF000u);
+    EXPECT_EQ(graphics.GetQuadCapacity(), CGraphics_D3D8::kQuadCapacity);
+    EXPECT_TRUE(Logged("TestD3D() : OK"));
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_SRCBLEND), uint32_t(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(Device()->GetTextureStageState(7, D3DTSS_COLORARG1), D3DTA_TEXTURE);
+
+    graphics.Destroy();
+    EXPECT_TRUE(Logged("m_pd3dDevice->Release() : 0"));
+    EXPECT_TRUE(Logged("m_pd3d->Release() : 0"));
+}
+
+TEST_F(D3D8Renderer, TheFirstOffsetCandidateThatReproducesTheTexelsIsKept)
+{
+    // From the second candidate on, the device "draws" the texels exactly.
+    int copies = 0;
+    Script().onCopyRects = [&copies](IDirect3DSurface8*, IDirect3DSurface8* destination) {
+        if (copies++ == 0)
+            return;
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(destination->LockRect(&locked, nullptr, 0), D3D_OK);
+        auto* row0 = static_cast<uint32_t*>(locked.pBits);
+        auto* row1 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + locked.Pitch);
+        row0[0] = 0xFF, row0[1] = 0, row1[0] = 0, row1[1] = 0x80;
+        destination->UnlockRect();
+    };
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(copies, 4); // every candidate is tried and logged
+    float x = 1, y = 1;
+    graphics.GetBufferOffset(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    graphics.GetTextureOffset(x, y);
+    EXPECT_EQ(x, -0.5f);
+    EXPECT_TRUE(Logged("BufferOffset = (-0.5, -0.5), TextureOffset = (-0.5, -0.5)"));
+    EXPECT_TRUE(Logged("BufferOffset = (0.0, 0.0), TextureOffset = (0.0, 0.0)"));
+    EXPECT_TRUE(Logged("Optimal Offsets Found : BufferOffset = (0.0, 0.0), TextureOffset = (-0.5, -0.5)"));
+}
+
+TEST_F(D3D8Renderer, WithoutAnExactCandidateTheDefaultOffsetsStay)
+{
+    ASSERT_TRUE(Create());
+    float x = 0, y = 0;
+    graphics.GetBufferOffset(x, y);
+    EXPECT_EQ(x, -0.5f);
+    graphics.GetTextureOffset(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_TRUE(Logged("    [ff00, ff00]")); // the green clear, read back
+    EXPECT_TRUE(Logged("No Optimal Offsets Found"));
+}
+
+TEST_F(D3D8Renderer, HardwareVertexProcessingRefusedFallsBackToSoftware)
+{
+    Script().FailNext("CreateDevice", D3DERR_NOTAVAILABLE);
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(Script().Calls("CreateDevice"),
+              (std::vector<std::string>{"CreateDevice(0, 1, 0x00000040)", "CreateDevice(0, 1, 0x00000020)"}));
+    EXPECT_TRUE(Logged("CGraphics_D3D8::CreateDevice() : [HARDWARE_VERTEXPROCESSING] : "));
+}
+
+TEST_F(D3D8Renderer, ADeviceThatCannotRenderInAWindowForcesFullScreen)
+{
+    Script().caps.Caps2 = 0;
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(graphics.GetVideoMode().fullScreen);
+    EXPECT_EQ(graphics.GetPresentParameters().Windowed, 0);
+}
+
+TEST_F(D3D8Renderer, AFailedCapabilityCheckIsLoggedAndCreateAnswersFalse)
+{
+    const struct
+    {
+        void (*setUp)(SRecordingScript&);
+        uint32_t free;
+        const char* message;
+    } cases[] = {
+        {[](SRecordingScript& s) { s.caps.SrcBlendCaps &= ~D3DPBLENDCAPS_SRCALPHA; }, 64u << 20,
+         "Checking for SrcBlendCaps : SRCALPHA : FAILED"},
+        {[](SRecordingScript& s) { s.caps.TextureOpCaps = 0; }, 64u << 20,
+         "Checking for TextureOpCaps : MODULATE : FAILED"},
+        {[](SRecordingScript&) {}, 8u << 20,
+         "Not enough free video memory (Free : 8388608, Minimum : 16777216, Total : "},
+        {[](SRecordingScript& s) { s.textureFormats = {D3DFMT_R5G6B5}; }, 64u << 20,
+         "There are no available alpha texture formats"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CRecordingProvider fresh;
+        c.setUp(fresh.Script());
+        CFakeHost otherHost;
+        CGraphics_D3D8 renderer(&otherHost.input);
+        uint32_t memory[2] = {32u << 20, c.free};
+        renderer.SetVideoMemoryRecord(memory);
+        renderer.SetMinimumFreeVideoMemory(16 << 20);
+        renderer.SetCheckDriver(true);
+        renderer.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(
+            Platform::SDisplayMode{1024, 768, 60, 32, 0}, std::vector<Platform::SDisplayMode>{{800, 600, 60, 32, 0}}));
+        renderer.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
+            return std::make_unique<CFakeWindow>(window);
+        });
+        CVideoMode mode;
+        mode.width = 800, mode.height = 600, mode.colorBits = 24;
+        EXPECT_FALSE(renderer.Create("test", mode));
+        EXPECT_EQ(renderer.GetDevice(), nullptr);
+        EXPECT_TRUE(Logged(c.message));
+        renderer.Destroy();
+    }
+}
+
+TEST_F(D3D8Renderer, QuadsAreDrawnInRunsOfTheSharedIndexBuffer)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CVertexBuffer> vertices =
+        graphics.CreateVertexBuffer(5000 * 4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    Script().log.clear();
+    graphics.DrawPrimitives(Primitive_Quads, vertices.get_raw(), 0, 5000, nullptr);
+    EXPECT_EQ(Script().Calls("SetVertexShader"), std::vector<std::string>{"SetVertexShader(0x00000144)"});
+    const std::vector<std::string> draws = Script().Calls("DrawIndexedPrimitive");
+    EXPECT_EQ(draws,
+              (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 8192, 0, 4096)",
+                                        "DrawIndexedPrimitive(4, 0, 8192, 0, 4096)",
+                                        "DrawIndexedPrimitive(4, 0, 3616, 0, 1808)"}));
+    const std::vector<std::string> indices = Script().Calls("SetIndices");
+    ASSERT_EQ(indices.size(), 3u);
+    EXPECT_NE(indices[0].find(", 0)"), std::string::npos);
+    EXPECT_NE(indices[1].find(", 8192)"), std::string::npos);
+    EXPECT_NE(indices[2].find(", 16384)"), std::string::npos);
+
+    // Other types draw straight from the buffer; lines count in pairs.
+    Script().log.clear();
+    graphics.DrawPrimitives(Primitive_Lines, vertices.get_raw(), 3, 2, nullptr);
+    EXPECT_EQ(Script().Calls("DrawPrimitive"), std::vector<std::string>{"DrawPrimitive(2, 6, 2)"});
+}
+
+TEST_F(D3D8Renderer, MatricesAndStateTables)
+{
+    ASSERT_TRUE(Create());
+    graphics.SetOrtho2(800, 600, 0, 1);
+    const D3DMATRIX* ortho = Device()->GetTransform(D3DTS_PROJECTION);
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_FLOAT_EQ(ortho->m[0][0], 0.0025f);
+    EXPECT_NEAR(ortho->m[1][1], -0.0033333f, 1e-6);
+    EXPECT_NEAR(ortho->m[3][0], -1.00125f, 1e-6);
+    EXPECT_NEAR(ortho->m[3][1], 1.0016667f, 1e-6);
+
+    graphics.SetStencilOp(3, 4, 1);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_STENCILFAIL), uint32_t(D3DSTENCILOP_INCRSAT));
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_STENCILZFAIL), uint32_t(D3DSTENCILOP_REPLACE));
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_STENCILPASS), uint32_t(D3DSTENCILOP_KEEP));
+    graphics.SetStencilOp(9, 2, 8);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_STENCILFAIL), 9u); // outside the table: unchanged
+
+    graphics.SetDepthFunc(Compare_LessEqual);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_ZFUNC), uint32_t(D3DCMP_LESSEQUAL));
+    graphics.SetDeviceBlendFunc(Blend_SrcColor, Blend_SrcColor, 0);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_SRCBLEND), 0u); // no source colour factor
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_DESTBLEND), uint32_t(D3DBLEND_SRCCOLOR));
+    graphics.SetAlphaFunc(Compare_Greater, 0.5f);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHAREF), 127u);
+
+    graphics.gSwitch(Switch_AlphaBlend, true);
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHABLENDENABLE), 1u);
+    graphics.gSwitch(Switch_Dither, true);
+    EXPECT_TRUE(Logged("CGraphics_D3D8::gSwitch(11) : Undefined value"));
+
+    SMatrix34 scaleX;
+    scaleX.m[0][0] = 2, scaleX.m[1][1] = 1, scaleX.m[2][2] = 1;
+    graphics.SetTextureMatrix(1, scaleX);
+    EXPECT_EQ(Device()->GetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), uint32_t(D3DTTFF_COUNT1));
+}
+
+TEST_F(D3D8Renderer, TexturesAreSquarePowersOfTwoAndResampledFirst)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    ASSERT_TRUE(bitmap->Create(300, 100));
+    SHardwareTextureParams params;
+    params.bitmap = bitmap;
+    ref_ptr<CHardwareTexture> texture = graphics.CreateHardwareTexture(params);
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(Logged("Resizing bitmap from (300, 100) to (512, 512)"));
+    EXPECT_EQ(Script().Calls("CreateTexture").back(), "CreateTexture(512, 512, 1, 0x00000000, 0x00000015, 1)");
+    EXPECT_TRUE(bitmap->IsEmpty()); // discarded after the upload
+
+    // A bitmap without pixels cannot be uploaded.
+    ref_ptr<CBitmap> empty(new CBitmap);
+    params.bitmap = empty;
+    EXPECT_THROW(graphics.CreateHardwareTexture(params), CException);
+}
+
+TEST_F(D3D8Renderer, RenderTargetsAreSquareTexturesWithTheirOwnViewport)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CRenderTarget> target = graphics.CreateRenderTarget(300, 200);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(Script().Calls("CreateTexture").back(), "CreateTexture(512, 512, 1, 0x00000001, 0x00000016, 0)");
+    EXPECT_FLOAT_EQ(target->GetRightU(), 300.0f / 512);
+    EXPECT_FLOAT_EQ(target->GetBottomV(), 200.0f / 512);
+    Script().log.clear();
+    graphics.SetRenderTarget(target.get_raw());
+    graphics.SetRenderTarget(target.get_raw()); // already current: nothing
+    graphics.SetRenderTarget(graphics.GetDefaultRenderTarget().get_raw());
+    EXPECT_EQ(Script().Calls("SetViewport"),
+              (std::vector<std::string>{"SetViewport(0, 0, 300, 200, 0, 1)", "SetViewport(0, 0, 800, 600, 0, 1)"}));
+    EXPECT_EQ(Script().Calls("SetRenderTarget").back(), "SetRenderTarget(backbuffer, null)");
+}
+
+TEST_F(D3D8Renderer, TheDeviceCursorServesFullScreenOnly)
+{
+    ASSERT_TRUE(Create());
+    Script().log.clear();
+    graphics.SetCursorPosition(10, 20);
+    EXPECT_TRUE(Script().Calls("SetCursorPosition").empty());
+
+    CVideoMode full = graphics.GetVideoMode();
+    full.fullScreen = true;
+    ASSERT_TRUE(graphics.ChangeVideoMode(full));
+    Script().log.clear();
+    graphics.ShowCursor(true, false, 1);
+    EXPECT_EQ(Script().Calls("CreateImageSurface"), std::vector<std::string>{"CreateImageSurface(16, 16, 21)"});
+    ASSERT_EQ(Script().Calls("SetCursorProperties").size(), 1u);
+    EXPECT_EQ(Script().Calls("ShowCursor"), std::vector<std::string>{"ShowCursor(1)"});
+    graphics.SetCursorPosition(10, 20);
+    EXPECT_EQ(Script().Calls("SetCursorPosition"), std::vector<std::string>{"SetCursorPosition(10, 20, 0)"});
+}
+
+// The stopwatch's fake clock, in microseconds.
+uint64_t g_now = 0;
+
+class D3D8DeviceLoss : public D3D8Renderer
+{
+protected:
+    void SetUp() override
+    {
+        g_now = 1000;
+        CStopwatch::GetInstance().SetTimeSource([] { return g_now; });
+        CStopwatch::GetInstance().Start();
+    }
+    void TearDown() override { CStopwatch::GetInstance().Stop(); }
+};
+
+TEST_F(D3D8DeviceLoss, NoFrameWhileLostThenTheResetOrderAndTheStopwatchShift)
+{
+    ASSERT_TRUE(Create());
+    ref_ptr<CVertexBuffer> vertices =
+        graphics.CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    const uint64_t before = CStopwatch::GetInstance().GetElapsedMicroseconds();
+    Script().cooperativeLevels = {D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET};
+    EXPECT_FALSE(graphics.gBeginScene());
+    g_now += 3000000; // lost for three seconds
+    EXPECT_FALSE(graphics.gBeginScene());
+    Script().log.clear();
+    EXPECT_FALSE(graphics.gBeginScene()); // the reset frame draws nothing
+    // The default-pool vertex buffer and the quad indices went before the
+    // reset (the recording device refuses it otherwise) and came back after:
+    // the quad indices and the default states before restore group 0.
+    const std::vector<std::string>& calls = Script().log;
+    auto at = [&calls](const std::string& prefix) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].compare(0, prefix.size(), prefix) == 0)
+                return int(i);
+        return -1;
+    };
+    ASSERT_GE(at("Reset("), 0);
+    EXPECT_LT(at("Reset("), at("CreateIndexBuffer("));
+    EXPECT_LT(at("CreateIndexBuffer("), at("SetRenderState(137, 0)"));
+    EXPECT_LT(at("SetRenderState(137, 0)"), at("CreateVertexBuffer("));
+    EXPECT_TRUE(vertices->Lock(0, int(sizeof(SSpriteVertex)), true));
+    vertices->Unlock();
+
+    EXPECT_TRUE(graphics.gBeginScene());
+    // The three lost seconds do not count.
+    EXPECT_EQ(CStopwatch::GetInstance().GetElapsedMicroseconds(), before);
+}
+
+TEST_F(D3D8DeviceLoss, AFailedResetInAModeChangeRestoresThePreviousMode)
+{
+    ASSERT_TRUE(Create());
+    Script().FailNext("Reset", D3DERR_INVALIDCALL);
+    CVideoMode mode = graphics.GetVideoMode();
+    mode.width = 640, mode.height = 480;
+    EXPECT_FALSE(graphics.ChangeVideoMode(mode));
+    EXPECT_EQ(graphics.GetScreenWidth(), 800);
+    EXPECT_EQ(Script().Calls("Reset").size(), 2u);
+    EXPECT_TRUE(Logged("Trying to restore previous mode"));
+}
+
+TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
+    ASSERT_TRUE(graphics.GetVideoMode().letterbox);
+    Script().log.clear();
+    ASSERT_TRUE(graphics.gBeginScene());
+    EXPECT_EQ(Script().Calls("Clear").size(), 1u); // the bars are black every frame
+    graphics.gEndScene();
+    graphics.gFlipBuffers();
+    EXPECT_EQ(Script().Calls("Present"), std::vector<std::string>{"Present((0 0 800 600), (240 0 1680 1080))"});
+}
+
+} // namespace

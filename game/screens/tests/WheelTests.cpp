@@ -1,0 +1,174 @@
+// The wheel screen's timeline measured from its first update: the wheel's
+// turn, the figures, the door, the rays, the sound cues, the number shown,
+// the ending's white-out and final picture, and where the won relic lands.
+#include "game/screens/PartWheel.h"
+
+#include "testsupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using Game::CPartWheel;
+
+namespace {
+
+constexpr double kT0 = 50.0; // the first update's game time
+constexpr double kStep = 1.0 / 30;
+constexpr float kDeg = 0.01745329f;
+
+// Runs the screen's updates from its first at kT0 up to kT0 + seconds.
+void RunTo(CPartWheel& wheel, double seconds, double& now)
+{
+    while (now < kT0 + seconds - 1e-9) {
+        now = std::min(now + kStep, kT0 + seconds);
+        wheel.Update(now, kStep);
+    }
+}
+
+TEST(Wheel, SectorTableWrapsOnceEachWay)
+{
+    const struct
+    {
+        int sector;
+        float degrees;
+    } cases[] = {{0, 0.0f}, {1, 56.0f}, {2, 117.5f},  {3, 181.0f},  {4, 239.0f}, {5, 303.0f},
+                 {6, 0.0f}, {7, 56.0f}, {11, 303.0f}, {-1, 303.0f}, {-6, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CPartWheel::GetSectorAngle(c.sector), c.degrees * kDeg) << c.sector;
+}
+
+TEST(Wheel, OrdinaryVisitTurnsOneSectorBetweenSixAndEightSeconds)
+{
+    CPartWheel wheel;
+    wheel.Start(2, 7);
+    double now = kT0;
+    wheel.Update(now, kStep);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDeg);
+    EXPECT_EQ(wheel.GetShownNumber(), 2);
+    EXPECT_TRUE(wheel.IsRelicFlying());
+
+    RunTo(wheel, 5.5, now);
+    EXPECT_FALSE(wheel.IsRelicFlying());
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDeg);
+    EXPECT_EQ(wheel.GetRegentFrame(), 2); // 0 to 4.1 over 5-6 s, eased
+    EXPECT_NEAR(wheel.GetDoorOffset(), -75.0f / 7.0f, 1e-4);
+
+    RunTo(wheel, 7.0, now);
+    const float half = (56.0f + 117.5f) / 2.0f * kDeg;
+    EXPECT_NEAR(wheel.GetWheelAngle(), half, 1e-4);
+    EXPECT_EQ(wheel.GetIndianFrame(), 7); // floor(15.9 / 2)
+    EXPECT_EQ(wheel.GetShownNumber(), 2);
+
+    RunTo(wheel, 8.1, now);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 117.5f * kDeg);
+    EXPECT_EQ(wheel.GetIndianFrame(), 15);
+    EXPECT_EQ(wheel.GetRegentFrame(), 4);
+    EXPECT_NEAR(wheel.GetDoorOffset(), -150.0f / 7.0f, 1e-4);
+    EXPECT_EQ(wheel.GetShownNumber(), 3);
+    EXPECT_FLOAT_EQ(wheel.GetRayValue(), 1.0f);
+    EXPECT_FLOAT_EQ(wheel.GetBigRayAlpha(), 0.0f);
+    EXPECT_FALSE(wheel.IsFinalShown());
+    EXPECT_EQ(wheel.GetResult(), 0);
+}
+
+TEST(Wheel, SixthVisitKeepsTheWheelStillAndRaisesTheBigRay)
+{
+    CPartWheel wheel;
+    wheel.Start(6, 7);
+    double now = kT0;
+    wheel.Update(now, kStep);
+    RunTo(wheel, 7.0, now);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * kDeg);
+    EXPECT_EQ(wheel.GetIndianFrame(), 0);
+    EXPECT_NEAR(wheel.GetBigRayAlpha(), 0.35f, 1e-4);
+    EXPECT_EQ(wheel.GetShownNumber(), 6);
+    RunTo(wheel, 8.1, now);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * kDeg);
+    EXPECT_FLOAT_EQ(wheel.GetRayValue(), 0.0f);
+    EXPECT_FLOAT_EQ(wheel.GetBigRayAlpha(), 0.7f);
+    EXPECT_EQ(wheel.GetShownNumber(), 7);
+}
+
+TEST(Wheel, ProfileLevelZeroShowsTheFirstVisit)
+{
+    CPartWheel wheel;
+    wheel.Start(0, 7);
+    EXPECT_EQ(wheel.GetLevel(), 1);
+    double now = kT0;
+    wheel.Update(now, kStep);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 0.0f);
+    EXPECT_EQ(wheel.GetShownNumber(), 1);
+    RunTo(wheel, 8.1, now);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDeg);
+    EXPECT_NEAR(wheel.GetDoorOffset(), -75.0f / 7.0f, 1e-4);
+    EXPECT_EQ(wheel.GetShownNumber(), 2);
+}
+
+TEST(Wheel, SoundCuesFireOnceEachInTheirOrderEvenOverALongFrame)
+{
+    EngineTest::CLogCapture log;
+    const std::vector<std::string> expected = {"m_pAmuletWinEvent->Confirm();", "m_pWheelRotateEvent->Confirm();",
+                                               "m_pRegentEvent->Confirm();"};
+    {
+        CPartWheel wheel;
+        wheel.Start(3, 7);
+        double now = kT0;
+        wheel.Update(now, kStep);
+        RunTo(wheel, 3.8, now);
+        EXPECT_TRUE(log.Lines().empty()); // not yet: the start must be passed
+        RunTo(wheel, 3.8 + kStep, now);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>(expected.begin(), expected.begin() + 1));
+        RunTo(wheel, 6.0 + kStep, now);
+        RunTo(wheel, 9.0, now);
+        EXPECT_EQ(log.Lines(), expected);
+    }
+    {
+        // One update jumps from the start past all three.
+        EngineTest::CLogCapture jump;
+        CPartWheel wheel;
+        wheel.Start(3, 7);
+        wheel.Update(kT0, kStep);
+        wheel.Update(kT0 + 7.0, 7.0);
+        wheel.Update(kT0 + 7.5, 0.5);
+        EXPECT_EQ(jump.Lines(), expected);
+    }
+}
+
+TEST(Wheel, EndingSpinsUpTurnsWhiteAndShowsTheFinalPicture)
+{
+    CPartWheel wheel;
+    wheel.Start(7, 7);
+    double now = kT0;
+    wheel.Update(now, kStep);
+    RunTo(wheel, 9.0, now);
+    // Six turns over 6 s from 6 s, accelerating: (3/6)^4 of the way at 9 s.
+    EXPECT_NEAR(wheel.GetWheelAngle(), 37.69911f / 16.0f, 1e-3);
+    EXPECT_FLOAT_EQ(wheel.GetWhite(), 0.0f);
+    RunTo(wheel, 11.0, now);
+    EXPECT_GT(wheel.GetWhite(), 0.5f);
+    EXPECT_FALSE(wheel.IsFinalShown());
+    EXPECT_FLOAT_EQ(wheel.GetRayValue(), 1.0f);
+    RunTo(wheel, 12.1, now);
+    EXPECT_TRUE(wheel.IsFinalShown());
+    EXPECT_NEAR(wheel.GetWheelAngle(), 37.69911f, 1e-3);
+    EXPECT_EQ(wheel.GetIndianFrame(), 0);
+    EXPECT_EQ(wheel.GetShownNumber(), 8);
+}
+
+TEST(Wheel, WonRelicLandsWhereTheTurnedWheelDrawsIt)
+{
+    using Engine::Geometry::CVector2;
+    // A relic picture 118 px above the wheel's centre, about which it turns.
+    const CVector2 top = CPartWheel::RelicTarget(CVector2(400, 320), 400, 202, 0.0f);
+    EXPECT_FLOAT_EQ(top.x, 400.0f);
+    EXPECT_FLOAT_EQ(top.y, 202.0f);
+    // A quarter turn clockwise on the screen moves it to the right.
+    const CVector2 right = CPartWheel::RelicTarget(CVector2(400, 320), 400, 202, 3.14159265f / 2);
+    EXPECT_NEAR(right.x, 518.0f, 1e-3);
+    EXPECT_NEAR(right.y, 320.0f, 1e-3);
+}
+
+} // namespace
