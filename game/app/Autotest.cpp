@@ -379,11 +379,14 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         return true;
     }
     if (c == "type") {
+        // One character a tick, as a player types: the controls send the
+        // events of one tick newest first.
         const Engine::CWString text = Engine::DecodeUTF8(Engine::CString(a[0].c_str()));
-        app.SendScriptInput([&] {
-            for (int i = 0; i < text.GetLength(); ++i)
-                app.OnChar(text[i]);
-        });
+        if (m_typed < text.GetLength())
+            app.SendScriptInput([&] { app.OnChar(text[m_typed]); });
+        if (++m_typed < text.GetLength())
+            return false;
+        m_typed = 0;
         return true;
     }
     // click-id and drag-id: the controls tree answers them.

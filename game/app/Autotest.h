@@ -101,6 +101,7 @@ private:
     bool m_quit = false;
     bool m_installed = false;
     std::vector<std::function<void()>> m_releases; // key and button releases of the next tick
+    int m_typed = 0; // characters of the running type line sent so far
 };
 
 } // namespace Game

@@ -5,7 +5,6 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/Edit.h"
 #include "engine/controls/PlaceObjectSeam.h"
-#include "engine/controls/Slider.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Log.h"
@@ -24,6 +23,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 #include "game/dialogs/InterfaceSounds.h"
+#include "game/dialogs/PuzzleVolumeSlider.h"
 
 #include <cmath>
 
@@ -41,23 +41,12 @@ uint32_t White(float alpha)
     return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
 }
 
-Engine::Controls::CSlider& GetSlider(const CBaseControl& dialog, int32_t id)
+CPuzzleVolumeSlider& GetSlider(const CBaseControl& dialog, int32_t id)
 {
-    auto* slider = dynamic_cast<Engine::Controls::CSlider*>(dialog.GetChildByID(id));
+    auto* slider = dynamic_cast<CPuzzleVolumeSlider*>(dialog.GetChildByID(id));
     if (!slider)
-        throw Engine::CException(Engine::FormatString("Control %d of the options dialog is not a slider", id));
+        throw Engine::CException(Engine::FormatString("Control %d of the options dialog is not a volume slider", id));
     return *slider;
-}
-
-// A volume v shows at position v x 100.01 truncated, so that 0.29 shows 29.
-int32_t VolumePosition(float volume)
-{
-    return int32_t(volume * 100.01f);
-}
-
-float PositionVolume(const Engine::Controls::CSlider& slider)
-{
-    return float(slider.GetPos()) * 0.01f;
 }
 
 } // namespace
@@ -210,41 +199,32 @@ void COptionsDlg::SetConfigFile(Engine::CStdGameConfigFile* config)
     m_pConfig = config;
     if (!config)
         return;
-    const float volumes[2] = {config->GetGroup1Volume(), config->GetGroup0Volume()};
-    for (int i = 0; i < 2; ++i) {
-        m_fCommitted[i] = volumes[i];
-        GetSlider(*this, kSliders[i]).ApplyPos(VolumePosition(volumes[i]));
-    }
+    GetSlider(*this, 1020).SetVolume(config->GetGroup1Volume());
+    GetSlider(*this, 1021).SetVolume(config->GetGroup0Volume());
 }
 
 void COptionsDlg::SetSpriteFile(Engine::Graphics::CSprFile* sprites)
 {
-    Engine::Controls::CControlsManager* manager = GetManager();
-    if (!sprites || !manager)
-        return;
-    // The thumb is the "slider" picture; the sliders have no arrow buttons.
-    manager->SetMetric(7, sprites->GetAnimSprite("slider")->GetFrameWidth());
-    manager->SetMetric(8, 0);
+    GetSlider(*this, 1020).SetSpriteFile(sprites);
+    GetSlider(*this, 1021).SetSpriteFile(sprites);
 }
 
 void COptionsDlg::Update(double time, double step)
 {
     Engine::Sound::CSoundManager& sound = Engine::Sound::CSoundManager::GetInstance();
-    for (int i = 0; i < 2; ++i) {
-        const float value = PositionVolume(GetSlider(*this, kSliders[i]));
-        if (value == m_fCommitted[i])
-            continue;
-        // Slider 1020 is the music (group 1), 1021 the effects (group 0).
-        if (i == 0) {
-            if (m_pConfig)
-                m_pConfig->SetGroup1Volume(value);
-            sound.SetMusicVolume(value);
-        } else {
-            if (m_pConfig)
-                m_pConfig->SetGroup0Volume(value);
-            sound.SetSoundVolume(value);
-        }
-        m_fCommitted[i] = value;
+    CPuzzleVolumeSlider& music = GetSlider(*this, 1020);
+    if (music.HasChanged()) {
+        if (m_pConfig)
+            m_pConfig->SetGroup1Volume(music.GetValue());
+        sound.SetMusicVolume(music.GetValue());
+        music.CommitValue();
+    }
+    CPuzzleVolumeSlider& effects = GetSlider(*this, 1021);
+    if (effects.HasChanged()) {
+        if (m_pConfig)
+            m_pConfig->SetGroup0Volume(effects.GetValue());
+        sound.SetSoundVolume(effects.GetValue());
+        effects.CommitValue();
     }
     CPuzzleDlg::Update(time, step);
 }

@@ -106,13 +106,8 @@ public:
     int32_t GetCommand() const { return m_nCommand; }
 
 private:
-    static constexpr int32_t kSliders[2] = {1020, 1021};
-
     int32_t m_nCommand = 0;
     Engine::CStdGameConfigFile* m_pConfig = nullptr;
-    // The volumes last applied: a slider away from its value is applied at
-    // the next update (both are applied at the first).
-    float m_fCommitted[2] = {-1.0f, -1.0f};
 };
 
 // Pages of pictures ("rules" or "credits" frames of picture 1005's sprite

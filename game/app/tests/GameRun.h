@@ -31,7 +31,7 @@ namespace GameTest {
 // A start under the sanitizers with a software OpenGL on a busy machine can
 // take many seconds, and the menu after the splash draws full-screen
 // pictures at every frame; a test that fails waits this long.
-constexpr int kTimeoutMs = 240000;
+constexpr int kTimeoutMs = 480000;
 
 class GameStart : public ::testing::Test
 {

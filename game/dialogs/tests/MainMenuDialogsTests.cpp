@@ -66,8 +66,8 @@ protected:
     CEditNameDlg& BuildNameDialog()
     {
         auto dialog = Build({{"name", "CEditNameDlg", 180, 160, 440, 280},
-                             Visible({"edit", "Engine::Controls::CEdit", 260, 244, 280, 40, 1003}),
-                             Visible({"message", "Engine::Controls::CStatic", 200, 296, 400, 30, 1004}),
+                             Visible({"edit", "CPuzzleEdit", 260, 244, 280, 40, 1003}),
+                             Visible({"message", "CPuzzleStatic", 200, 296, 400, 30, 1004}),
                              Visible({"ok", "CPuzzleButton", 240, 360, 150, 46, 1002}),
                              Visible({"cancel", "CPuzzleButton", 410, 360, 150, 46, 1001})});
         auto* name = dynamic_cast<CEditNameDlg*>(dialog.get_raw());
@@ -220,12 +220,12 @@ TEST_F(MenuDialogs, CloseWithoutProfilesAsksForANameFirst)
     EXPECT_EQ(players->GetLastCommand(), 1001);
 }
 
-TEST_F(MenuDialogs, TheNameTakesNineCharacters)
+TEST_F(MenuDialogs, TheNameTakesNineCharactersInCapitals)
 {
     CEditNameDlg& dialog = BuildNameDialog();
     dialog.PrepareNameEdit();
     CBaseControl* edit = dialog.GetChildByID(1003);
-    for (char16_t c : std::u16string(u"ABCDEFGHIJ")) {
+    for (char16_t c : std::u16string(u"abcdefghij")) {
         Engine::Controls::CControlMessage message;
         message.code = Engine::Controls::CM_CHAR;
         message.character = c;
@@ -237,8 +237,8 @@ TEST_F(MenuDialogs, TheNameTakesNineCharacters)
 TEST_F(MenuDialogs, TheMusicSliderSetsTheMusicVolumeAtOnce)
 {
     auto dialog = Build({{"options", "COptionsDlg", 170, 110, 460, 380},
-                         Visible({"music", "Engine::Controls::CSlider", 350, 188, 240, 32, 1020}),
-                         Visible({"effects", "Engine::Controls::CSlider", 350, 236, 240, 32, 1021}),
+                         Visible({"music", "CPuzzleVolumeSlider", 350, 188, 240, 32, 1020}),
+                         Visible({"effects", "CPuzzleVolumeSlider", 350, 236, 240, 32, 1021}),
                          Visible({"windowed", "Engine::Controls::CButton", 214, 294, 32, 32, 1003}),
                          Visible({"colour", "Engine::Controls::CButton", 214, 342, 32, 32, 1004}),
                          Visible({"ok", "CPuzzleButton", 230, 416, 150, 46, 1002}),
@@ -271,11 +271,11 @@ TEST_F(MenuDialogs, TheMusicSliderSetsTheMusicVolumeAtOnce)
 TEST_F(MenuDialogs, RulesPagesGlideAndShowOnlyTheButtonsThatLeadSomewhere)
 {
     auto dialog = Build({{"rules", "CRulesDlg", 110, 50, 580, 500},
-                         Visible({"title", "Engine::Controls::CStatic", 130, 64, 540, 44, 1010}),
-                         {"credits_title", "Engine::Controls::CStatic", 130, 64, 540, 44, 1011},
-                         {"rules", "Engine::Controls::CStatic", 240, 120, 320, 200, 1005, 3},
-                         {"credits", "Engine::Controls::CStatic", 240, 120, 320, 200, 0, 2},
-                         Visible({"text", "Engine::Controls::CStatic", 150, 334, 500, 120, 1004}),
+                         Visible({"title", "CPuzzleStatic", 130, 64, 540, 44, 1010}),
+                         {"credits_title", "CPuzzleStatic", 130, 64, 540, 44, 1011},
+                         {"rules", "CPuzzleStatic", 240, 120, 320, 200, 1005, 3},
+                         {"credits", "CPuzzleStatic", 240, 120, 320, 200, 0, 2},
+                         Visible({"text", "CPuzzleStatic", 150, 334, 500, 120, 1004}),
                          Visible({"prev", "CPuzzleButton", 140, 474, 56, 46, 999}),
                          Visible({"next", "CPuzzleButton", 604, 474, 56, 46, 1001}),
                          Visible({"to_credits", "CPuzzleButton", 220, 474, 170, 46, 1006}),

@@ -17,11 +17,16 @@ protected:
     void SetUp() override
     {
         GameStart::SetUp();
+        if (IsSkipped())
+            return;
 #ifndef GAME_DEMO_PACK
         GTEST_SKIP() << "no demo pack in this build";
-#endif
+#else
         if (!HasDisplay())
             GTEST_SKIP() << "no X display";
+        // The whole demo: play goes on to the story map.
+        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+#endif
     }
 
     int Play(const std::string& script)
@@ -127,16 +132,108 @@ TEST_F(MainMenuRun, IntroTakesNoInputAndHidesTheCursor)
     EXPECT_NE(SoundFrame("open_door"), -1) << "the intro's door";
 }
 
-// Quit closes the door over the menu, fades out and ends the game with
-// status 0, without a quit line in the script.
-TEST_F(MainMenuRun, QuitClosesTheDoorAndEndsTheGame)
+// Options: the music slider sets the music volume at once; closing saves
+// the config; quit closes the door and ends the game without a quit line.
+TEST_F(MainMenuRun, OptionsSetTheMusicVolumeAndQuitEndsTheGame)
 {
     ASSERT_EQ(Play("wait menu=idle max 900\n"
+                   "click-id 1002\n"
+                   "wait dialog=COptionsDlg max 30\n"
+                   "+20 drag-id 1020 0.2\n"
+                   "+1 dump\n"
+                   "click-id 1001\n"
+                   "wait menu=idle max 300\n"
                    "click-id 1005\n"
                    "wait menu=exit max 30\n"
                    "+0 dump\n"),
               0)
         << Out();
-    EXPECT_EQ(State(0)["result"], "0");
-    EXPECT_GE(SoundFrame("close_door"), 0);
+    EXPECT_EQ(State(0)["music"], "0.20");
+    EXPECT_EQ(State(0)["menu"], "dialog");
+    const int open = SoundFrame("window_open"), close = SoundFrame("window_close"), door = SoundFrame("close_door");
+    EXPECT_GE(open, 0);
+    EXPECT_GT(close, open);
+    EXPECT_GT(door, close);
+    const std::string config = DumpConfig();
+    EXPECT_NEAR(Field(config, "volume1"), 0.20, 0.01) << config;
+    EXPECT_NE(config.find("\nprofiles 0\n"), std::string::npos) << config;
+}
+
+// Either button of the options saves the config when the dialog has faded
+// out, not only at the exit: a run killed afterwards has it.
+TEST_F(MainMenuRun, ClosingOptionsWithEitherButtonSavesTheConfig)
+{
+    for (const char* button : {"1001", "1002"}) {
+        fs::remove(DataFolder() / "Tamberwickson.cfg");
+        fs::remove(m_root / "stdout.txt"); // the wait below must see this run's
+        WriteFile(m_root / "run" / "script.txt",
+                  std::string("wait menu=idle max 900\n"
+                              "click-id 1002\n"
+                              "wait dialog=COptionsDlg max 30\n"
+                              "+20 drag-id 1021 0.3\n"
+                              "+1 click-id ") +
+                      button +
+                      "\n"
+                      "wait menu=idle max 300\n"
+                      "+0 dump\n"
+                      "wait screen=CPartGame max 100000\n");
+        GiveToPlayer(m_root / "run");
+        const pid_t pid = Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()});
+        const bool idle = WaitForText(m_root / "stdout.txt", "STATE ");
+        kill(pid, SIGKILL);
+        WaitExit(pid);
+        ASSERT_TRUE(idle) << button << Out();
+        const std::string config = DumpConfig();
+        EXPECT_NEAR(Field(config, "volume0"), 0.30, 0.01) << button << config;
+    }
+}
+
+// Play with no player: the name typed becomes the first player, who plays
+// at once; the story map follows and the config holds the player.
+TEST_F(MainMenuRun, PlayFromAnEmptyListCreatesThePlayerAndPlays)
+{
+    ASSERT_EQ(Play("wait menu=idle max 900\n"
+                   "click-id 1001\n"
+                   "wait dialog=CEditNameDlg max 30\n"
+                   "+20 click-id 1002\n"
+                   "+20 dump\n"
+                   "click-id 1003\n"
+                   "type tester\n"
+                   "click-id 1002\n"
+                   "wait screen=CPartHistory max 600\n"
+                   "+0 dump\n"
+                   "quit\n"),
+              0)
+        << Out();
+    auto refused = State(0), playing = State(1);
+    EXPECT_EQ(refused["text1004"], "Name%20can't%20be%20empty");
+    EXPECT_EQ(refused["profiles"], "0");
+    EXPECT_EQ(playing["current"], "TESTER");
+    EXPECT_EQ(playing["level"], "0");
+    EXPECT_EQ(playing["sub"], "0");
+    EXPECT_EQ(playing["lives"], "3");
+    EXPECT_EQ(playing["score"], "0");
+    EXPECT_EQ(SoundCount("open_door"), 2) << "the intro's door, then the door of play";
+    const std::string config = DumpConfig();
+    EXPECT_NE(config.find("name=TESTER level=0 sub=0"), std::string::npos) << config;
+}
+
+// A player with progress is asked whether to continue, with the level and
+// sub-level counted from 1.
+TEST_F(MainMenuRun, PlayWithProgressAsksToContinue)
+{
+    GameTest::CConfigImage seeded;
+    seeded.AddProfile("Ann", 2, 0).SetScore(1234);
+    seeded.SetCurrent(0);
+    Seed(seeded);
+    ASSERT_EQ(Play("wait menu=idle max 900\n"
+                   "click-id 1001\n"
+                   "wait dialog=CContinueMenuDlg max 30\n"
+                   "+0 dump\n"
+                   "quit\n"),
+              0)
+        << Out();
+    auto asked = State(0);
+    EXPECT_EQ(asked["text1012"], "3-1");
+    EXPECT_EQ(asked["text1011"], "1234");
 }
