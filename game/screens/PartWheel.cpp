@@ -266,7 +266,7 @@ void CPartWheel::FireEvents()
     for (const auto& e : events) {
         if (!e.event || !e.event->IsTriggered())
             continue;
-        Engine::CLog::GetInstance().WriteLine(e.line);
+        Engine::CLog::GetInstance().WriteLine("%s", e.line);
         e.event->Confirm();
         if (e.sample)
             e.sample->PlayOnce();
