@@ -130,24 +130,34 @@ std::vector<SDialogSpec> GameDialogs()
     SDialogSpec menu{"gamemenu_dlg", "CGameMenuDlg", "dlg_game_menu", {250, 190, 300, 220}, {}};
     menu.controls = {
         Static(0, {20, 18, 260, 40}, "GAME_MENU_TITLE"),
-        Button(1001, "btn_game_continue", {55, 76, 190, kDialogButtonH}, "Continue"),
-        Button(1002, "btn_game_quit", {55, 136, 190, kDialogButtonH}, "Main menu"),
+        // The level screen leaves for the main menu on 1001 and closes the
+        // menu on 1002.
+        Button(1002, "btn_game_continue", {55, 76, 190, kDialogButtonH}, "Continue"),
+        Button(1001, "btn_game_quit", {55, 136, 190, kDialogButtonH}, "Main menu"),
     };
     dialogs.push_back(menu);
     SDialogSpec stat{"stat_dlg", "CGameStatDlg", "dlg_game_stat", {220, 140, 360, 320}, {}};
     stat.controls = {
         Static(0, {20, 16, 320, 40}, "GAME_STAT_TITLE"),
-        Static(1001, {40, 70, 280, 36}, "", {{"left", true}}),
-        Static(1002, {40, 110, 280, 36}, "", {{"left", true}}),
-        Static(1003, {40, 150, 280, 36}, "", {{"left", true}}),
-        Static(1004, {40, 190, 280, 36}, "", {{"left", true}}),
+        Static(0, {40, 70, 170, 36}, "GAME_STAT_MATCHES", {{"left", true}}),
+        Static(1001, {210, 70, 110, 36}, "", {{"right", true}}),
+        Static(0, {40, 110, 170, 36}, "GAME_STAT_TIME", {{"left", true}}),
+        Static(1002, {210, 110, 110, 36}, "", {{"right", true}}),
+        Static(0, {40, 150, 170, 36}, "GAME_STAT_BONUS", {{"left", true}}),
+        Static(1003, {210, 150, 110, 36}, "", {{"right", true}}),
+        Static(0, {40, 190, 170, 36}, "GAME_STAT_TOTAL", {{"left", true}}),
+        Static(1004, {210, 190, 110, 36}, "", {{"right", true}}),
         Button(1010, "btn_game_ok", {105, 250, kDialogButtonW, kDialogButtonH}, "OK"),
     };
     dialogs.push_back(stat);
-    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {250, 220, 300, 160}, {}};
+    // Placed by the board next to the point a hint refers to: the rectangle
+    // is an offset from that point (the bubble above it, its left edge near).
+    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {-16, -170, 300, 160}, {}};
     hint.controls = {
-        Static(1002, {16, 12, 268, 90}, "", {{"wordwrap", true}}),
-        Button(1001, "btn_game_ok", {75, 106, kDialogButtonW, kDialogButtonH}, "OK"),
+        // The button keeps 28 pixels below it: a bubble opening downwards
+        // moves its children 20 pixels lower.
+        Static(1002, {16, 12, 268, 66}, "", {{"wordwrap", true}}),
+        Button(1001, "btn_game_ok", {75, 86, kDialogButtonW, kDialogButtonH}, "OK"),
     };
     dialogs.push_back(hint);
     for (const SMessageSpec& message : GameMessages())

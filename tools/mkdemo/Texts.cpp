@@ -137,6 +137,10 @@ std::vector<std::pair<std::string, std::string>> DialogTexts()
         {"MENU_PLAYERS_TITLE", "Players"},
         {"GAME_MENU_TITLE", "Paused"},
         {"GAME_STAT_TITLE", "Well done!"},
+        {"GAME_STAT_MATCHES", "Matches"},
+        {"GAME_STAT_TIME", "Time"},
+        {"GAME_STAT_BONUS", "Time bonus"},
+        {"GAME_STAT_TOTAL", "Score"},
     };
 }
 

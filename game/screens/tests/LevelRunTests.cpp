@@ -255,14 +255,15 @@ TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
     const auto states = States();
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back().at("menu_open"), "1");
-    // OpenGL draws every kind of scenery.
+    // OpenGL draws the clouds and the swaying plants (the demo levels have
+    // no water).
     const std::string scenery = states.back().at("scenery");
     EXPECT_EQ(scenery.find(",0"), std::string::npos) << scenery;
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded);
 }
 
-// The software renderer (SDL's dummy video driver has no OpenGL) draws the
-// water but neither the clouds nor the swaying plants.
+// The software renderer (SDL's dummy video driver has no OpenGL) draws
+// neither the clouds nor the swaying plants.
 TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
 {
     if (!Ready())
@@ -283,6 +284,5 @@ TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
     const auto states = States();
     ASSERT_FALSE(states.empty()) << Output();
     const std::string scenery = states.back().at("scenery");
-    EXPECT_NE(scenery.rfind("0,", 0), 0u) << "the water is drawn: " << scenery;
-    EXPECT_EQ(scenery.substr(scenery.find(',')), ",0,0");
+    EXPECT_EQ(scenery.substr(scenery.find(',')), ",0,0") << scenery;
 }
