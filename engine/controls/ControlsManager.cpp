@@ -327,7 +327,11 @@ void CControlsManager::PostKeyEvents()
     if (!receiver)
         return;
     const int32_t flags = GetModifierFlags();
-    for (const CControlKeyEvent& event : m_keyQueue) {
+    // Posted messages are sent newest first, so the keys are posted newest
+    // first: several characters typed within one frame reach the control in
+    // the order they were typed, and a key's release never precedes its press.
+    for (auto it = m_keyQueue.rbegin(); it != m_keyQueue.rend(); ++it) {
+        const CControlKeyEvent& event = *it;
         CControlMessage message;
         message.flags = flags;
         if (event.kind == CControlKeyEvent::KeyDown) {

@@ -375,7 +375,7 @@ TEST_F(ControlsCoreRouting, APostedMessageToAControlClosedEarlierInTheBatchIsDro
 
 // --- the manager's frame ----------------------------------------------------------------------
 
-TEST_F(ControlsCoreManager, QueuedKeysKeepTheNewestSixteenAndReachTheFocus)
+TEST_F(ControlsCoreManager, QueuedKeysKeepTheNewestSixteenAndReachTheFocusInOrder)
 {
     auto edit = Make(nullptr, "edit", CRect(200, 200, 300, 300), kTop);
     edit->handles = {CM_KEYDOWN};
@@ -387,9 +387,9 @@ TEST_F(ControlsCoreManager, QueuedKeysKeepTheNewestSixteenAndReachTheFocus)
     Frame();
     EXPECT_TRUE(manager.GetKeyQueue().empty());
     ASSERT_EQ(log.size(), 16u);
-    // Posted in queue order, sent last posted first.
-    EXPECT_EQ(log.front(), "edit keydown 17 flags 1");
-    EXPECT_EQ(log.back(), "edit keydown 2 flags 1");
+    // Sent in the order they were queued.
+    EXPECT_EQ(log.front(), "edit keydown 2 flags 1");
+    EXPECT_EQ(log.back(), "edit keydown 17 flags 1");
 }
 
 TEST_F(ControlsCoreManager, AModalWindowIgnoresOutsideClicksAndKeepsKeysWaiting)
