@@ -8,6 +8,7 @@
 #include "engine/core/Stopwatch.h"
 #include "engine/core/XMLFile.h"
 #include "engine/sound/Sample.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,9 @@ protected:
         g_now = 1000000;
         m_timer.SetTimeSource(&FakeClock);
         m_timer.Start();
-        m_folder = std::filesystem::path(::testing::TempDir()) / "game_flow";
+        // A folder of its own: the cases run as processes side by side.
+        ASSERT_FALSE(m_temp.Path().empty());
+        m_folder = m_temp.Path();
         std::filesystem::create_directories(m_folder / "xml");
         std::ofstream(m_folder / "xml" / "levels.xml") << "<levels/>";
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
@@ -117,7 +120,6 @@ protected:
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
         files.SetLooseFilesAllowed(m_looseBefore);
         files.SetBaseFolder(m_baseBefore);
-        std::filesystem::remove_all(m_folder);
     }
 
     CFakePart& Current() { return *static_cast<CFakePart*>(app.GetCurrentPart()); }
@@ -139,6 +141,7 @@ protected:
     }
 
     Engine::CStopwatch& m_timer = Engine::CStopwatch::GetInstance();
+    EngineTest::CTempFolder m_temp{"game-flow"};
     std::filesystem::path m_folder;
     bool m_looseBefore = false;
     Engine::CString m_baseBefore;
