@@ -66,12 +66,34 @@ const char* const kCredits[kCreditPages] = {
     "tool.",
 };
 
-const char* const kHints[8] = {
-    "Swap these two stones to make a row of three!",     "Well done! Matched stones vanish and new ones fall in.",
-    "Bring the relic piece down to the bottom row.",     "Match next to a lock to break it.",
-    "Glass cubes break when you match beside them.",     "Clear the way and the explorer walks on.",
-    "Click a bonus in the panel, then click the board.", "Drag the tool onto the cell where it is needed.",
-};
+// Each hint number explains one thing the board meets (its table of checks):
+// 1 the first match, 2 the first removal, 3 the portal, 4 glass, 5 and 6 the
+// walkers, 7 locks, 8 and 9 bonuses on the board, 12 to 15 hidden tools,
+// 16 to 19 tools in the panel, 20 the relic piece, 21 on bonuses in the panel.
+std::string HintText(int number)
+{
+    if (number == 1)
+        return "Swap these two stones to make a row of three!";
+    if (number == 2)
+        return "Well done! Matched stones vanish and new ones fall in.";
+    if (number == 3)
+        return "A relic piece came through the portal. Bring it down to the bottom row.";
+    if (number == 4)
+        return "Glass cubes break when you match beside them.";
+    if (number == 5 || number == 6)
+        return "The explorer follows the path. Clear the way and the explorer walks on.";
+    if (number == 7)
+        return "Match next to a lock to break it.";
+    if (number == 8 || number == 9)
+        return "A bonus! Collect it and use it later from the panel.";
+    if (number >= 12 && number <= 15)
+        return "A tool is hidden here. Clear the cell to find it.";
+    if (number >= 16 && number <= 19)
+        return "Click the tool in the panel, then click the cell where it is needed.";
+    if (number == 20)
+        return "Bring the relic piece down to the bottom row.";
+    return "Click a bonus in the panel, then click the board.";
+}
 
 } // namespace
 
@@ -114,7 +136,7 @@ std::vector<std::pair<std::string, std::string>> ScreenStrings(const SBuildOptio
         s.push_back({id, text});
     s.push_back({"GAME_LEVEL_NUMBER", "Level %d-%d"});
     for (int i = 0; i < 32; ++i)
-        s.push_back({"HINT" + std::to_string(i), kHints[i % 8]});
+        s.push_back({"HINT" + std::to_string(i), HintText(i)});
     if (options.startLevel >= 0)
         s.push_back({"start_level", std::to_string(options.startLevel)});
     return s;
