@@ -342,7 +342,10 @@ bool CAutotest::RunLine(CGameApplication& app, const SAutotestLine& line, EPhase
     if (c == "autoplay") {
         if (m_lineStart < 0) {
             m_lineStart = m_frame;
-            m_player.Reset();
+            // A player goes on as before from one goal to the next; after
+            // other lines of the script he looks afresh.
+            if (m_index == 0 || m_lines[m_index - 1].command != "autoplay")
+                m_player.Reset();
         }
         if (phase == EPhase::Start) {
             const std::string problem =
