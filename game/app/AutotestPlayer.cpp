@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <iterator>
+#include <sstream>
 #include <typeinfo>
 
 namespace Game {
@@ -51,19 +52,13 @@ std::string Field(const CPartState& state, const char* key)
     return std::string();
 }
 
+// Whether the comma-separated list of the state holds the id.
 bool Listed(const std::string& list, int id)
 {
-    const std::string wanted = std::to_string(id);
-    size_t at = 0;
-    while (at <= list.size()) {
-        const size_t end = list.find(',', at);
-        if (list.compare(at, end == std::string::npos ? std::string::npos : end - at, wanted) == 0 &&
-            (end == std::string::npos ? list.size() - at : end - at) == wanted.size())
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');)
+        if (item == std::to_string(id))
             return true;
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
     return false;
 }
 
