@@ -4,7 +4,9 @@
 #include "game/app/tests/GameRun.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <unordered_set>
 
 using GameTest::CBitmapIO;
 using GameTest::GameStart;
@@ -145,5 +147,84 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
     EXPECT_GE(second, 0.0);
     EXPECT_LT(second, 4.0);
     EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 4.0);
+#endif
+}
+
+// On the demo pack, from a fresh data folder: the player names the new
+// profile, pages through the story map and wins the first sub-level with
+// ordinary clicks; a shot of every screen 60 frames after it came, and the
+// frame's cost while it played.
+TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
+{
+#ifndef GAME_DEMO_PACK
+    GTEST_SKIP() << "no demo pack in this build";
+#else
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Play("exit-cap 9000\n"
+                   "shots shots\n"
+                   "autoplay name=tester until screen=CPartGame playing=1 max 3000\n"
+                   "timing on\n"
+                   "autoplay until sub=1 max 6000\n"
+                   "timing report\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+    const std::string out = Read(m_root / "stdout.txt");
+    std::istringstream lines(out);
+    std::string state, timing;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("STATE ", 0) == 0)
+            state = line;
+        if (line.rfind("TIMING ", 0) == 0)
+            timing = line;
+    }
+    std::map<std::string, std::string> fields;
+    std::istringstream words(state);
+    for (std::string word; words >> word;)
+        if (word.find('=') != std::string::npos)
+            fields[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+    EXPECT_EQ(fields["screen"], "CPartGame") << state;
+    EXPECT_EQ(fields["current"], "TESTER") << state;
+    EXPECT_EQ(fields["level"], "0") << state;
+    EXPECT_EQ(fields["sub"], "1") << state;
+    EXPECT_EQ(fields["lives"], "3") << state;
+    EXPECT_GT(std::atoi(fields["score"].c_str()), 0) << state;
+
+    // One shot a screen, numbered in the order the screens came.
+    const fs::path shots = m_root / "run" / "shots";
+    ASSERT_TRUE(fs::is_directory(shots)) << out;
+    EXPECT_EQ(List(shots),
+              (std::vector<std::string>{"01-CPartSplash.png", "02-CPartMainMenu.png", "03-CPartHistory.png",
+                                        "04-CPartGame.png"}));
+    for (const std::string& name : List(shots)) {
+        const std::string bytes = Read(shots / name);
+        CBitmapIO::CImage image;
+        ASSERT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) << name;
+        EXPECT_EQ(image.m_width, 800) << name;
+        EXPECT_EQ(image.m_height, 600) << name;
+        std::unordered_set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < image.m_data.size(); i += 4)
+            colours.insert(uint32_t(image.m_data[i]) | uint32_t(image.m_data[i + 1]) << 8 |
+                           uint32_t(image.m_data[i + 2]) << 16);
+        EXPECT_GE(colours.size(), 256u) << name << ": a frame that was drawn, not a cleared one";
+    }
+
+    // The measured frames drew the level screen's board with its sprites.
+    ASSERT_EQ(timing.rfind("TIMING renderer=OpenGL frames=", 0), 0u) << out;
+    auto number = [&](const char* key) {
+        const size_t at = timing.find(std::string(" ") + key + "=");
+        return at == std::string::npos ? -1.0 : std::atof(timing.c_str() + at + std::strlen(key) + 2);
+    };
+    EXPECT_GT(number("frames"), 100.0) << timing;
+    EXPECT_GT(number("frame_ms"), 0.0) << timing;
+    for (const char* share : {"board", "sprites", "particles"}) {
+        EXPECT_GE(number(share), 0.0) << share << ": " << timing;
+        EXPECT_LE(number(share), 100.0) << share << ": " << timing;
+    }
+    EXPECT_GT(number("board"), 0.0) << timing;
+    EXPECT_GT(number("sprites"), 0.0) << timing;
 #endif
 }

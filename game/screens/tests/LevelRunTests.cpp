@@ -158,6 +158,35 @@ TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
     EXPECT_EQ(player->GetScore(), Int(stat, "stat_total"));
 }
 
+// A new player's first sub-level, played with ordinary clicks: the winning
+// move brings a bonus and its hint bubble, which the win message then
+// covers; the bubble closes with the win, and the statistics follow.
+TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
+{
+    if (!Ready())
+        GTEST_SKIP() << "no X display or no demo pack";
+    ASSERT_EQ(Play("exit-cap 5000\n"
+                   "autoplay name=TESTER until dialog=CGameStatDlg max 4000\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const int hint = [&] {
+        int last = -1;
+        for (const std::string& line : Lines())
+            if (line.rfind("SOUND frame=", 0) == 0 && line.find(" ogg/fx/hint.ogg") != std::string::npos)
+                last = std::atoi(line.c_str() + 12);
+        return last;
+    }();
+    const int won = SoundFrame("ogg/fx/level_end.ogg");
+    ASSERT_GE(won, 0) << Output();
+    EXPECT_GE(hint, won - 30) << "no hint was open at the win: the case this covers no longer comes up";
+    EXPECT_LE(hint, won);
+    const auto states = States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().at("board"), "idle");
+}
+
 // Escape, then the in-level menu's 1001: back to the menu, nothing saved.
 TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
 {
