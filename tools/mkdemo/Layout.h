@@ -42,6 +42,11 @@ constexpr SRect kRulesPicture = {0, 0, 320, 200}; // size of the rules and credi
 constexpr int kDialogButtonW = 150, kDialogButtonH = 46;
 constexpr int kSmallButtonW = 56, kSmallButtonH = 46; // arrows
 
+// The level screen's hint bubble: its corner tiles, their rounding and the
+// pointer below the bottom row, as long as the 20 pixels a bubble opening
+// downwards moves its text and button by.
+constexpr int kHintCorner = 16, kHintRadius = 14, kHintTail = 20;
+
 // Story map screen.
 constexpr SRect kStoryFrame = {60, 30, 680, 340};
 constexpr SRect kStoryText = {70, 388, 660, 120};

@@ -76,6 +76,8 @@ private:
     void CheckLevels();
     void CheckSounds();
     void CheckSprites();
+    // The hint bubble's tiles close at every size, and the bubble points.
+    void CheckHintBubble();
     // The level list's figures and music; no two figure kinds alike.
     void CheckFigures();
     // A board built for every sub-level through the board's own loading;
@@ -443,6 +445,38 @@ bool CLint::FramePixels(const std::string& file, const std::string& sprite, int&
     return false;
 }
 
+void CLint::CheckHintBubble()
+{
+    const std::string file = "spr/game.spr";
+    Engine::Graphics::CSprFile* sprites = Sprites(file);
+    if (!sprites)
+        return;
+    std::map<std::string, STileSize> tiles;
+    for (const auto& s : sprites->GetDocument().m_sprites) {
+        const std::string name = s->m_name.c_str() ? s->m_name.c_str() : "";
+        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty() && !s->m_frames[0]->m_pieces.empty())
+            tiles[name] = {s->m_frames[0]->m_pieces[0].Width(), s->m_frames[0]->m_pieces[0].Height()};
+    }
+    for (const std::string& problem : HintTileProblems(tiles))
+        Problem(file + ": " + problem);
+    // The pointer hangs from the bottom row's left tile down to its last
+    // row, the bubble's edge next to the point it refers to, below the
+    // bubble's body: the bottom edge's last row is clear.
+    auto lastRowOpaque = [&](const char* sprite, bool& opaque) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        if (!FramePixels(file, sprite, width, height, pixels))
+            return false;
+        opaque = false;
+        for (int x = 0; x < width; ++x)
+            opaque = opaque || (pixels[size_t(height - 1) * size_t(width) + size_t(x)] >> 24) >= 128;
+        return true;
+    };
+    bool pointer = false, edge = false;
+    if (lastRowOpaque("tip_left_bottom", pointer) && lastRowOpaque("tip_bottom", edge) && (!pointer || edge))
+        Problem(file + ": hint bubble: no pointer below the bubble's body in \"tip_left_bottom\"");
+}
+
 void CLint::CheckFigures()
 {
     std::vector<std::string> figures;
@@ -530,6 +564,7 @@ SLintReport CLint::Run()
         CheckPlaces(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
             CheckFigures();
+            CheckHintBubble();
             CheckBoards();
         }
     } catch (const std::exception& e) {
