@@ -58,6 +58,7 @@ constexpr SRect kPager = {0, 520, 800, 70};
 constexpr int kMapPoints[7][2] = {{150, 580}, {340, 470}, {540, 560}, {660, 370}, {850, 450}, {950, 250}, {1090, 140}};
 constexpr int kPointSize = 56;
 constexpr int kLensSprite = 200; // the magnifier frame picture, square
+constexpr double kLensHandleAngle = 0.35; // radians below the horizontal
 
 // Wheel screen.
 constexpr int kWheelX = 400, kWheelY = 320, kWheelR = 170;

@@ -18,6 +18,7 @@
 #include "sdk/anim/SprAnimation.h"
 #include "sdk/anim/SprFrame.h"
 #include "game/board/LevelDesc.h"
+#include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/LintRules.h"
 #include "tools/mkdemo/Texts.h"
 
@@ -78,6 +79,8 @@ private:
     void CheckSprites();
     // The hint bubble's tiles close at every size, and the bubble points.
     void CheckHintBubble();
+    // The story map's magnifier, on any level point, leaves the text alone.
+    void CheckLens();
     // The level list's figures and music; no two figure kinds alike.
     void CheckFigures();
     // A board built for every sub-level through the board's own loading;
@@ -477,6 +480,29 @@ void CLint::CheckHintBubble()
         Problem(file + ": hint bubble: no pointer below the bubble's body in \"tip_left_bottom\"");
 }
 
+void CLint::CheckLens()
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!FramePixels("spr/history.spr", "lens", width, height, pixels))
+        return;
+    // The picture's lowest opaque row, from the glass's centre: the screen
+    // draws it with the glass's centre on the point.
+    int lowest = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[size_t(y) * size_t(width) + size_t(x)] >> 24) >= 128)
+                lowest = y;
+    using namespace Layout;
+    for (const auto& point : kMapPoints) {
+        const int y = kMapArea.y + point[1] * kMapArea.h / kMapH;
+        if (y - kLensRadius + lowest >= kStoryText.y)
+            Problem("spr/history.spr: the \"lens\" on the level point at " + std::to_string(point[0]) + "," +
+                    std::to_string(point[1]) + " reaches down to y " + std::to_string(y - kLensRadius + lowest) +
+                    ", over the story text (from y " + std::to_string(kStoryText.y) + ")");
+    }
+}
+
 void CLint::CheckFigures()
 {
     std::vector<std::string> figures;
@@ -561,6 +587,7 @@ SLintReport CLint::Run()
         CheckSettings();
         CheckSounds();
         CheckSprites();
+        CheckLens();
         CheckPlaces(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
             CheckFigures();
