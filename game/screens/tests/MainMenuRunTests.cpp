@@ -133,6 +133,7 @@ TEST_F(MainMenuRun, PlayFromAnEmptyListCreatesThePlayerAndPlays)
                    "+20 click-id 1002\n"
                    "+20 dump\n"
                    "click-id 1003\n"
+                   "+1 dump\n"
                    "type tester\n"
                    "click-id 1002\n"
                    "wait screen=CPartHistory max 600\n"
@@ -140,9 +141,13 @@ TEST_F(MainMenuRun, PlayFromAnEmptyListCreatesThePlayerAndPlays)
                    "quit\n"),
               0)
         << Out();
-    auto refused = State(0), playing = State(1);
+    auto refused = State(0), typed = State(1), playing = State(2);
     EXPECT_EQ(refused["text1004"], "Name%20can't%20be%20empty");
     EXPECT_EQ(refused["profiles"], "0");
+    // Without its cancel button the dialog's accept button sits under the
+    // middle of the name edit (the clicks went to the controls' centres).
+    EXPECT_EQ(refused["pointer"].substr(0, refused["pointer"].find(',')),
+              typed["pointer"].substr(0, typed["pointer"].find(',')));
     EXPECT_EQ(playing["current"], "TESTER");
     EXPECT_EQ(playing["level"], "0");
     EXPECT_EQ(playing["sub"], "0");
