@@ -163,7 +163,7 @@ TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
 // covers; the bubble closes with the win, and the statistics follow.
 TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
     ASSERT_EQ(Play("exit-cap 5000\n"
                    "autoplay name=TESTER until dialog=CGameStatDlg max 4000\n"
@@ -171,13 +171,8 @@ TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
                    "quit\n"),
               0)
         << Output();
-    const int hint = [&] {
-        int last = -1;
-        for (const std::string& line : Lines())
-            if (line.rfind("SOUND frame=", 0) == 0 && line.find(" ogg/fx/hint.ogg") != std::string::npos)
-                last = std::atoi(line.c_str() + 12);
-        return last;
-    }();
+    const std::vector<int> hints = SoundFrames("ogg/fx/hint.ogg");
+    const int hint = hints.empty() ? -1 : hints.back();
     const int won = SoundFrame("ogg/fx/level_end.ogg");
     ASSERT_GE(won, 0) << Output();
     EXPECT_GE(hint, won - 30) << "no hint was open at the win: the case this covers no longer comes up";
