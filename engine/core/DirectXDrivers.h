@@ -29,7 +29,16 @@ public:
 
     static bool DDInit();
     static void DDDone() {}
+    // One more user of the "d3d8.dll" layer, loaded by the first; false
+    // after logging why not.
     static bool D3D8Init();
+    // One user fewer; the last one lets the layer go.
+    static void D3D8Done();
+    // The layer's "Direct3DCreate8" while it has users, else null. It
+    // answers the Direct3D object (D3D8::IDirect3D8 of engine/graphics/d3d8)
+    // or null.
+    using Direct3DCreateFunction = void* (*)(uint32_t sdkVersion);
+    static Direct3DCreateFunction GetDirect3DCreate8();
     static bool DSInit();
     static void DSDone() {}
 
