@@ -56,6 +56,65 @@ void ShiftStopwatch(uint64_t since)
     }
 }
 
+// The device cursor's images for the system shapes, 16 x 16, of our own
+// (the system's images cannot be read here): 'X' black, 'o' white, '.'
+// transparent.
+struct SCursorImage
+{
+    Platform::ESystemCursor shape;
+    int hotX, hotY;
+    char rows[16][17];
+};
+
+const SCursorImage kCursorImages[] = {
+    {Platform::ESystemCursor::Arrow,
+     0,
+     0,
+     {"X...............", "XX..............", "XoX.............", "XooX............", "XoooX...........",
+      "XooooX..........", "XoooooX.........", "XooooooX........", "XoooooooX.......", "XooooooooX......",
+      "XoooooXXXXX.....", "XooXooX.........", "XoX.XooX........", "XX..XooX........", "X....XooX.......",
+      ".....XXX........"}},
+    {Platform::ESystemCursor::IBeam,
+     7,
+     7,
+     {"...XXXX.XXXX....", "...XoooXoooX....", "...XXXXoXXXX....", "......XoX.......", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "...XXXXoXXXX....", "...XoooXoooX....",
+      "...XXXX.XXXX...."}},
+    {Platform::ESystemCursor::Cross,
+     7,
+     7,
+     {"......XXX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XoX.......", "XXXXXXXoXXXXXXX.", "XoooooooooooooX.", "XXXXXXXoXXXXXXX.", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XXX......."}},
+    {Platform::ESystemCursor::Wait,
+     6,
+     7,
+     {"XXXXXXXXXXXXX...", "XoooooooooooX...", ".XoooooooooX....", "..XoooooooX.....", "...XoooooX......",
+      "....XoooX.......", ".....XoX........", "......X.........", ".....XoX........", "....XoooX.......",
+      "...XoooooX......", "..XoooooooX.....", ".XoooooooooX....", "XoooooooooooX...", "XXXXXXXXXXXXX...",
+      "................"}},
+    {Platform::ESystemCursor::Hand,
+     5,
+     0,
+     {".....XX.........", "....XooX........", "....XooX........", "....XooX........", "....XooXXX......",
+      "....XooXooXXX...", ".XX.XooXooXooX..", "XooXXooooooooX..", "XoooXoooooooooX.", ".XooooooooooooX.",
+      "..XoooooooooooX.", "..XooooooooooX..", "...XoooooooooX..", "....XooooooooX..", "....XXXXXXXXXX..",
+      "................"}},
+};
+
+// The shape's image; the arrow for shapes without one.
+const SCursorImage& CursorImage(Platform::ESystemCursor shape)
+{
+    if (shape == Platform::ESystemCursor::AppStarting)
+        shape = Platform::ESystemCursor::Wait;
+    for (const SCursorImage& image : kCursorImages)
+        if (image.shape == shape)
+            return image;
+    return kCursorImages[0];
+}
+
 } // namespace
 
 CGraphics* CreateGraphics_D3D8(Input::CInputState* windowRecord)
@@ -882,10 +941,10 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
 void CGraphics_D3D8::ShowCursor(bool show, bool previousShow, int shape)
 {
     if (m_device && !IsWindowed()) {
+        const Platform::ESystemCursor system = LoadCursorForShape(shape);
         if (GetWindow())
-            GetWindow()->SetCursor(false, LoadCursorForShape(shape));
-        // The device cursor: a small arrow of our own, white with a black
-        // rim (the system cursor's image cannot be read here).
+            GetWindow()->SetCursor(false, system);
+        const SCursorImage& cursor = CursorImage(system);
         IDirect3DSurface8* image = nullptr;
         constexpr int kSize = 16;
         if (Succeeded(m_device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &image))) {
@@ -894,13 +953,12 @@ void CGraphics_D3D8::ShowCursor(bool show, bool previousShow, int shape)
                 for (int y = 0; y < kSize; ++y) {
                     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
                     for (int x = 0; x < kSize; ++x) {
-                        const bool inside = x <= y && x + y / 2 < kSize;
-                        const bool rim = inside && (x == 0 || x == y || x + y / 2 == kSize - 1);
-                        row[x] = !inside ? 0 : rim ? 0xFF000000u : 0xFFFFFFFFu;
+                        const char c = cursor.rows[y][x];
+                        row[x] = c == 'X' ? 0xFF000000u : c == 'o' ? 0xFFFFFFFFu : 0;
                     }
                 }
                 image->UnlockRect();
-                m_device->SetCursorProperties(0, 0, image);
+                m_device->SetCursorProperties(uint32_t(cursor.hotX), uint32_t(cursor.hotY), image);
             }
             image->Release();
         }
