@@ -187,11 +187,18 @@ public:
     // The smallest and largest of count indices from index first (inside
     // the buffer).
     void GetIndexRange(uint32_t first, uint32_t count, uint32_t& smallest, uint32_t& largest) const;
+    // How many quads from the start hold the indices 4i, 4i + 2, 4i + 3, 4i,
+    // 4i + 1, 4i + 2: two triangles over the diagonal a GL quad splits
+    // along too. Kept from an Unlock to the next Lock.
+    uint32_t GetQuadPatternQuads() const;
 
 private:
     std::vector<uint8_t> m_bytes;
     D3DFORMAT m_format;
     D3DPOOL m_pool;
+    mutable bool m_quadsKnown = false;
+    mutable bool m_locked = false;
+    mutable uint32_t m_quads = 0;
 };
 
 class CDirect3D8_OGL : public IDirect3D8

@@ -481,12 +481,44 @@ HRESULT CIndexBuffer8_OGL::Lock(uint32_t offset, uint32_t size, uint8_t** data, 
     if (!data || offset > m_bytes.size() || (size != 0 && size > m_bytes.size() - offset))
         return D3DERR_INVALIDCALL;
     *data = m_bytes.data() + offset;
+    m_locked = true;
+    m_quadsKnown = false;
     return D3D_OK;
 }
 
 HRESULT CIndexBuffer8_OGL::Unlock()
 {
+    m_locked = false;
     return D3D_OK;
+}
+
+uint32_t CIndexBuffer8_OGL::GetQuadPatternQuads() const
+{
+    if (m_quadsKnown)
+        return m_quads;
+    uint32_t quads = 0;
+    const size_t size = size_t(GetIndexSize());
+    for (const uint8_t* p = m_bytes.data(); size_t(p - m_bytes.data()) + 6 * size <= m_bytes.size(); p += 6 * size) {
+        uint32_t index[6] = {};
+        for (size_t i = 0; i < 6; ++i) {
+            if (size == 2) {
+                uint16_t narrow;
+                std::memcpy(&narrow, p + i * 2, 2);
+                index[i] = narrow;
+            } else {
+                std::memcpy(&index[i], p + i * 4, 4);
+            }
+        }
+        const uint32_t b = 4 * quads;
+        if (index[0] != b || index[1] != b + 2 || index[2] != b + 3 || index[3] != b || index[4] != b + 1 ||
+            index[5] != b + 2)
+            break;
+        ++quads;
+    }
+    m_quads = quads;
+    // While locked the caller may still be writing.
+    m_quadsKnown = !m_locked;
+    return quads;
 }
 
 void CIndexBuffer8_OGL::GetIndexRange(uint32_t first, uint32_t count, uint32_t& smallest, uint32_t& largest) const

@@ -1352,6 +1352,22 @@ HRESULT CDevice8_OGL::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint
     if (m_baseVertex >= total)
         return D3DERR_INVALIDCALL;
     const uint32_t available = uint32_t(total - m_baseVertex);
+    // Quads of the usual pattern go as GL quads, which the driver handles
+    // faster than indexed triangles. A flat-shaded GL quad takes its last
+    // vertex's colour where the device takes each triangle's first: those
+    // stay triangles.
+    if (mode == GL_TRIANGLES && startIndex % 6 == 0 && count % 6 == 0 &&
+        m_renderStates[D3DRS_SHADEMODE] != D3DSHADE_FLAT &&
+        (startIndex + count) / 6 <= m_indices->GetQuadPatternQuads()) {
+        const uint64_t firstVertex = startIndex / 6 * 4, vertices = count / 6 * 4;
+        if (firstVertex + vertices > available)
+            return D3DERR_INVALIDCALL;
+        if (!PrepareDraw(m_baseVertex))
+            return D3DERR_INVALIDCALL;
+        glDrawArrays(GL_QUADS, GLint(firstVertex), GLsizei(vertices));
+        FinishDraw();
+        return D3D_OK;
+    }
     uint32_t smallest = 0, largest = 0;
     m_indices->GetIndexRange(startIndex, uint32_t(count), smallest, largest);
     if (largest >= available)

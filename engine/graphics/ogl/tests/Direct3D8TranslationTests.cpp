@@ -224,6 +224,24 @@ TEST_F(D3D8Translation, RangesOutsideTheBuffersAreRefused)
         EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, c.startIndex, c.triangles), c.expected)
             << "base " << c.baseVertex << ", start " << c.startIndex << ", " << c.triangles << " triangles";
     }
+    // Quads of the usual index pattern, drawn as GL quads, are checked alike.
+    IDirect3DIndexBuffer8* quads = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &quads), D3D_OK);
+    ASSERT_EQ(quads->Lock(0, 0, &data, 0), D3D_OK);
+    const uint16_t pattern[12] = {0, 2, 3, 0, 1, 2, 4, 6, 7, 4, 5, 6};
+    std::memcpy(data, pattern, sizeof(pattern));
+    quads->Unlock();
+    for (D3DSHADEMODE shading : {D3DSHADE_GOURAUD, D3DSHADE_FLAT}) {
+        device->SetRenderState(D3DRS_SHADEMODE, shading);
+        device->SetIndices(quads, 0);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 4), D3DERR_INVALIDCALL);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 6, 2), D3DERR_INVALIDCALL);
+        device->SetIndices(quads, 1);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    }
+    device->SetIndices(nullptr, 0);
+    SafeRelease(quads);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
