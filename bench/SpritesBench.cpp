@@ -1,8 +1,9 @@
-// Sprites per second through the sprite queue on the OpenGL renderer against
-// SDL2's own renderer on its OpenGL back end, drawing the same scene in the
-// same run: N alpha-blended 32 x 32 sprites at seeded positions in an
+// Sprites per second through the sprite queue on the OpenGL renderer and on
+// the Direct3D 8 renderer (its device interface translated onto OpenGL)
+// against SDL2's own renderer on its OpenGL back end, drawing the same scene
+// in the same run: N alpha-blended 32 x 32 sprites at seeded positions in an
 // 800 x 600 window, one batch and one present per iteration, the window
-// cleared once before timing. Both are timed by the wall clock (llvmpipe
+// cleared once before timing. All are timed by the wall clock (llvmpipe
 // rasterises in threads of its own). Needs a display.
 //
 // BM_SpriteQueue_Null measures the queue's own CPU cost per sprite on the
@@ -14,6 +15,8 @@
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
+#include "engine/graphics/d3d8/Direct3DDriver.h"
+#include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
@@ -98,21 +101,22 @@ ref_ptr<CTexture> MakeSpriteTexture(CGraphics& graphics)
     return graphics.GetTextureManager()->Create(bitmap.get_raw(), "bench/sprite");
 }
 
-void BM_Sprites_OpenGL(benchmark::State& state)
+void SpritesOn(benchmark::State& state, CGraphics* (*factory)(Input::CInputState*))
 {
     if (!KeepVideo()) {
         state.SkipWithError("no display");
         return;
     }
     Input::CInputState input;
-    std::unique_ptr<CGraphics> graphics(CreateGraphics_OGL(&input));
+    std::unique_ptr<CGraphics> graphics(factory(&input));
     CVideoMode mode;
     mode.width = kWidth, mode.height = kHeight;
     mode.colorBits = 24, mode.alphaBits = 8;
     mode.requireHardware = false;
     if (!graphics->InitDriverLibrary() || !graphics->Create("bench_sprites", mode)) {
         graphics->Destroy();
-        state.SkipWithError("no OpenGL renderer");
+        graphics->DoneDriverLibrary();
+        state.SkipWithError("the renderer cannot start");
         return;
     }
     SetSpriteGraphics(graphics.get());
@@ -139,6 +143,19 @@ void BM_Sprites_OpenGL(benchmark::State& state)
     DoneSpriteQueue();
     graphics->Destroy();
     graphics->DoneDriverLibrary();
+}
+
+void BM_Sprites_OpenGL(benchmark::State& state)
+{
+    SpritesOn(state, CreateGraphics_OGL);
+}
+
+// The same through the Direct3D 8 renderer on its device interface
+// translated onto OpenGL.
+void BM_Sprites_D3D8(benchmark::State& state)
+{
+    RegisterDirect3DLayer_OGL();
+    SpritesOn(state, CreateGraphics_D3D8);
 }
 
 // Naming a render driver turns SDL's batching off unless it is asked for.
@@ -228,6 +245,7 @@ void BM_SpriteQueue_Null(benchmark::State& state)
         ->ReportAggregatesOnly(true)
 
 SPRITES_BENCH(BM_Sprites_OpenGL)->UseRealTime();
+SPRITES_BENCH(BM_Sprites_D3D8)->UseRealTime();
 SPRITES_BENCH(BM_Peer_SDLOpenGL)->UseRealTime();
 SPRITES_BENCH(BM_Peer_SDLOpenGL_Unbatched)->UseRealTime();
 SPRITES_BENCH(BM_SpriteQueue_Null);

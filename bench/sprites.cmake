@@ -8,6 +8,7 @@ if(ENGINE_BENCH)
       ${CMAKE_CURRENT_LIST_DIR}/SpritesBench.cpp
     DEPS
       engine::graphics
+      engine::graphics_d3d8
       engine::graphics_ogl
       SDL2::SDL2
   )

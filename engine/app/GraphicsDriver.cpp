@@ -1,6 +1,7 @@
 #include "engine/app/GraphicsDriver.h"
 
 #include "engine/graphics/d3d8/Direct3DDriver.h"
+#include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 
@@ -8,6 +9,9 @@ namespace Engine {
 
 GraphicsDriverTable CreateDefaultGraphicsDrivers()
 {
+    // The Direct3D 8 renderer draws through the device interface translated
+    // onto OpenGL, offered as the "d3d8.dll" layer.
+    Graphics::RegisterDirect3DLayer_OGL();
     GraphicsDriverTable table(3);
     table[0] = {Graphics::kDirect3DDriverId,
                 Graphics::kDirect3DDriverShortName,

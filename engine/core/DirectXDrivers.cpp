@@ -19,6 +19,24 @@ struct SDirectInput
 
 SDirectInput g_directInput;
 
+struct SDirect3D
+{
+    Platform::DeviceLayerHandle library = nullptr;
+    CDirectXDrivers::Direct3DCreateFunction create = nullptr;
+    int users = 0;
+};
+
+SDirect3D g_direct3D;
+
+struct SDirectSound
+{
+    Platform::DeviceLayerHandle library = nullptr;
+    Platform::IAudioDeviceObject* object = nullptr;
+    int users = 0;
+};
+
+SDirectSound g_directSound;
+
 } // namespace
 
 // A layer without a user is let go at once (a library would stay loaded):
@@ -79,26 +97,45 @@ bool CDirectXDrivers::DDInit()
     return false;
 }
 
-// The Direct3D 8 layer is not part of this build yet: the load fails as on a
-// machine without the library.
 bool CDirectXDrivers::D3D8Init()
 {
-    CLog::GetInstance().WriteLine("LoadLibrary(\"d3d8.dll\") : FAILED");
-    return false;
+    SDirect3D& d3d = g_direct3D;
+    CLog& log = CLog::GetInstance();
+    if (d3d.users > 0) {
+        ++d3d.users;
+        return true;
+    }
+    d3d.library = Platform::LoadDeviceLayer("d3d8.dll");
+    if (!d3d.library) {
+        log.WriteLine("LoadLibrary(\"d3d8.dll\") : FAILED");
+        return false;
+    }
+    d3d.create =
+        reinterpret_cast<Direct3DCreateFunction>(Platform::GetDeviceLayerEntry(d3d.library, "Direct3DCreate8"));
+    if (!d3d.create) {
+        log.WriteLine("GetProcAddress(m_hD3D8Lib, \"Direct3DCreate8\") : FAILED");
+        Platform::FreeDeviceLayer(d3d.library);
+        d3d.library = nullptr;
+        return false;
+    }
+    d3d.users = 1;
+    return true;
 }
 
-namespace {
-
-struct SDirectSound
+void CDirectXDrivers::D3D8Done()
 {
-    Platform::DeviceLayerHandle library = nullptr;
-    Platform::IAudioDeviceObject* object = nullptr;
-    int users = 0;
-};
+    SDirect3D& d3d = g_direct3D;
+    if (d3d.users <= 0 || --d3d.users > 0)
+        return;
+    Platform::FreeDeviceLayer(d3d.library);
+    d3d.library = nullptr;
+    d3d.create = nullptr;
+}
 
-SDirectSound g_directSound;
-
-} // namespace
+CDirectXDrivers::Direct3DCreateFunction CDirectXDrivers::GetDirect3DCreate8()
+{
+    return g_direct3D.users > 0 ? g_direct3D.create : nullptr;
+}
 
 bool CDirectXDrivers::DSInit()
 {

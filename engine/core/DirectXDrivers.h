@@ -2,8 +2,9 @@
 // DirectSound), loaded by name on first use with user counts. On Linux the
 // "libraries" are the engine's own device layers (engine/platform
 // DeviceLayers.h): "dinput.dll" is the polled input device, available with
-// a display, and "dsound.dll" the audio device, available with an audio
-// driver. A layer that is missing or cannot run here fails with the
+// a display, "dsound.dll" the audio device, available with an audio driver,
+// and "d3d8.dll" the Direct3D 8 interface translated onto OpenGL, available
+// where OpenGL windows can be made. A layer that is missing or cannot run here fails with the
 // library's log line, so callers take the paths they already have for a
 // machine without the library (window-message input, the OpenGL or software
 // renderer, the silent or SDL sound driver). Main thread only.
@@ -31,7 +32,16 @@ public:
 
     static bool DDInit();
     static void DDDone() {}
+    // One more user of the "d3d8.dll" layer, loaded by the first; false
+    // after logging why not.
     static bool D3D8Init();
+    // One user fewer; the last one lets the layer go.
+    static void D3D8Done();
+    // The layer's "Direct3DCreate8" while it has users, else null. It
+    // answers the Direct3D object (D3D8::IDirect3D8 of engine/graphics/d3d8)
+    // or null.
+    using Direct3DCreateFunction = void* (*)(uint32_t sdkVersion);
+    static Direct3DCreateFunction GetDirect3DCreate8();
     // One more user of the shared sound device object, made (and its layer
     // loaded) by the first; false after logging why not.
     static bool DSInit();

@@ -27,6 +27,13 @@ bool InputDevicesAvailable()
     return driver != "dummy" && driver != "offscreen";
 }
 
+// OpenGL windows need a display and one of SDL's drivers that offers GL:
+// the dummy driver has none (offscreen has GL through EGL).
+bool GLWindowsAvailable()
+{
+    return IsDisplayAvailable() && GetEnvironment("SDL_VIDEODRIVER") != "dummy";
+}
+
 std::map<std::string, SLoadedLayer>& Layers()
 {
     static std::map<std::string, SLoadedLayer> layers = [] {
@@ -35,6 +42,7 @@ std::map<std::string, SLoadedLayer>& Layers()
                                      {{"DirectInputCreateA", reinterpret_cast<void*>(&CreatePolledInput)}}};
         built["dsound.dll"].layer = {IsAudioOutputAvailable,
                                      {{"DirectSoundCreate", reinterpret_cast<void*>(&CreateSystemAudioDevice)}}};
+        built["d3d8.dll"].layer = {GLWindowsAvailable, {}};
         return built;
     }();
     return layers;
@@ -78,6 +86,19 @@ int GetDeviceLayerLoads(const char* name)
 {
     auto it = Layers().find(name ? name : "");
     return it == Layers().end() ? 0 : it->second.loads;
+}
+
+void SetDeviceLayerEntry(const char* layer, const char* entry, void* function)
+{
+    if (!layer || !entry)
+        return;
+    std::vector<SDeviceLayerEntry>& entries = Layers()[layer].layer.entries;
+    for (SDeviceLayerEntry& existing : entries)
+        if (existing.name == entry) {
+            existing.function = function;
+            return;
+        }
+    entries.push_back({entry, function});
 }
 
 SDeviceLayer ReplaceDeviceLayer(const char* name, SDeviceLayer layer)

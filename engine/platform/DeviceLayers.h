@@ -1,11 +1,12 @@
 // The engine's own device layers, found by the names of the run-time
 // libraries whose place they take ("dinput.dll" is the polled input device
-// of PolledInput.h, "dsound.dll" the audio device of AudioDevice.h).
+// of PolledInput.h, "dsound.dll" the audio device of AudioDevice.h,
+// "d3d8.dll" the Direct3D 8 device interface translated onto OpenGL).
 // Loading one works like loading a library: by name, with a count of loads,
 // and its entry points taken by name; a layer that cannot run here (input
-// without a display, sound without an audio driver) fails to load, as a
-// missing library would. Tests put scripted layers in place of the built-in
-// ones. Main thread only.
+// without a display, sound without an audio driver, Direct3D where no OpenGL
+// window can be made) fails to load, as a missing library would. Tests put
+// scripted layers in place of the built-in ones. Main thread only.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,12 @@ void* GetDeviceLayerEntry(DeviceLayerHandle layer, const char* name);
 void FreeDeviceLayer(DeviceLayerHandle layer);
 // Loads of the named layer not yet freed.
 int GetDeviceLayerLoads(const char* name);
+
+// Sets the entry point of that name in the named layer's row. The
+// "d3d8.dll" layer's creation function lives with the renderers, above this
+// module, which register it at start-up; until then that layer fails to load
+// as a missing library would.
+void SetDeviceLayerEntry(const char* layer, const char* entry, void* function);
 
 // Puts a layer under the name in place of the one there (an empty entry list
 // removes it); the one it replaced, to be put back.

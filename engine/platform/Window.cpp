@@ -55,6 +55,8 @@ public:
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor)
                 SDL_FreeCursor(cursor);
+        if (m_imageCursor)
+            SDL_FreeCursor(m_imageCursor);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     CSdlWindow(const CSdlWindow&) = delete;
@@ -96,6 +98,35 @@ public:
         if (m_cursors[index])
             SDL_SetCursor(m_cursors[index]);
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+    bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
+    {
+        if (!pixels || width <= 0 || height <= 0)
+            return false;
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Cursor* cursor = image ? SDL_CreateColorCursor(image, hotX, hotY) : nullptr;
+        if (image)
+            SDL_FreeSurface(image);
+        if (!cursor)
+            return false;
+        const bool current = m_imageCursor && SDL_GetCursor() == m_imageCursor;
+        if (current)
+            SDL_SetCursor(cursor);
+        if (m_imageCursor)
+            SDL_FreeCursor(m_imageCursor);
+        m_imageCursor = cursor;
+        return true;
+    }
+
+    void ShowImageCursor(bool show) override
+    {
+        if (show && m_imageCursor)
+            SDL_SetCursor(m_imageCursor);
+        SDL_ShowCursor(show && m_imageCursor ? SDL_ENABLE : SDL_DISABLE);
     }
 
     void SetCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
@@ -152,6 +183,7 @@ private:
     SDL_Window* m_window;
     CEventPump m_pump;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
+    SDL_Cursor* m_imageCursor = nullptr;
     std::vector<SDL_Rect> m_rects; // of the last present
 };
 
@@ -161,7 +193,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
 {
     if (!StartVideoSubsystem())
         return nullptr;
-    Uint32 sdlFlags = SDL_WINDOW_SHOWN;
+    Uint32 sdlFlags = (flags & Window_Hidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (placement.fullscreen)
         sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     else if (!placement.decorated)
@@ -178,8 +210,10 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
     }
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
-    SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);
+    if (!(flags & Window_Hidden)) {
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
     return std::make_unique<CSdlWindow>(window);
 }
 

@@ -41,6 +41,7 @@ struct SWindowPlacement
 enum EWindowFlags : uint32_t
 {
     Window_OpenGL = 0x1, // the window will carry an OpenGL context
+    Window_Hidden = 0x2, // never shown: a probe of what the system can make
 };
 
 // A rectangle of the window in pixels, right and bottom exclusive.
@@ -72,6 +73,17 @@ public:
     // Moves the pointer to a client point (the caller keeps it inside the
     // client area).
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
+    // Iconified by the user or the system; fakes never are.
+    virtual bool IsMinimized() const { return false; }
+    // An image of our own as the pointer over this window (width x height
+    // pixels, 0xAARRGGBB, rows top to bottom, hot spot in them), kept until
+    // the next image; shown or hidden by ShowImageCursor. SetCursor puts a
+    // system shape back. False when the system refuses the image.
+    virtual bool SetImageCursor(const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*hotX*/, int /*hotY*/)
+    {
+        return false;
+    }
+    virtual void ShowImageCursor(bool /*show*/) {}
     // The system's window object (an SDL_Window) for the back ends' platform
     // calls; null for fakes.
     virtual void* GetNativeHandle() const = 0;

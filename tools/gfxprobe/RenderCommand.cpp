@@ -15,12 +15,15 @@
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/d3d8/Direct3DDriver.h"
+#include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/InputState.h"
@@ -30,6 +33,7 @@
 #include "tools/gfxprobe/PictureCheck.h"
 #include "tools/gfxprobe/SpritesScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +45,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,9 +219,9 @@ using GfxProbe::Reader;
 
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: gfxprobe render --driver OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png [--compare OTHER.png]\n");
+    std::fprintf(stderr,
+                 "usage: gfxprobe render --driver D3D8|OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png\n"
+                 "                      [--compare OTHER.png] [--log FILE] [--fullscreen on|off] [--hold MS]\n");
     return 2;
 }
 
@@ -330,9 +335,16 @@ bool ComparePictures(const std::string& scene, const SPicture& picture, const st
     return failures == 0;
 }
 
-int Render(const Factory& factory, const Reader& reader, const std::string& scene, const std::string& out,
-           const std::string& compareWith)
+struct SRenderOptions
 {
+    std::string scene, out, compareWith, log;
+    bool fullScreen = false;
+    int holdMs = 0;
+};
+
+int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o)
+{
+    const std::string& scene = o.scene;
     Input::CInputState input;
     std::unique_ptr<CGraphics> graphics(factory(&input));
     CVideoMode mode;
@@ -341,6 +353,7 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
     mode.colorBits = 24;
     mode.alphaBits = 8;
     mode.requireHardware = false; // the test X server has a software rasteriser only
+    mode.fullScreen = o.fullScreen;
     graphics->SetCheckDriver(true);
     if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe render", mode)) {
         std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
@@ -349,12 +362,19 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
     }
     SPicture picture;
     bool passed = RunScene(scene, *graphics, reader, picture);
-    if (passed && !compareWith.empty())
-        passed = ComparePictures(scene, picture, compareWith);
-    const bool saved = !picture.pixels.empty() && SavePNG(picture, out);
+    if (passed && !o.compareWith.empty())
+        passed = ComparePictures(scene, picture, o.compareWith);
+    const bool saved = !picture.pixels.empty() && SavePNG(picture, o.out);
     if (!picture.pixels.empty() && !saved)
-        std::printf("FAILED save: %s could not be written\n", out.c_str());
+        std::printf("FAILED save: %s could not be written\n", o.out.c_str());
     graphics->gFlipBuffers();
+    if (o.holdMs > 0) {
+        // What X shows stays for the caller to look at.
+        const Geometry::CRect& v = graphics->GetVideoMode().viewport;
+        std::printf("shown in %d %d %d %d\n", v.left, v.top, v.right, v.bottom);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(o.holdMs));
+    }
     graphics->Destroy();
     graphics->DoneDriverLibrary();
     return passed && saved ? 0 : 1;
@@ -364,19 +384,29 @@ int Render(const Factory& factory, const Reader& reader, const std::string& scen
 
 int RunRenderCommand(int argc, char** argv)
 {
-    std::string driver, scene, out, compareWith;
+    std::string driver;
+    SRenderOptions o;
     for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string value = argv[i + 1];
         if (std::strcmp(argv[i], "--driver") == 0)
-            driver = argv[i + 1];
+            driver = value;
         else if (std::strcmp(argv[i], "--scene") == 0)
-            scene = argv[i + 1];
+            o.scene = value;
         else if (std::strcmp(argv[i], "--out") == 0)
-            out = argv[i + 1];
+            o.out = value;
         else if (std::strcmp(argv[i], "--compare") == 0)
-            compareWith = argv[i + 1];
+            o.compareWith = value;
+        else if (std::strcmp(argv[i], "--log") == 0)
+            o.log = value;
+        else if (std::strcmp(argv[i], "--fullscreen") == 0 && (value == "on" || value == "off"))
+            o.fullScreen = value == "on";
+        else if (std::strcmp(argv[i], "--hold") == 0 && std::atoi(value.c_str()) > 0)
+            o.holdMs = std::atoi(value.c_str());
         else
             return Usage();
     }
+    const std::string& scene = o.scene;
+    const std::string& out = o.out;
     GfxProbe::Factory factory;
     GfxProbe::Reader reader;
     if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
@@ -384,12 +414,18 @@ int RunRenderCommand(int argc, char** argv)
         return Usage();
     if (!GfxProbe::IsHeadless(driver) && !RequireDisplay())
         return 1;
+    if (!o.log.empty()) {
+        CLog::GetInstance().SetPath(o.log.c_str());
+        CLog::GetInstance().Open(false);
+    }
+    int status = 1;
     try {
-        return Render(factory, reader, scene, out, compareWith);
+        status = Render(factory, reader, o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gfxprobe: %s\n", e.what());
-        return 1;
     }
+    CLog::GetInstance().Close();
+    return status;
 }
 
 namespace GfxProbe {
@@ -400,6 +436,14 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
         factory = CreateGraphics_OGL;
         reader = [](CGraphics& graphics, SPicture& picture) {
             return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels);
+        };
+        return true;
+    }
+    if (name == kDirect3DDriverShortName) {
+        RegisterDirect3DLayer_OGL();
+        factory = CreateGraphics_D3D8;
+        reader = [](CGraphics& graphics, SPicture& picture) {
+            return ReadBackBuffer_D3D8(graphics, picture.width, picture.height, picture.pixels);
         };
         return true;
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs `gfxprobe app` and the game through the engine's real start-up under
+# Runs `gfxprobe app` (a default start: the Direct3D 8 renderer) and the game
+# through the engine's real start-up under
 # the test suite's X server and checks what X shows, that frames wait for the
 # display's rate instead of spinning, and that an idle window is shown again
 # after it was hidden. Exit 77 (skipped) without a display.
@@ -65,7 +66,7 @@ cpu_percent() {
 cd "$work"
 "$probe" app >"$work/out" 2>"$work/err" &
 pid=$!
-wait_for "^gfxprobe: drawing with 'OpenGL'$" 60
+wait_for "^gfxprobe: drawing with 'Direct3D 8'$" 60
 t0=$(now_ms); c0=$(cpu_ticks "$pid")
 wid=$(timeout 10 xdotool search --sync --name '^gfxprobe$' | head -1)
 [ -n "$wid" ] || fail "no window titled gfxprobe"

@@ -111,7 +111,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: gfxprobe window [--frame-ms N] [--input messages|polled]\n"
                  "       gfxprobe app\n"
-                 "       gfxprobe render --driver OpenGL --scene ref|sprites --out FILE.png\n"
+                 "       gfxprobe render --driver D3D8|OpenGL|SFTW --scene ref|sprites --out FILE.png\n"
                  "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
                  "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n"
                  "       gfxprobe place F.place --layer NAME [--at X,Y] [--expect X,Y,RRGGBB]... --out p.png\n");

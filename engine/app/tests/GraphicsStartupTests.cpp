@@ -11,6 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ThrownMessage.h"
 
@@ -351,7 +352,7 @@ TEST_F(GraphicsStartup, ADamagedSettingsFileIsAClearError)
               "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
 }
 
-TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndOnlyTheMissingBackEndRefusesToLoad)
+TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndDirect3DNeedsOpenGLWindows)
 {
     const GraphicsDriverTable table = CreateDefaultGraphicsDrivers();
     ASSERT_EQ(table.size(), 3u);
@@ -370,8 +371,14 @@ TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndOnlyTheMissingBac
         EXPECT_TRUE(table[i].enabled);
     }
     Input::CInputState input;
-    std::unique_ptr<CGraphics> direct3D(table[0].factory(&input));
-    EXPECT_FALSE(direct3D->InitDriverLibrary());
+    {
+        // The Direct3D 8 layer draws through OpenGL: SDL's dummy video
+        // driver has none, so its library refuses to load.
+        EngineTest::CScopedEnvironment env;
+        env.Set("SDL_VIDEODRIVER", "dummy");
+        std::unique_ptr<CGraphics> direct3D(table[0].factory(&input));
+        EXPECT_FALSE(direct3D->InitDriverLibrary());
+    }
     // The software renderer needs no library: it starts wherever a window does.
     std::unique_ptr<CGraphics> software(table[2].factory(&input));
     EXPECT_TRUE(software->InitDriverLibrary());

@@ -1,18 +1,8 @@
 #include "engine/graphics/d3d8/D3D8Device.h"
 
-#include <utility>
+#include "engine/core/DirectXDrivers.h"
 
 namespace Engine::Graphics::D3D8 {
-
-namespace {
-
-Direct3DProvider& Provider()
-{
-    static Direct3DProvider provider;
-    return provider;
-}
-
-} // namespace
 
 uint32_t IUnknown8::Release()
 {
@@ -22,16 +12,10 @@ uint32_t IUnknown8::Release()
     return remaining;
 }
 
-Direct3DProvider SetDirect3DProvider(Direct3DProvider provider)
-{
-    return std::exchange(Provider(), std::move(provider));
-}
-
 IDirect3D8* Direct3DCreate8(uint32_t sdkVersion)
 {
-    if (sdkVersion != D3D_SDK_VERSION || !Provider())
-        return nullptr;
-    return Provider()();
+    const CDirectXDrivers::Direct3DCreateFunction create = CDirectXDrivers::GetDirect3DCreate8();
+    return create ? static_cast<IDirect3D8*>(create(sdkVersion)) : nullptr;
 }
 
 uint32_t BytesPerPixel(D3DFORMAT format)

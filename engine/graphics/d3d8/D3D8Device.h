@@ -2,14 +2,14 @@
 // against: the Direct3D object, the device and its resources, with counted
 // references (Release answers the count that remains). Two implementations
 // exist: a translation onto OpenGL, which draws, and a recording device for
-// tests. Direct3DCreate8 asks the installed provider for the object.
+// tests. The window handles of the interface are the engine's windows
+// (Platform::IWindow).
 // Main thread only.
 #pragma once
 
 #include "engine/graphics/d3d8/D3D8Types.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace Engine::Graphics::D3D8 {
 
@@ -157,12 +157,11 @@ public:
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) = 0;
 };
 
-// Makes the Direct3D object: the installed provider's, null without one or
-// for another SDK version.
+// Makes the Direct3D object through the "d3d8.dll" layer's entry, which
+// the loader (CDirectXDrivers::D3D8Init) holds while the layer has users;
+// null without it, or when the layer refuses (another SDK version, no
+// device behind it).
 IDirect3D8* Direct3DCreate8(uint32_t sdkVersion);
-using Direct3DProvider = std::function<IDirect3D8*()>;
-// Installs the provider Direct3DCreate8 asks (none: null); answers the old one.
-Direct3DProvider SetDirect3DProvider(Direct3DProvider provider);
 
 // The helper library's calls the renderer uses.
 // Levels 0 or D3DX_DEFAULT make the whole chain down to 1 x 1.

@@ -11,8 +11,10 @@
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
+#include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
 #include "engine/graphics/d3d8/Direct3DDriver.h"
+#include "engine/platform/GLContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,11 +56,103 @@ void ShiftStopwatch(uint64_t since)
     }
 }
 
+// The device cursor's images for the system shapes, 16 x 16, of our own
+// (the system's images cannot be read here): 'X' black, 'o' white, '.'
+// transparent.
+struct SCursorImage
+{
+    Platform::ESystemCursor shape;
+    int hotX, hotY;
+    char rows[16][17];
+};
+
+const SCursorImage kCursorImages[] = {
+    {Platform::ESystemCursor::Arrow,
+     0,
+     0,
+     {"X...............", "XX..............", "XoX.............", "XooX............", "XoooX...........",
+      "XooooX..........", "XoooooX.........", "XooooooX........", "XoooooooX.......", "XooooooooX......",
+      "XoooooXXXXX.....", "XooXooX.........", "XoX.XooX........", "XX..XooX........", "X....XooX.......",
+      ".....XXX........"}},
+    {Platform::ESystemCursor::IBeam,
+     7,
+     7,
+     {"...XXXX.XXXX....", "...XoooXoooX....", "...XXXXoXXXX....", "......XoX.......", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "...XXXXoXXXX....", "...XoooXoooX....",
+      "...XXXX.XXXX...."}},
+    {Platform::ESystemCursor::Cross,
+     7,
+     7,
+     {"......XXX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XoX.......", "XXXXXXXoXXXXXXX.", "XoooooooooooooX.", "XXXXXXXoXXXXXXX.", "......XoX.......",
+      "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......", "......XoX.......",
+      "......XXX......."}},
+    {Platform::ESystemCursor::Wait,
+     6,
+     7,
+     {"XXXXXXXXXXXXX...", "XoooooooooooX...", ".XoooooooooX....", "..XoooooooX.....", "...XoooooX......",
+      "....XoooX.......", ".....XoX........", "......X.........", ".....XoX........", "....XoooX.......",
+      "...XoooooX......", "..XoooooooX.....", ".XoooooooooX....", "XoooooooooooX...", "XXXXXXXXXXXXX...",
+      "................"}},
+    {Platform::ESystemCursor::Hand,
+     5,
+     0,
+     {".....XX.........", "....XooX........", "....XooX........", "....XooX........", "....XooXXX......",
+      "....XooXooXXX...", ".XX.XooXooXooX..", "XooXXooooooooX..", "XoooXoooooooooX.", ".XooooooooooooX.",
+      "..XoooooooooooX.", "..XooooooooooX..", "...XoooooooooX..", "....XooooooooX..", "....XXXXXXXXXX..",
+      "................"}},
+};
+
+// The shape's image; the arrow for shapes without one.
+const SCursorImage& CursorImage(Platform::ESystemCursor shape)
+{
+    if (shape == Platform::ESystemCursor::AppStarting)
+        shape = Platform::ESystemCursor::Wait;
+    for (const SCursorImage& image : kCursorImages)
+        if (image.shape == shape)
+            return image;
+    return kCursorImages[0];
+}
+
 } // namespace
 
 CGraphics* CreateGraphics_D3D8(Input::CInputState* windowRecord)
 {
     return new CGraphics_D3D8(windowRecord);
+}
+
+bool ReadBackBuffer_D3D8(CGraphics& graphics, int& width, int& height, std::vector<uint32_t>& pixels)
+{
+    auto* d3d = dynamic_cast<CGraphics_D3D8*>(&graphics);
+    IDirect3DDevice8* device = d3d ? d3d->GetDevice() : nullptr;
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* copy = nullptr;
+    D3DSURFACE_DESC desc;
+    bool read = device && Succeeded(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) &&
+        Succeeded(backBuffer->GetDesc(&desc)) &&
+        Succeeded(device->CreateImageSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, &copy)) &&
+        Succeeded(device->CopyRects(backBuffer, nullptr, 0, copy, nullptr));
+    D3DLOCKED_RECT locked;
+    if (read && Succeeded(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        width = int(desc.Width);
+        height = int(desc.Height);
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t c = row[x]; // 0xAARRGGBB
+                pixels[size_t(y) * size_t(width) + size_t(x)] =
+                    (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+            }
+        }
+        copy->UnlockRect();
+    } else {
+        read = false;
+    }
+    SafeRelease(copy);
+    SafeRelease(backBuffer);
+    return read;
 }
 
 uint32_t CGraphics_D3D8::GetFVF(uint32_t format)
@@ -116,20 +210,15 @@ bool CGraphics_D3D8::GetDeviceCaps(D3DCAPS8& caps) const
 
 bool CGraphics_D3D8::InitDriverLibrary()
 {
-    // The device layer stands in for the library: without a provider there
-    // is no Direct3D here.
-    IDirect3D8* probe = Direct3DCreate8(D3D_SDK_VERSION);
-    if (!probe) {
-        Log().WriteLine("LoadLibrary(\"d3d8.dll\") : FAILED");
-        return false;
-    }
-    probe->Release();
-    m_libraryLoaded = true;
-    return true;
+    if (!m_libraryLoaded)
+        m_libraryLoaded = CDirectXDrivers::D3D8Init();
+    return m_libraryLoaded;
 }
 
 void CGraphics_D3D8::DoneDriverLibrary()
 {
+    if (m_libraryLoaded)
+        CDirectXDrivers::D3D8Done();
     m_libraryLoaded = false;
 }
 
@@ -157,7 +246,7 @@ void CGraphics_D3D8::BuildPresentParameters()
             : mode.depthBits == 16                      ? D3DFMT_D16
                                                         : D3DFMT_D24X8;
     }
-    p.hDeviceWindow = GetWindow() ? GetWindow()->GetNativeHandle() : nullptr;
+    p.hDeviceWindow = GetWindow();
     if (mode.fullScreen && !mode.verticalSync)
         p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 }
@@ -167,7 +256,14 @@ bool CGraphics_D3D8::Create(const char* caption, const CVideoMode& mode)
     m_videoMode = mode;
     EnumVideoModes();
     AdjustVideoMode(m_videoMode);
-    if (!CreateMainWindow(caption, 0))
+    // The device may draw through OpenGL (the translation of the device
+    // interface), which needs its frame buffer chosen with the window.
+    Platform::SGLFramebuffer framebuffer;
+    framebuffer.colorBits = m_videoMode.colorBits == 16 ? 16 : 32;
+    framebuffer.depthBits = m_videoMode.depthBits == 0 ? 0 : (m_videoMode.depthBits == 16 ? 16 : 24);
+    framebuffer.stencilBits = m_videoMode.stencilBits;
+    Platform::CGLContext::RequestFramebuffer(framebuffer);
+    if (!CreateMainWindow(caption, Platform::Window_OpenGL))
         return false;
     SetCaption(caption);
     {
@@ -214,7 +310,7 @@ bool CGraphics_D3D8::CreateDevice()
     }
 
     BuildPresentParameters();
-    void* window = GetWindow() ? GetWindow()->GetNativeHandle() : nullptr;
+    void* window = GetWindow();
     HRESULT result = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_presentParameters, &m_device);
     if (Failed(result)) {
@@ -409,29 +505,13 @@ void CGraphics_D3D8::DetermineOffsets()
 
 void CGraphics_D3D8::SetupTextureFormats()
 {
-    struct SFormat
-    {
-        D3DFORMAT format;
-        CPixelFormat pixels;
-    };
-    const SFormat formats[] = {
-        {D3DFMT_DXT1, PixelFormatDXT1},
-        {D3DFMT_DXT2, PixelFormatDXT2},
-        {D3DFMT_DXT3, PixelFormatDXT3},
-        {D3DFMT_DXT4, PixelFormatDXT4},
-        {D3DFMT_DXT5, PixelFormatDXT5},
-        {D3DFMT_A4R4G4B4, CPixelFormat::FromMasks(0x0F00, 0x00F0, 0x000F, 0xF000, 16)},
-        {D3DFMT_A8R8G8B8, CPixelFormat::FromMasks(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 32)},
-        {D3DFMT_X8R8G8B8, CPixelFormat::FromMasks(0x00FF0000, 0x0000FF00, 0x000000FF, 0, 32)},
-        {D3DFMT_R8G8B8, CPixelFormat::FromMasks(0x00FF0000, 0x0000FF00, 0x000000FF, 0, 24)},
-        {D3DFMT_R5G6B5, CPixelFormat::FromMasks(0xF800, 0x07E0, 0x001F, 0, 16)},
-        {D3DFMT_A1R5G5B5, CPixelFormat::FromMasks(0x7C00, 0x03E0, 0x001F, 0x8000, 16)},
-    };
+    size_t count = 0;
+    const SD3DPixelFormat* formats = GetTextureFormatTable(count);
     m_textureFormats.clear();
-    for (const SFormat& f : formats) {
+    for (size_t i = 0; i < count; ++i) {
         if (Succeeded(m_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_presentParameters.BackBufferFormat,
-                                               0, D3DRTYPE_TEXTURE, f.format)))
-            m_textureFormats.push_back(new CTextureFormat_D3D8(f.pixels, f.format));
+                                               0, D3DRTYPE_TEXTURE, formats[i].format)))
+            m_textureFormats.push_back(new CTextureFormat_D3D8(formats[i].pixels, formats[i].format));
     }
     LogTextureFormats(m_textureFormats);
 }
@@ -861,10 +941,10 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
 void CGraphics_D3D8::ShowCursor(bool show, bool previousShow, int shape)
 {
     if (m_device && !IsWindowed()) {
+        const Platform::ESystemCursor system = LoadCursorForShape(shape);
         if (GetWindow())
-            GetWindow()->SetCursor(false, LoadCursorForShape(shape));
-        // The device cursor: a small arrow of our own, white with a black
-        // rim (the system cursor's image cannot be read here).
+            GetWindow()->SetCursor(false, system);
+        const SCursorImage& cursor = CursorImage(system);
         IDirect3DSurface8* image = nullptr;
         constexpr int kSize = 16;
         if (Succeeded(m_device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &image))) {
@@ -873,13 +953,12 @@ void CGraphics_D3D8::ShowCursor(bool show, bool previousShow, int shape)
                 for (int y = 0; y < kSize; ++y) {
                     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
                     for (int x = 0; x < kSize; ++x) {
-                        const bool inside = x <= y && x + y / 2 < kSize;
-                        const bool rim = inside && (x == 0 || x == y || x + y / 2 == kSize - 1);
-                        row[x] = !inside ? 0 : rim ? 0xFF000000u : 0xFFFFFFFFu;
+                        const char c = cursor.rows[y][x];
+                        row[x] = c == 'X' ? 0xFF000000u : c == 'o' ? 0xFFFFFFFFu : 0;
                     }
                 }
                 image->UnlockRect();
-                m_device->SetCursorProperties(0, 0, image);
+                m_device->SetCursorProperties(uint32_t(cursor.hotX), uint32_t(cursor.hotY), image);
             }
             image->Release();
         }

@@ -1,5 +1,7 @@
 #include "engine/graphics/d3d8/RecordingDevice.h"
 
+#include "engine/core/DirectXDrivers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -801,15 +803,40 @@ const D3DMATRIX* CRecordingDevice8::GetTransform(D3DTRANSFORMSTATETYPE state) co
 
 // --- the provider ---------------------------------------------------------------------------
 
+namespace {
+
+// The script of the provider in place; layers' entries are plain functions.
+std::weak_ptr<SRecordingScript>& CurrentScript()
+{
+    static std::weak_ptr<SRecordingScript> script;
+    return script;
+}
+
+void* CreateRecordingDirect3D8(uint32_t sdkVersion)
+{
+    std::shared_ptr<SRecordingScript> script = CurrentScript().lock();
+    if (sdkVersion != D3D_SDK_VERSION || !script)
+        return nullptr;
+    return static_cast<IDirect3D8*>(new CRecordingDirect3D8(script));
+}
+
+} // namespace
+
 CRecordingProvider::CRecordingProvider() : m_script(std::make_shared<SRecordingScript>())
 {
-    std::shared_ptr<SRecordingScript> script = m_script;
-    m_previous = SetDirect3DProvider([script]() -> IDirect3D8* { return new CRecordingDirect3D8(script); });
+    CurrentScript() = m_script;
+    Platform::SDeviceLayer layer;
+    layer.entries.push_back({"Direct3DCreate8", reinterpret_cast<void*>(&CreateRecordingDirect3D8)});
+    m_previous = Platform::ReplaceDeviceLayer("d3d8.dll", std::move(layer));
+    m_loaded = CDirectXDrivers::D3D8Init();
 }
 
 CRecordingProvider::~CRecordingProvider()
 {
-    SetDirect3DProvider(std::move(m_previous));
+    if (m_loaded)
+        CDirectXDrivers::D3D8Done();
+    Platform::ReplaceDeviceLayer("d3d8.dll", std::move(m_previous));
+    CurrentScript().reset();
 }
 
 } // namespace Engine::Graphics::D3D8

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/graphics/d3d8/D3D8Device.h"
+#include "engine/platform/DeviceLayers.h"
 
 #include <deque>
 #include <functional>
@@ -151,8 +152,9 @@ private:
     bool m_cursorShown = false;
 };
 
-// A script installed as the provider of Direct3DCreate8 for the life of
-// this object; the previous provider comes back afterwards.
+// A script behind the "d3d8.dll" layer for the life of this object, the
+// layer loaded through the loader (one user); the previous layer comes
+// back afterwards.
 class CRecordingProvider
 {
 public:
@@ -166,7 +168,8 @@ public:
 
 private:
     std::shared_ptr<SRecordingScript> m_script;
-    Direct3DProvider m_previous;
+    Platform::SDeviceLayer m_previous;
+    bool m_loaded = false;
 };
 
 } // namespace Engine::Graphics::D3D8

@@ -137,26 +137,77 @@ void CRenderTarget_OGL::CopyFromBackBuffer()
 
 // --- texture formats -------------------------------------------------------------------------------
 
+namespace {
+
+struct SPlainUpload
+{
+    uint32_t red, green, blue, alpha;
+    int bitsPerPixel;
+    GLenum externalFormat, internalFormat, type;
+};
+
+// The OpenGL renderer's plain formats in its order (the DXT ones go after
+// the fourth), then the channel orders only other users hand over.
+constexpr int kRendererFormats = 9;
+constexpr SPlainUpload kPlainUploads[] = {
+    {0xF800, 0x07E0, 0x001F, 0, 16, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {0xF000, 0x0F00, 0x00F0, 0x000F, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {0x000F, 0x00F0, 0x0F00, 0xF000, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+    {0xF800, 0x07C0, 0x003E, 0x0001, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+    {0x001F, 0x07E0, 0xF800, 0, 16, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5_REV},
+    {0x001F, 0x03E0, 0x7C00, 0x8000, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 32, GL_RGBA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF, 32, GL_RGBA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8},
+    {0x000000FF, 0x0000FF00, 0x00FF0000, 0, 32, GL_RGBA, GL_RGB, GL_UNSIGNED_BYTE},
+    {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 32, GL_BGRA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {0x00FF0000, 0x0000FF00, 0x000000FF, 0, 32, GL_BGRA, GL_RGB, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {0x00FF0000, 0x0000FF00, 0x000000FF, 0, 24, GL_BGR, GL_RGB, GL_UNSIGNED_BYTE},
+    {0x0F00, 0x00F0, 0x000F, 0xF000, 16, GL_BGRA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+    {0x7C00, 0x03E0, 0x001F, 0x8000, 16, GL_BGRA, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {0x7C00, 0x03E0, 0x001F, 0, 16, GL_BGRA, GL_RGB, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+};
+
+struct SCompressedUpload
+{
+    CPixelFormat format;
+    int bitsPerPixel;
+    GLenum internalFormat;
+};
+
+constexpr SCompressedUpload kCompressedUploads[] = {
+    {PixelFormatDXT1, 4, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT},
+    {PixelFormatDXT3, 8, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT},
+    {PixelFormatDXT5, 8, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT},
+};
+
+} // namespace
+
 void RegisterTextureFormats_OGL(TextureFormatList& formats, bool compression)
 {
     formats.clear();
-    auto plain = [&formats](uint32_t r, uint32_t g, uint32_t b, uint32_t a, int bpp, int ext, int in, int type) {
-        formats.push_back(new CTextureFormat_OGL(r, g, b, a, bpp, ext, in, type));
-    };
-    plain(0xF800, 0x07E0, 0x001F, 0, 16, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-    plain(0xF000, 0x0F00, 0x00F0, 0x000F, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-    plain(0x000F, 0x00F0, 0x0F00, 0xF000, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4_REV);
-    plain(0xF800, 0x07C0, 0x003E, 0x0001, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-    if (compression) {
-        formats.push_back(new CTextureFormat_OGL(PixelFormatDXT1, 4, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT));
-        formats.push_back(new CTextureFormat_OGL(PixelFormatDXT3, 8, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT));
-        formats.push_back(new CTextureFormat_OGL(PixelFormatDXT5, 8, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
+    for (int i = 0; i < kRendererFormats; ++i) {
+        const SPlainUpload& u = kPlainUploads[i];
+        formats.push_back(new CTextureFormat_OGL(u.red, u.green, u.blue, u.alpha, u.bitsPerPixel, int(u.externalFormat),
+                                                 int(u.internalFormat), int(u.type)));
+        if (i == 3 && compression)
+            for (const SCompressedUpload& c : kCompressedUploads)
+                formats.push_back(new CTextureFormat_OGL(c.format, c.bitsPerPixel, GL_RGBA, int(c.internalFormat)));
     }
-    plain(0x001F, 0x07E0, 0xF800, 0, 16, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5_REV);
-    plain(0x001F, 0x03E0, 0x7C00, 0x8000, 16, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV);
-    plain(0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 32, GL_RGBA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV);
-    plain(0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF, 32, GL_RGBA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8);
-    plain(0x000000FF, 0x0000FF00, 0x00FF0000, 0, 32, GL_RGBA, GL_RGB, GL_UNSIGNED_BYTE);
+}
+
+bool FindGLUpload(const CPixelFormat& format, SGLUpload& upload)
+{
+    for (const SCompressedUpload& c : kCompressedUploads)
+        if (format == c.format) {
+            upload = {GL_RGBA, int(c.internalFormat), -1, true};
+            return true;
+        }
+    for (const SPlainUpload& u : kPlainUploads)
+        if (format == CPixelFormat::FromMasks(u.red, u.green, u.blue, u.alpha, u.bitsPerPixel)) {
+            upload = {int(u.externalFormat), int(u.internalFormat), int(u.type), false};
+            return true;
+        }
+    return false;
 }
 
 } // namespace Engine::Graphics

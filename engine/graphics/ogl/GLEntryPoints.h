@@ -5,6 +5,10 @@
 
 #include "engine/graphics/ogl/GLHeaders.h"
 
+namespace Engine::Platform {
+class CGLContext;
+}
+
 namespace Engine::Graphics {
 
 struct SGLEntryPoints
@@ -24,5 +28,23 @@ struct SGLEntryPoints
     PFNGLMAPBUFFERARBPROC mapBuffer = nullptr;
     PFNGLUNMAPBUFFERARBPROC unmapBuffer = nullptr;
 };
+
+// Whether the space-separated extension list names the extension.
+bool HasGLExtension(const char* extensions, const char* name);
+
+// The entry points of the current context that its extensions offer.
+SGLEntryPoints LoadGLEntryPoints(const Platform::CGLContext& context, const char* extensions);
+
+// Draws the texture's texels from (0, 0) to (u, v) over the rectangle
+// {x, y, width, height} of a window of windowWidth x windowHeight pixels (GL
+// window coordinates, texture row 0 at the bottom), with nothing but the
+// texture: every state it touches, on every texture unit, is put back.
+void DrawTextureToWindow(const SGLEntryPoints& gl, int textureUnits, unsigned texture, float u, float v,
+                         int windowWidth, int windowHeight, const int rect[4], int filter);
+
+// Sanitizer builds: the driver's first draw and copy of the process, made
+// with leak checks off (what they keep for good is the driver's); nothing
+// otherwise. Every state it touches is restored.
+void WarmUpGLRasteriser();
 
 } // namespace Engine::Graphics

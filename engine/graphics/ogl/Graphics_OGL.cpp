@@ -20,9 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace Engine::Graphics {
 
@@ -42,11 +39,6 @@ const char* GLString(GLenum name)
 {
     const GLubyte* text = glGetString(name);
     return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-template <class T> void LoadEntryPoint(const Platform::CGLContext& context, T& slot, const char* name)
-{
-    slot = reinterpret_cast<T>(context.GetProcAddress(name));
 }
 
 } // namespace
@@ -104,7 +96,7 @@ CGraphics_OGL::~CGraphics_OGL()
 
 bool CGraphics_OGL::HasExtension(const char* name) const
 {
-    return !m_extensions.IsEmpty() && std::strstr(m_extensions.c_str(), name) != nullptr;
+    return HasGLExtension(m_extensions.c_str(), name);
 }
 
 bool CGraphics_OGL::ParseVersion(const char* version, int& major, int& minor)
@@ -188,30 +180,7 @@ void CGraphics_OGL::LoadDriverInfo()
     log.WriteLine("GL_VERSION : %s", GLString(GL_VERSION));
     log.WriteLine("GL_RENDERER : %s", GLString(GL_RENDERER));
     log.WriteLine("GL_EXTENSIONS : %s", m_extensions.c_str());
-    m_gl = SGLEntryPoints();
-    // The system's lookup answers for any name, so each entry point is taken
-    // only when its extension is offered.
-    if (HasExtension("GL_ARB_multitexture")) {
-        LoadEntryPoint(*m_context, m_gl.activeTexture, "glActiveTextureARB");
-        LoadEntryPoint(*m_context, m_gl.clientActiveTexture, "glClientActiveTextureARB");
-    }
-    if (HasExtension("GL_EXT_secondary_color"))
-        LoadEntryPoint(*m_context, m_gl.secondaryColorPointer, "glSecondaryColorPointerEXT");
-    if (HasExtension("GL_ARB_texture_compression")) {
-        LoadEntryPoint(*m_context, m_gl.compressedTexImage2D, "glCompressedTexImage2DARB");
-        LoadEntryPoint(*m_context, m_gl.compressedTexSubImage2D, "glCompressedTexSubImage2DARB");
-    }
-    if (HasExtension("GL_EXT_draw_range_elements"))
-        LoadEntryPoint(*m_context, m_gl.drawRangeElements, "glDrawRangeElementsEXT");
-    if (HasExtension("GL_ARB_vertex_buffer_object")) {
-        LoadEntryPoint(*m_context, m_gl.genBuffers, "glGenBuffersARB");
-        LoadEntryPoint(*m_context, m_gl.bindBuffer, "glBindBufferARB");
-        LoadEntryPoint(*m_context, m_gl.bufferData, "glBufferDataARB");
-        LoadEntryPoint(*m_context, m_gl.bufferSubData, "glBufferSubDataARB");
-        LoadEntryPoint(*m_context, m_gl.deleteBuffers, "glDeleteBuffersARB");
-        LoadEntryPoint(*m_context, m_gl.mapBuffer, "glMapBufferARB");
-        LoadEntryPoint(*m_context, m_gl.unmapBuffer, "glUnmapBufferARB");
-    }
+    m_gl = LoadGLEntryPoints(*m_context, m_extensions.c_str());
 }
 
 void CGraphics_OGL::DetermineVideoMemory()
@@ -300,29 +269,7 @@ bool CGraphics_OGL::TestGL()
 
 void CGraphics_OGL::WarmUpRasteriser()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // llvmpipe sets up its code generator on the process's first draw and
-    // first copy and keeps a few bytes of it for good, allocated from
-    // generated code that leak reports cannot attribute to any library.
-    // Sanitizer builds make both uses here, invisibly, with leak checks off,
-    // so that a leak reported later is one of the engine's.
-    __lsan::ScopedDisabler mesaKeepsThis;
-    GLuint texture = 0;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(-1, 1);
-    glEnd();
-    glFinish();
-    glPopAttrib();
-    glDeleteTextures(1, &texture);
-#endif
+    WarmUpGLRasteriser();
 }
 
 bool CGraphics_OGL::FinishCreate()
@@ -560,55 +507,11 @@ void CGraphics_OGL::KeepFrame()
 
 void CGraphics_OGL::ShowKeptFrame()
 {
-    // Every state touched here is restored, so the render-state cache still
+    // Every state touched is restored, so the render-state cache still
     // tells what the device holds.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    for (int stage = 3; stage >= 0; --stage) {
-        if (stage > 0 && !m_gl.activeTexture)
-            continue;
-        SelectTextureUnit(stage);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
-    for (GLenum feature :
-         {GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_STENCIL_TEST})
-        glDisable(feature);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, m_keptWidth, m_keptHeight);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, m_keptWidth, 0, m_keptHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_keptFrame);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    const float u = float(m_keptWidth) / float(m_keptTextureWidth);
-    const float v = float(m_keptHeight) / float(m_keptTextureHeight);
-    const float w = float(m_keptWidth), h = float(m_keptHeight);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(u, 0);
-    glVertex2f(w, 0);
-    glTexCoord2f(u, v);
-    glVertex2f(w, h);
-    glTexCoord2f(0, v);
-    glVertex2f(0, h);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopAttrib();
+    const int rect[4] = {0, 0, m_keptWidth, m_keptHeight};
+    DrawTextureToWindow(m_gl, 4, m_keptFrame, float(m_keptWidth) / float(m_keptTextureWidth),
+                        float(m_keptHeight) / float(m_keptTextureHeight), m_keptWidth, m_keptHeight, rect, GL_NEAREST);
 }
 
 void CGraphics_OGL::DeleteKeptFrame()

@@ -38,4 +38,16 @@ private:
 // DXT formats after the fourth when compression is available.
 void RegisterTextureFormats_OGL(TextureFormatList& formats, bool compression);
 
+// How pixels of a format are handed to the driver as they are (the three
+// enums of glTexImage2D; compressed ones go through glCompressedTexImage2D).
+struct SGLUpload
+{
+    int externalFormat = -1;
+    int internalFormat = -1;
+    int type = -1;
+    bool compressed = false;
+};
+// False when no upload takes the format unconverted.
+bool FindGLUpload(const CPixelFormat& format, SGLUpload& upload);
+
 } // namespace Engine::Graphics

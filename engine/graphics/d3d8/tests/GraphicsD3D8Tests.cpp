@@ -297,6 +297,21 @@ TEST_F(D3D8Renderer, TheDeviceCursorServesFullScreenOnly)
     EXPECT_EQ(Script().Calls("ShowCursor"), std::vector<std::string>{"ShowCursor(1)"});
     graphics.SetCursorPosition(10, 20);
     EXPECT_EQ(Script().Calls("SetCursorPosition"), std::vector<std::string>{"SetCursorPosition(10, 20, 0)"});
+
+    // Each shape with an image of its own has its own hot spot; the others
+    // show the arrow.
+    const struct
+    {
+        int shape;
+        const char* hotSpot;
+    } shapes[] = {{1, "(0, 0, "}, {2, "(7, 7, "}, {3, "(6, 7, "}, {4, "(7, 7, "}, {12, "(5, 0, "}, {6, "(0, 0, "}};
+    for (const auto& s : shapes) {
+        Script().log.clear();
+        graphics.ShowCursor(true, true, s.shape);
+        const std::vector<std::string> calls = Script().Calls("SetCursorProperties");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_NE(calls[0].find(s.hotSpot), std::string::npos) << "shape " << s.shape << ": " << calls[0];
+    }
 }
 
 // The stopwatch's fake clock, in microseconds.

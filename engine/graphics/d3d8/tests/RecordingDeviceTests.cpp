@@ -1,7 +1,10 @@
 // The device interface's helpers and the recording device the renderer's
-// tests run on: the provider, scripted answers, resources with memory, and
+// tests run on: the loader of its layer, the provider, scripted answers, resources with memory, and
 // the reset protocol the real device enforces.
 #include "engine/graphics/d3d8/RecordingDevice.h"
+
+#include "engine/core/DirectXDrivers.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 namespace {
 
 using namespace Engine::Graphics::D3D8;
+using Engine::CDirectXDrivers;
 
 class D3D8Recording : public ::testing::Test
 {
@@ -44,6 +48,58 @@ protected:
     IDirect3DDevice8* device = nullptr;
     D3DPRESENT_PARAMETERS parameters;
 };
+
+// The "d3d8.dll" layer through the loader: what fails is logged with the
+// library's lines, users share the layer and the last one lets it go.
+class D3D8Loader : public ::testing::Test
+{
+protected:
+    ~D3D8Loader() override { Engine::Platform::ReplaceDeviceLayer("d3d8.dll", std::move(saved)); }
+
+    void Put(std::vector<Engine::Platform::SDeviceLayerEntry> entries)
+    {
+        Engine::Platform::SDeviceLayer layer;
+        layer.entries = std::move(entries);
+        Engine::Platform::SDeviceLayer previous = Engine::Platform::ReplaceDeviceLayer("d3d8.dll", std::move(layer));
+        if (!replaced)
+            saved = std::move(previous), replaced = true;
+    }
+
+    static void* Create(uint32_t) { return nullptr; }
+
+    EngineTest::CLogCapture log;
+    Engine::Platform::SDeviceLayer saved;
+    bool replaced = false;
+};
+
+TEST_F(D3D8Loader, AMissingLayerOrEntryFailsWithTheLibrarysLine)
+{
+    Put({});
+    EXPECT_FALSE(CDirectXDrivers::D3D8Init());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"LoadLibrary(\"d3d8.dll\") : FAILED"});
+
+    Put({{"Direct3DCreate9", reinterpret_cast<void*>(&Create)}});
+    EXPECT_FALSE(CDirectXDrivers::D3D8Init());
+    EXPECT_EQ(log.Lines().back(), "GetProcAddress(m_hD3D8Lib, \"Direct3DCreate8\") : FAILED");
+    EXPECT_EQ(Engine::Platform::GetDeviceLayerLoads("d3d8.dll"), 0);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+}
+
+TEST_F(D3D8Loader, UsersShareTheLayerAndTheLastOneLetsItGo)
+{
+    Put({{"Direct3DCreate8", reinterpret_cast<void*>(&Create)}});
+    ASSERT_TRUE(CDirectXDrivers::D3D8Init());
+    ASSERT_TRUE(CDirectXDrivers::D3D8Init());
+    EXPECT_EQ(Engine::Platform::GetDeviceLayerLoads("d3d8.dll"), 1);
+    EXPECT_EQ(CDirectXDrivers::GetDirect3DCreate8(), &Create);
+    CDirectXDrivers::D3D8Done();
+    EXPECT_EQ(Engine::Platform::GetDeviceLayerLoads("d3d8.dll"), 1);
+    CDirectXDrivers::D3D8Done();
+    EXPECT_EQ(Engine::Platform::GetDeviceLayerLoads("d3d8.dll"), 0);
+    EXPECT_EQ(CDirectXDrivers::GetDirect3DCreate8(), nullptr);
+    CDirectXDrivers::D3D8Done(); // one too many changes nothing
+    EXPECT_TRUE(log.Lines().empty());
+}
 
 TEST(D3D8Provider, TheObjectComesFromTheInstalledProviderForTheRightVersionOnly)
 {

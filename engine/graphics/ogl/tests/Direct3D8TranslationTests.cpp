@@ -1,0 +1,327 @@
+// The Direct3D 8 device interface translated onto OpenGL, on a real window
+// of the test X server: the device's pixel centres and viewport clears,
+// texture formats uploaded on unlock, refused ranges, device loss while a
+// full-screen window is minimised, render targets by copy, and the formats
+// the driver offers.
+#include "engine/graphics/PixelConversion.h"
+#include "engine/graphics/d3d8/D3D8Device.h"
+#include "engine/graphics/d3d8/D3D8PixelFormats.h"
+#include "engine/graphics/ogl/Direct3D8_OGL.h"
+#include "engine/platform/Window.h"
+#include "testsupport/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Graphics;
+using namespace Engine::Graphics::D3D8;
+
+// A system window whose minimised state the test decides (a bare X server
+// has no window manager to iconify it).
+class CMinimizableWindow : public Platform::IWindow
+{
+public:
+    explicit CMinimizableWindow(std::unique_ptr<Platform::IWindow> window) : m_window(std::move(window)) {}
+
+    void SetTitle(const char* title) override { m_window->SetTitle(title); }
+    void SetPlacement(const Platform::SWindowPlacement& placement) override { m_window->SetPlacement(placement); }
+    void Poll(std::vector<Platform::SEvent>& out, bool wait, int timeoutMs) override
+    {
+        m_window->Poll(out, wait, timeoutMs);
+    }
+    bool GetCursorPosition(int& x, int& y) const override { return m_window->GetCursorPosition(x, y); }
+    void GetClientSize(int& width, int& height) const override { m_window->GetClientSize(width, height); }
+    void SetCursor(bool show, Platform::ESystemCursor cursor) override { m_window->SetCursor(show, cursor); }
+    void SetCapture(bool capture) override { m_window->SetCapture(capture); }
+    bool HasCapture() const override { return m_window->HasCapture(); }
+    void* GetNativeHandle() const override { return m_window->GetNativeHandle(); }
+    bool IsMinimized() const override { return minimized; }
+
+    bool minimized = false;
+
+private:
+    std::unique_ptr<Platform::IWindow> m_window;
+};
+
+constexpr int kSize = 64;
+
+struct SVertex
+{
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+};
+
+class D3D8Translation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        env.Set("SDL_VIDEODRIVER", "x11");
+        Platform::SWindowPlacement placement;
+        placement.width = placement.height = kSize;
+        auto system = Platform::CreateSystemWindow("d3d8test", placement, Platform::Window_OpenGL);
+        ASSERT_NE(system, nullptr);
+        window = std::make_unique<CMinimizableWindow>(std::move(system));
+        d3d = static_cast<IDirect3D8*>(Direct3DCreate8_OGL(D3D_SDK_VERSION));
+        ASSERT_NE(d3d, nullptr);
+        parameters.BackBufferWidth = parameters.BackBufferHeight = kSize;
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.Windowed = 1;
+        parameters.hDeviceWindow = window.get();
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                    &device),
+                  D3D_OK);
+        ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(SVertex), D3DUSAGE_DYNAMIC, 0x144, D3DPOOL_DEFAULT, &quad),
+                  D3D_OK);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+    }
+    void TearDown() override
+    {
+        SafeRelease(quad);
+        SafeRelease(device);
+        SafeRelease(d3d);
+        window.reset();
+    }
+
+    // A pretransformed strip from (left, top) to (right, bottom), texture
+    // coordinates 0 to 1.
+    void DrawQuad(float left, float top, float right, float bottom, uint32_t color)
+    {
+        uint8_t* data = nullptr;
+        ASSERT_EQ(quad->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+        const SVertex strip[4] = {{left, top, 0, 1, color, 0, 0},
+                                  {right, top, 0, 1, color, 1, 0},
+                                  {left, bottom, 0, 1, color, 0, 1},
+                                  {right, bottom, 0, 1, color, 1, 1}};
+        std::memcpy(data, strip, sizeof(strip));
+        quad->Unlock();
+        device->SetVertexShader(0x144);
+        device->SetStreamSource(0, quad, sizeof(SVertex));
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+
+    // The back buffer's pixel as 0xRRGGBB, read through the device.
+    uint32_t Pixel(int x, int y)
+    {
+        IDirect3DSurface8* backBuffer = nullptr;
+        IDirect3DSurface8* copy = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        EXPECT_EQ(device->CreateImageSurface(1, 1, D3DFMT_A8R8G8B8, &copy), D3D_OK);
+        const RECT rect{x, y, x + 1, y + 1};
+        const POINT origin{0, 0};
+        uint32_t pixel = 0xDEADBEEF;
+        D3DLOCKED_RECT locked;
+        if (device->CopyRects(backBuffer, &rect, 1, copy, &origin) == D3D_OK &&
+            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            std::memcpy(&pixel, locked.pBits, 4);
+            copy->UnlockRect();
+        }
+        SafeRelease(copy);
+        SafeRelease(backBuffer);
+        return pixel & 0xFFFFFF;
+    }
+
+    EngineTest::CScopedEnvironment env;
+    std::unique_ptr<CMinimizableWindow> window;
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DVertexBuffer8* quad = nullptr;
+    D3DPRESENT_PARAMETERS parameters;
+};
+
+TEST_F(D3D8Translation, PixelCentresSitAtWholeCoordinatesAndClearsKeepToTheViewport)
+{
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0), D3D_OK);
+    D3DVIEWPORT8 viewport;
+    viewport.X = viewport.Y = 16;
+    viewport.Width = viewport.Height = 32;
+    device->SetViewport(&viewport);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);
+    EXPECT_EQ(Pixel(15, 15), 0x0000FFu);
+    EXPECT_EQ(Pixel(16, 16), 0xFF0000u);
+    EXPECT_EQ(Pixel(47, 47), 0xFF0000u);
+    EXPECT_EQ(Pixel(48, 30), 0x0000FFu);
+
+    // Positions are screen pixels whatever the viewport; a quad from 19.5 to
+    // 23.5 covers exactly the pixels 20 to 23.
+    DrawQuad(19.5f, 19.5f, 23.5f, 23.5f, 0xFF00FF00);
+    EXPECT_EQ(Pixel(19, 20), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 20), 0x00FF00u);
+    EXPECT_EQ(Pixel(23, 23), 0x00FF00u);
+    EXPECT_EQ(Pixel(24, 23), 0xFF0000u);
+    EXPECT_EQ(Pixel(23, 24), 0xFF0000u);
+}
+
+TEST_F(D3D8Translation, TexturesOfEveryPlainFormatAreUploadedOnUnlock)
+{
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,
+                                 D3DFMT_R5G6B5,   D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
+    // Red, green / blue, white, scaled x8 with point filtering.
+    const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const uint32_t shown[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (D3DFORMAT format : formats) {
+        SCOPED_TRACE(int(format));
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format), D3D_OK);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        CPixelFormat pixels;
+        ASSERT_TRUE(GetPixelFormat(format, pixels));
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        ConvertPixels(2, 2, PixelFormatA8R8G8B8, texels, sizeof(texels), 8, pixels, locked.pBits,
+                      size_t(locked.Pitch) * 2, locked.Pitch, 0, 0);
+        // Nothing reaches the driver before the unlock.
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+        device->SetTexture(0, texture);
+        DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+        device->SetTexture(0, nullptr);
+        EXPECT_EQ(Pixel(3, 3), shown[0]);
+        EXPECT_EQ(Pixel(12, 3), shown[1]);
+        EXPECT_EQ(Pixel(3, 12), shown[2]);
+        EXPECT_EQ(Pixel(12, 12), shown[3]);
+        SafeRelease(texture);
+    }
+}
+
+TEST_F(D3D8Translation, RangesOutsideTheBuffersAreRefused)
+{
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const uint16_t values[6] = {0, 1, 2, 1, 3, 4}; // 4 is past a 4-vertex buffer
+    std::memcpy(data, values, sizeof(values));
+    indices->Unlock();
+    device->SetVertexShader(0x144);
+    device->SetStreamSource(0, quad, sizeof(SVertex));
+    struct SCase
+    {
+        uint32_t baseVertex, startIndex, triangles;
+        HRESULT expected;
+    } cases[] = {
+        {0, 0, 1, D3D_OK}, // indices 0 to 2
+        {0, 3, 1, D3DERR_INVALIDCALL}, // index 4: no such vertex
+        {1, 0, 1, D3D_OK}, // 1 to 3 after the base
+        {2, 0, 1, D3DERR_INVALIDCALL}, // 2 after the base: vertex 4
+        {4, 0, 1, D3DERR_INVALIDCALL}, // the base past the buffer
+        {0, 3, 2, D3DERR_INVALIDCALL}, // past the index buffer
+    };
+    for (const SCase& c : cases) {
+        device->SetIndices(indices, c.baseVertex);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, c.startIndex, c.triangles), c.expected)
+            << "base " << c.baseVertex << ", start " << c.startIndex << ", " << c.triangles << " triangles";
+    }
+    // Quads of the usual index pattern, drawn as GL quads, are checked alike.
+    IDirect3DIndexBuffer8* quads = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &quads), D3D_OK);
+    ASSERT_EQ(quads->Lock(0, 0, &data, 0), D3D_OK);
+    const uint16_t pattern[12] = {0, 2, 3, 0, 1, 2, 4, 6, 7, 4, 5, 6};
+    std::memcpy(data, pattern, sizeof(pattern));
+    quads->Unlock();
+    for (D3DSHADEMODE shading : {D3DSHADE_GOURAUD, D3DSHADE_FLAT}) {
+        device->SetRenderState(D3DRS_SHADEMODE, shading);
+        device->SetIndices(quads, 0);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 4), D3DERR_INVALIDCALL);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 6, 2), D3DERR_INVALIDCALL);
+        device->SetIndices(quads, 1);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    }
+    device->SetIndices(nullptr, 0);
+    SafeRelease(quads);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+    device->SetIndices(nullptr, 0);
+    SafeRelease(indices);
+}
+
+TEST_F(D3D8Translation, AMinimisedFullScreenWindowLosesTheDeviceUntilItIsReset)
+{
+    window->minimized = true;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK); // a window keeps its device
+    D3DPRESENT_PARAMETERS fullScreen = parameters;
+    fullScreen.Windowed = 0;
+    window->minimized = false;
+    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    window->minimized = true;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Reset(&fullScreen), D3DERR_DEVICELOST);
+    window->minimized = false;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(D3D8Translation, ARenderTargetKeepsItsPictureAndTheBackBufferItsCorner)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0);
+    IDirect3DTexture8* target = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    IDirect3DSurface8* backBuffer = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(&backBuffer), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+    DrawQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF00FF00); // the target's top-left corner
+    ASSERT_EQ(device->SetRenderTarget(backBuffer, nullptr), D3D_OK);
+    EXPECT_EQ(Pixel(4, 4), 0x0000FFu);
+    EXPECT_EQ(Pixel(4, 60), 0x0000FFu);
+
+    // Drawn 1:1 at (32, 32): the target's rows top down.
+    device->SetTexture(0, target);
+    DrawQuad(31.5f, 31.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(Pixel(33, 33), 0x00FF00u);
+    EXPECT_EQ(Pixel(33, 45), 0xFF0000u);
+    EXPECT_EQ(Pixel(45, 33), 0xFF0000u);
+
+    // Set again, the target still holds its picture to draw on.
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    DrawQuad(23.5f, 23.5f, 31.5f, 31.5f, 0xFFFFFFFF);
+    ASSERT_EQ(device->SetRenderTarget(backBuffer, nullptr), D3D_OK);
+    device->SetTexture(0, target);
+    DrawQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
+    EXPECT_EQ(Pixel(28, 28), 0xFFFFFFu);
+    SafeRelease(backBuffer);
+    SafeRelease(surface);
+    SafeRelease(target);
+}
+
+TEST(D3D8TranslationFormats, BlockFormatsOnlyWithTheDriversS3TC)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    EngineTest::CScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
+    auto* d3d = static_cast<IDirect3D8*>(Direct3DCreate8_OGL(D3D_SDK_VERSION));
+    ASSERT_NE(d3d, nullptr);
+    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5})
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format),
+                  D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
+    d3d->Release();
+    EXPECT_EQ(Direct3DCreate8_OGL(D3D_SDK_VERSION - 1), nullptr);
+}
+
+} // namespace
