@@ -13,6 +13,8 @@
 // length 0 is not empty in that sense.
 #pragma once
 
+#include <ext/atomicity.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -103,7 +105,7 @@ public:
     {
         CStringData* data = GetData();
         const int length = data->m_length;
-        if (data->m_capacity > length && data->m_refs.load(std::memory_order_acquire) == 1) {
+        if (data->m_capacity > length && IsOwnBuffer(data)) {
             m_chars[length] = ch;
             m_chars[length + 1] = 0;
             data->m_length = length + 1;
@@ -166,6 +168,19 @@ public:
     void ConcatCopy(int count1, const T* text1, int count2, const T* text2);
 
 private:
+    // A count of one read with acquire orders this string's writes after the
+    // reads of a string on another thread that dropped the buffer just
+    // before. That load is a barrier to the compiler, which then reloads the
+    // length through memory at every appended character; with one thread in
+    // the process there is nobody to order against. An 8-bit character store
+    // may alias the length anyway, so there the test would only add a branch.
+    static bool IsOwnBuffer(const CStringData* data)
+    {
+        if (sizeof(T) > 1 && __gnu_cxx::__is_single_threaded())
+            return data->m_refs.load(std::memory_order_relaxed) == 1;
+        return data->m_refs.load(std::memory_order_acquire) == 1;
+    }
+
     // A parsed XML tree keeps one counted reference to every buffer its
     // names, values and texts use, and never destroys those strings: they
     // point at the buffers uncounted, which spares a count up and down per
