@@ -280,10 +280,15 @@ std::string CAutotestPlayer::Decide(CGameApplication& app, const std::string& na
         }
         break;
     }
-    case EPartKind::Wheel:
-        if (Field(state, "input") == "1" && Listed(Field(state, "buttons"), 1002))
+    case EPartKind::Wheel: {
+        // The ending hides the way back to the menu: the player watches the
+        // final picture come before going on.
+        const std::string buttons = Field(state, "buttons");
+        const bool watched = Listed(buttons, 1001) || Field(state, "final") == "1";
+        if (Field(state, "input") == "1" && Listed(buttons, 1002) && watched)
             Click(app, 1002, std::string(), releases);
         break;
+    }
     }
     return std::string();
 }

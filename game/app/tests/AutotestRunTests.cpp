@@ -228,3 +228,36 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
     EXPECT_GT(number("sprites"), 0.0) << timing;
 #endif
 }
+
+// A player with every pack done continues into the ending: autoplay takes
+// the menu's continue dialog and watches the wheel until the final picture,
+// instead of going on as soon as the wheel takes input.
+TEST_F(Autotest, AutoplayContinuesIntoTheEndingAndWatchesTheFinalPicture)
+{
+#ifndef GAME_DEMO_PACK
+    GTEST_SKIP() << "no demo pack in this build";
+#else
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+    GameTest::CConfigImage seeded;
+    seeded.AddProfile("Ann", 7, 0).SetScore(4321);
+    seeded.SetCurrent(0);
+    fs::create_directories(DataFolder());
+    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
+    GiveToPlayer(m_root / "data");
+    ASSERT_EQ(Play("autoplay until final=1 max 3000\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+    std::istringstream out(Read(m_root / "stdout.txt"));
+    std::string state;
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("STATE ", 0) == 0)
+            state = line;
+    for (const char* field : {" screen=CPartWheel ", " current=Ann ", " level=0 ", " sub=0 ", " score=4321 ",
+                              " wheel_level=7 ", " final=1"})
+        EXPECT_NE(state.find(field), std::string::npos) << field << " in " << state;
+#endif
+}
