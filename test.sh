@@ -17,8 +17,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
+# The e2e tests play the whole game, tens of thousands of frames: too slow
+# under the sanitizers, so they play the Release build run.sh makes (the
+# same tree); their shots stay in build/debug/test-artefacts/.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+cmake --build build/release -j "$jobs"
+
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-      -DENGINE_WERROR=$werror -DENGINE_BENCH=ON
+      -DENGINE_WERROR=$werror -DENGINE_BENCH=ON -DENGINE_E2E_BUILD="$PWD/build/release"
 cmake --build build/debug -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -214,7 +214,7 @@ void CStdApplication::ProcessFrame()
 
 void CStdApplication::PaceFrame()
 {
-    if (!m_graphics)
+    if (!m_graphics || !PacesFrames())
         return;
     const uint64_t wait = m_framePacer.FrameDone(Platform::GetMonotonicMicroseconds(), m_graphics->GetRefreshRate(),
                                                  m_graphics->IsPresentPaced());

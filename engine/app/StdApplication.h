@@ -69,6 +69,9 @@ public:
     virtual void OnEndFrame(double /*time*/, double /*elapsed*/) {}
     virtual void Update(double /*time*/, double /*step*/) {}
     virtual bool HandleFullscreenToggle() { return true; }
+    // False where no one watches the frames at the display's rate (a script
+    // on a fixed clock): the loop then goes on to the next frame at once.
+    virtual bool PacesFrames() const { return true; }
     virtual void PostUpdate(double /*time*/, double /*step*/) {}
     virtual void Draw() {}
 
@@ -123,6 +126,7 @@ protected:
     void InitVideo();
     // Waits for the next frame when presenting does not.
     void PaceFrame();
+    const CFramePacer& GetFramePacer() const { return m_framePacer; }
     // The size and aspect limits of the full-screen mode choice.
     bool IsAcceptableVideoMode(int width, int height) const;
     // Mounts the data pack, or selects the loose "data" folder.

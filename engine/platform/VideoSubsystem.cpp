@@ -1,8 +1,27 @@
 #include "engine/platform/VideoSubsystem.h"
 
+#include "engine/platform/Environment.h"
+
 #include <SDL.h>
 
+#include <cstring>
+
 namespace Engine::Platform {
+
+namespace {
+
+// Without a display SDL falls back by itself to its offscreen driver (and
+// would to the dummy one): a game on it runs with no window anyone sees.
+// Those drivers are for the ones who ask for them by SDL_VIDEODRIVER.
+bool IsUnaskedStandIn()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+        return false;
+    return GetEnvironment("SDL_VIDEODRIVER").empty();
+}
+
+} // namespace
 
 bool StartVideoSubsystem()
 {
@@ -12,8 +31,13 @@ bool StartVideoSubsystem()
     // SDL reports "x11 not available"; a new attempt a moment later gets in.
     const int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (!IsUnaskedStandIn())
+                return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("no display to show a window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+            return false;
+        }
         if (attempt == kAttempts)
             return false;
         SDL_Delay(Uint32(20 * attempt));

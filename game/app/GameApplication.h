@@ -152,6 +152,9 @@ public:
     void OnAfterCreate() override;
     // A scripted game runs in a window (Settings.xml may still say otherwise).
     void ApplyConfigVideoMode(Engine::Graphics::CVideoMode& mode) override;
+    // A script's frames run on its own clock: waiting for the display would
+    // only make it slower.
+    bool PacesFrames() const override { return !m_pAutotest; }
 
 private:
     friend class CAutotest;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Stopwatch.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TextureRecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,37 @@ TEST_F(FrameTiming, DelayedLoadingRunsEveryStepAndIsNotGameTime)
     app.ProcessDelayedLoaders(0.0, false, false);
     EXPECT_EQ(app.m_loader->m_log, (std::vector<int>{-1, 0, 1, 2, -2}));
     EXPECT_EQ(CStopwatch::GetInstance().GetElapsedMicroseconds(), before);
+}
+
+namespace {
+
+// Frame ticks with a renderer, whose presenting does not wait for the display.
+class CPacedApp : public CTickApp
+{
+public:
+    CPacedApp(Graphics::CGraphics* graphics, bool paces) : m_paces(paces) { m_graphics = graphics; }
+    ~CPacedApp() override { m_graphics = nullptr; }
+    bool PacesFrames() const override { return m_paces; }
+    using CStdApplication::GetFramePacer;
+
+private:
+    bool m_paces;
+};
+
+} // namespace
+
+// A frame waits for the display's next one, unless no one watches the
+// frames at that rate (a script on a fixed clock), which then go on at once.
+TEST_F(FrameTiming, FramesWaitForTheDisplayUnlessTheApplicationSaysNoOneWatches)
+{
+    for (const bool paces : {true, false}) {
+        Graphics::Testing::CTextureRecordingGraphics graphics;
+        CPacedApp app(&graphics, paces);
+        for (int i = 0; i < 3; ++i) {
+            g_now += 20000;
+            app.ProcessFrame();
+        }
+        EXPECT_EQ(app.m_steps.size(), 3u);
+        EXPECT_EQ(app.GetFramePacer().IsPacing(), paces) << "paces " << paces;
+    }
 }

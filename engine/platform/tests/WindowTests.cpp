@@ -1,10 +1,13 @@
 // The system window and display modes on a real X server (the test suite's
 // Xvfb); skipped without a display.
 #include "engine/platform/DisplayModeSource.h"
+#include "engine/platform/VideoSubsystem.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/tests/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 
@@ -62,4 +65,27 @@ TEST_F(SystemWindow, AWindowHasTheRequestedClientSizeAndTakesCursorShapes)
     window->Poll(events, false, 0);
     for (const SEvent& e : events)
         EXPECT_NE(e.type, EEventType::Quit);
+}
+
+// With no display, SDL would start its offscreen driver by itself, and a
+// game would run with no window anyone sees: only a driver asked for by
+// SDL_VIDEODRIVER starts then.
+TEST(VideoSubsystem, WithoutADisplayOnlyAnAskedForStandInStarts)
+{
+    const struct
+    {
+        const char* driver;
+        bool starts;
+    } cases[] = {{nullptr, false}, {"offscreen", true}};
+    for (const auto& c : cases) {
+        Testing::CScopedEnvironment env;
+        env.Set("DISPLAY", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("SDL_VIDEODRIVER", c.driver);
+        const bool started = StartVideoSubsystem();
+        EXPECT_EQ(started, c.starts) << (c.driver ? c.driver : "no driver named") << ": " << SDL_GetError();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, started);
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
