@@ -517,8 +517,17 @@ void CPartMainMenu::OpenNameDialog()
     m_pNameDlg->PrepareNameEdit();
     m_pNameDlg->SetPlayAfterCreate(true);
     // Play goes on only with a name: a cancel button here would do nothing.
-    if (CBaseControl* cancel = m_pNameDlg->FindChildByID(1001))
+    // The accept button, left alone, moves under the middle of the name edit.
+    if (CBaseControl* cancel = m_pNameDlg->FindChildByID(1001)) {
         cancel->Hide();
+        CBaseControl* accept = m_pNameDlg->FindChildByID(1002);
+        CBaseControl* edit = m_pNameDlg->FindChildByID(1003);
+        if (accept && edit) {
+            const Engine::Geometry::CRect r = accept->GetWindowRect(), e = edit->GetWindowRect();
+            const int32_t left = e.left + (e.GetWidth() - r.GetWidth()) / 2;
+            accept->MoveWindow(Engine::Geometry::CRect(left, r.top, left + r.GetWidth(), r.bottom));
+        }
+    }
 }
 
 void CPartMainMenu::OpenContinueDialog()

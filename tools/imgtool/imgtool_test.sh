@@ -59,4 +59,17 @@ head -c "$(( $(stat -c %s "$dir/JPEG.jpg") - 60 ))" "$dir/JPEG.jpg" > "$dir/cut.
 expect "JPEG cut short converts with a warning" 0 "CBitmapIO::ReadJPEG\(...\) : WARNING : Premature end of JPEG file" \
   "$tool" convert "$dir/cut.jpg" "$dir/from-cut.png"
 test -s "$dir/from-cut.png"
+
+# Colours count red, green and blue only: a 3x2 TGA (32 bits, bottom-up,
+# BGRA) holding white twice (once half transparent), black, red and blue
+# twice, converted to PNG on the way, has four.
+{
+  printf '\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x02\x00\x20\x08'
+  printf '\xff\xff\xff\xff\xff\xff\xff\x80\x00\x00\x00\xff'
+  printf '\x00\x00\xff\xff\xff\x00\x00\xff\xff\x00\x00\xff'
+} > "$dir/six.tga"
+"$tool" convert "$dir/six.tga" "$dir/six.png"
+[ "$("$tool" colours "$dir/six.png")" = 4 ] || { echo "colours of six.png: $("$tool" colours "$dir/six.png")"; exit 1; }
+expect "colours of junk" 1 "^imgtool: '$dir/junk.png' is not a readable image" "$tool" colours "$dir/junk.png"
+[ ! -s "$dir/out.txt" ] || { echo "colours of junk printed a count"; exit 1; }
 echo "imgtool convert: ok"

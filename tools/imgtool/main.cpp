@@ -8,6 +8,7 @@
 //                             formats, chosen by OUT's extension (.png, .jpg,
 //                             .jpeg, .jp2, .tga, .dds, .fimg; .pvr only with
 //                             the optional PVRTexLib installed).
+//   imgtool colours IMAGE     prints the number of distinct colours (RGB).
 //
 // The engine log goes to stderr: a refused file is reported with the
 // reader's own reason, and a decoder's warning (a file cut short) is shown
@@ -135,25 +136,15 @@ std::string Extension(const std::string& path)
     return ext == "jpeg" ? "jpg" : ext;
 }
 
-int Convert(const std::string& in, const std::string& out)
+// Reads any readable image; 0, or the status with the reason printed.
+int ReadImage(const std::string& in, CBitmapIO::CImage& image)
 {
-    const std::string ext = Extension(out);
-    const auto& formats = Formats();
-    // .dds writes DXT5, the variant that keeps a smooth alpha.
-    const auto it = std::find_if(formats.begin(), formats.end(), [&](const SFormat& f) {
-        return ext == f.extension && (ext != "dds" || std::string(f.name) == "DXT5");
-    });
-    if (it == formats.end()) {
-        std::fprintf(stderr, "imgtool: no writer for '.%s'\n", ext.c_str());
-        return 2;
-    }
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!Tools::ReadWholeFile(in, bytes, reason)) {
         std::fprintf(stderr, "imgtool: cannot read '%s': %s\n", in.c_str(), reason.c_str());
         return 1;
     }
-    CBitmapIO::CImage image;
     if (bytes.size() > size_t(INT32_MAX)) {
         std::fprintf(stderr, "imgtool: '%s' is not a readable image: larger than 2 GiB\n", in.c_str());
         return 1;
@@ -169,6 +160,25 @@ int Convert(const std::string& in, const std::string& out)
         std::fprintf(stderr, "imgtool: '%s' is not a readable image (the reader's reason is above)\n", in.c_str());
         return 1;
     }
+    return 0;
+}
+
+int Convert(const std::string& in, const std::string& out)
+{
+    const std::string ext = Extension(out);
+    const auto& formats = Formats();
+    // .dds writes DXT5, the variant that keeps a smooth alpha.
+    const auto it = std::find_if(formats.begin(), formats.end(), [&](const SFormat& f) {
+        return ext == f.extension && (ext != "dds" || std::string(f.name) == "DXT5");
+    });
+    if (it == formats.end()) {
+        std::fprintf(stderr, "imgtool: no writer for '.%s'\n", ext.c_str());
+        return 2;
+    }
+    CBitmapIO::CImage image;
+    if (const int status = ReadImage(in, image))
+        return status;
+    std::string reason;
     std::vector<uint8_t> encoded;
     if (!it->write(image, encoded)) {
         std::fprintf(stderr, "imgtool: cannot encode '%s' as %s (the writer's reason is above)\n", out.c_str(),
@@ -182,11 +192,29 @@ int Convert(const std::string& in, const std::string& out)
     return 0;
 }
 
+// The number of distinct colours (red, green, blue; alpha left out): a
+// frame that was drawn has many, a cleared or blank one a handful.
+int Colours(const std::string& in)
+{
+    CBitmapIO::CImage image;
+    if (const int status = ReadImage(in, image))
+        return status;
+    std::vector<uint32_t> colours;
+    colours.reserve(image.m_data.size() / 4);
+    for (size_t i = 0; i + 3 < image.m_data.size(); i += 4)
+        colours.push_back(uint32_t(image.m_data[i]) | uint32_t(image.m_data[i + 1]) << 8 |
+                          uint32_t(image.m_data[i + 2]) << 16);
+    std::sort(colours.begin(), colours.end());
+    std::printf("%zu\n", size_t(std::unique(colours.begin(), colours.end()) - colours.begin()));
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: imgtool roundtrip [DIR]\n"
                  "       imgtool convert IN OUT\n"
+                 "       imgtool colours IMAGE\n"
                  "OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg\n"
                  "(.pvr too when the optional PVRTexLib is installed)\n");
     return 2;
@@ -203,6 +231,8 @@ int main(int argc, char** argv)
             return RoundTrip(argc == 3 ? argv[2] : nullptr);
         if (command == "convert" && argc == 4)
             return Convert(argv[2], argv[3]);
+        if (command == "colours" && argc == 3)
+            return Colours(argv[2]);
         return Usage();
     });
 }

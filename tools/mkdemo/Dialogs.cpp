@@ -151,11 +151,12 @@ std::vector<SDialogSpec> GameDialogs()
     };
     dialogs.push_back(stat);
     // Placed by the board next to the point a hint refers to: the rectangle
-    // is an offset from that point (the bubble above it, its left edge near).
-    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {-16, -170, 300, 160}, {}};
+    // is an offset from that point, the bubble above it with its pointer's
+    // tip (kHintCorner from its left edge) just above the point.
+    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {-kHintCorner, -178, 300, 172}, {}};
     hint.controls = {
-        // The button keeps 28 pixels below it: a bubble opening downwards
-        // moves its children 20 pixels lower.
+        // Below the button: the pointer and a margin as tall; a bubble
+        // opening downwards moves its children down by the pointer's length.
         Static(1002, {16, 12, 268, 66}, "", {{"wordwrap", true}}),
         Button(1001, "btn_game_ok", {75, 86, kDialogButtonW, kDialogButtonH}, "OK"),
     };

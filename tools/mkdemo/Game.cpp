@@ -10,6 +10,7 @@
 #include "tools/mkdemo/Motifs.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Demo {
 
@@ -97,18 +98,57 @@ void AddWalker(CSpriteSheet& sheet, bool girl)
     }
 }
 
-// One of the nine tiles of the hint bubble (a parchment rounded box).
-void PaintTip(CCanvas& canvas, int column, int row)
+// The hint bubble's outline as one path: a rounded box from (x0, y0) to
+// (x1, y1) and, when tailTip >= 0, the pointer hanging from its bottom edge
+// with its tip at (tailTip, tailY).
+void BubblePath(cairo_t* cr, double x0, double y0, double x1, double y1, double tailTip, double tailY)
 {
-    cairo_t* cr = canvas.cr();
-    const int s = 16;
-    // The whole bubble is 3 x 3 tiles of s; each tile shows its part.
-    cairo_translate(cr, -column * s, -row * s);
-    canvas.RoundRect(1, 1, 3 * s - 2, 3 * s - 2, 12);
-    canvas.FillVertical(Hex(0xFFF4DC), Hex(0xF0D8A8), 1, 3 * s - 1, true);
+    const double r = Layout::kHintRadius;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - r, y0 + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x1 - r, y1 - r, r, 0, kPi / 2);
+    if (tailTip >= 0) {
+        const double base = tailTip + 6;
+        cairo_line_to(cr, base + 18, y1);
+        cairo_curve_to(cr, base + 8, y1 + 4, tailTip + 2, tailY - 8, tailTip, tailY);
+        cairo_curve_to(cr, base - 2, tailY - 10, base, y1 + 6, base, y1);
+    }
+    cairo_arc(cr, x0 + r, y1 - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x0 + r, y0 + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// One of the nine tiles of the hint bubble, a parchment speech bubble. The
+// dialog stretches the edges and the middle by the length they cover, so
+// those are one pixel long that way; the bottom row is taller than the top
+// row by the pointer, which the left corner carries: a bubble placed at a
+// point has its left edge kHintCorner pixels before it and its bottom edge
+// there, and flipped the rows and columns trade places.
+CCanvas* PaintTip(int column, int row)
+{
+    using Layout::kHintCorner;
+    using Layout::kHintTail;
+    const int heights[3] = {kHintCorner, 1, kHintCorner + kHintTail};
+    // The bottom row's left tile is wider: the pointer's base lies past the corner.
+    const int left = row == 2 ? 3 * kHintCorner : kHintCorner;
+    const int widths[3] = {left, 1, kHintCorner};
+    auto* canvas = new CCanvas(widths[column], heights[row]);
+    cairo_t* cr = canvas->cr();
+    // Each row is painted as a part of the smallest bubble of its kind;
+    // the tile is the row's piece of it.
+    const double far = 1000;
+    const double rowWidth = left + 1 + kHintCorner;
+    const double y0 = row == 0 ? 1 : -far;
+    const double y1 = row == 2 ? kHintCorner - 1 : far;
+    cairo_translate(cr, column == 0 ? 0 : column == 1 ? -left : -(left + 1), 0);
+    BubblePath(cr, 1, y0, rowWidth - 1, y1, row == 2 ? kHintCorner : -1, heights[2]);
+    canvas->SetColor(Palette::kCream);
+    cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2);
-    canvas.SetColor(Hex(0x8A5A30));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    canvas->SetColor(Hex(0x8A5A30));
     cairo_stroke(cr);
+    return canvas;
 }
 
 void PaintStoneBall(CCanvas& canvas, double cx, double cy, double r, double turn)
@@ -196,9 +236,8 @@ void BuildGame(CContent& content)
                               {"tip_left_bottom", "tip_bottom", "tip_right_bottom"}};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
-            CCanvas tile(16, 16);
-            PaintTip(tile, column, row);
-            sheet.Add(tips[row][column], tile);
+            std::unique_ptr<CCanvas> tile(PaintTip(column, row));
+            sheet.Add(tips[row][column], *tile);
         }
 
     CCanvas portal(kCell, kCell);

@@ -232,9 +232,12 @@ void PaintLens(CCanvas& canvas)
 {
     cairo_t* cr = canvas.cr();
     const double c = kLensRadius;
-    // The handle, down and to the right.
-    cairo_move_to(cr, c + c * 0.72, c + c * 0.72);
-    cairo_line_to(cr, kLensSprite - 12, kLensSprite - 12);
+    // The handle, to the right and a little down: the glass sits on a level
+    // point, and a handle hanging lower would lie over the story text below
+    // the map.
+    const double slope = std::tan(kLensHandleAngle);
+    cairo_move_to(cr, c + c * std::cos(kLensHandleAngle), c + c * std::sin(kLensHandleAngle));
+    cairo_line_to(cr, kLensSprite - 12, c + (kLensSprite - 12 - c) * slope);
     cairo_set_line_width(cr, 18);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     canvas.SetColor(Hex(0x3A2412));

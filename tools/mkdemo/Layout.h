@@ -42,6 +42,11 @@ constexpr SRect kRulesPicture = {0, 0, 320, 200}; // size of the rules and credi
 constexpr int kDialogButtonW = 150, kDialogButtonH = 46;
 constexpr int kSmallButtonW = 56, kSmallButtonH = 46; // arrows
 
+// The level screen's hint bubble: its corner tiles, their rounding and the
+// pointer below the bottom row, as long as the 20 pixels a bubble opening
+// downwards moves its text and button by.
+constexpr int kHintCorner = 16, kHintRadius = 14, kHintTail = 20;
+
 // Story map screen.
 constexpr SRect kStoryFrame = {60, 30, 680, 340};
 constexpr SRect kStoryText = {70, 388, 660, 120};
@@ -53,6 +58,7 @@ constexpr SRect kPager = {0, 520, 800, 70};
 constexpr int kMapPoints[7][2] = {{150, 580}, {340, 470}, {540, 560}, {660, 370}, {850, 450}, {950, 250}, {1090, 140}};
 constexpr int kPointSize = 56;
 constexpr int kLensSprite = 200; // the magnifier frame picture, square
+constexpr double kLensHandleAngle = 0.35; // radians below the horizontal
 
 // Wheel screen.
 constexpr int kWheelX = 400, kWheelY = 320, kWheelR = 170;

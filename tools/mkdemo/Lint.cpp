@@ -18,6 +18,7 @@
 #include "sdk/anim/SprAnimation.h"
 #include "sdk/anim/SprFrame.h"
 #include "game/board/LevelDesc.h"
+#include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/LintRules.h"
 #include "tools/mkdemo/Texts.h"
 
@@ -76,6 +77,10 @@ private:
     void CheckLevels();
     void CheckSounds();
     void CheckSprites();
+    // The hint bubble's tiles close at every size, and the bubble points.
+    void CheckHintBubble();
+    // The story map's magnifier, on any level point, leaves the text alone.
+    void CheckLens();
     // The level list's figures and music; no two figure kinds alike.
     void CheckFigures();
     // A board built for every sub-level through the board's own loading;
@@ -443,6 +448,61 @@ bool CLint::FramePixels(const std::string& file, const std::string& sprite, int&
     return false;
 }
 
+void CLint::CheckHintBubble()
+{
+    const std::string file = "spr/game.spr";
+    Engine::Graphics::CSprFile* sprites = Sprites(file);
+    if (!sprites)
+        return;
+    std::map<std::string, STileSize> tiles;
+    for (const auto& s : sprites->GetDocument().m_sprites) {
+        const std::string name = s->m_name.c_str() ? s->m_name.c_str() : "";
+        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty() && !s->m_frames[0]->m_pieces.empty())
+            tiles[name] = {s->m_frames[0]->m_pieces[0].Width(), s->m_frames[0]->m_pieces[0].Height()};
+    }
+    for (const std::string& problem : HintTileProblems(tiles))
+        Problem(file + ": " + problem);
+    // The pointer hangs from the bottom row's left tile down to its last
+    // row, the bubble's edge next to the point it refers to, below the
+    // bubble's body: the bottom edge's last row is clear.
+    auto lastRowOpaque = [&](const char* sprite, bool& opaque) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        if (!FramePixels(file, sprite, width, height, pixels))
+            return false;
+        opaque = false;
+        for (int x = 0; x < width; ++x)
+            opaque = opaque || (pixels[size_t(height - 1) * size_t(width) + size_t(x)] >> 24) >= 128;
+        return true;
+    };
+    bool pointer = false, edge = false;
+    if (lastRowOpaque("tip_left_bottom", pointer) && lastRowOpaque("tip_bottom", edge) && (!pointer || edge))
+        Problem(file + ": hint bubble: no pointer below the bubble's body in \"tip_left_bottom\"");
+}
+
+void CLint::CheckLens()
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!FramePixels("spr/history.spr", "lens", width, height, pixels))
+        return;
+    // The picture's lowest opaque row, from the glass's centre: the screen
+    // draws it with the glass's centre on the point.
+    int lowest = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[size_t(y) * size_t(width) + size_t(x)] >> 24) >= 128)
+                lowest = y;
+    using namespace Layout;
+    for (const auto& point : kMapPoints) {
+        const int y = kMapArea.y + point[1] * kMapArea.h / kMapH;
+        if (y - kLensRadius + lowest >= kStoryText.y)
+            Problem("spr/history.spr: the \"lens\" on the level point at " + std::to_string(point[0]) + "," +
+                    std::to_string(point[1]) + " reaches down to y " + std::to_string(y - kLensRadius + lowest) +
+                    ", over the story text (from y " + std::to_string(kStoryText.y) + ")");
+    }
+}
+
 void CLint::CheckFigures()
 {
     std::vector<std::string> figures;
@@ -527,9 +587,11 @@ SLintReport CLint::Run()
         CheckSettings();
         CheckSounds();
         CheckSprites();
+        CheckLens();
         CheckPlaces(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
             CheckFigures();
+            CheckHintBubble();
             CheckBoards();
         }
     } catch (const std::exception& e) {

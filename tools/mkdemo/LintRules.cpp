@@ -92,6 +92,47 @@ std::vector<SSoundRule> SoundRules(bool screensOnly)
     return rules;
 }
 
+std::vector<std::string> HintTileProblems(const std::map<std::string, STileSize>& tiles)
+{
+    std::vector<std::string> problems;
+    auto size = [&](const std::string& name) {
+        const auto it = tiles.find(name);
+        return it == tiles.end() ? nullptr : &it->second;
+    };
+    auto text = [](const STileSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); };
+    const struct
+    {
+        const char* name;
+        bool oneWide, oneHigh;
+    } stretched[] = {{"tip_top", true, false},
+                     {"tip_bottom", true, false},
+                     {"tip_left", false, true},
+                     {"tip_right", false, true},
+                     {"tip_center", true, true}};
+    for (const auto& tile : stretched) {
+        const STileSize* s = size(tile.name);
+        if (s && ((tile.oneWide && s->width != 1) || (tile.oneHigh && s->height != 1)))
+            problems.push_back(std::string("hint bubble: \"") + tile.name + "\" is " + text(*s) +
+                               ", but the bubble stretches it by the length it covers: it must be " +
+                               (tile.oneWide && tile.oneHigh ? "1x1"
+                                    : tile.oneWide           ? "1 pixel wide"
+                                                             : "1 pixel high"));
+    }
+    for (const char* row : {"top", "bottom"}) {
+        const std::string middle = std::string("tip_") + row;
+        const STileSize* m = size(middle);
+        for (const char* side : {"left", "right"}) {
+            const std::string corner = std::string("tip_") + side + "_" + row;
+            const STileSize* c = size(corner);
+            if (m && c && c->height != m->height)
+                problems.push_back("hint bubble: \"" + corner + "\" is " + std::to_string(c->height) +
+                                   " pixels high, \"" + middle + "\" " + std::to_string(m->height) +
+                                   ": the row's edge would step");
+        }
+    }
+    return problems;
+}
+
 bool HasOnePlaceholder(const std::string& format, const std::string& kind)
 {
     int count = 0;

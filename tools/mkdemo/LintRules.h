@@ -3,6 +3,7 @@
 // the sounds with the least length the game relies on.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct SSoundRule
 std::vector<SSpriteRule> SpriteRules(bool screensOnly);
 std::vector<SFontRule> FontRules(bool screensOnly);
 std::vector<SSoundRule> SoundRules(bool screensOnly);
+
+struct STileSize
+{
+    int width = 0, height = 0;
+};
+
+// What the hint bubble's nine tiles (frame 0, by sprite name) must be for
+// the bubble to close at every size: the dialog stretches the edge and
+// middle tiles by the length they cover, so those are one pixel long that
+// way, and the tiles of a row are as tall as each other. One line for each
+// fault; tiles not in the map are left to the sprite rules.
+std::vector<std::string> HintTileProblems(const std::map<std::string, STileSize>& tiles);
 
 // True when the printf format holds exactly one conversion and it is of
 // the given kind ("d"); "%%" is text.

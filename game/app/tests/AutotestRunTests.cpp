@@ -3,7 +3,6 @@
 // failures that end with status 3.
 #include "game/app/tests/GameRun.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,51 +13,7 @@ using GameTest::GameStart;
 
 namespace {
 
-class Autotest : public GameStart
-{
-protected:
-    // Runs the script to the end; the exit status.
-    int Play(const std::string& script)
-    {
-        WriteFile(m_root / "run" / "script.txt", script);
-        GiveToPlayer(m_root / "run");
-        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}));
-    }
-
-    // The fields of the stdout line that starts with "STATE frame=N ".
-    std::map<std::string, std::string> State(int frame) const
-    {
-        std::istringstream out(Read(m_root / "stdout.txt"));
-        const std::string prefix = "STATE frame=" + std::to_string(frame) + " ";
-        std::map<std::string, std::string> fields;
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(prefix, 0) != 0)
-                continue;
-            std::istringstream words(line.substr(6));
-            for (std::string word; words >> word;) {
-                const size_t eq = word.find('=');
-                fields[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-        }
-        return fields;
-    }
-
-    // The mean absolute difference of the colour channels; -1 when the
-    // shot cannot be read or has another size.
-    double Difference(const fs::path& shot, const CBitmapIO::CImage& expected) const
-    {
-        const std::string bytes = Read(shot);
-        CBitmapIO::CImage image;
-        if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
-            image.m_width != expected.m_width || image.m_height != expected.m_height)
-            return -1;
-        double sum = 0;
-        for (size_t i = 0; i < image.m_data.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                sum += std::abs(int(image.m_data[i + c]) - int(expected.m_data[i + c]));
-        return sum / double(image.m_width * image.m_height * 3);
-    }
-};
+using Autotest = GameStart;
 
 } // namespace
 
@@ -76,7 +31,7 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
                    "+0 dump\n"
                    "quit\n"),
               0)
-        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+        << Output();
     const CBitmapIO::CImage splash0 = GameTest::SplashPicture(0), splash1 = GameTest::SplashPicture(1);
     const double first = Difference(m_root / "run" / "s0.png", splash0);
     EXPECT_GE(first, 0.0);
@@ -86,7 +41,7 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     EXPECT_LT(second, 4.0);
     EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 40.0);
 
-    auto at45 = State(45);
+    auto at45 = StateAtFrame(45);
     EXPECT_EQ(at45["time"], "1.500");
     EXPECT_EQ(at45["screen"], "CPartSplash");
     EXPECT_EQ(at45["splash"], "0");
@@ -95,16 +50,16 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     EXPECT_EQ(at45["pointer"], "100,120");
     EXPECT_EQ(at45["profiles"], "0");
     EXPECT_EQ(at45["current"], "-");
-    EXPECT_EQ(State(135)["splash"], "1");
+    EXPECT_EQ(StateAtFrame(135)["splash"], "1");
 
     // The first frame with the menu current.
-    std::istringstream out(Read(m_root / "stdout.txt"));
+    std::istringstream out(Out());
     std::string menuLine;
     for (std::string line; std::getline(out, line);)
         if (line.find("screen=CPartMainMenu") != std::string::npos)
             menuLine = line;
     const size_t at = menuLine.find(" time=");
-    ASSERT_NE(at, std::string::npos) << Read(m_root / "stdout.txt");
+    ASSERT_NE(at, std::string::npos) << Out();
     const double time = std::atof(menuLine.c_str() + at + 6);
     EXPECT_GT(time, 6.0);
     EXPECT_LE(time, 6.25);
@@ -136,7 +91,7 @@ TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
     for (const auto& c : cases) {
         fs::remove(DataFolder() / "Tamberwickson.log");
         EXPECT_EQ(Play(c.script), 3) << c.script;
-        EXPECT_EQ(Read(m_root / "stdout.txt"), c.line) << c.script;
+        EXPECT_EQ(Out(), c.line) << c.script;
         const std::string log = Read(DataFolder() / "Tamberwickson.log");
         EXPECT_EQ(log.find("OnCreateDestoy") != std::string::npos, c.ran) << c.script;
         EXPECT_EQ(log.find("EXCEPTION FOUND"), std::string::npos) << c.script;
@@ -155,11 +110,9 @@ TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
     ann.SetLives(1);
     ann.SetScore(1500);
     seeded.SetCurrent(1);
-    fs::create_directories(DataFolder());
-    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
-    GiveToPlayer(m_root / "data");
-    ASSERT_EQ(Play("dump\nquit\n"), 0) << Read(m_root / "stdout.txt");
-    EXPECT_EQ(Read(m_root / "stdout.txt"),
+    SeedConfig(seeded);
+    ASSERT_EQ(Play("dump\nquit\n"), 0) << Out();
+    EXPECT_EQ(Out(),
               "STATE frame=0 time=0.000 screen=CPartSplash result=0 profiles=2 current=Ann%20Lee level=2 sub=3 "
               "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
@@ -179,7 +132,7 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
     fs::copy_file(demo / "Tamberwickson.pak", m_root / "run" / "Tamberwickson.pak",
                   fs::copy_options::overwrite_existing);
-    ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Read(m_root / "stdout.txt");
+    ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Out();
     auto picture = [&](const char* name) {
         const std::string bytes = Read(demo / "png" / "splash" / name);
         CBitmapIO::CImage image;
