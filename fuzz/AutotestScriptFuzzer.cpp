@@ -1,6 +1,7 @@
 // Reads the input as an autotest script. A script that is accepted has
 // only known commands with checked arguments: every key names a code, every
-// wait and until has a condition, and every repeated list has a command.
+// wait, until and autoplay has a condition, every repeated list has a
+// command, and shots and timing have their one argument.
 #include "game/app/AutotestScript.h"
 
 #include <cstdint>
@@ -21,8 +22,14 @@ void CheckLine(const Game::SAutotestLine& line, bool inBody)
     Check(line.frame >= 0);
     if (line.command == "key")
         Check(line.args.size() == 1 && Game::AutotestKeyCode(line.args[0]) >= 0);
-    if (line.command == "wait" || line.command == "until")
+    if (line.command == "wait" || line.command == "until" || line.command == "autoplay")
         Check(!line.conditions.empty() && !inBody);
+    if (line.command == "autoplay")
+        Check(line.args.size() <= 1 && (line.args.empty() || !line.args[0].empty()));
+    if (line.command == "shots")
+        Check(line.args.size() == 1);
+    if (line.command == "timing")
+        Check(line.args.size() == 1 && (line.args[0] == "on" || line.args[0] == "report"));
     if (line.command == "until") {
         Check(!line.body.empty());
         for (const Game::SAutotestLine& sub : line.body)

@@ -1,5 +1,6 @@
 // Drawing a layer: its particles become coloured, textured quads, copied in
 // batches of up to the library's maximum into the one shared vertex buffer.
+#include "engine/core/Profiling.h"
 #include "engine/reflection/AXYZ.h"
 #include "engine/reflection/Matrix.h"
 #include "engine/reflection/Quaternion.h"
@@ -210,6 +211,7 @@ void CParticleLayer::WriteQuad(const CParticle& p, uint8_t* out, bool rgba, cons
 
 int CParticleLayer::Render(int maxParticles, bool random)
 {
+    const Engine::Profiling::CScope profile(Engine::Profiling::Section_Particles);
     if (!m_head || maxParticles == 0)
         return 0;
     CLumoParticleLibrary* library = m_owner->GetLibrary();

@@ -1,5 +1,7 @@
 #include "engine/core/String.h"
 
+#include <ext/atomicity.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +317,34 @@ int ConcatCapacity(int total)
     return capacity;
 }
 
+// Buffer counts take a locked instruction only once the process has a second
+// thread. Before that no other thread can hold a reference, and the C
+// library marks the process threaded before a new thread starts, so thread
+// creation orders the plain updates before anything the new thread reads.
+// A locked add costs as much as the rest of copying a short string.
+void AddReference(CStringData* data)
+{
+    if (__gnu_cxx::__is_single_threaded())
+        data->m_refs.store(data->m_refs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else
+        data->m_refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+// True when that was the last reference and the buffer must go.
+bool DropReference(CStringData* data)
+{
+    // A count of one is the caller's own: no other string can add to it
+    // meanwhile, so the buffer goes without a decrement.
+    const int32_t refs = data->m_refs.load(std::memory_order_acquire);
+    if (refs == 1)
+        return true;
+    if (__gnu_cxx::__is_single_threaded()) {
+        data->m_refs.store(refs - 1, std::memory_order_relaxed);
+        return refs <= 1;
+    }
+    return data->m_refs.fetch_sub(1, std::memory_order_acq_rel) <= 1;
+}
+
 template <class T> void FreeData(CStringData* data, CStringPools<T>& pools)
 {
     if (data->m_allocClass == 32)
@@ -388,10 +418,7 @@ template <class T> void CStringBase<T>::Release()
     if (IsEmpty())
         return;
     CStringData* data = GetData();
-    // A count of one is this string's own: no other string can add to it
-    // meanwhile, so the buffer goes without an atomic decrement.
-    if (data->m_refs.load(std::memory_order_acquire) == 1 ||
-        data->m_refs.fetch_sub(1, std::memory_order_acq_rel) <= 1) {
+    if (DropReference(data)) {
         data->~CStringData();
         FreeData(data, CStringPools<T>::Get());
     }
@@ -512,7 +539,7 @@ template <class T> CStringBase<T>::CStringBase(const CStringBase& other) : m_cha
     if (other.IsEmpty())
         return;
     m_chars = other.m_chars;
-    GetData()->m_refs.fetch_add(1, std::memory_order_relaxed);
+    AddReference(GetData());
 }
 
 template <class T> CStringBase<T>::CStringBase(CStringBase&& other) noexcept : m_chars(other.m_chars)
@@ -534,7 +561,7 @@ template <class T> CStringBase<T>& CStringBase<T>::operator=(const CStringBase& 
         AssignCopy(0, other.m_chars);
         return *this;
     }
-    other.GetData()->m_refs.fetch_add(1, std::memory_order_relaxed);
+    AddReference(other.GetData());
     Release();
     m_chars = other.m_chars;
     return *this;

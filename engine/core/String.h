@@ -20,6 +20,8 @@
 
 namespace Engine {
 
+class CXMLTreeBuilder;
+
 struct CStringData
 {
     constexpr CStringData(int32_t refs, int32_t length, int32_t allocClass, int32_t capacity)
@@ -164,6 +166,13 @@ public:
     void ConcatCopy(int count1, const T* text1, int count2, const T* text2);
 
 private:
+    // A parsed XML tree keeps one counted reference to every buffer its
+    // names, values and texts use, and never destroys those strings: they
+    // point at the buffers uncounted, which spares a count up and down per
+    // name and value (locked instructions once the process has threads).
+    friend class CXMLTreeBuilder;
+    void PointUncountedAt(const CStringBase& source) { m_chars = source.m_chars; }
+
     void Release();
     static T* EmptyChars();
 

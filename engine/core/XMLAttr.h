@@ -34,6 +34,8 @@ public:
     double GetDoubleValue() const;
 
 private:
+    friend class CXMLTreeBuilder;
+
     CString m_name;
     CString m_value;
 };

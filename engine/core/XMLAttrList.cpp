@@ -2,7 +2,64 @@
 
 #include "engine/core/Exception.h"
 
+#include <new>
+#include <utility>
+
 namespace Engine {
+
+CXMLAttrList::CXMLAttrList(const CXMLAttrList& other)
+{
+    for (int i = 0; i < other.m_count; ++i) {
+        new (Grow()) CXMLAttr(other.m_attrs[i]);
+        ++m_count;
+    }
+}
+
+CXMLAttrList& CXMLAttrList::operator=(const CXMLAttrList& other)
+{
+    if (this != &other) {
+        CXMLAttrList copy(other);
+        std::swap(m_attrs, copy.m_attrs);
+        std::swap(m_count, copy.m_count);
+        std::swap(m_capacity, copy.m_capacity);
+    }
+    return *this;
+}
+
+CXMLAttrList::~CXMLAttrList()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_attrs[i].~CXMLAttr();
+    ::operator delete(m_attrs);
+}
+
+void CXMLAttrList::Add(const CString& name, const CString& value)
+{
+    new (Grow()) CXMLAttr(name, value);
+    ++m_count;
+}
+
+void CXMLAttrList::Add(const CString& name, CString&& value)
+{
+    new (Grow()) CXMLAttr(name, std::move(value));
+    ++m_count;
+}
+
+CXMLAttr* CXMLAttrList::Grow()
+{
+    if (m_count == m_capacity) {
+        const int capacity = m_capacity == 0 ? 4 : m_capacity * 2;
+        auto* attrs = static_cast<CXMLAttr*>(::operator new(sizeof(CXMLAttr) * size_t(capacity)));
+        for (int i = 0; i < m_count; ++i) {
+            new (attrs + i) CXMLAttr(std::move(m_attrs[i]));
+            m_attrs[i].~CXMLAttr();
+        }
+        ::operator delete(m_attrs);
+        m_attrs = attrs;
+        m_capacity = capacity;
+    }
+    return m_attrs + m_count;
+}
 
 int CXMLAttrList::Find(int start, const char* name) const
 {

@@ -4,19 +4,20 @@
 #include "engine/core/String.h"
 #include "engine/core/XMLAttr.h"
 
-#include <utility>
-#include <vector>
-
 namespace Engine {
 
 class CXMLAttrList
 {
 public:
-    void Add(const CString& name, const CString& value) { m_attrs.emplace_back(name, value); }
-    void Add(const CString& name, CString&& value) { m_attrs.emplace_back(name, std::move(value)); }
-    void Reserve(int count) { m_attrs.reserve(static_cast<size_t>(count)); }
+    CXMLAttrList() = default;
+    CXMLAttrList(const CXMLAttrList& other);
+    CXMLAttrList& operator=(const CXMLAttrList& other);
+    ~CXMLAttrList();
 
-    int GetCount() const { return static_cast<int>(m_attrs.size()); }
+    void Add(const CString& name, const CString& value);
+    void Add(const CString& name, CString&& value);
+
+    int GetCount() const { return m_count; }
     // No range check: i must be below GetCount.
     const CXMLAttr& GetAt(int i) const { return m_attrs[i]; }
 
@@ -32,11 +33,19 @@ public:
     // attribute with a name (missing throws as FindSafe); and of "symbol"
     // (missing gives an empty string), which the font loader reads.
     CWString GetWideValueAt(int i) const;
-    CWString GetWideValueSafe(const char* name) const;
     CWString GetWideSymbol() const;
+    CWString GetWideValueSafe(const char* name) const;
 
 private:
-    std::vector<CXMLAttr> m_attrs;
+    friend class CXMLTreeBuilder;
+
+    // Room for one more, on the heap: lists of a parsed document live in
+    // its storage instead and are never grown or destroyed.
+    CXMLAttr* Grow();
+
+    CXMLAttr* m_attrs = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
 };
 
 } // namespace Engine

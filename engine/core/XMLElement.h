@@ -4,15 +4,15 @@
 // The text is every piece of character data met while this element was the
 // innermost open one, concatenated untrimmed, so the white space and line
 // breaks around child elements are part of it. A tree is built once by
-// CXMLFile and then only read; child pointers stay valid while the tree lives.
+// CXMLFile, lives in the document's storage and is then only read; element
+// pointers stay valid while the document keeps the tree. An element made on
+// its own holds attributes only.
 #pragma once
 
 #include "engine/core/String.h"
 #include "engine/core/XMLAttrList.h"
 
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace Engine {
 
@@ -20,20 +20,17 @@ class CXMLElement
 {
 public:
     explicit CXMLElement(const CString& name) : m_name(name) {}
-    // Tears the subtree down without recursion: a deeply nested document
-    // must not exhaust the stack.
-    ~CXMLElement();
     CXMLElement(const CXMLElement&) = delete;
     CXMLElement& operator=(const CXMLElement&) = delete;
 
     const CString& GetName() const { return m_name; }
     const CString& GetText() const { return m_text; }
 
-    int GetChildCount() const { return static_cast<int>(m_children.size()); }
+    int GetChildCount() const { return m_childCount; }
     // Slots allocated for children: 8, then doubling.
-    int GetChildCapacity() const { return static_cast<int>(m_children.capacity()); }
+    int GetChildCapacity() const { return m_childCapacity; }
     // No range check: i must be below GetChildCount.
-    CXMLElement* GetChild(int i) const { return m_children[i].get(); }
+    CXMLElement* GetChild(int i) const { return m_children[i]; }
 
     // The first child named name, searching after the child 'after' when it
     // is one of ours, else from the first child; null when none.
@@ -58,16 +55,17 @@ public:
     float GetFloatAttr(const char* name, int start = 0) const;
     double GetDoubleAttr(const char* name, int start = 0) const;
 
-    // Building, used by the parser.
-    CXMLElement* AddChild(std::unique_ptr<CXMLElement> child);
-    void ReserveAttrs(int count) { m_attrs.Reserve(count); }
     void AddAttr(const CString& name, const CString& value) { m_attrs.Add(name, value); }
     void AddAttr(const CString& name, CString&& value) { m_attrs.Add(name, std::move(value)); }
-    void AppendText(const char* text, int length) { m_text.Append(text, length); }
-    void SetText(CString text) { m_text = std::move(text); }
 
 private:
-    std::vector<std::unique_ptr<CXMLElement>> m_children;
+    friend class CXMLTreeBuilder;
+
+    CXMLElement() = default;
+
+    CXMLElement** m_children = nullptr; // in the document's storage
+    int m_childCount = 0;
+    int m_childCapacity = 0;
     CXMLAttrList m_attrs;
     CString m_name;
     CString m_text;

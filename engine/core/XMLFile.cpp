@@ -112,7 +112,172 @@ private:
     size_t m_limit;
 };
 
+// Bump allocation for a tree's elements and its attribute and child arrays:
+// nothing in it is destroyed one by one, so a tree of any depth goes at once
+// and without recursion.
+class CArena
+{
+public:
+    CArena() = default;
+    CArena(const CArena&) = delete;
+    CArena& operator=(const CArena&) = delete;
+    ~CArena()
+    {
+        while (m_blocks) {
+            SBlock* next = m_blocks->next;
+            ::operator delete(m_blocks);
+            m_blocks = next;
+        }
+    }
+
+    // Pointer-aligned; throws std::bad_alloc when the heap is exhausted.
+    void* Allocate(size_t bytes)
+    {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (size_t(m_end - m_next) >= bytes) {
+            void* p = m_next;
+            m_next += bytes;
+            return p;
+        }
+        // A large array (the children of a long list) gets a block of its
+        // own, so the rest of the current block is not wasted.
+        if (bytes > kBlockSize / 4)
+            return NewBlock(bytes) + 1;
+        const size_t size = kBlockSize;
+        SBlock* block = NewBlock(size);
+        char* start = reinterpret_cast<char*>(block + 1);
+        m_next = start + bytes;
+        m_end = start + size;
+        return start;
+    }
+
+private:
+    static constexpr size_t kAlign = alignof(void*);
+    // Below the allocator's threshold for mapping memory of its own: blocks
+    // freed with one tree are reused by the next without page faults.
+    static constexpr size_t kBlockSize = size_t(32) << 10;
+
+    struct SBlock
+    {
+        SBlock* next;
+    };
+    static_assert(sizeof(SBlock) % kAlign == 0, "blocks keep their contents aligned");
+
+    SBlock* NewBlock(size_t bytes)
+    {
+        if (bytes > SIZE_MAX - sizeof(SBlock))
+            throw std::bad_alloc();
+        auto* block = static_cast<SBlock*>(::operator new(sizeof(SBlock) + bytes));
+        block->next = m_blocks;
+        m_blocks = block;
+        return block;
+    }
+
+    SBlock* m_blocks = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
 } // namespace
+
+// Builds one tree and then keeps it: the elements and their arrays in an
+// arena, and one counted reference to every string buffer the tree uses.
+// The tree's own strings point at those buffers uncounted and are never
+// destroyed; a string copied out of the tree counts as usual and outlives
+// the document.
+class CXMLTreeBuilder
+{
+public:
+    // A new element with expat's name and attribute pairs, appended to the
+    // children of parent (the root when parent is null).
+    CXMLElement* AddElement(CXMLElement* parent, const char* name, const char** attrs)
+    {
+        auto* element = new (m_arena.Allocate(sizeof(CXMLElement))) CXMLElement();
+        element->m_name.PointUncountedAt(Intern(name));
+        int count = 0;
+        while (attrs[2 * count] && attrs[2 * count + 1])
+            ++count;
+        if (count > 0) {
+            auto* list = static_cast<CXMLAttr*>(m_arena.Allocate(sizeof(CXMLAttr) * size_t(count)));
+            for (int i = 0; i < count; ++i) {
+                CXMLAttr* attr = new (list + i) CXMLAttr();
+                attr->m_name.PointUncountedAt(Intern(attrs[2 * i]));
+                attr->m_value.PointUncountedAt(Value(attrs[2 * i + 1]));
+            }
+            element->m_attrs.m_attrs = list;
+            element->m_attrs.m_count = count;
+            element->m_attrs.m_capacity = count;
+        }
+        if (parent)
+            AddChild(*parent, element);
+        return element;
+    }
+
+    void SetText(CXMLElement& element, const char* text, size_t length)
+    {
+        element.m_text.PointUncountedAt(Value(text, length));
+    }
+
+private:
+    void AddChild(CXMLElement& parent, CXMLElement* child)
+    {
+        // The children array starts at 8 slots and doubles.
+        if (parent.m_childCount == parent.m_childCapacity) {
+            if (parent.m_childCapacity > INT_MAX / 2)
+                throw std::bad_alloc();
+            const int capacity = parent.m_childCapacity == 0 ? 8 : parent.m_childCapacity * 2;
+            auto** children = static_cast<CXMLElement**>(m_arena.Allocate(sizeof(CXMLElement*) * size_t(capacity)));
+            if (parent.m_childCount > 0)
+                std::memcpy(children, parent.m_children, sizeof(CXMLElement*) * size_t(parent.m_childCount));
+            parent.m_children = children;
+            parent.m_childCapacity = capacity;
+        }
+        parent.m_children[parent.m_childCount++] = child;
+    }
+
+    // Short values repeat throughout a document (numbers, flags, item names,
+    // the indentation between elements): up to a bound, each distinct one
+    // gets one shared buffer. Longer ones, and all once the table is full,
+    // get their own.
+    const CString& Value(const char* text, size_t length)
+    {
+        if (length <= kMaxSharedLength) {
+            if (const CString* shared = m_values.Get(text, length))
+                return *shared;
+        }
+        return Own(text, length);
+    }
+    const CString& Value(const XML_Char* text)
+    {
+        size_t length = 0;
+        if (const CString* shared = m_values.GetTerminated(text, kMaxSharedLength, length))
+            return *shared;
+        return Own(text, length);
+    }
+
+    const CString& Own(const char* text, size_t length)
+    {
+        if (length > size_t(INT_MAX))
+            throw std::bad_alloc();
+        m_owned.emplace_back(text, int(length));
+        return m_owned.back();
+    }
+
+    // Tag and attribute names repeat throughout a document: each distinct
+    // name gets one shared string buffer instead of one per use.
+    const CString& Intern(const XML_Char* name)
+    {
+        size_t length = 0;
+        return *m_names.GetTerminated(name, SIZE_MAX, length);
+    }
+
+    static constexpr size_t kMaxSharedLength = 24;
+    static constexpr size_t kMaxSharedValues = 4096;
+    CArena m_arena;
+    CSharedStrings m_names{SIZE_MAX};
+    CSharedStrings m_values{kMaxSharedValues};
+    std::vector<CString> m_owned; // the buffers of values and texts not shared
+};
 
 // One expat run building one tree. The handlers are C callbacks: nothing may
 // be thrown through expat, so a failure inside them stops the parser and is
@@ -120,7 +285,7 @@ private:
 class CXMLFile::CParser
 {
 public:
-    CParser()
+    CParser() : m_tree(new CXMLTreeBuilder)
     {
         m_parser = XML_ParserCreate(nullptr);
         if (!m_parser)
@@ -159,7 +324,8 @@ public:
                             static_cast<unsigned long>(XML_GetCurrentLineNumber(m_parser)));
     }
 
-    std::unique_ptr<CXMLElement> TakeRoot() { return std::move(m_pRoot); }
+    CXMLElement* GetRoot() const { return m_pRoot; }
+    std::unique_ptr<CXMLTreeBuilder> TakeTree() { return std::move(m_tree); }
 
 private:
     static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attrs)
@@ -196,21 +362,11 @@ private:
 
     void StartElement(const XML_Char* name, const XML_Char** attrs)
     {
-        auto element = std::make_unique<CXMLElement>(Intern(name));
-        int count = 0;
-        while (attrs[count] && attrs[count + 1])
-            count += 2;
-        element->ReserveAttrs(count / 2);
-        for (int i = 0; attrs[i] && attrs[i + 1]; i += 2)
-            element->AddAttr(Intern(attrs[i]), Value(attrs[i + 1]));
-        CXMLElement* added = nullptr;
-        if (m_open.empty()) {
-            m_pRoot = std::move(element);
-            added = m_pRoot.get();
-        } else {
-            added = m_open.back()->AddChild(std::move(element));
-        }
-        m_open.push_back(added);
+        CXMLElement* parent = m_open.empty() ? nullptr : m_open.back();
+        CXMLElement* element = m_tree->AddElement(parent, name, attrs);
+        if (!parent)
+            m_pRoot = element;
+        m_open.push_back(element);
         if (m_pending.size() < m_open.size())
             m_pending.emplace_back();
     }
@@ -222,38 +378,10 @@ private:
     {
         std::string& text = m_pending[m_open.size() - 1];
         if (!text.empty()) {
-            m_open.back()->SetText(Value(text.data(), text.size()));
+            m_tree->SetText(*m_open.back(), text.data(), text.size());
             text.clear();
         }
         m_open.pop_back();
-    }
-
-    // Short values repeat throughout a document (numbers, flags, item names,
-    // the indentation between elements): up to a bound, each distinct one
-    // gets one shared buffer. Longer ones, and all once the table is full,
-    // get their own.
-    CString Value(const char* text, size_t length)
-    {
-        if (length <= kMaxSharedLength) {
-            if (const CString* shared = m_values.Get(text, length))
-                return *shared;
-        }
-        return CString(text, int(length));
-    }
-    CString Value(const XML_Char* text)
-    {
-        size_t length = 0;
-        if (const CString* shared = m_values.GetTerminated(text, kMaxSharedLength, length))
-            return *shared;
-        return CString(text, int(length));
-    }
-
-    // Tag and attribute names repeat throughout a document: each distinct
-    // name gets one shared string buffer instead of one per use.
-    const CString& Intern(const XML_Char* name)
-    {
-        size_t length = 0;
-        return *m_names.GetTerminated(name, SIZE_MAX, length);
     }
 
     void Fail()
@@ -263,15 +391,22 @@ private:
     }
 
     XML_Parser m_parser = nullptr;
-    std::unique_ptr<CXMLElement> m_pRoot;
+    std::unique_ptr<CXMLTreeBuilder> m_tree;
+    CXMLElement* m_pRoot = nullptr;
     std::vector<CXMLElement*> m_open; // innermost open element last
-    static constexpr size_t kMaxSharedLength = 24;
-    static constexpr size_t kMaxSharedValues = 4096;
-    CSharedStrings m_names{SIZE_MAX};
-    CSharedStrings m_values{kMaxSharedValues};
     std::vector<std::string> m_pending; // character data by depth, for the open elements
     bool m_failed = false;
 };
+
+CXMLFile::CXMLFile() = default;
+CXMLFile::~CXMLFile() = default;
+
+void CXMLFile::Clear()
+{
+    m_pRoot = nullptr;
+    m_tree.reset();
+    m_lastError.Empty();
+}
 
 bool CXMLFile::Finish(CParser& parser, bool ok)
 {
@@ -280,19 +415,19 @@ bool CXMLFile::Finish(CParser& parser, bool ok)
         CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
         return false;
     }
-    m_pRoot = parser.TakeRoot();
-    if (!m_pRoot) {
+    if (!parser.GetRoot()) {
         m_lastError = "no root element";
         CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s", m_lastError.c_str());
         return false;
     }
+    m_tree = parser.TakeTree();
+    m_pRoot = parser.GetRoot();
     return true;
 }
 
 bool CXMLFile::Load(CAbstractFile& stream)
 {
-    m_pRoot.reset();
-    m_lastError.Empty();
+    Clear();
     const int32_t size = stream.GetSize();
     const int32_t position = stream.Tell();
     if (size < 0 || position < 0) {
@@ -331,8 +466,7 @@ void CXMLFile::Parse(CAbstractFile& stream)
 
 bool CXMLFile::LoadFromMemory(const void* data, size_t size)
 {
-    m_pRoot.reset();
-    m_lastError.Empty();
+    Clear();
     if (size == 0)
         return true;
     CParser parser;

@@ -24,7 +24,8 @@ public:
     // Bytes handed to the parser per step.
     static constexpr int kChunkSize = 65536;
 
-    CXMLFile() = default;
+    CXMLFile();
+    ~CXMLFile();
     CXMLFile(const CXMLFile&) = delete;
     CXMLFile& operator=(const CXMLFile&) = delete;
 
@@ -39,7 +40,7 @@ public:
     void ParseFromMemory(const void* data, size_t size);
 
     // Null before a successful parse (and after one of an empty stream).
-    CXMLElement* GetRoot() const { return m_pRoot.get(); }
+    CXMLElement* GetRoot() const { return m_pRoot; }
     // expat's message and line of the last failed load, empty after success.
     const CString& GetLastError() const { return m_lastError; }
 
@@ -47,8 +48,11 @@ private:
     class CParser;
 
     bool Finish(CParser& parser, bool ok);
+    void Clear();
 
-    std::unique_ptr<CXMLElement> m_pRoot;
+    // Every element, attribute and string of the tree, freed at once.
+    std::unique_ptr<CXMLTreeBuilder> m_tree;
+    CXMLElement* m_pRoot = nullptr;
     CString m_lastError;
 };
 

@@ -3,6 +3,7 @@
 // records into simple ones.
 #include "engine/graphics/SpriteBatch.h"
 
+#include "engine/core/Profiling.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/SpriteRecord.h"
@@ -51,6 +52,7 @@ void CSpriteBatch::FinishRecord()
 
 void CSpriteBatch::Flush()
 {
+    const Engine::Profiling::CScope profile(Engine::Profiling::Section_Sprites);
     if (GetSpriteQueue().count > 0)
         Render(m_sort);
 }

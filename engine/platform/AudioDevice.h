@@ -98,6 +98,48 @@ public:
 // open; the reason goes to error.
 std::unique_ptr<IAudioDevice> OpenSystemAudioDevice(std::string* error);
 
+// Result codes of the "dsound.dll" device layer (DirectSound's values, so
+// the log names them).
+constexpr uint32_t kDS_OK = 0x00000000u;
+constexpr uint32_t kDSERR_NOAGGREGATION = 0x80040110u;
+constexpr uint32_t kDSERR_INVALIDPARAM = 0x80070057u;
+constexpr uint32_t kDSERR_NODRIVER = 0x88780078u;
+
+// The device the "dsound.dll" layer hands out: its maker holds the one
+// reference.
+class IAudioDeviceObject : public IAudioDevice
+{
+public:
+    // Drops one reference; the references left (0: the device is gone).
+    virtual uint32_t Release() = 0;
+};
+
+// The "DirectSoundCreate" entry point of the "dsound.dll" device layer:
+// the system device for a null device id (the default one), or
+// DSERR_NODRIVER when it does not open. No other id and no outer object are
+// known here.
+using AudioDeviceCreateFunction = uint32_t (*)(const void* deviceId, IAudioDeviceObject** created, void* outer);
+uint32_t CreateSystemAudioDevice(const void* deviceId, IAudioDeviceObject** created, void* outer);
+// Whether an SDL audio driver starts here: without one, "dsound.dll" does
+// not load, as on a machine without a sound card.
+bool IsAudioOutputAvailable();
+
+// Puts a device of the caller's (e.g. a virtual one that a test or a tool
+// advances) under "dsound.dll" for the life of this object, in place of the
+// system device. The device must outlive every object handed out for it.
+// Main thread only; one loan at a time.
+class CAudioDeviceLoan
+{
+public:
+    explicit CAudioDeviceLoan(IAudioDevice& device);
+    ~CAudioDeviceLoan();
+    CAudioDeviceLoan(const CAudioDeviceLoan&) = delete;
+    CAudioDeviceLoan& operator=(const CAudioDeviceLoan&) = delete;
+
+    // Objects handed out and not yet released.
+    int GetLiveObjects() const;
+};
+
 class CAudioMixer;
 
 // Mixes only inside Advance, on the caller's thread; notifications are set

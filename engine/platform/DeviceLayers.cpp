@@ -1,5 +1,6 @@
 #include "engine/platform/DeviceLayers.h"
 
+#include "engine/platform/AudioDevice.h"
 #include "engine/platform/Environment.h"
 #include "engine/platform/PolledInput.h"
 
@@ -32,6 +33,8 @@ std::map<std::string, SLoadedLayer>& Layers()
         std::map<std::string, SLoadedLayer> built;
         built["dinput.dll"].layer = {InputDevicesAvailable,
                                      {{"DirectInputCreateA", reinterpret_cast<void*>(&CreatePolledInput)}}};
+        built["dsound.dll"].layer = {IsAudioOutputAvailable,
+                                     {{"DirectSoundCreate", reinterpret_cast<void*>(&CreateSystemAudioDevice)}}};
         return built;
     }();
     return layers;

@@ -1,10 +1,11 @@
 // The engine's own device layers, found by the names of the run-time
 // libraries whose place they take ("dinput.dll" is the polled input device
-// of PolledInput.h). Loading one works like loading a library: by name, with
-// a count of loads, and its entry points taken by name; a layer that cannot
-// run here (input without a display) fails to load, as a missing library
-// would. Tests put scripted layers in place of the built-in ones. Main
-// thread only.
+// of PolledInput.h, "dsound.dll" the audio device of AudioDevice.h).
+// Loading one works like loading a library: by name, with a count of loads,
+// and its entry points taken by name; a layer that cannot run here (input
+// without a display, sound without an audio driver) fails to load, as a
+// missing library would. Tests put scripted layers in place of the built-in
+// ones. Main thread only.
 #pragma once
 
 #include <functional>

@@ -3,23 +3,27 @@
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Slider.h"
+#include "engine/app/GraphicsDriver.h"
+#include "engine/core/Profiling.h"
 #include "engine/core/Random.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/MouseState.h"
 #include "engine/resources/BitmapIO.h"
+#include "game/app/AutotestPlayer.h"
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,45 +68,14 @@ bool ToNumber(const std::string& text, double& value)
 
 using Engine::Controls::CBaseControl;
 
-// The class name without namespaces ("CPuzzleDlg", "CButton").
-std::string ClassNameOf(const CBaseControl& control)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(control).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(control).name();
-    std::free(demangled);
-    const size_t at = name.rfind("::");
-    return at == std::string::npos ? name : name.substr(at + 2);
-}
-
-CBaseControl* FindVisible(CBaseControl& root, int id)
-{
-    if (root.GetID() == id && root.IsVisible(true))
-        return &root;
-    for (int i = 0; i < root.GetChildCount(); ++i)
-        if (CBaseControl* found = FindVisible(*root.GetChild(i), id))
-            return found;
-    return nullptr;
-}
-
-// The first visible control with the id: in the modal window first, then in
-// the dialogs from the front (the desktop's last child) to the back; with a
-// class name, only in dialogs of that class.
 CBaseControl* FindControl(Engine::Controls::CControlsManager& controls, int id, const std::string& dialogClass)
 {
-    std::vector<CBaseControl*> dialogs;
-    if (CBaseControl* modal = controls.GetModalWindow())
-        dialogs.push_back(modal);
-    if (const Engine::ref_ptr<Engine::Controls::CDesktop> desktop = controls.GetDesktop())
-        for (int i = desktop->GetChildCount(); i-- > 0;)
-            dialogs.push_back(desktop->GetChild(i).get_raw());
-    for (CBaseControl* dialog : dialogs) {
-        if (!dialogClass.empty() && ClassNameOf(*dialog) != dialogClass)
-            continue;
-        if (CBaseControl* found = FindVisible(*dialog, id))
-            return found;
-    }
-    return nullptr;
+    return FindAutotestControl(controls, id, dialogClass);
+}
+
+std::string ClassNameOf(const CBaseControl& control)
+{
+    return AutotestClassName(control);
 }
 
 } // namespace
@@ -115,6 +88,8 @@ CAutotest::CAutotest(std::vector<SAutotestLine> lines, FILE* out) : m_lines(std:
 
 CAutotest::~CAutotest()
 {
+    if (m_timing)
+        Engine::Profiling::SetEnabled(false);
     if (!m_installed)
         return;
     Engine::CStopwatch::GetInstance().SetTimeSource(nullptr);
@@ -205,16 +180,102 @@ void CAutotest::OnTickStart(CGameApplication& app)
         return;
     }
     Advance(app, EPhase::Start);
+    // The script's own work stays out of the frame's times.
+    m_timingFrame = m_timing;
+    if (m_timingFrame) {
+        uint64_t sections[Engine::Profiling::Section_Count];
+        Engine::Profiling::TakeTotals(sections);
+        m_drawStart = m_drawEnd = 0;
+        m_tickStart = Engine::Profiling::CpuMicroseconds();
+    }
+}
+
+void CAutotest::OnDrawStart()
+{
+    if (m_timingFrame)
+        m_drawStart = Engine::Profiling::CpuMicroseconds();
 }
 
 void CAutotest::OnAfterDraw(CGameApplication& app)
 {
+    if (m_timingFrame)
+        m_drawEnd = Engine::Profiling::CpuMicroseconds();
     Advance(app, EPhase::Draw);
+    TakeScreenShots(app);
+    if (m_timingFrame)
+        m_presentStart = Engine::Profiling::CpuMicroseconds();
 }
 
 void CAutotest::OnTickEnd(CGameApplication& app)
 {
+    if (m_timingFrame && m_drawStart != 0 && m_drawEnd != 0) {
+        const uint64_t end = Engine::Profiling::CpuMicroseconds();
+        uint64_t sections[Engine::Profiling::Section_Count];
+        Engine::Profiling::TakeTotals(sections);
+        STiming timing;
+        timing.update = m_drawStart - m_tickStart;
+        timing.draw = m_drawEnd - m_drawStart;
+        timing.present = end - m_presentStart;
+        timing.board = sections[Engine::Profiling::Section_Board];
+        timing.sprites = sections[Engine::Profiling::Section_Sprites];
+        timing.particles = sections[Engine::Profiling::Section_Particles];
+        m_timings.push_back(timing);
+    }
+    m_timingFrame = false;
     Advance(app, EPhase::End);
+}
+
+void CAutotest::TakeScreenShots(CGameApplication& app)
+{
+    if (m_shotsFolder.empty() || m_failed)
+        return;
+    const CGamePart* part = app.GetCurrentPart();
+    if (app.GetPartSwitchCount() != m_shotSwitch) {
+        m_shotSwitch = app.GetPartSwitchCount();
+        m_shotDue = part ? m_frame + 60 : -1;
+        m_shotClass = part ? part->GetClassName() : "";
+    }
+    if (m_shotDue < 0 || m_frame < m_shotDue)
+        return;
+    m_shotDue = -1;
+    char name[16];
+    std::snprintf(name, sizeof(name), "%02d-", ++m_shotCount);
+    const std::string path = (std::filesystem::path(m_shotsFolder) / (name + m_shotClass + ".png")).string();
+    const std::string problem = Shot(app, path);
+    if (!problem.empty())
+        Fail(app, "shots '" + path + "': " + problem, m_index < m_lines.size() ? m_lines[m_index].line : 0);
+}
+
+std::string CAutotest::TimingReport(const CGameApplication& app) const
+{
+    auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    };
+    std::vector<double> frame, update, draw, present, board, sprites, particles;
+    for (const STiming& t : m_timings) {
+        const double total = double(t.update + t.draw + t.present);
+        frame.push_back(total / 1000.0);
+        update.push_back(double(t.update) / 1000.0);
+        draw.push_back(double(t.draw) / 1000.0);
+        present.push_back(double(t.present) / 1000.0);
+        auto share = [total](uint64_t part) { return total > 0 ? 100.0 * double(part) / total : 0.0; };
+        board.push_back(share(t.board));
+        sprites.push_back(share(t.sprites));
+        particles.push_back(share(t.particles));
+    }
+    const Engine::SGraphicsDriver* driver = app.GetGraphicsDriver();
+    const std::string renderer = driver ? Encode(driver->shortName.c_str()) : "-";
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "TIMING renderer=%s frames=%zu frame_ms=%.2f board=%.1f%% sprites=%.1f%% particles=%.1f%% "
+                  "update_ms=%.2f draw_ms=%.2f present_ms=%.2f",
+                  renderer.c_str(), m_timings.size(), median(frame), median(board), median(sprites), median(particles),
+                  median(update), median(draw), median(present));
+    return line;
 }
 
 void CAutotest::OnSound(const Engine::CString& name, bool stopped)
@@ -278,6 +339,36 @@ bool CAutotest::RunLine(CGameApplication& app, const SAutotestLine& line, EPhase
     }
     if (c == "until")
         return RunUntil(app, line, phase);
+    if (c == "autoplay") {
+        if (m_lineStart < 0) {
+            m_lineStart = m_frame;
+            // A player goes on as before from one goal to the next; after
+            // other lines of the script he looks afresh.
+            if (m_index == 0 || m_lines[m_index - 1].command != "autoplay")
+                m_player.Reset();
+        }
+        if (phase == EPhase::Start) {
+            const std::string problem =
+                m_player.Tick(app, line.args.empty() ? std::string() : line.args[0], m_releases);
+            if (!problem.empty())
+                Fail(app, problem, line.line);
+            return false;
+        }
+        if (phase != EPhase::End)
+            return false;
+        if (Holds(app, line.conditions))
+            return true;
+        if (line.maxFrames >= 0 && m_frame - m_lineStart >= line.maxFrames)
+            Fail(app, "autoplay did not reach its goal within " + std::to_string(line.maxFrames) + " frames",
+                 line.line);
+        return false;
+    }
+    if (c == "timing" && line.args[0] == "report") {
+        if (phase != EPhase::End)
+            return false;
+        Print(TimingReport(app));
+        return true;
+    }
     if (phase != EPhase::Start)
         return false;
     return RunInput(app, line);
@@ -319,6 +410,25 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
 {
     const std::string& c = line.command;
     const auto& a = line.args;
+    if (c == "shots") {
+        std::error_code error;
+        std::filesystem::create_directories(a[0], error);
+        if (error || !std::filesystem::is_directory(a[0])) {
+            Fail(app, "shots: cannot make the folder '" + a[0] + "'" + (error ? ": " + error.message() : ""),
+                 line.line);
+            return false;
+        }
+        // The screen current now counts as just switched to.
+        m_shotsFolder = a[0];
+        m_shotSwitch = -1;
+        return true;
+    }
+    if (c == "timing") {
+        m_timing = true;
+        m_timings.clear();
+        Engine::Profiling::SetEnabled(true);
+        return true;
+    }
     if (c == "seed") {
         Engine::CRandom::GetInstance().Seed(uint32_t(std::strtoul(a[0].c_str(), nullptr, 10)));
         return true;
@@ -496,8 +606,13 @@ std::string CAutotest::Shot(CGameApplication& app, const std::string& path)
     Engine::Graphics::CGraphics* graphics = app.GetGraphics();
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    if (!graphics || !Engine::Graphics::ReadBackBuffer_OGL(*graphics, width, height, pixels) || width <= 0)
-        return "the frame cannot be read (not the OpenGL renderer)";
+    // The OpenGL back buffer before it is presented, or the software
+    // renderer's frame buffer.
+    const bool read = graphics &&
+        (Engine::Graphics::ReadBackBuffer_OGL(*graphics, width, height, pixels) ||
+         Engine::Graphics::ReadFrameBuffer_SFTW(*graphics, width, height, pixels));
+    if (!read || width <= 0)
+        return "the frame cannot be read (not the OpenGL or the software renderer)";
     if (width != app.GetWindowWidth() || height != app.GetWindowHeight())
         return "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not the game's " +
             std::to_string(app.GetWindowWidth()) + "x" + std::to_string(app.GetWindowHeight()) + " (full screen)";

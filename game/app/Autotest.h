@@ -5,12 +5,14 @@
 // pointer and keyboard are ignored: the script's input goes through the
 // application's own window calls.
 //
-// Output on stdout: STATE lines (dump), SOUND lines, and on failure one
+// Output on stdout: STATE lines (dump), SOUND lines, TIMING lines (timing
+// report), and on failure one
 // "AUTOTEST FAILED: reason (line L, frame N)" line; the game then shuts
 // down in order and the program ends with status 3.
 #pragma once
 
 #include "engine/sound/SampleListener.h"
+#include "game/app/AutotestPlayer.h"
 #include "game/app/AutotestScript.h"
 
 #include <cstdint>
@@ -51,6 +53,8 @@ public:
     void OnTickStart(CGameApplication& app);
     void OnLoadingFrame();
     void OnStep(double time) { m_stepTime = time; }
+    // Before the screen draws, and after it drew.
+    void OnDrawStart();
     void OnAfterDraw(CGameApplication& app);
     // At the end of a frame tick, after it was drawn.
     void OnTickEnd(CGameApplication& app);
@@ -84,6 +88,9 @@ private:
     void Fail(CGameApplication& app, const std::string& reason, int line);
     static int DueFrame(const SAutotestLine& line, int previous);
     void Print(const std::string& text);
+    // The screenshot due 60 frames after a screen switch.
+    void TakeScreenShots(CGameApplication& app);
+    std::string TimingReport(const CGameApplication& app) const;
 
     std::vector<SAutotestLine> m_lines;
     FILE* m_out;
@@ -102,6 +109,27 @@ private:
     bool m_installed = false;
     std::vector<std::function<void()>> m_releases; // key and button releases of the next tick
     int m_typed = 0; // characters of the running type line sent so far
+    CAutotestPlayer m_player;
+
+    // shots: the folder, the screen switch last seen and the frame its shot
+    // is due (-1: none), the shots written.
+    std::string m_shotsFolder;
+    int m_shotSwitch = -1;
+    int m_shotDue = -1;
+    std::string m_shotClass;
+    int m_shotCount = 0;
+
+    // timing: the CPU times of the frame's phases (microseconds) and of the
+    // sections, one record a frame tick.
+    struct STiming
+    {
+        uint64_t update = 0, draw = 0, present = 0;
+        uint64_t board = 0, sprites = 0, particles = 0;
+    };
+    bool m_timing = false;
+    bool m_timingFrame = false; // the running tick is measured
+    uint64_t m_tickStart = 0, m_drawStart = 0, m_drawEnd = 0, m_presentStart = 0;
+    std::vector<STiming> m_timings;
 };
 
 } // namespace Game

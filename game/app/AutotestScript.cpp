@@ -218,6 +218,25 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     }
     if (c == "wait")
         return ParseConditions(line.args, 0, n, line);
+    if (c == "autoplay") {
+        // "autoplay [name=NAME] until CONDITIONS [max N]": the name stays
+        // the only argument.
+        const bool named = n > 0 && line.args[0].rfind("name=", 0) == 0;
+        if (named && line.args[0].size() == 5)
+            return Fail("'autoplay' needs a name after 'name='");
+        const size_t until = named ? 1 : 0;
+        if (n <= until || line.args[until] != "until")
+            return Fail("'autoplay' takes [name=NAME] until CONDITIONS [max N]");
+        if (!ParseConditions(line.args, until + 1, n, line))
+            return false;
+        line.args = named ? std::vector<std::string>{line.args[0].substr(5)} : std::vector<std::string>{};
+        return true;
+    }
+    if (c == "shots")
+        return n == 1 ? true : Fail("'shots' takes a folder");
+    if (c == "timing")
+        return n == 1 && (line.args[0] == "on" || line.args[0] == "report") ? true
+                                                                            : Fail("'timing' takes on or report");
     return Fail("unknown command '" + c + "'");
 }
 
@@ -236,8 +255,9 @@ bool CParser::ParseLine(const std::string& text, int lineNumber, SAutotestLine& 
             return Fail("'until' cannot repeat another 'until'");
         return ParseUntil(rest, line);
     }
-    if (inBody && line.command == "wait")
-        return Fail("'until' cannot repeat a 'wait'");
+    if (inBody && (line.command == "wait" || line.command == "autoplay"))
+        return Fail("'until' cannot repeat " + std::string(line.command == "wait" ? "a" : "an") + " '" + line.command +
+                    "'");
     line.args.assign(words.begin() + 1, words.end());
     return CheckArguments(line, rest);
 }

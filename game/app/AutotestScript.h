@@ -2,6 +2,12 @@
 // frame N, N frames after the previous line, or in the next frame), '#'
 // starts a comment. Parsing checks every command and its arguments, so a
 // script with a typo fails before the game starts.
+//
+// Besides the input, wait and state commands: "autoplay [name=NAME] until
+// CONDITIONS [max N]" plays whatever screen is current until the conditions
+// hold (NAME names a new profile); "shots DIR" writes NN-<screen class>.png
+// into DIR 60 frames after every screen switch; "timing on" starts to
+// measure every frame tick and "timing report" prints the medians.
 #pragma once
 
 #include <string>
@@ -36,7 +42,8 @@ struct SAutotestLine
     int frame = 0;
     std::string command;
     std::vector<std::string> args;
-    // wait and until: the conditions and the frame limit (-1: none).
+    // wait, until and autoplay: the conditions and the frame limit (-1:
+    // none). autoplay's only argument is the profile name, when given.
     std::vector<SAutotestCondition> conditions;
     int maxFrames = -1;
     // until: the commands repeated while the conditions fail.

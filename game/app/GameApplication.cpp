@@ -181,6 +181,8 @@ void CGameApplication::Update(double time, double step)
 
 void CGameApplication::Draw()
 {
+    if (m_pAutotest && !m_bInLoadingPass)
+        m_pAutotest->OnDrawStart();
     if (!m_pCurrentPart)
         return;
     m_pCurrentPart->Draw();
@@ -240,6 +242,7 @@ void CGameApplication::SwitchTo(EPartKind kind, bool returning, bool fromSplash,
     const uint64_t t1 = timer.GetElapsedMicroseconds();
     timer.ShiftStart(t1 - t0);
     m_pCurrentPart = part;
+    ++m_nPartSwitches;
 }
 
 void CGameApplication::SwitchToSplash()

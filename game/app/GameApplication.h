@@ -80,6 +80,9 @@ public:
     // --- what the screens use ---------------------------------------------------------
     void SetPartFactory(std::unique_ptr<IPartFactory> factory) { m_pFactory = std::move(factory); }
     CGamePart* GetCurrentPart() const { return m_pCurrentPart.get_raw(); }
+    // How many screens were made current so far (a new screen may take the
+    // address of the one it replaced).
+    int GetPartSwitchCount() const { return m_nPartSwitches; }
     // The config's current profile; null when none is current.
     CPlayerProfile* GetPlayerProfile() const;
     // The same, for the steps that cannot go on without one: throws
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<CAutotest> m_pAutotest;
     bool m_bScriptInput = false; // set while the autotest script sends input
     bool m_bInLoadingPass = false;
+    int m_nPartSwitches = 0;
 };
 
 // Creates the game's application object with its name, company and window.

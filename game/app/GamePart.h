@@ -17,6 +17,7 @@ class CFont;
 namespace Game {
 
 class CGameApplication;
+class CGameField;
 
 enum class EPartKind
 {
@@ -67,6 +68,8 @@ public:
     {
         return false;
     }
+    // The screen's board; null where the screen has none.
+    virtual CGameField* GetBoard() const { return nullptr; }
 
 protected:
     int m_nResult = 0;

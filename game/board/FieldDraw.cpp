@@ -1,6 +1,7 @@
 // Drawing: the board's layers, each flushed on its own, and the row fade.
 #include "game/board/GameField.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Profiling.h"
 #include "engine/core/Stopwatch.h"
 #include "game/board/GameSettings.h"
 
@@ -52,6 +53,7 @@ void CGameField::DrawOverlayFlag(IFieldCanvas& canvas, bool (CFieldStaticItem::*
 
 void CGameField::Draw(IFieldCanvas& canvas)
 {
+    const Engine::Profiling::CScope profile(Engine::Profiling::Section_Board);
     auto eachItem = [this](auto&& visit) {
         for (int row = 0; row < m_rows; ++row)
             for (int col = 0; col < m_cols; ++col)
@@ -206,6 +208,7 @@ void CGameField::Draw(IFieldCanvas& canvas)
 
 void CGameField::DrawPanels(IFieldCanvas& canvas)
 {
+    const Engine::Profiling::CScope profile(Engine::Profiling::Section_Board);
     // 1. The panel bonuses; a running lightning strikes its column.
     for (const auto& bonus : m_bonusPanel) {
         const bool selected = bonus.get_raw() == m_selectedBonus.get_raw();
@@ -283,6 +286,7 @@ void CGameField::DrawPanels(IFieldCanvas& canvas)
 
 void CGameField::DrawFadeOverlay(IFieldCanvas& canvas)
 {
+    const Engine::Profiling::CScope profile(Engine::Profiling::Section_Board);
     if (m_relicDoneAlpha <= 0.0f || !m_relicDoneSprite)
         return;
     m_relicDoneSprite->SetFrame(0);

@@ -551,6 +551,10 @@ bool CPartGame::PlayStep(double time, double dt, int mouseX, int mouseY)
     if (HasOnlyTopMenu() && !m_pBoard->IsClockHeld())
         m_dTimeLeft -= dt;
     if (m_pBoard->IsSubLevelWon()) {
+        // A hint bubble that came with the winning move would stay under the
+        // win message, where no click reaches it, and the sub-level would
+        // wait for it for ever: it closes as the message opens.
+        m_pBoard->CloseAllHints(time);
         if (Profile().GetSubLevel() + 1 >= m_pLevelDesc->GetSubLevelCount()) {
             if (m_pLevelPackEndSample)
                 m_pLevelPackEndSample->PlayOnce();
@@ -576,6 +580,7 @@ bool CPartGame::PlayStep(double time, double dt, int mouseX, int mouseY)
         return false;
     }
     if (m_pBoard->IsStuck()) {
+        m_pBoard->CloseAllHints(time);
         if (m_pTimeOutSample)
             m_pTimeOutSample->PlayOnce();
         m_pLoseDlg = OpenMessage("lose_dlg", "no_moves_dlg_letters");

@@ -83,7 +83,7 @@ public:
     bool IsTimeLow() const;
     // The stopwatch the game time follows.
     double GetRealTime() const;
-    CGameField* GetBoard() const { return m_pBoard.get(); }
+    CGameField* GetBoard() const override { return m_pBoard.get(); }
     // Bonuses, hints and score into the profile, then the config is saved.
     void SaveProgress();
 

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,10 +215,11 @@ int Units(int argc, char** argv)
 // A sound manager and a started device driver for one command.
 struct SSoundSession
 {
-    explicit SSoundSession(Platform::IAudioDevice* device) : driver(&manager)
+    // device: one to play on in place of the system device, or null.
+    explicit SSoundSession(Platform::IAudioDevice* device)
+        : loan(device ? std::make_unique<Platform::CAudioDeviceLoan>(*device) : nullptr), driver(&manager)
     {
         CSoundDriver_DSound::CParams params; // no window: fades always run
-        params.m_pDevice = device;
         started = driver.Init(params, 44100, 0);
         manager.SetDriver(&driver);
         manager.Init();
@@ -229,6 +231,7 @@ struct SSoundSession
         driver.Done();
         manager.SetDriver(nullptr);
     }
+    std::unique_ptr<Platform::CAudioDeviceLoan> loan;
     CSoundManager manager;
     CSoundDriver_DSound driver;
     bool started = false;

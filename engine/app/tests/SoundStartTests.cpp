@@ -2,11 +2,14 @@
 #include "engine/sound/SoundDriver_NoSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/dsound/SoundDriver_DSound.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -32,9 +35,12 @@ TEST(AppSoundStart, DeviceDriverWhenTheDeviceOpensElseTheSilentOne)
     {
         const char* sdlDriver;
         bool device;
-    } cases[] = {{"dummy", true}, {"no-such-driver", false}};
+        const char* line; // of the DirectX loader
+    } cases[] = {{"dummy", true, "DirectSoundCreate(...) : S_OK"},
+                 {"no-such-driver", false, "LoadLibrary(\"dsound.dll\") : FAILED"}};
     for (const auto& c : cases) {
         setenv("SDL_AUDIODRIVER", c.sdlDriver, 1);
+        EngineTest::CLogCapture log;
         CSoundOnlyApp app;
         EXPECT_EQ(app.Start(), uint32_t(Subsystem_Sound)) << c.sdlDriver;
         Sound::CSoundDriver* driver = app.GetSoundDriver();
@@ -42,6 +48,11 @@ TEST(AppSoundStart, DeviceDriverWhenTheDeviceOpensElseTheSilentOne)
         EXPECT_EQ(dynamic_cast<Sound::SoundDriver_DSound::CSoundDriver_DSound*>(driver) != nullptr, c.device);
         EXPECT_EQ(dynamic_cast<Sound::SoundDriver_NoSound::CSoundDriver_NoSound*>(driver) != nullptr, !c.device);
         EXPECT_TRUE(Sound::CSoundManager::GetInstance().GetSampleManager());
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(c.line) != std::string::npos; }),
+                  1)
+            << c.sdlDriver;
         app.Stop();
         EXPECT_EQ(Sound::CSoundManager::GetInstance().GetDriver(), nullptr);
         EXPECT_EQ(app.GetSoundDriver(), nullptr);

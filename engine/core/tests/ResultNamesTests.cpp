@@ -4,6 +4,7 @@
 #include "engine/core/Network.h"
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/ScriptedInputDevice.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ TEST_F(SysInfoLogTest, NetworkStartReportsOkOnOneLine)
 TEST_F(SysInfoLogTest, DirectXLibrariesWithoutTheirLayersAreNotAvailable)
 {
     const EngineTest::CScriptedInputLayer noInput(false); // as without a display
+    EngineTest::CScopedEnvironment environment;
+    environment.Set("SDL_AUDIODRIVER", "no-such-driver"); // as without a sound card
     EXPECT_FALSE(CDirectXDrivers::DIInit());
     EXPECT_FALSE(CDirectXDrivers::DSInit());
     int64_t total = 0, free = 0;

@@ -220,6 +220,32 @@ TEST(String, CopiesAcrossThreadsKeepCountsExact)
     EXPECT_EQ(shared.GetRefCount(), 1);
 }
 
+TEST(String, CountsTakenBeforeASecondThreadStartsStayExactAfterIt)
+{
+    // Copies made while the process has one thread count without a locked
+    // instruction; once a thread runs, both threads copy and drop the same
+    // buffer, and the counts taken before must come out exact.
+    CString text(std::string(80, 't').c_str());
+    std::vector<CString> copies(8, text);
+    EXPECT_EQ(text.GetRefCount(), 9);
+    std::thread worker([&copies] {
+        for (int i = 0; i < 20000; ++i) {
+            CString copy = copies[size_t(i) % copies.size()];
+            copy.SetAt(0, 'w');
+        }
+        copies.resize(4);
+    });
+    for (int i = 0; i < 20000; ++i) {
+        CString copy = text;
+        EXPECT_EQ(copy.GetAt(0), 't');
+    }
+    worker.join();
+    EXPECT_EQ(text.GetRefCount(), 5);
+    copies.clear();
+    EXPECT_EQ(text.GetRefCount(), 1);
+    EXPECT_EQ(std::string(text.GetChars()), std::string(80, 't'));
+}
+
 TEST(String, PoolBlocksDroppedOnOtherThreadsAreReusedAfterThoseThreadsEnd)
 {
     // Strings made on one thread and dropped on another, both threads ending:

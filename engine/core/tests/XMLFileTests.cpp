@@ -301,3 +301,43 @@ TEST(XMLFile, TextAndValuesStayWithTheirElementsWhateverTheirLengthAndNumber)
         ASSERT_EQ(std::string(n->GetText().c_str()), std::to_string(i % 7));
     }
 }
+
+TEST(XMLFile, StringsCopiedOutOfATreeOutliveItAndWritingThemLeavesTheTree)
+{
+    const std::string longValue(300, 'L');
+    Engine::CString name, shortValue, longCopy, text;
+    Engine::CXMLAttrList attrs;
+    {
+        CXMLFile xml;
+        Load(xml, "<r a='v' b='" + longValue + "'>some text<c a='v'/></r>");
+        const CXMLElement* root = xml.GetRoot();
+        // Repeated values share one buffer.
+        EXPECT_EQ(root->GetAttrValue("a").GetChars(), root->GetChild(0)->GetAttrValue("a").GetChars());
+        name = root->GetAttrNameAt(0);
+        shortValue = root->GetAttrValue("a");
+        longCopy = root->GetAttrValue("b");
+        text = root->GetText();
+        attrs = root->GetAttrList();
+        Engine::CString written = shortValue;
+        written.SetAt(0, 'w');
+        longCopy.SetAt(0, 'X');
+        EXPECT_STREQ(root->GetAttrValue("a").c_str(), "v");
+        EXPECT_STREQ(root->GetChild(0)->GetAttrValue("a").c_str(), "v");
+        EXPECT_EQ(std::string(root->GetAttrValue("b").c_str()), longValue);
+        // Loading again replaces the tree under the copies.
+        Load(xml, "<other a='v'/>");
+    }
+    EXPECT_STREQ(name.c_str(), "a");
+    EXPECT_STREQ(shortValue.c_str(), "v");
+    EXPECT_EQ(std::string(longCopy.c_str()), "X" + longValue.substr(1));
+    EXPECT_STREQ(text.c_str(), "some text");
+    ASSERT_EQ(attrs.GetCount(), 2);
+    EXPECT_EQ(std::string(attrs.GetAt(1).GetValue().c_str()), longValue);
+    // The document is gone: the copies hold the only references left.
+    EXPECT_EQ(shortValue.GetRefCount(), 2); // with the copied list's own
+    EXPECT_EQ(text.GetRefCount(), 1);
+    Engine::CXMLAttrList copied(attrs);
+    attrs = Engine::CXMLAttrList();
+    EXPECT_STREQ(copied.GetValue("a").c_str(), "v");
+    EXPECT_EQ(shortValue.GetRefCount(), 2);
+}

@@ -1,5 +1,6 @@
 #include "engine/sound/dsound/SoundDriver_DSound.h"
 
+#include "engine/core/DirectXDrivers.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/Event.h"
@@ -33,16 +34,9 @@ bool CSoundDriver_DSound::Init(const CDriverParams& params, int32_t rate, int32_
         return true;
     CLog& log = CLog::GetInstance();
     const auto* own = dynamic_cast<const CParams*>(&params);
-    m_pDS = own != nullptr ? own->m_pDevice : nullptr;
-    if (m_pDS == nullptr) {
-        std::string error;
-        m_pOwnDevice = Platform::OpenSystemAudioDevice(&error);
-        if (!m_pOwnDevice) {
-            log.WriteLine("CSoundDriver_DSound::Init() : the audio device does not open: %s", error.c_str());
-            return false;
-        }
-        m_pDS = m_pOwnDevice.get();
-    }
+    if (!CDirectXDrivers::DSInit())
+        return false;
+    m_pDS = CDirectXDrivers::GetDirectSound();
     m_isForeground = own != nullptr ? own->m_IsForeground : nullptr;
     // The primary format of the request is only reported: the mixer adds the
     // voices in float and the device plays the output format.
@@ -68,8 +62,8 @@ void CSoundDriver_DSound::Done()
     Unlock();
     m_pControlEvent.reset();
     CLog::GetInstance().WriteLine("m_pDSBPrimary->Release() : %d", 0);
-    m_pOwnDevice.reset();
     m_pDS = nullptr;
+    CDirectXDrivers::DSDone();
     m_started = false;
 }
 

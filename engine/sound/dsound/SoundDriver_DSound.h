@@ -31,17 +31,16 @@ public:
         // on the worker thread. Null for a host without a window, whose
         // fades always run.
         std::function<bool()> m_IsForeground;
-        // A device to play on instead of the system one (not owned), e.g.
-        // a virtual device that tests advance.
-        Platform::IAudioDevice* m_pDevice = nullptr;
     };
 
     explicit CSoundDriver_DSound(CSoundManager* soundManager);
     ~CSoundDriver_DSound() override;
 
-    // rate and flags describe the device's primary format (bit 0 mono, bit 1
+    // Plays on the shared device of the DirectX loader (CDirectXDrivers),
+    // which "dsound.dll" gives: the system device, or one lent to it. rate
+    // and flags describe the device's primary format (bit 0 mono, bit 1
     // 16-bit), which is logged: the mixer always mixes in float and plays
-    // 16-bit. False when no device opens.
+    // 16-bit. False when the loader has no device.
     bool Init(const CDriverParams& params, int32_t rate, int32_t flags) override;
     // Ends the worker and lets the device go; again does nothing.
     void Done() override;
@@ -64,8 +63,7 @@ private:
     void PostRequest(int32_t request);
     bool IsForeground() const;
 
-    Platform::IAudioDevice* m_pDS = nullptr;
-    std::unique_ptr<Platform::IAudioDevice> m_pOwnDevice;
+    Platform::IAudioDevice* m_pDS = nullptr; // the loader's, while started
     std::unique_ptr<Platform::CEvent> m_pControlEvent;
     std::function<bool()> m_isForeground;
     std::atomic<uint64_t> m_refillCount{0};

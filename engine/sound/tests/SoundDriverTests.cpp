@@ -1,4 +1,6 @@
+#include "engine/core/DirectXDrivers.h"
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/DeviceLayers.h"
 #include "engine/sound/Buffer2.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SampleLocalManager.h"
@@ -8,12 +10,15 @@
 #include "engine/sound/dsound/SoundDriver_DSound.h"
 
 #include "SoundTestSupport.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace Engine;
@@ -40,10 +45,9 @@ bool WaitFor(const std::function<bool()>& condition)
 class SoundDriver : public SoundTest::CSoundFilesTest
 {
 protected:
-    SoundDriver() : m_device(22050, 1), m_driver(&m_manager)
+    SoundDriver() : m_device(22050, 1), m_loan(m_device), m_driver(&m_manager)
     {
         CSoundDriver_DSound::CParams params;
-        params.m_pDevice = &m_device;
         params.m_IsForeground = [this] {
             ++m_foregroundAsks;
             return m_foreground.load();
@@ -65,6 +69,7 @@ protected:
     }
 
     Platform::CVirtualAudioDevice m_device;
+    Platform::CAudioDeviceLoan m_loan;
     CSoundManager m_manager;
     CSoundDriver_DSound m_driver;
     std::atomic<bool> m_foreground{false};
@@ -270,17 +275,89 @@ TEST_F(SoundDriver, ASetsLastReleaseStopsTheVoices)
     EXPECT_EQ(Voice(sample, 0).IsStopped(), 1);
 }
 
-TEST(SoundDriverStart, FailsWhenNoDeviceOpens)
+namespace {
+
+uint32_t CreateNoDevice(const void*, Platform::IAudioDeviceObject** created, void*)
 {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before != nullptr ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    *created = nullptr;
+    return Platform::kDSERR_NODRIVER;
+}
+
+// Puts a layer under "dsound.dll" for the length of a scope.
+class CScopedSoundLayer
+{
+public:
+    explicit CScopedSoundLayer(Platform::SDeviceLayer layer)
+        : m_previous(Platform::ReplaceDeviceLayer("dsound.dll", std::move(layer)))
+    {}
+    ~CScopedSoundLayer() { Platform::ReplaceDeviceLayer("dsound.dll", std::move(m_previous)); }
+
+private:
+    Platform::SDeviceLayer m_previous;
+};
+
+} // namespace
+
+TEST(SoundDriverStart, AFailedLoadLogsWhyAndLeavesNothingLoaded)
+{
+    const struct
+    {
+        const char* name;
+        const char* sdlDriver; // null: the scripted layer below
+        Platform::SDeviceLayerEntry entry;
+        const char* line;
+    } cases[] = {
+        {"no audio driver", "no-such-driver", {}, "LoadLibrary(\"dsound.dll\") : FAILED"},
+        {"no entry",
+         nullptr,
+         {"SomethingElse", reinterpret_cast<void*>(&CreateNoDevice)},
+         "GetProcAddress(m_hDSoundLib, \"DirectSoundCreate\") : FAILED"},
+        {"no device",
+         nullptr,
+         {"DirectSoundCreate", reinterpret_cast<void*>(&CreateNoDevice)},
+         "DirectSoundCreate(...) : DSERR_NODRIVER"},
+    };
+    for (const auto& c : cases) {
+        EngineTest::CScopedEnvironment environment;
+        std::optional<CScopedSoundLayer> layer;
+        if (c.sdlDriver)
+            environment.Set("SDL_AUDIODRIVER", c.sdlDriver);
+        else
+            layer.emplace(Platform::SDeviceLayer{nullptr, {c.entry}});
+        EngineTest::CLogCapture log;
+        CSoundManager manager;
+        CSoundDriver_DSound driver(&manager);
+        EXPECT_FALSE(driver.Init(CSoundDriver_DSound::CParams(), 44100, 0)) << c.name;
+        driver.Done();
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(Platform::GetDeviceLayerLoads("dsound.dll"), 0) << c.name;
+        EXPECT_EQ(CDirectXDrivers::GetDirectSound(), nullptr) << c.name;
+    }
+}
+
+TEST(SoundDriverStart, TwoDriversShareOneDeviceReleasedAfterBothAreDone)
+{
+    Platform::CVirtualAudioDevice device(22050, 2);
+    Platform::CAudioDeviceLoan loan(device);
+    EngineTest::CLogCapture log;
     CSoundManager manager;
-    CSoundDriver_DSound driver(&manager);
-    EXPECT_FALSE(driver.Init(CSoundDriver_DSound::CParams(), 44100, 0));
-    driver.Done();
-    if (before != nullptr)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
+    CSoundDriver_DSound first(&manager), second(&manager);
+    ASSERT_TRUE(first.Init(CSoundDriver_DSound::CParams(), 44100, 0));
+    ASSERT_TRUE(second.Init(CSoundDriver_DSound::CParams(), 44100, 0));
+    EXPECT_EQ(loan.GetLiveObjects(), 1);
+    EXPECT_EQ(first.GetDevice(), second.GetDevice());
+    EXPECT_EQ(first.GetDevice()->GetOutputFormat().rate, 22050) << "the lent device plays";
+    EXPECT_EQ(Platform::GetDeviceLayerLoads("dsound.dll"), 1);
+    first.Done();
+    EXPECT_EQ(loan.GetLiveObjects(), 1);
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), second.GetDevice());
+    second.Done();
+    EXPECT_EQ(loan.GetLiveObjects(), 0);
+    EXPECT_EQ(Platform::GetDeviceLayerLoads("dsound.dll"), 0);
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), nullptr);
+    EXPECT_EQ(log.Count("DirectSoundCreate(...) : S_OK"), 1);
+    EXPECT_EQ(log.Count("m_pDSBPrimary->Release() : 0"), 2);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "m_pDS->Release() : 0") << "the object goes with the last user";
 }

@@ -3,60 +3,17 @@
 // failures that end with status 3.
 #include "game/app/tests/GameRun.h"
 
-#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <unordered_set>
 
 using GameTest::CBitmapIO;
 using GameTest::GameStart;
 
 namespace {
 
-class Autotest : public GameStart
-{
-protected:
-    // Runs the script to the end; the exit status.
-    int Play(const std::string& script)
-    {
-        WriteFile(m_root / "run" / "script.txt", script);
-        GiveToPlayer(m_root / "run");
-        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}));
-    }
-
-    // The fields of the stdout line that starts with "STATE frame=N ".
-    std::map<std::string, std::string> State(int frame) const
-    {
-        std::istringstream out(Read(m_root / "stdout.txt"));
-        const std::string prefix = "STATE frame=" + std::to_string(frame) + " ";
-        std::map<std::string, std::string> fields;
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(prefix, 0) != 0)
-                continue;
-            std::istringstream words(line.substr(6));
-            for (std::string word; words >> word;) {
-                const size_t eq = word.find('=');
-                fields[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-        }
-        return fields;
-    }
-
-    // The mean absolute difference of the colour channels; -1 when the
-    // shot cannot be read or has another size.
-    double Difference(const fs::path& shot, const CBitmapIO::CImage& expected) const
-    {
-        const std::string bytes = Read(shot);
-        CBitmapIO::CImage image;
-        if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
-            image.m_width != expected.m_width || image.m_height != expected.m_height)
-            return -1;
-        double sum = 0;
-        for (size_t i = 0; i < image.m_data.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                sum += std::abs(int(image.m_data[i + c]) - int(expected.m_data[i + c]));
-        return sum / double(image.m_width * image.m_height * 3);
-    }
-};
+using Autotest = GameStart;
 
 } // namespace
 
@@ -74,7 +31,7 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
                    "+0 dump\n"
                    "quit\n"),
               0)
-        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+        << Output();
     const CBitmapIO::CImage splash0 = GameTest::SplashPicture(0), splash1 = GameTest::SplashPicture(1);
     const double first = Difference(m_root / "run" / "s0.png", splash0);
     EXPECT_GE(first, 0.0);
@@ -84,7 +41,7 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     EXPECT_LT(second, 4.0);
     EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 40.0);
 
-    auto at45 = State(45);
+    auto at45 = StateAtFrame(45);
     EXPECT_EQ(at45["time"], "1.500");
     EXPECT_EQ(at45["screen"], "CPartSplash");
     EXPECT_EQ(at45["splash"], "0");
@@ -93,16 +50,16 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     EXPECT_EQ(at45["pointer"], "100,120");
     EXPECT_EQ(at45["profiles"], "0");
     EXPECT_EQ(at45["current"], "-");
-    EXPECT_EQ(State(135)["splash"], "1");
+    EXPECT_EQ(StateAtFrame(135)["splash"], "1");
 
     // The first frame with the menu current.
-    std::istringstream out(Read(m_root / "stdout.txt"));
+    std::istringstream out(Out());
     std::string menuLine;
     for (std::string line; std::getline(out, line);)
         if (line.find("screen=CPartMainMenu") != std::string::npos)
             menuLine = line;
     const size_t at = menuLine.find(" time=");
-    ASSERT_NE(at, std::string::npos) << Read(m_root / "stdout.txt");
+    ASSERT_NE(at, std::string::npos) << Out();
     const double time = std::atof(menuLine.c_str() + at + 6);
     EXPECT_GT(time, 6.0);
     EXPECT_LE(time, 6.25);
@@ -134,7 +91,7 @@ TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
     for (const auto& c : cases) {
         fs::remove(DataFolder() / "Tamberwickson.log");
         EXPECT_EQ(Play(c.script), 3) << c.script;
-        EXPECT_EQ(Read(m_root / "stdout.txt"), c.line) << c.script;
+        EXPECT_EQ(Out(), c.line) << c.script;
         const std::string log = Read(DataFolder() / "Tamberwickson.log");
         EXPECT_EQ(log.find("OnCreateDestoy") != std::string::npos, c.ran) << c.script;
         EXPECT_EQ(log.find("EXCEPTION FOUND"), std::string::npos) << c.script;
@@ -153,11 +110,9 @@ TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
     ann.SetLives(1);
     ann.SetScore(1500);
     seeded.SetCurrent(1);
-    fs::create_directories(DataFolder());
-    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
-    GiveToPlayer(m_root / "data");
-    ASSERT_EQ(Play("dump\nquit\n"), 0) << Read(m_root / "stdout.txt");
-    EXPECT_EQ(Read(m_root / "stdout.txt"),
+    SeedConfig(seeded);
+    ASSERT_EQ(Play("dump\nquit\n"), 0) << Out();
+    EXPECT_EQ(Out(),
               "STATE frame=0 time=0.000 screen=CPartSplash result=0 profiles=2 current=Ann%20Lee level=2 sub=3 "
               "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
@@ -177,7 +132,7 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
     fs::copy_file(demo / "Tamberwickson.pak", m_root / "run" / "Tamberwickson.pak",
                   fs::copy_options::overwrite_existing);
-    ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Read(m_root / "stdout.txt");
+    ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Out();
     auto picture = [&](const char* name) {
         const std::string bytes = Read(demo / "png" / "splash" / name);
         CBitmapIO::CImage image;
@@ -192,5 +147,84 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
     EXPECT_GE(second, 0.0);
     EXPECT_LT(second, 4.0);
     EXPECT_GT(Difference(m_root / "run" / "s0.png", splash1), 4.0);
+#endif
+}
+
+// On the demo pack, from a fresh data folder: the player names the new
+// profile, pages through the story map and wins the first sub-level with
+// ordinary clicks; a shot of every screen 60 frames after it came, and the
+// frame's cost while it played.
+TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
+{
+#ifndef GAME_DEMO_PACK
+    GTEST_SKIP() << "no demo pack in this build";
+#else
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Play("exit-cap 9000\n"
+                   "shots shots\n"
+                   "autoplay name=tester until screen=CPartGame playing=1 max 3000\n"
+                   "timing on\n"
+                   "autoplay until sub=1 max 6000\n"
+                   "timing report\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
+    const std::string out = Read(m_root / "stdout.txt");
+    std::istringstream lines(out);
+    std::string state, timing;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("STATE ", 0) == 0)
+            state = line;
+        if (line.rfind("TIMING ", 0) == 0)
+            timing = line;
+    }
+    std::map<std::string, std::string> fields;
+    std::istringstream words(state);
+    for (std::string word; words >> word;)
+        if (word.find('=') != std::string::npos)
+            fields[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+    EXPECT_EQ(fields["screen"], "CPartGame") << state;
+    EXPECT_EQ(fields["current"], "TESTER") << state;
+    EXPECT_EQ(fields["level"], "0") << state;
+    EXPECT_EQ(fields["sub"], "1") << state;
+    EXPECT_EQ(fields["lives"], "3") << state;
+    EXPECT_GT(std::atoi(fields["score"].c_str()), 0) << state;
+
+    // One shot a screen, numbered in the order the screens came.
+    const fs::path shots = m_root / "run" / "shots";
+    ASSERT_TRUE(fs::is_directory(shots)) << out;
+    EXPECT_EQ(List(shots),
+              (std::vector<std::string>{"01-CPartSplash.png", "02-CPartMainMenu.png", "03-CPartHistory.png",
+                                        "04-CPartGame.png"}));
+    for (const std::string& name : List(shots)) {
+        const std::string bytes = Read(shots / name);
+        CBitmapIO::CImage image;
+        ASSERT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) << name;
+        EXPECT_EQ(image.m_width, 800) << name;
+        EXPECT_EQ(image.m_height, 600) << name;
+        std::unordered_set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < image.m_data.size(); i += 4)
+            colours.insert(uint32_t(image.m_data[i]) | uint32_t(image.m_data[i + 1]) << 8 |
+                           uint32_t(image.m_data[i + 2]) << 16);
+        EXPECT_GE(colours.size(), 256u) << name << ": a frame that was drawn, not a cleared one";
+    }
+
+    // The measured frames drew the level screen's board with its sprites.
+    ASSERT_EQ(timing.rfind("TIMING renderer=OpenGL frames=", 0), 0u) << out;
+    auto number = [&](const char* key) {
+        const size_t at = timing.find(std::string(" ") + key + "=");
+        return at == std::string::npos ? -1.0 : std::atof(timing.c_str() + at + std::strlen(key) + 2);
+    };
+    EXPECT_GT(number("frames"), 100.0) << timing;
+    EXPECT_GT(number("frame_ms"), 0.0) << timing;
+    for (const char* share : {"board", "sprites", "particles"}) {
+        EXPECT_GE(number(share), 0.0) << share << ": " << timing;
+        EXPECT_LE(number(share), 100.0) << share << ": " << timing;
+    }
+    EXPECT_GT(number("board"), 0.0) << timing;
+    EXPECT_GT(number("sprites"), 0.0) << timing;
 #endif
 }

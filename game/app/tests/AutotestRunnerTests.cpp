@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -164,7 +165,7 @@ TEST_F(AutotestRunner, FailuresNameTheLineAndFrame)
         {"exit-cap 7\n50 dump\n", "AUTOTEST FAILED: frame cap 7 reached (line 2, frame 7)"},
         {"2 click-id 1001\n", "AUTOTEST FAILED: no visible control with id 1001 (line 1, frame 2)"},
         {"shot out.png\n",
-         "AUTOTEST FAILED: shot 'out.png': the frame cannot be read (not the OpenGL renderer) "
+         "AUTOTEST FAILED: shot 'out.png': the frame cannot be read (not the OpenGL or the software renderer) "
          "(line 1, frame 0)"},
     };
     for (const auto& c : cases) {
@@ -273,4 +274,29 @@ TEST_F(AutotestRunner, ClickIdFindsTheFrontVisibleControl)
         States("pointer"),
         (std::vector<std::string>{"frame=0 pointer=240,230", "frame=2 pointer=130,130", "frame=4 pointer=130,130"}));
     EXPECT_EQ(Output().back(), "AUTOTEST FAILED: no visible control with id 1001 in CPuzzleDlg (line 7, frame 5)");
+}
+
+// A dialog autoplay has no rule for gets its button pressed once it had
+// time to come up; a goal not reached fails like a wait.
+TEST_F(AutotestRunner, AutoplayAnswersAnUnknownDialogAndFailsAtItsLimit)
+{
+    auto* controls = new CControlsApplication;
+    app.reset(controls);
+    Engine::Input::CMouseState& mouse = app->GetMouse();
+    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
+    mouse.SetClipSize(800, 600);
+    app->SwitchToSplash();
+    controls->GetControlsManager()->SetModalWindow(controls->dialogs[0].get_raw());
+    ASSERT_TRUE(Load("autoplay until pointer=130,130 max 60\n"
+                     "+0 dump\n"
+                     "autoplay until screen=CPartGame max 30\n"));
+    Tick(200);
+    const std::vector<std::string> states = States("pointer");
+    ASSERT_EQ(states.size(), 1u) << Output().back();
+    const int frame = std::atoi(states[0].c_str() + 6);
+    EXPECT_GE(frame, 10) << "pressed before the dialog could come up";
+    EXPECT_EQ(states[0].substr(states[0].find(' ')), " pointer=130,130");
+    EXPECT_EQ(Output().back(),
+              "AUTOTEST FAILED: autoplay did not reach its goal within 30 frames (line 3, frame " +
+                  std::to_string(frame + 31) + ")");
 }

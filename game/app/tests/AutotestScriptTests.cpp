@@ -81,6 +81,15 @@ TEST(AutotestScript, BadLinesAreRefusedWithTheirNumber)
         {"exit-cap -1\n", "'exit-cap' takes a number", 1},
         {"drag-id 1004 half\n", "'drag-id' takes ID FRACTION", 1},
         {"click-id 1001 CPuzzleDlg\n", "'click-id' takes ID [in CLASS]", 1},
+        {"autoplay\n", "'autoplay' takes [name=NAME] until CONDITIONS [max N]", 1},
+        {"autoplay name=Ann final=1\n", "'autoplay' takes [name=NAME] until CONDITIONS [max N]", 1},
+        {"autoplay name= until final=1\n", "'autoplay' needs a name after 'name='", 1},
+        {"autoplay until max 5\n", "'autoplay' needs at least one condition", 1},
+        {"autoplay until final=1 max soon\n", "bad frame limit 'soon'", 1},
+        {"until a=1 do autoplay until b=2\n", "'until' cannot repeat an 'autoplay'", 1},
+        {"shots\n", "'shots' takes a folder", 1},
+        {"shots a b\n", "'shots' takes a folder", 1},
+        {"timing off\n", "'timing' takes on or report", 1},
     };
     for (const auto& c : cases) {
         std::vector<SAutotestLine> lines;
@@ -89,6 +98,32 @@ TEST(AutotestScript, BadLinesAreRefusedWithTheirNumber)
         EXPECT_EQ(error.reason, c.reason) << c.script;
         EXPECT_EQ(error.line, c.line) << c.script;
     }
+}
+
+TEST(AutotestScript, AutoplayShotsAndTiming)
+{
+    std::vector<SAutotestLine> lines;
+    SAutotestError error;
+    ASSERT_TRUE(ParseAutotestScript("shots out/shots\n"
+                                    "autoplay name=Ann%20Lee until screen=CPartGame playing=1 max 900\n"
+                                    "timing on\n"
+                                    "+300 timing report\n"
+                                    "autoplay until final=1\n",
+                                    lines, error))
+        << error.reason << " line " << error.line;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].args, std::vector<std::string>{"out/shots"});
+    const SAutotestLine& named = lines[1];
+    EXPECT_EQ(named.command, "autoplay");
+    EXPECT_EQ(named.args, std::vector<std::string>{"Ann%20Lee"}); // only the name, as typed
+    ASSERT_EQ(named.conditions.size(), 2u);
+    EXPECT_EQ(named.conditions[0].key, "screen");
+    EXPECT_EQ(named.conditions[1].value, "1");
+    EXPECT_EQ(named.maxFrames, 900);
+    EXPECT_EQ(lines[3].args, std::vector<std::string>{"report"});
+    EXPECT_EQ(lines[3].frame, 300);
+    EXPECT_TRUE(lines[4].args.empty());
+    EXPECT_EQ(lines[4].maxFrames, -1);
 }
 
 TEST(AutotestScript, KeyNamesAreDirectInputCodes)

@@ -1,6 +1,7 @@
 // Starts the real executable in a scratch run folder that holds the test
-// data pack, and reads what it leaves behind: exit status, stdout, stderr,
-// log, data folder. Run as root, the game runs as "nobody" so that
+// data pack (or the demo pack), seeds its config, runs autotest scripts, and
+// reads what it leaves behind: exit status, stdout with its state and sound
+// lines, stderr, shots, log, data folder. Run as root, the game runs as "nobody" so that
 // permissions bind it as they bind a player.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,9 +208,163 @@ protected:
         return WaitExit(pid);
     }
 
+    // Puts the demo pack in place of the test pack; false when this build
+    // has none.
+    bool UseDemoPack()
+    {
+#ifdef GAME_DEMO_PACK
+        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
+        GiveToPlayer(m_root / "run");
+        m_demoPack = true;
+#endif
+        return m_demoPack;
+    }
+
+    // Whether the demo pack is in place and the game has a display to run on.
+    bool DemoReady() const
+    {
+        return m_demoPack && HasDisplay();
+    }
+
+    // The config the game starts with; its bytes.
+    std::string SeedConfig(CConfigImage& config)
+    {
+        fs::create_directories(DataFolder());
+        const std::string bytes = config.Bytes();
+        WriteFile(DataFolder() / "Tamberwickson.cfg", bytes);
+        GiveToPlayer(m_root / "data");
+        return bytes;
+    }
+
+    // A config of one current player at that progress; with every hint
+    // seen, no hint bubble stops the clock. Its bytes.
+    std::string SeedPlayer(int level, int subLevel, bool hintsSeen = false)
+    {
+        CConfigImage config;
+        Game::CPlayerProfile& player = config.AddProfile("TESTER", level, subLevel);
+        for (int hint = 0; hintsSeen && hint < Game::CPlayerProfile::kHintSlots; ++hint)
+            player.SetHintShown(hint, true);
+        config.SetCurrent(0);
+        return SeedConfig(config);
+    }
+
+    // Starts the game on the autotest script; extraEnv as for Start.
+    pid_t StartScript(const std::string& script, std::vector<std::string> extraEnv = {})
+    {
+        WriteFile(m_root / "run" / "script.txt", script);
+        GiveToPlayer(m_root / "run");
+        extraEnv.insert(extraEnv.begin(), "ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string());
+        return Start(extraEnv);
+    }
+
+    // Runs the autotest script to its end (killed after m_playTimeoutMs);
+    // the exit status.
+    int Play(const std::string& script, const std::vector<std::string>& extraEnv = {})
+    {
+        return WaitExit(StartScript(script, extraEnv), m_playTimeoutMs);
+    }
+
+    std::string Out() const
+    {
+        return Read(m_root / "stdout.txt");
+    }
+    // Both streams, for failure messages.
+    std::string Output() const
+    {
+        return Out() + Read(m_root / "stderr.txt");
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::istringstream out(Out());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The NAME=value fields of every "STATE ..." line, in order.
+    std::vector<std::map<std::string, std::string>> States() const
+    {
+        std::vector<std::map<std::string, std::string>> states;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("STATE ", 0) != 0)
+                continue;
+            std::map<std::string, std::string> fields;
+            std::istringstream words(line.substr(6));
+            for (std::string word; words >> word;) {
+                const size_t eq = word.find('=');
+                fields[word.substr(0, eq)] = eq == std::string::npos ? std::string() : word.substr(eq + 1);
+            }
+            states.push_back(std::move(fields));
+        }
+        return states;
+    }
+
+    // The n-th state (counted from the end when negative); empty when none.
+    std::map<std::string, std::string> State(int n) const
+    {
+        const auto states = States();
+        const int index = n < 0 ? int(states.size()) + n : n;
+        if (index < 0 || index >= int(states.size()))
+            return {};
+        return states[size_t(index)];
+    }
+
+    // The state dumped at that frame; empty when none.
+    std::map<std::string, std::string> StateAtFrame(int frame) const
+    {
+        for (auto& state : States())
+            if (state["frame"] == std::to_string(frame))
+                return state;
+        return {};
+    }
+
+    // The frames of the "SOUND frame=N NAME" lines (with `stopped`, of the
+    // "SOUND frame=N stop NAME" lines) of that sample, in order.
+    std::vector<int> SoundFrames(const std::string& name, bool stopped = false) const
+    {
+        const std::string wanted = (stopped ? "stop " : "") + name;
+        std::vector<int> frames;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("SOUND frame=", 0) != 0)
+                continue;
+            const size_t space = line.find(' ', 12);
+            if (space != std::string::npos && line.compare(space + 1, std::string::npos, wanted) == 0)
+                frames.push_back(std::atoi(line.c_str() + 12));
+        }
+        return frames;
+    }
+
+    // The first of them; -1 when none.
+    int SoundFrame(const std::string& name, bool stopped = false) const
+    {
+        const std::vector<int> frames = SoundFrames(name, stopped);
+        return frames.empty() ? -1 : frames.front();
+    }
+
+    // The mean absolute difference of the colour channels of a shot and a
+    // picture, 0 to 255; -1 when the shot cannot be read or has another
+    // size.
+    double Difference(const fs::path& shot, const CBitmapIO::CImage& expected) const
+    {
+        const std::string bytes = Read(shot);
+        CBitmapIO::CImage image;
+        if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+            image.m_width != expected.m_width || image.m_height != expected.m_height)
+            return -1;
+        double sum = 0;
+        for (size_t i = 0; i < image.m_data.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                sum += std::abs(int(image.m_data[i + c]) - int(expected.m_data[i + c]));
+        return sum / double(image.m_width * image.m_height * 3);
+    }
+
     EngineTest::CTempFolder m_scratch{"game-start"};
     fs::path m_root;
     std::string m_cookie; // "XAUTHORITY=..." for the player, or empty
+    int m_playTimeoutMs = kTimeoutMs; // longer for runs through the whole demo
+    bool m_demoPack = false;
 };
 
 } // namespace GameTest

@@ -29,80 +29,8 @@ protected:
         GameStart::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#ifdef GAME_DEMO_PACK
-        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
-        GiveToPlayer(m_root / "run");
-#endif
-    }
-
-    bool Ready() const
-    {
-#ifndef GAME_DEMO_PACK
-        return false;
-#else
-        return HasDisplay();
-#endif
-    }
-
-    // One current player at that progress who has seen every hint (no
-    // bubble stops the clock); the config's bytes.
-    std::string Seed(int level, int subLevel)
-    {
-        GameTest::CConfigImage seeded;
-        Game::CPlayerProfile& player = seeded.AddProfile("TESTER", level, subLevel);
-        for (int hint = 0; hint < Game::CPlayerProfile::kHintSlots; ++hint)
-            player.SetHintShown(hint, true);
-        seeded.SetCurrent(0);
-        fs::create_directories(DataFolder());
-        const std::string bytes = seeded.Bytes();
-        WriteFile(DataFolder() / "Tamberwickson.cfg", bytes);
-        GiveToPlayer(m_root / "data");
-        return bytes;
-    }
-
-    int Play(const std::string& script)
-    {
-        WriteFile(m_root / "run" / "script.txt", script);
-        GiveToPlayer(m_root / "run");
-        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}), kRunTimeoutMs);
-    }
-
-    std::vector<std::string> Lines() const
-    {
-        std::istringstream out(Read(m_root / "stdout.txt"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // The fields of every state line, in order.
-    std::vector<std::map<std::string, std::string>> States() const
-    {
-        std::vector<std::map<std::string, std::string>> states;
-        for (const std::string& line : Lines()) {
-            if (line.rfind("STATE ", 0) != 0)
-                continue;
-            std::map<std::string, std::string> fields;
-            std::istringstream words(line.substr(6));
-            for (std::string word; words >> word;) {
-                const size_t eq = word.find('=');
-                fields[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-            states.push_back(fields);
-        }
-        return states;
-    }
-
-    // The frame of the first start of the sample; -1 when none.
-    int SoundFrame(const std::string& name) const
-    {
-        const std::string tail = " " + name;
-        for (const std::string& line : Lines())
-            if (line.rfind("SOUND frame=", 0) == 0 && line.size() > tail.size() &&
-                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-                return std::atoi(line.c_str() + 12);
-        return -1;
+        m_playTimeoutMs = kRunTimeoutMs;
+        UseDemoPack();
     }
 
     static int Int(const std::map<std::string, std::string>& state, const char* key)
@@ -133,11 +61,6 @@ protected:
             }
         return count ? sum / count : -1000.0;
     }
-
-    std::string Output() const
-    {
-        return Read(m_root / "stdout.txt") + Read(m_root / "stderr.txt");
-    }
 };
 
 } // namespace
@@ -146,9 +69,9 @@ protected:
 // the same sub-level starts again with 30 s more.
 TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(0, 0);
+    SeedPlayer(0, 0, true);
     ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
                    "wait playing=1 max 900\n"
                    "dump\n"
@@ -199,9 +122,9 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
 // score.
 TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(0, 0);
+    SeedPlayer(0, 0, true);
     ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
                    "wait playing=1 max 900\n"
                    "until state=2 max 6000 do move-item-row -1; +1 key F3; +60 dump\n"
@@ -235,12 +158,36 @@ TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
     EXPECT_EQ(player->GetScore(), Int(stat, "stat_total"));
 }
 
+// A new player's first sub-level, played with ordinary clicks: the winning
+// move brings a bonus and its hint bubble, which the win message then
+// covers; the bubble closes with the win, and the statistics follow.
+TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
+{
+    if (!DemoReady())
+        GTEST_SKIP() << "no X display or no demo pack";
+    ASSERT_EQ(Play("exit-cap 5000\n"
+                   "autoplay name=TESTER until dialog=CGameStatDlg max 4000\n"
+                   "dump\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const std::vector<int> hints = SoundFrames("ogg/fx/hint.ogg");
+    const int hint = hints.empty() ? -1 : hints.back();
+    const int won = SoundFrame("ogg/fx/level_end.ogg");
+    ASSERT_GE(won, 0) << Output();
+    EXPECT_GE(hint, won - 30) << "no hint was open at the win: the case this covers no longer comes up";
+    EXPECT_LE(hint, won);
+    const auto states = States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().at("board"), "idle");
+}
+
 // Escape, then the in-level menu's 1001: back to the menu, nothing saved.
 TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    const std::string seeded = Seed(0, 1);
+    const std::string seeded = SeedPlayer(0, 1, true);
     ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
                    "play\n"
                    "wait screen=CPartGame max 120\n"
@@ -266,19 +213,16 @@ TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
 // neither the clouds nor the swaying plants.
 TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(0, 1);
+    SeedPlayer(0, 1, true);
     fs::remove(m_root / "run" / "Settings.xml");
-    WriteFile(m_root / "run" / "script.txt",
-              "wait screen=CPartMainMenu max 400\n"
-              "play\n"
-              "wait screen=CPartGame max 120\n"
-              "+30 dump\n"
-              "quit\n");
-    GiveToPlayer(m_root / "run");
-    ASSERT_EQ(WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string(), "SDL_VIDEODRIVER=dummy"}),
-                       kRunTimeoutMs),
+    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
+                   "play\n"
+                   "wait screen=CPartGame max 120\n"
+                   "+30 dump\n"
+                   "quit\n",
+                   {"SDL_VIDEODRIVER=dummy"}),
               0)
         << Output();
     const auto states = States();

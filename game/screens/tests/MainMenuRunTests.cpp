@@ -4,7 +4,6 @@
 // end the menu.
 #include "game/app/tests/GameRun.h"
 
-#include <cstdio>
 #include <map>
 
 using GameTest::GameStart;
@@ -19,76 +18,14 @@ protected:
         GameStart::SetUp();
         if (IsSkipped())
             return;
-#ifndef GAME_DEMO_PACK
-        GTEST_SKIP() << "no demo pack in this build";
-#else
+        // The whole demo: play goes on to the story map.
+        if (!UseDemoPack())
+            GTEST_SKIP() << "no demo pack in this build";
         if (!HasDisplay())
             GTEST_SKIP() << "no X display";
-        // The whole demo: play goes on to the story map.
-        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
-#endif
     }
 
-    int Play(const std::string& script)
-    {
-        WriteFile(m_root / "run" / "script.txt", script);
-        GiveToPlayer(m_root / "run");
-        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}));
-    }
-
-    void Seed(GameTest::CConfigImage& config)
-    {
-        fs::create_directories(DataFolder());
-        WriteFile(DataFolder() / "Tamberwickson.cfg", config.Bytes());
-        GiveToPlayer(m_root / "data");
-    }
-
-    std::string Out() const
-    {
-        return Read(m_root / "stdout.txt");
-    }
-
-    // The fields of the n-th STATE line.
-    std::map<std::string, std::string> State(int n) const
-    {
-        std::istringstream out(Out());
-        std::map<std::string, std::string> fields;
-        int seen = 0;
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind("STATE ", 0) != 0 || seen++ != n)
-                continue;
-            std::istringstream words(line.substr(6));
-            for (std::string word; words >> word;) {
-                const size_t eq = word.find('=');
-                fields[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-        }
-        return fields;
-    }
-
-    // The frame of the first SOUND line of the sample; -1 without one.
-    int SoundFrame(const std::string& sample) const
-    {
-        std::istringstream out(Out());
-        for (std::string line; std::getline(out, line);) {
-            int frame = 0;
-            char name[256] = {};
-            if (std::sscanf(line.c_str(), "SOUND frame=%d %255s", &frame, name) == 2 &&
-                name == "ogg/fx/" + sample + ".ogg")
-                return frame;
-        }
-        return -1;
-    }
-
-    int SoundCount(const std::string& sample) const
-    {
-        std::istringstream out(Out());
-        int count = 0;
-        for (std::string line; std::getline(out, line);)
-            if (line.rfind("SOUND ", 0) == 0 && line.find(" ogg/fx/" + sample + ".ogg") != std::string::npos)
-                ++count;
-        return count;
-    }
+    int SoundCount(const std::string& sample) const { return int(SoundFrames("ogg/fx/" + sample + ".ogg").size()); }
 
     // What `cfgtool dump` says of the saved config.
     std::string DumpConfig() const
@@ -128,8 +65,8 @@ TEST_F(MainMenuRun, IntroTakesNoInputAndHidesTheCursor)
     EXPECT_EQ(after["result"], "0");
     EXPECT_EQ(idle["cursor"], "1");
     EXPECT_EQ(idle["dialog"], "-");
-    EXPECT_EQ(SoundFrame("close_door"), -1);
-    EXPECT_NE(SoundFrame("open_door"), -1) << "the intro's door";
+    EXPECT_EQ(SoundFrame("ogg/fx/close_door.ogg"), -1);
+    EXPECT_NE(SoundFrame("ogg/fx/open_door.ogg"), -1) << "the intro's door";
 }
 
 // Options: the music slider sets the music volume at once; closing saves
@@ -150,7 +87,8 @@ TEST_F(MainMenuRun, OptionsSetTheMusicVolumeAndQuitEndsTheGame)
         << Out();
     EXPECT_EQ(State(0)["music"], "0.20");
     EXPECT_EQ(State(0)["menu"], "dialog");
-    const int open = SoundFrame("window_open"), close = SoundFrame("window_close"), door = SoundFrame("close_door");
+    const int open = SoundFrame("ogg/fx/window_open.ogg"), close = SoundFrame("ogg/fx/window_close.ogg"),
+              door = SoundFrame("ogg/fx/close_door.ogg");
     EXPECT_GE(open, 0);
     EXPECT_GT(close, open);
     EXPECT_GT(door, close);
@@ -166,19 +104,16 @@ TEST_F(MainMenuRun, ClosingOptionsWithEitherButtonSavesTheConfig)
     for (const char* button : {"1001", "1002"}) {
         fs::remove(DataFolder() / "Tamberwickson.cfg");
         fs::remove(m_root / "stdout.txt"); // the wait below must see this run's
-        WriteFile(m_root / "run" / "script.txt",
-                  std::string("wait menu=idle max 900\n"
-                              "click-id 1002\n"
-                              "wait dialog=COptionsDlg max 30\n"
-                              "+20 drag-id 1021 0.3\n"
-                              "+1 click-id ") +
-                      button +
-                      "\n"
-                      "wait menu=idle max 300\n"
-                      "+0 dump\n"
-                      "wait screen=CPartGame max 100000\n");
-        GiveToPlayer(m_root / "run");
-        const pid_t pid = Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()});
+        const pid_t pid = StartScript(std::string("wait menu=idle max 900\n"
+                                                  "click-id 1002\n"
+                                                  "wait dialog=COptionsDlg max 30\n"
+                                                  "+20 drag-id 1021 0.3\n"
+                                                  "+1 click-id ") +
+                                      button +
+                                      "\n"
+                                      "wait menu=idle max 300\n"
+                                      "+0 dump\n"
+                                      "wait screen=CPartGame max 100000\n");
         const bool idle = WaitForText(m_root / "stdout.txt", "STATE ");
         kill(pid, SIGKILL);
         WaitExit(pid);
@@ -230,7 +165,7 @@ TEST_F(MainMenuRun, PlayWithProgressAsksToContinue)
     GameTest::CConfigImage seeded;
     seeded.AddProfile("Ann", 2, 0).SetScore(1234);
     seeded.SetCurrent(0);
-    Seed(seeded);
+    SeedConfig(seeded);
     ASSERT_EQ(Play("wait menu=idle max 900\n"
                    "click-id 1001\n"
                    "wait dialog=CContinueMenuDlg max 30\n"

@@ -5,7 +5,6 @@
 // white-out and final picture.
 #include "game/app/tests/GameRun.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -36,105 +35,16 @@ protected:
         GameStart::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-#ifdef GAME_DEMO_PACK
-        fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
-        GiveToPlayer(m_root / "run");
-#endif
-    }
-
-    // The config holds one current player at that progress.
-    void Seed(int level, int subLevel)
-    {
-        GameTest::CConfigImage seeded;
-        seeded.AddProfile("TESTER", level, subLevel);
-        seeded.SetCurrent(0);
-        fs::create_directories(DataFolder());
-        WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
-        GiveToPlayer(m_root / "data");
-    }
-
-    int Play(const std::string& script)
-    {
-        WriteFile(m_root / "run" / "script.txt", script);
-        GiveToPlayer(m_root / "run");
-        return WaitExit(Start({"ENGINE_AUTOTEST=" + (m_root / "run" / "script.txt").string()}), kRunTimeoutMs);
-    }
-
-    std::vector<std::string> Lines() const
-    {
-        std::istringstream out(Read(m_root / "stdout.txt"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // The fields of the n-th state line (from the end when negative).
-    std::map<std::string, std::string> State(int n) const
-    {
-        std::vector<std::string> states;
-        for (const std::string& line : Lines())
-            if (line.rfind("STATE ", 0) == 0)
-                states.push_back(line);
-        std::map<std::string, std::string> fields;
-        const int index = n < 0 ? int(states.size()) + n : n;
-        if (index < 0 || index >= int(states.size()))
-            return fields;
-        std::istringstream words(states[size_t(index)].substr(6));
-        for (std::string word; words >> word;) {
-            const size_t eq = word.find('=');
-            fields[word.substr(0, eq)] = word.substr(eq + 1);
-        }
-        return fields;
-    }
-
-    // The frame of the first "SOUND frame=N [stop] NAME" line; -1 when none.
-    int SoundFrame(const std::string& name, bool stopped = false) const
-    {
-        const std::string tail = (stopped ? " stop " : " ") + name;
-        for (const std::string& line : Lines())
-            if (line.rfind("SOUND frame=", 0) == 0 && line.size() > tail.size() &&
-                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-                return std::atoi(line.c_str() + 12);
-        return -1;
-    }
-
-    // Mean absolute difference of the colour channels, 0 to 1; -1 when the
-    // pictures cannot be compared.
-    double Difference(const fs::path& shot, const CBitmapIO::CImage& expected) const
-    {
-        const std::string bytes = Read(shot);
-        CBitmapIO::CImage image;
-        if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
-            image.m_width != expected.m_width || image.m_height != expected.m_height)
-            return -1;
-        double sum = 0;
-        for (size_t i = 0; i < image.m_data.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                sum += std::abs(int(image.m_data[i + c]) - int(expected.m_data[i + c]));
-        return sum / double(image.m_width * image.m_height * 3) / 255.0;
-    }
-
-    bool Ready() const
-    {
-#ifndef GAME_DEMO_PACK
-        return false;
-#else
-        return HasDisplay();
-#endif
-    }
-
-    std::string Output() const
-    {
-        return Read(m_root / "stdout.txt") + Read(m_root / "stderr.txt");
+        m_playTimeoutMs = kRunTimeoutMs;
+        UseDemoPack();
     }
 };
 
 TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(0, 0);
+    SeedPlayer(0, 0);
     ASSERT_EQ(Play(std::string(kToStoryMap) +
                    "+0 dump\n"
                    "+31 dump\n"
@@ -177,9 +87,9 @@ TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
 
 TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(2, 0);
+    SeedPlayer(2, 0);
     ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
                    "+10 click-id 1002\n"
@@ -217,7 +127,7 @@ TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
     EXPECT_NEAR((amulet - start) * kFrame, 3.8, 2 * kFrame);
     EXPECT_NEAR((wheel - start) * kFrame, 6.0, 2 * kFrame);
     EXPECT_EQ(staff, wheel);
-    const std::string out = Read(m_root / "stdout.txt");
+    const std::string out = Out();
     EXPECT_LT(out.find("SOUND frame=" + std::to_string(wheel) + " ogg/fx/wheel.ogg"),
               out.find("SOUND frame=" + std::to_string(staff) + " ogg/fx/staff.ogg"));
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
@@ -248,14 +158,14 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 #ifndef GAME_MKDEMO
     GTEST_SKIP() << "no content generator in this build";
 #else
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
     // The generator's pictures to compare with.
     const fs::path demo = m_root / "demo";
     const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_malloc_fill_size=0 " GAME_MKDEMO " build --out " +
         demo.string() + " --png > " + (m_root / "mkdemo.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
-    Seed(7, 0);
+    SeedPlayer(7, 0);
     ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
                    "+330 shot white.png\n"
@@ -279,8 +189,10 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
     CBitmapIO::CImage final;
     ASSERT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), final, false));
     CBitmapIO::CImage white = GameTest::SolidPicture(800, 600, 0xFFFFFFFFu);
-    EXPECT_LT(Difference(m_root / "run" / "white.png", white), 0.25);
-    const double shown = Difference(m_root / "run" / "final.png", final);
+    const double whiteOut = Difference(m_root / "run" / "white.png", white) / 255;
+    EXPECT_GE(whiteOut, 0.0);
+    EXPECT_LT(whiteOut, 0.25);
+    const double shown = Difference(m_root / "run" / "final.png", final) / 255;
     EXPECT_GE(shown, 0.0);
     EXPECT_LT(shown, 0.15);
     EXPECT_EQ(State(1)["final"], "1");
@@ -298,9 +210,9 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 
 TEST_F(ScreensRun, AWheelLevelBeyondTheRelicsIsAnErrorNamingTheNumbers)
 {
-    if (!Ready())
+    if (!DemoReady())
         GTEST_SKIP() << "no X display or no demo pack";
-    Seed(8, 0);
+    SeedPlayer(8, 0);
     EXPECT_NE(Play(std::string(kToWheel) + "+30 dump\nquit\n"), 0) << Output();
     EXPECT_NE(Read(m_root / "stderr.txt")
                   .find("The wheel cannot show level 8: 'place/wheel.place' has 7 relics and 7 outlines"),
