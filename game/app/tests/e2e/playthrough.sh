@@ -3,8 +3,6 @@
 # with one renderer: splash, menu, a new profile, the story map, every
 # sub-level of every pack, the wheel after each pack and the final screen;
 # then it quits with the profile saved. The shots of every screen are kept.
-# The last wheel is watched until its final picture: its Continue button
-# works from its first second on, and the player would skip the ending.
 #   playthrough.sh RENDERER GAME PACK CFGTOOL IMGTOOL PAKTOOL ARTEFACTS
 set -euo pipefail
 renderer=$1 game=$2 pack=$3 cfgtool=$4 imgtool=$5 paktool=$6 artefacts=$7
@@ -31,8 +29,7 @@ start=$(date +%s)
 status=0
 play "$work" "$game" "exit-cap 150000
 shots ../../shots
-autoplay name=TESTER until screen=CPartWheel wheel_level=7
-wait final=1 max 900
+autoplay name=TESTER until final=1
 +30 shot ../../final.png
 quit
 " || status=$?
