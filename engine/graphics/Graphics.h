@@ -231,6 +231,11 @@ public:
 
     // --- video modes ---------------------------------------------------------------------------
     void EnumVideoModes();
+    // False, logged, where the video system reports no desktop (no display):
+    // no window can be made there, so a back end's Create answers false and
+    // the driver table moves on, instead of the mode check throwing and
+    // ending the whole start-up.
+    bool HasDesktop() const;
     void AdjustVideoMode(CVideoMode& mode);
     static void FitVideoMode(const Platform::SDisplayMode& desktop, CVideoMode& mode, bool letterboxAllowed);
     // Client points are display pixels: back ends show the display-size back

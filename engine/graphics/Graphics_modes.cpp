@@ -102,6 +102,14 @@ void CGraphics::EnumVideoModes()
     }
 }
 
+bool CGraphics::HasDesktop() const
+{
+    if (m_desktopMode.width > 0 && m_desktopMode.height > 0)
+        return true;
+    CLog::GetInstance().WriteLine("CGraphics::Create() : No desktop to show a window on");
+    return false;
+}
+
 void CGraphics::LogVideoModes() const
 {
     CLog& log = CLog::GetInstance();

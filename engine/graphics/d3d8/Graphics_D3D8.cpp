@@ -255,6 +255,8 @@ bool CGraphics_D3D8::Create(const char* caption, const CVideoMode& mode)
 {
     m_videoMode = mode;
     EnumVideoModes();
+    if (!HasDesktop())
+        return false;
     AdjustVideoMode(m_videoMode);
     // The device may draw through OpenGL (the translation of the device
     // interface), which needs its frame buffer chosen with the window.

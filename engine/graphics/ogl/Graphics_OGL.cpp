@@ -118,6 +118,8 @@ bool CGraphics_OGL::IsSoftwareRenderer(const char* renderer)
 bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
 {
     EnumVideoModes();
+    if (!HasDesktop())
+        return false;
     m_videoMode = mode;
     m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
     AdjustVideoMode(m_videoMode);

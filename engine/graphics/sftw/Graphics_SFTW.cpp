@@ -147,6 +147,8 @@ CGraphics_SFTW::~CGraphics_SFTW()
 bool CGraphics_SFTW::Create(const char* caption, const CVideoMode& mode)
 {
     EnumVideoModes();
+    if (!HasDesktop())
+        return false;
     m_videoMode = mode;
     m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
     AdjustVideoMode(m_videoMode);

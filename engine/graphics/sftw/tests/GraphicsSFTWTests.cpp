@@ -77,6 +77,28 @@ const uint32_t kFrameRed = 0xFFFF0000, kFrameGreen = 0xFF00FF00, kFrameBlue = 0x
 
 } // namespace
 
+// Without a display nothing reports a desktop: the renderer refuses to
+// start (so the driver table moves on) and makes no window, where the mode
+// check would throw and end the whole start-up.
+TEST(GraphicsSFTWCreate, NoDesktopRefusesWithoutAWindow)
+{
+    CFakeHost host;
+    CGraphics_SFTW graphics(&host.input);
+    graphics.SetDisplayModeSource(
+        std::make_unique<CFakeDisplayModes>(Platform::SDisplayMode{}, std::vector<Platform::SDisplayMode>{}));
+    bool windowMade = false;
+    SWindowLog window;
+    graphics.SetWindowFactory([&](const char*, const Platform::SWindowPlacement&, uint32_t) {
+        windowMade = true;
+        return std::make_unique<CFakeWindow>(window);
+    });
+    CVideoMode mode;
+    mode.width = 800, mode.height = 600, mode.colorBits = 24;
+    EXPECT_FALSE(graphics.Create("test", mode));
+    EXPECT_FALSE(windowMade);
+    graphics.Destroy();
+}
+
 TEST(GraphicsSFTW, AnswersAsASoftwareDeviceAndRebuildsItsBufferOnAModeChange)
 {
     SSoftware s;
