@@ -8,6 +8,8 @@
 // Repetitions come from the command line; each case adds their minimum.
 #include "engine/core/String.h"
 
+#include "bench/ThreadedOption.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,25 +17,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 using Engine::CString;
 using Engine::CWString;
 
 namespace {
-
-// ENGINE_BENCH_THREADED=1 starts and joins one thread before the cases run:
-// the process then counts shared buffers as the game does once its sound
-// thread runs, with locked instructions (a process of one thread does not).
-[[maybe_unused]] const bool g_threaded = [] {
-    const char* value = std::getenv("ENGINE_BENCH_THREADED");
-    if (value == nullptr || value[0] == '\0' || value[0] == '0')
-        return false;
-    std::thread([] {}).join();
-    benchmark::AddCustomContext("threads", "started");
-    return true;
-}();
 
 double Minimum(const std::vector<double>& values)
 {

@@ -7,28 +7,17 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 
+#include "bench/ThreadedOption.h"
+
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// ENGINE_BENCH_THREADED=1 starts and joins one thread before the cases run:
-// the process then counts shared buffers as the game does once its sound
-// thread runs, with locked instructions (a process of one thread does not).
-[[maybe_unused]] const bool g_threaded = [] {
-    const char* value = std::getenv("ENGINE_BENCH_THREADED");
-    if (value == nullptr || value[0] == '\0' || value[0] == '0')
-        return false;
-    std::thread([] {}).join();
-    benchmark::AddCustomContext("threads", "started");
-    return true;
-}();
 
 // A level-like document: packs of cells with attributes, text and comments.
 const std::string& Document()
