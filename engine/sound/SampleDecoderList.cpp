@@ -59,7 +59,8 @@ bool CSampleDecoderList::ReadDecoders(void* buffer, int32_t& bytes, bool loop)
     }
     // Silence: 8-bit samples are unsigned, centred on 0x80.
     const int32_t format = GetDecodersFormat();
-    std::memset(out + filled, format == 0 || format == 2 ? 0x80 : 0, size_t(wanted - filled));
+    if (filled < wanted)
+        std::memset(out + filled, format == 0 || format == 2 ? 0x80 : 0, size_t(wanted - filled));
     bytes = filled;
     return true;
 }

@@ -30,7 +30,7 @@ status=0
 play "$work" "$game" "exit-cap 150000
 shots ../../shots
 autoplay name=TESTER until final=1
-+30 shot ../../final.png
++150 shot ../../final.png
 quit
 " || status=$?
 # A game without the autotest player's commands cannot play it through.
