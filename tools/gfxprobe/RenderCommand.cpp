@@ -29,6 +29,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "tools/gfxprobe/CommandSupport.h"
 #include "tools/gfxprobe/DirtyScene.h"
 #include "tools/gfxprobe/PictureCheck.h"
 #include "tools/gfxprobe/SpritesScene.h"
@@ -199,21 +200,6 @@ bool CheckReferenceScene(const SPicture& p)
     return check.Passed();
 }
 
-bool SavePNG(const SPicture& picture, const std::string& path)
-{
-    Resources::CBitmapIO::CImage image;
-    image.m_width = picture.width;
-    image.m_height = picture.height;
-    image.m_data.resize(picture.pixels.size() * 4);
-    std::memcpy(image.m_data.data(), picture.pixels.data(), image.m_data.size());
-    std::vector<uint8_t> png;
-    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1))
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
-}
-
 using GfxProbe::Factory;
 using GfxProbe::Reader;
 
@@ -364,9 +350,7 @@ int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o
     bool passed = RunScene(scene, *graphics, reader, picture);
     if (passed && !o.compareWith.empty())
         passed = ComparePictures(scene, picture, o.compareWith);
-    const bool saved = !picture.pixels.empty() && SavePNG(picture, o.out);
-    if (!picture.pixels.empty() && !saved)
-        std::printf("FAILED save: %s could not be written\n", o.out.c_str());
+    const bool saved = !picture.pixels.empty() && GfxProbe::SavePicture(picture, o.out);
     graphics->gFlipBuffers();
     if (o.holdMs > 0) {
         // What X shows stays for the caller to look at.
@@ -414,10 +398,7 @@ int RunRenderCommand(int argc, char** argv)
         return Usage();
     if (!GfxProbe::IsHeadless(driver) && !RequireDisplay())
         return 1;
-    if (!o.log.empty()) {
-        CLog::GetInstance().SetPath(o.log.c_str());
-        CLog::GetInstance().Open(false);
-    }
+    GfxProbe::OpenLog(o.log);
     int status = 1;
     try {
         status = Render(factory, reader, o);

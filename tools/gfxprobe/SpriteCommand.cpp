@@ -8,31 +8,15 @@
 // sets the mode again, draws again and checks that the picture is the same.
 #include "tools/gfxprobe/SpriteCommand.h"
 
-#include "engine/core/Exception.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
-#include "engine/input/InputState.h"
-#include "engine/platform/Environment.h"
-#include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
-#include "tools/gfxprobe/PictureCheck.h"
-#include "tools/gfxprobe/RenderCommand.h"
-#include "tools/gfxprobe/SpritesScene.h"
+#include "tools/gfxprobe/CommandSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-#include <cstring>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -40,19 +24,11 @@ using namespace Engine;
 using namespace Engine::Graphics;
 using GfxProbe::SPicture;
 
-struct SExpect
+struct SOptions : GfxProbe::SDrawOptions
 {
-    int x = 0, y = 0;
-    uint32_t rgb = 0; // 0xRRGGBB as written
-};
-
-struct SOptions
-{
-    std::string spr, sprite, out, log;
+    std::string spr, sprite;
     float time = 0;
-    int x = 0, y = 0;
     bool delayed = false, modeChange = false;
-    std::vector<SExpect> expects;
 };
 
 int Usage()
@@ -83,20 +59,9 @@ bool Parse(int argc, char** argv, SOptions& o)
             o.spr = v;
         else if (a == "--sprite")
             o.sprite = v;
-        else if (a == "--out")
-            o.out = v;
-        else if (a == "--log")
-            o.log = v;
         else if (a == "--time")
             o.time = float(std::atof(v));
-        else if (a == "--at" && std::sscanf(v, "%d,%d", &o.x, &o.y) == 2)
-            continue;
-        else if (a == "--expect") {
-            SExpect e;
-            if (std::sscanf(v, "%d,%d,%x", &e.x, &e.y, &e.rgb) != 3)
-                return false;
-            o.expects.push_back(e);
-        } else
+        else if (!GfxProbe::ParseDrawOption(a, v, o))
             return false;
     }
     return !o.spr.empty() && !o.sprite.empty() && !o.out.empty();
@@ -106,56 +71,11 @@ bool Parse(int argc, char** argv, SOptions& o)
 // the picture back.
 bool DrawAndRead(CGraphics& graphics, CAnimSprite& sprite, const SOptions& o, SPicture& picture)
 {
-    graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
-    graphics.SetClearColor(0, 0, 0);
-    graphics.gBeginScene();
-    ResetSpriteVertices();
-    graphics.gClear(Clear_Color);
-    graphics.Disable(Switch_Lighting);
-    graphics.Disable(Switch_DepthTest);
-    graphics.Enable(Switch_AlphaBlend);
-    graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
-    graphics.SetCullMode(0);
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // llvmpipe keeps a few bytes from the process's first draw (as in
-        // the render command); that draw is an invisible quad here.
-        __lsan::ScopedDisabler firstDrawOfTheProcess;
-#endif
-        CAnimSprite::GetEmpty().Draw(0.0f, 0.0f, uint32_t(0x00000000));
-    }
+    GfxProbe::BeginSpriteFrame(graphics);
     if (sprite.drawState.frame >= 0)
         sprite.Draw(float(o.x), float(o.y));
     graphics.gEndScene();
     return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels) && picture.width > 0;
-}
-
-bool Check(const SPicture& picture, const SOptions& o)
-{
-    bool passed = true;
-    for (const SExpect& e : o.expects) {
-        const uint32_t c = picture.At(e.x, e.y); // 0xBBGGRR
-        const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        const bool ok = rgb == e.rgb;
-        std::printf("%s pixel %d,%d %06X%s\n", ok ? "ok" : "FAILED", e.x, e.y, unsigned(rgb),
-                    ok ? "" : (" wanted " + std::to_string(e.rgb)).c_str());
-        passed = passed && ok;
-    }
-    return passed;
-}
-
-bool SavePicture(const SPicture& picture, const std::string& path)
-{
-    Resources::CBitmapIO::CImage image;
-    image.m_width = picture.width, image.m_height = picture.height;
-    image.m_data.resize(picture.pixels.size() * 4);
-    std::memcpy(image.m_data.data(), picture.pixels.data(), image.m_data.size());
-    std::vector<uint8_t> png;
-    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1))
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
 }
 
 int Run(CGraphics& graphics, const SOptions& o)
@@ -180,7 +100,7 @@ int Run(CGraphics& graphics, const SOptions& o)
         std::printf("FAILED readback\n");
         return 1;
     }
-    bool passed = Check(picture, o);
+    bool passed = GfxProbe::CheckExpects(picture, o.expects, true);
     if (o.modeChange) {
         graphics.gFlipBuffers();
         CVideoMode mode = graphics.GetVideoMode();
@@ -190,10 +110,7 @@ int Run(CGraphics& graphics, const SOptions& o)
         std::printf("%s mode-change-same-picture\n", same ? "ok" : "FAILED");
         passed = passed && same;
     }
-    if (!SavePicture(picture, o.out)) {
-        std::printf("FAILED save: %s could not be written\n", o.out.c_str());
-        passed = false;
-    }
+    passed = GfxProbe::SavePicture(picture, o.out) && passed;
     graphics.gFlipBuffers();
     return passed ? 0 : 1;
 }
@@ -207,36 +124,7 @@ int RunSpriteCommand(int argc, char** argv)
         return Usage();
     if (!RequireDisplay())
         return 1;
-    if (!o.log.empty()) {
-        CLog::GetInstance().SetPath(o.log.c_str());
-        CLog::GetInstance().Open(false);
-    }
-    CFileManager::GetInstance().SetLooseFilesAllowed(true);
-    Input::CInputState input;
-    std::unique_ptr<CGraphics> graphics(CreateGraphics_OGL(&input));
-    CVideoMode mode;
-    mode.width = 800;
-    mode.height = 600;
-    mode.colorBits = 24;
-    mode.alphaBits = 8;
-    mode.requireHardware = false;
-    if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe sprite", mode)) {
-        std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
-        graphics->Destroy();
-        return 2;
-    }
-    int status = 1;
-    if (GfxProbe::StartSprites(*graphics)) {
-        try {
-            status = Run(*graphics, o);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "gfxprobe: %s\n", e.what());
-        }
-        graphics->DropResourceManagers();
-        GfxProbe::StopSprites(*graphics);
-    }
-    graphics->Destroy();
-    graphics->DoneDriverLibrary();
-    CLog::GetInstance().Close();
-    return status;
+    GfxProbe::OpenLog(o.log);
+    return GfxProbe::RunWithSprites(CreateGraphics_OGL, "gfxprobe sprite",
+                                    [&](CGraphics& graphics) { return Run(graphics, o); });
 }

@@ -9,31 +9,16 @@
 // the picture.
 #include "tools/gfxprobe/TextCommand.h"
 
-#include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
-#include "engine/core/Log.h"
-#include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/TextRenderer.h"
-#include "engine/input/InputState.h"
-#include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
-#include "tools/gfxprobe/PictureCheck.h"
-#include "tools/gfxprobe/RenderCommand.h"
-#include "tools/gfxprobe/SpritesScene.h"
+#include "tools/gfxprobe/CommandSupport.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -100,20 +85,6 @@ bool Parse(int argc, char** argv, SOptions& o)
     return haveText && haveBox && !o.locale.empty() && !o.font.empty() && !o.spr.empty() && !o.out.empty();
 }
 
-bool SavePicture(const SPicture& picture, const std::string& path)
-{
-    Resources::CBitmapIO::CImage image;
-    image.m_width = picture.width, image.m_height = picture.height;
-    image.m_data.resize(picture.pixels.size() * 4);
-    std::memcpy(image.m_data.data(), picture.pixels.data(), image.m_data.size());
-    std::vector<uint8_t> png;
-    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1))
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
-}
-
 int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
 {
     CLocaleManager locales;
@@ -146,24 +117,7 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
         std::printf("line 1 at (%g, %g)\n", double(g.x - offsetX), double(g.y - offsetY));
     }
 
-    graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
-    graphics.SetClearColor(0, 0, 0);
-    graphics.gBeginScene();
-    ResetSpriteVertices();
-    graphics.gClear(Clear_Color);
-    graphics.Disable(Switch_Lighting);
-    graphics.Disable(Switch_DepthTest);
-    graphics.Enable(Switch_AlphaBlend);
-    graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
-    graphics.SetCullMode(0);
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // llvmpipe keeps a few bytes from the process's first draw (as in
-        // the render command); that draw is an invisible quad here.
-        __lsan::ScopedDisabler firstDrawOfTheProcess;
-#endif
-        CAnimSprite::GetEmpty().Draw(0.0f, 0.0f, uint32_t(0x00000000));
-    }
+    GfxProbe::BeginSpriteFrame(graphics);
     text.DrawText(o.x, o.y, o.text.c_str(), o.width, o.height, o.layout, 0);
     graphics.gEndScene();
     SPicture picture;
@@ -182,11 +136,7 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
     else
         std::printf("ink %d %d %d %d\n", left, top, right, bottom);
     graphics.gFlipBuffers();
-    if (!SavePicture(picture, o.out)) {
-        std::printf("FAILED save: %s could not be written\n", o.out.c_str());
-        return 1;
-    }
-    return 0;
+    return GfxProbe::SavePicture(picture, o.out) ? 0 : 1;
 }
 
 } // namespace
@@ -204,32 +154,6 @@ int RunTextCommand(int argc, char** argv)
     }
     if (!GfxProbe::IsHeadless(o.driver) && !RequireDisplay())
         return 1;
-    CFileManager::GetInstance().SetLooseFilesAllowed(true);
-    Input::CInputState input;
-    std::unique_ptr<CGraphics> graphics(factory(&input));
-    CVideoMode mode;
-    mode.width = 800;
-    mode.height = 600;
-    mode.colorBits = 24;
-    mode.alphaBits = 8;
-    mode.requireHardware = false;
-    if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe text", mode)) {
-        std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
-        graphics->Destroy();
-        return 2;
-    }
-    int status = 1;
-    if (GfxProbe::StartSprites(*graphics)) {
-        try {
-            status = Run(*graphics, reader, o);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "gfxprobe: %s\n", e.what());
-        }
-        graphics->DropResourceManagers();
-        GfxProbe::StopSprites(*graphics);
-    }
-    graphics->Destroy();
-    graphics->DoneDriverLibrary();
-    CLog::GetInstance().Close();
-    return status;
+    return GfxProbe::RunWithSprites(factory, "gfxprobe text",
+                                    [&](CGraphics& graphics) { return Run(graphics, reader, o); });
 }
