@@ -1,5 +1,7 @@
 #include "tools/fonttool/FontBaker.h"
 
+#include "tools/common/XmlText.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -30,31 +32,10 @@ std::string EncodeUTF8(unsigned code)
     return s;
 }
 
+// The apostrophe as an entity too, as the baked files have always had it.
 std::string Escape(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeXmlText(text, true);
 }
 
 struct SFreeType

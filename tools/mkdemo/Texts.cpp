@@ -1,5 +1,6 @@
 // The text files: the game settings, the level list and the locale with
 // every string and font the screens ask for.
+#include "tools/common/XmlText.h"
 #include "tools/mkdemo/Build.h"
 #include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Texts.h"
@@ -9,30 +10,6 @@
 namespace Demo {
 
 namespace {
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 const char* const kStory[kLevelCount][3] = {
     {"Deep in the jungle lies the Temple of the Seven Relics. Its wheel has not turned for a thousand years.",
@@ -253,7 +230,8 @@ void BuildLocale(CContent& content)
         << "    <strings>\n";
     for (const auto& [id, text] : ScreenStrings(content.Options()))
         if (!content.Omitted(id))
-            xml << "      <string id=\"" << Escape(id) << "\">" << Escape(text) << "</string>\n";
+            xml << "      <string id=\"" << Tools::EscapeXmlText(id) << "\">" << Tools::EscapeXmlText(text)
+                << "</string>\n";
     xml << "    </strings>\n    <fonts>\n";
     for (const auto& [id, font] : content.FontXml())
         xml << font;
