@@ -16,6 +16,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Fills the path with the gradient from the first colour to the second, and
+// lets the pattern go.
+void FillGradient(cairo_t* cr, cairo_pattern_t* pattern, const SColor& from, const SColor& to, bool preserve)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, 0, from.r, from.g, from.b, from.a);
+    cairo_pattern_add_color_stop_rgba(pattern, 1, to.r, to.g, to.b, to.a);
+    cairo_set_source(cr, pattern);
+    if (preserve)
+        cairo_fill_preserve(cr);
+    else
+        cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
 const char* const kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -195,28 +209,12 @@ void CCanvas::SetColor(const SColor& c)
 
 void CCanvas::FillVertical(const SColor& top, const SColor& bottom, double y0, double y1, bool preserve)
 {
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgba(pattern, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(pattern, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    cairo_set_source(m_cr, pattern);
-    if (preserve)
-        cairo_fill_preserve(m_cr);
-    else
-        cairo_fill(m_cr);
-    cairo_pattern_destroy(pattern);
+    FillGradient(m_cr, cairo_pattern_create_linear(0, y0, 0, y1), top, bottom, preserve);
 }
 
 void CCanvas::FillRadial(const SColor& inner, const SColor& outer, double cx, double cy, double radius, bool preserve)
 {
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius);
-    cairo_pattern_add_color_stop_rgba(pattern, 0, inner.r, inner.g, inner.b, inner.a);
-    cairo_pattern_add_color_stop_rgba(pattern, 1, outer.r, outer.g, outer.b, outer.a);
-    cairo_set_source(m_cr, pattern);
-    if (preserve)
-        cairo_fill_preserve(m_cr);
-    else
-        cairo_fill(m_cr);
-    cairo_pattern_destroy(pattern);
+    FillGradient(m_cr, cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius), inner, outer, preserve);
 }
 
 void CCanvas::RoundRect(double x, double y, double w, double h, double radius)
