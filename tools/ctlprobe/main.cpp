@@ -464,27 +464,32 @@ int Dialog()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// Rows of a fixed height, so the layout needs no font.
+// A list row or menu item 100 pixels wide and of a fixed height, so the
+// layout needs no font.
+template <class TItem, class TOwner> class CFixedSizeItem : public TItem
+{
+public:
+    CFixedSizeItem(TOwner* owner, int32_t height) : TItem(owner), m_height(height) {}
+    Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
+
+private:
+    int32_t m_height;
+};
+
 class CProbeListItems : public CList::CListItemFactory
 {
 public:
     explicit CProbeListItems(int32_t height) : m_height(height) {}
-    CList::CListItem* CreateItem(CList* list) override { return new CItem(list, m_height); }
+    CList::CListItem* CreateItem(CList* list) override
+    {
+        return new CFixedSizeItem<CList::CListItem, CList>(list, m_height);
+    }
     CList::CListSubItem* CreateSubItem(CList::CListItem* row) override
     {
         return new CList::CListSubItem(row->GetOwner());
     }
 
 private:
-    class CItem : public CList::CListItem
-    {
-    public:
-        CItem(CList* list, int32_t height) : CListItem(list), m_height(height) {}
-        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
-
-    private:
-        int32_t m_height;
-    };
     int32_t m_height;
 };
 
@@ -506,23 +511,16 @@ int List(const int32_t* n)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// Items of a fixed size, so the layout needs no font.
 class CProbeMenuItems : public CMenu::CMenuItemFactory
 {
 public:
     explicit CProbeMenuItems(int32_t height) : m_height(height) {}
-    CMenu::CMenuItem* CreateItem(CMenu* menu) override { return new CItem(menu, m_height); }
+    CMenu::CMenuItem* CreateItem(CMenu* menu) override
+    {
+        return new CFixedSizeItem<CMenu::CMenuItem, CMenu>(menu, m_height);
+    }
 
 private:
-    class CItem : public CMenu::CMenuItem
-    {
-    public:
-        CItem(CMenu* menu, int32_t height) : CMenuItem(menu), m_height(height) {}
-        Engine::Geometry::CPoint GetSize() override { return Engine::Geometry::CPoint(100, m_height); }
-
-    private:
-        int32_t m_height;
-    };
     int32_t m_height;
 };
 
