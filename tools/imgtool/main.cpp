@@ -14,6 +14,7 @@
 // reader's own reason, and a decoder's warning (a file cut short) is shown
 // even when the image still converts.
 #include "engine/resources/BitmapIO.h"
+#include "engine/resources/tests/ImageFixtures.h"
 #include "tools/common/ToolSupport.h"
 
 #include <algorithm>
@@ -76,16 +77,6 @@ CBitmapIO::CImage MakeImage(int32_t width, int32_t height, bool withAlpha)
     return image;
 }
 
-int MaxChannelError(const CBitmapIO::CImage& a, const CBitmapIO::CImage& b)
-{
-    if (a.m_width != b.m_width || a.m_height != b.m_height || a.m_data.size() != b.m_data.size())
-        return 255;
-    int worst = 0;
-    for (size_t i = 0; i < a.m_data.size(); ++i)
-        worst = std::max(worst, std::abs(int(a.m_data[i]) - int(b.m_data[i])));
-    return worst;
-}
-
 int RoundTrip(const char* keepDir)
 {
     const CBitmapIO::CImage withAlpha = MakeImage(37, 23, true);
@@ -112,7 +103,7 @@ int RoundTrip(const char* keepDir)
         CBitmapIO::CImage loaded;
         const bool detected = CBitmapIO::DetectFormat(file) == format.detected;
         const bool read = CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), loaded, false);
-        const int error = read ? MaxChannelError(source, loaded) : 255;
+        const int error = read ? EngineTest::MaxChannelError(source, loaded) : 255;
         std::printf("%s %d\n", format.name, error);
         if (!detected || !read || error > format.maxError) {
             std::fprintf(stderr, "%s: %s\n", format.name,

@@ -1,6 +1,8 @@
 // Small images and hand-built files for the codec tests and the fuzz seeds:
-// one generated picture, and byte builders for the formats the engine reads
-// but does not write (PSD, PVR, masked DDS) or writes only one way (TGA).
+// one generated picture, the largest channel error between two images (also
+// imgtool's round-trip measure), and byte builders for the formats the
+// engine reads but does not write (PSD, PVR, masked DDS) or writes only one
+// way (TGA).
 #pragma once
 
 #include "engine/resources/BitmapIO.h"
