@@ -17,27 +17,14 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v impo
   exit 77
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 # The sanitizers' quarantine keeps freed memory from being reused, so the
 # large buffers Mesa makes for every frame cost fresh pages each time: a
 # cost of the checking build, not of the program measured here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- stdout"; cat "$work/out" 2>/dev/null
-  echo "--- stderr"; tail -20 "$work/err" 2>/dev/null
-  exit 1
-}
 # Waits up to $2 seconds for a line matching the pattern in the output.
-wait_for() {
+wait_for_match() {
   for _ in $(seq $(($2 * 10))); do
     grep -qE -- "$1" "$work/out" && return 0
     kill -0 "$pid" 2>/dev/null || fail "ended before '$1'"
@@ -66,7 +53,7 @@ cpu_percent() {
 cd "$work"
 "$probe" app >"$work/out" 2>"$work/err" &
 pid=$!
-wait_for "^gfxprobe: drawing with 'Direct3D 8'$" 60
+wait_for_match "^gfxprobe: drawing with 'Direct3D 8'$" 60
 t0=$(now_ms); c0=$(cpu_ticks "$pid")
 wid=$(timeout 10 xdotool search --sync --name '^gfxprobe$' | head -1)
 [ -n "$wid" ] || fail "no window titled gfxprobe"
@@ -74,7 +61,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x${HEIGHT}"
 check_picture "drawn"
 
-wait_for "^fps [0-9]+$" 15
+wait_for_match "^fps [0-9]+$" 15
 t1=$(now_ms); c1=$(cpu_ticks "$pid")
 fps=$(grep -E '^fps' "$work/out" | cut -d' ' -f2)
 cpu=$(cpu_percent "$c0" "$t0" "$c1" "$t1")

@@ -12,31 +12,8 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- stdout"; cat "$work/out"
-  echo "--- stderr"; tail -20 "$work/err"
-  exit 1
-}
-# Waits for a line in a file. The limit only ends a hung run.
-wait_for() {
-  local pattern=$1 file=$2
-  for _ in $(seq 600); do
-    grep -qx -- "$pattern" "$file" && return 0
-    sleep 0.1
-  done
-  fail "no line '$pattern'"
-}
-count() { grep -cx -- "$1" "$work/out"; }
 # The sums of the "delta" or "wheel" lines after line $2 of the output.
 sum_after() {
   tail -n +$(($2 + 1)) "$work/out" | awk -v what="$1" '$1 == what { x += $2; y += $3 } END { print x + 0, y + 0 }'
@@ -51,14 +28,7 @@ wait_for_sum() {
   fail "$what lines sum to '$(sum_after "$what" "$from")', not '$want'"
 }
 
-"$probe" window --frame-ms 50 --input polled >"$work/out" 2>"$work/err" &
-pid=$!
-
-wid=$(timeout 60 xdotool search --sync --name '^gfxprobe$' | head -1)
-[ -n "$wid" ] || fail "no window titled gfxprobe"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-wait_for "gfxprobe: ticking" "$work/err"
-eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y: the client area's origin
+start_window --frame-ms 50 --input polled
 xdotool mousemove $((X + 400)) $((Y + 300))
 sleep 1
 
@@ -81,16 +51,7 @@ mark=$(wc -l <"$work/out")
 xdotool click --delay 50 --repeat 3 4
 wait_for_sum wheel "$mark" "360 0"
 
-"$closer" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after the close request"
-wait "$pid"
-status=$?
-pid=
-[ "$status" = 0 ] || fail "exit status $status"
+close_window
 
 log=$(find "$work/data" -name 'gfxprobe.log' | head -1)
 [ -n "$log" ] || fail "no log"

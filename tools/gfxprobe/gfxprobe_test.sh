@@ -9,42 +9,10 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- stdout"; cat "$work/out"
-  echo "--- stderr"; tail -20 "$work/err"
-  exit 1
-}
-# Waits for a line in a file. The limit only ends a hung run: a sanitizer
-# build on a busy machine can take many seconds to start or to answer.
-wait_for() {
-  local pattern=$1 file=$2
-  for _ in $(seq 600); do
-    grep -qx -- "$pattern" "$file" && return 0
-    sleep 0.1
-  done
-  fail "no line '$pattern'"
-}
-count() { grep -cx -- "$1" "$work/out"; }
+source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 
 # Slow frames, so that quick bursts of events land in one tick.
-"$probe" window --frame-ms 150 >"$work/out" 2>"$work/err" &
-pid=$!
-
-wid=$(timeout 60 xdotool search --sync --name '^gfxprobe$' | head -1)
-[ -n "$wid" ] || fail "no window titled gfxprobe"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-wait_for "gfxprobe: ticking" "$work/err"
-eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y: the client area's origin
+start_window --frame-ms 150
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x${HEIGHT}"
 
 xdotool mousemove $((X + 400)) $((Y + 300))
@@ -76,14 +44,5 @@ xdotool getmouselocation >/dev/null # a round trip: the server has made all thre
 kill -CONT "$pid"
 wait_for "wheel 360" "$work/out"
 
-"$closer" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after the close request"
-wait "$pid"
-status=$?
-pid=
-[ "$status" = 0 ] || fail "exit status $status"
+close_window
 echo "gfxprobe: all input edges seen"
