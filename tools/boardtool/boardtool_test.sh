@@ -2,16 +2,7 @@
 # boardtool end to end: matched cells and possible moves of small boards.
 set -euo pipefail
 tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-expect() { # expect WANTED COMMAND...
-  local want=$1; shift
-  local got
-  got=$("$@")
-  [ "$got" = "$want" ] || { echo "FAIL: $* gave '$got', wanted '$want'"; exit 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/tool_test_lib.sh"
 last() { "$@" | tail -n 1; }
 
 printf 'a a a\na b c\na c b\n' > ell.txt

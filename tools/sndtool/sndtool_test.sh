@@ -2,16 +2,7 @@
 # sndtool end to end: made sounds read back, decoded, captured and played.
 set -euo pipefail
 tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-expect() { # expect WANTED COMMAND...
-  local want=$1; shift
-  local got
-  got=$("$@")
-  [ "$got" = "$want" ] || { echo "FAIL: $* gave '$got', wanted '$want'"; exit 1; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/tool_test_lib.sh"
 
 "$tool" make-wav plain.wav 22050 1 16 1000
 "$tool" make-wav ext.wav 22050 1 16 1000 --fmt18
