@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/SpriteQueue.h"
 #include "engine/input/InputState.h"
 #include "engine/resources/BitmapIO.h"
 #include "tools/gfxprobe/SpritesScene.h"
@@ -83,16 +82,9 @@ void OpenLog(const std::string& path)
 
 void BeginSpriteFrame(CGraphics& graphics)
 {
-    graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
-    graphics.SetClearColor(0, 0, 0);
-    graphics.gBeginScene();
-    ResetSpriteVertices();
-    graphics.gClear(Clear_Color);
-    graphics.Disable(Switch_Lighting);
-    graphics.Disable(Switch_DepthTest);
+    BeginBlackScene(graphics);
     graphics.Enable(Switch_AlphaBlend);
     graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
-    graphics.SetCullMode(0);
 #if defined(__SANITIZE_ADDRESS__)
     // llvmpipe keeps a few bytes from the process's first draw (as in the
     // render command); that draw is an invisible quad here.

@@ -43,8 +43,8 @@ bool SavePicture(const SPicture& picture, const std::string& path);
 // Sends the engine log to the file, when one is named.
 void OpenLog(const std::string& path);
 
-// Begins a scene over the whole screen cleared to black, alpha blended, and
-// makes the process's first draw (an invisible quad) on purpose.
+// Begins a black scene (BeginBlackScene) alpha blended, and makes the
+// process's first draw (an invisible quad) on purpose.
 void BeginSpriteFrame(Engine::Graphics::CGraphics& graphics);
 
 // Allows loose files under the current folder, creates an 800 x 600 window

@@ -80,17 +80,22 @@ void StopSprites(CGraphics& graphics)
     DoneSpriteQueue();
 }
 
-int DrawSpritesScene(CGraphics& graphics)
+void BeginBlackScene(CGraphics& graphics)
 {
     graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
     graphics.SetClearColor(0, 0, 0);
     graphics.gBeginScene();
     ResetSpriteVertices();
     graphics.gClear(Clear_Color);
-    graphics.Disable(Switch_AlphaBlend);
     graphics.Disable(Switch_Lighting);
     graphics.Disable(Switch_DepthTest);
     graphics.SetCullMode(0);
+}
+
+int DrawSpritesScene(CGraphics& graphics)
+{
+    BeginBlackScene(graphics);
+    graphics.Disable(Switch_AlphaBlend);
 
     ref_ptr<CTexture> texture = graphics.GetTextureManager()->Create(MakeQuadrants(), "gfxprobe/quadrants");
     CAnimSprite bare;

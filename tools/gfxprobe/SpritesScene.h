@@ -14,6 +14,9 @@ namespace GfxProbe {
 // buffer cannot be made.
 bool StartSprites(Engine::Graphics::CGraphics& graphics);
 void StopSprites(Engine::Graphics::CGraphics& graphics);
+// Begins a scene over the whole screen cleared to black, the sprite vertices
+// reset, without lighting, depth test or culling.
+void BeginBlackScene(Engine::Graphics::CGraphics& graphics);
 // Draws one frame (not presented); returns the segments the line loop made.
 int DrawSpritesScene(Engine::Graphics::CGraphics& graphics);
 bool CheckSpritesScene(const SPicture& picture, int segments);
