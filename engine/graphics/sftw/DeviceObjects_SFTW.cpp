@@ -29,14 +29,7 @@ bool CIndexBuffer_SFTW::Lock()
     return true;
 }
 
-CHardwareTexture_SFTW::CHardwareTexture_SFTW(CGraphics* graphics) : CHardwareTexture(graphics), m_bitmap(new CBitmap)
-{
-    m_params.mipMaps = 0;
-    m_params.discardPixelsAfterUpload = 1;
-    m_params.minAlphaBits = -1;
-    m_params.colorDither = 1;
-    m_params.alphaDither = 0;
-}
+CHardwareTexture_SFTW::CHardwareTexture_SFTW(CGraphics* graphics) : CHardwareTexture(graphics), m_bitmap(new CBitmap) {}
 
 bool CHardwareTexture_SFTW::SetParameters(const SHardwareTextureParams& params)
 {
