@@ -1,7 +1,6 @@
 #include "engine/graphics/Graphics_Null.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Stopwatch.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/MemoryBuffers.h"
@@ -69,8 +68,7 @@ void CGraphics_Null::Destroy()
 bool CGraphics_Null::ChangeVideoMode(const CVideoMode& mode)
 {
     // The reset protocol every back end follows, without a device to reset.
-    CStopwatch& timer = CStopwatch::GetInstance();
-    const uint64_t start = timer.GetElapsedMicroseconds();
+    const uint64_t start = StopwatchNow();
     ReleaseDeviceObjects();
     m_videoMode = mode;
     AdjustVideoMode(m_videoMode);
@@ -83,8 +81,7 @@ bool CGraphics_Null::ChangeVideoMode(const CVideoMode& mode)
     ResetAppliedStates();
     AfterDeviceRestore();
     RestoreDeviceObjects(0);
-    if (timer.IsRunning())
-        timer.ShiftStart(timer.GetElapsedMicroseconds() - start);
+    ShiftStopwatch(start);
     return true;
 }
 
