@@ -205,6 +205,22 @@ void CGraphics::ReleaseOwnTextureManager()
     }
 }
 
+void CGraphics::CallOnGraphicsCreate()
+{
+    if (IGraphicsHost* app = GetApplication()) {
+        CLogSection section("CApplication::OnGraphicsCreate()");
+        app->OnGraphicsCreate();
+    }
+}
+
+void CGraphics::CallOnGraphicsDestroy()
+{
+    if (IGraphicsHost* app = GetApplication()) {
+        CLogSection section("CApplication::OnGraphicsDestroy()");
+        app->OnGraphicsDestroy();
+    }
+}
+
 void CGraphics::ReleaseDeviceObjects()
 {
     ForEachDeviceObject(m_deviceObjects, [](CDeviceObject& object) { object.ReleaseResources(); });

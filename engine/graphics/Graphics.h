@@ -302,6 +302,10 @@ protected:
     // none; ReleaseOwnTextureManager lets go of it only when it was made here.
     void CreateOwnTextureManager();
     void ReleaseOwnTextureManager();
+    // The application's calls on a device made and on one about to go,
+    // each in its log section (nothing without an application).
+    void CallOnGraphicsCreate();
+    void CallOnGraphicsDestroy();
     // Create's first steps for a back end with a window of its own: the
     // display modes are read and the mode is fitted to them, full screen or
     // windowed as asked; false (logged) where there is no desktop.

@@ -6,7 +6,6 @@
 #include "engine/core/ResultNames.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DirtyRects.h"
-#include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
@@ -247,10 +246,7 @@ bool CGraphics_D3D8::Create(const char* caption, const CVideoMode& mode)
         m_created = CreateDevice();
     }
     if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection section("CApplication::OnGraphicsCreate()");
-            app->OnGraphicsCreate();
-        }
+        CallOnGraphicsCreate();
         UpdateCursor(true);
     }
     return GetWindow() != nullptr && m_created;
@@ -589,12 +585,8 @@ void CGraphics_D3D8::Destroy()
         return;
     {
         CLogSection section("CGraphics_D3D8::Destroy()");
-        if (m_created) {
-            if (IGraphicsHost* app = GetApplication()) {
-                CLogSection appSection("CApplication::OnGraphicsDestroy()");
-                app->OnGraphicsDestroy();
-            }
-        }
+        if (m_created)
+            CallOnGraphicsDestroy();
         ReleaseDeviceObjects();
         ReleaseQuadIndexBuffer();
         DoneDirtyRects();

@@ -273,11 +273,7 @@ bool CGraphics_OGL::FinishCreate()
     BlackenLetterbox();
     m_defaultTarget->SetName(-1);
     UpdateCursor(true);
-    IGraphicsHost* app = GetApplication();
-    if (app) {
-        CLogSection section("CApplication::OnGraphicsCreate()");
-        app->OnGraphicsCreate();
-    }
+    CallOnGraphicsCreate();
     return GetWindow() != nullptr && m_created;
 }
 
@@ -297,10 +293,7 @@ void CGraphics_OGL::TearDown()
         return;
     CLogSection section("Engine::Graphics::CGraphics_OGL::WM_DESTROY()");
     if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection appSection("CApplication::OnGraphicsDestroy()");
-            app->OnGraphicsDestroy();
-        }
+        CallOnGraphicsDestroy();
         ReleaseDeviceObjects();
     }
     DeleteKeptFrame();

@@ -152,10 +152,7 @@ bool CGraphics_SFTW::Create(const char* caption, const CVideoMode& mode)
     if (m_created) {
         m_flippedBuffers = false; // one frame buffer: two frames of history
         UpdateCursor(true);
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection section("CApplication::OnGraphicsCreate()");
-            app->OnGraphicsCreate();
-        }
+        CallOnGraphicsCreate();
     }
     return GetWindow() != nullptr && m_created;
 }
@@ -217,12 +214,8 @@ void CGraphics_SFTW::Destroy()
     if (!GetWindow())
         return;
     CLogSection section("CGraphics_SFTW::Destroy()");
-    if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection appSection("CApplication::OnGraphicsDestroy()");
-            app->OnGraphicsDestroy();
-        }
-    }
+    if (m_created)
+        CallOnGraphicsDestroy();
     DoneDirtyRects();
     DoneFrameBuffer();
     m_presentationMode = -1;
