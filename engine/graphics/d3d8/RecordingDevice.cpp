@@ -39,6 +39,17 @@ std::string Rect(const RECT* rect)
         " " + std::to_string(rect->bottom) + ")";
 }
 
+D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, uint32_t usage, D3DPOOL pool, uint32_t width, uint32_t height)
+{
+    D3DSURFACE_DESC desc;
+    desc.Format = format;
+    desc.Usage = usage;
+    desc.Pool = pool;
+    desc.Width = width;
+    desc.Height = height;
+    return desc;
+}
+
 // The end of a call that hands out an object: the scripted answer was taken
 // first (a refused call uses it up too), invalid arguments are refused before
 // a scripted failure, and *out gets the object only on success.
@@ -145,12 +156,8 @@ public:
         : CNamed("texture", script, pool == D3DPOOL_DEFAULT), m_pool(pool)
     {
         for (uint32_t i = 0; i < levels; ++i) {
-            D3DSURFACE_DESC desc;
-            desc.Format = format;
-            desc.Usage = usage;
-            desc.Pool = pool;
-            desc.Width = std::max(width >> i, 1u);
-            desc.Height = std::max(height >> i, 1u);
+            const D3DSURFACE_DESC desc =
+                SurfaceDesc(format, usage, pool, std::max(width >> i, 1u), std::max(height >> i, 1u));
             m_levels.push_back(new CRecordingSurface(script, desc, false));
             m_levels.back()->SetName((GetName() + "." + std::to_string(i)).c_str());
         }
@@ -516,12 +523,8 @@ HRESULT CRecordingDevice8::CreateDepthStencilSurface(uint32_t width, uint32_t he
     Log("CreateDepthStencilSurface(" + Number(width) + ", " + Number(height) + ", " + Number(format) + ", " +
         Number(multiSample) + ")");
     return HandOut(Answer("CreateDepthStencilSurface"), surface, width != 0 && height != 0, [&] {
-        D3DSURFACE_DESC desc;
-        desc.Format = format;
-        desc.Usage = D3DUSAGE_DEPTHSTENCIL;
-        desc.Width = width;
-        desc.Height = height;
-        return new CRecordingSurface(m_script, desc, true);
+        return new CRecordingSurface(m_script,
+                                     SurfaceDesc(format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height), true);
     });
 }
 
@@ -530,12 +533,7 @@ HRESULT CRecordingDevice8::CreateImageSurface(uint32_t width, uint32_t height, D
 {
     Log("CreateImageSurface(" + Number(width) + ", " + Number(height) + ", " + Number(format) + ")");
     return HandOut(Answer("CreateImageSurface"), surface, width != 0 && height != 0, [&] {
-        D3DSURFACE_DESC desc;
-        desc.Format = format;
-        desc.Pool = D3DPOOL_SYSTEMMEM;
-        desc.Width = width;
-        desc.Height = height;
-        return new CRecordingSurface(m_script, desc, false);
+        return new CRecordingSurface(m_script, SurfaceDesc(format, 0, D3DPOOL_SYSTEMMEM, width, height), false);
     });
 }
 
