@@ -5,8 +5,13 @@
 namespace Engine::Graphics {
 
 CMemoryVertexBuffer::CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
-    : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
-      m_bytes(size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
+    : CMemoryVertexBuffer(graphics, count, vertexSize, format, dynamic,
+                          size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
+{}
+
+CMemoryVertexBuffer::CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic,
+                                         size_t bytes)
+    : CVertexBuffer(graphics, count, vertexSize, format, dynamic), m_bytes(bytes)
 {}
 
 bool CMemoryVertexBuffer::Lock(int offset, int size, bool /*discard*/)

@@ -14,6 +14,7 @@ namespace Engine::Graphics {
 class CMemoryVertexBuffer : public CVertexBuffer
 {
 public:
+    // count x vertexSize bytes, none for a negative count or size.
     CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic);
     bool Lock(int offset, int size, bool discard) override;
     void Unlock() override { m_locked = nullptr; }
@@ -22,6 +23,10 @@ public:
     void Restore() override {}
     const uint8_t* GetBytes() const { return m_bytes.data(); }
     size_t GetByteCount() const { return m_bytes.size(); }
+
+protected:
+    // For a back end that checks the size its own way.
+    CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic, size_t bytes);
 
 private:
     std::vector<uint8_t> m_bytes;
