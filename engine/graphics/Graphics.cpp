@@ -10,6 +10,7 @@
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/input/InputState.h"
 
@@ -186,6 +187,39 @@ template <class Operation> void ForEachDeviceObject(std::vector<CDeviceObject*>&
     }
 }
 } // namespace
+
+void CGraphics::CreateOwnTextureManager()
+{
+    if (m_textureManager)
+        return;
+    m_textureManager = new CTextureManager(this);
+    m_textureManager->AddRef();
+    m_ownsTextureManager = true;
+}
+
+void CGraphics::ReleaseOwnTextureManager()
+{
+    if (m_ownsTextureManager && m_textureManager) {
+        m_textureManager->Release();
+        m_textureManager = nullptr;
+    }
+}
+
+void CGraphics::CallOnGraphicsCreate()
+{
+    if (IGraphicsHost* app = GetApplication()) {
+        CLogSection section("CApplication::OnGraphicsCreate()");
+        app->OnGraphicsCreate();
+    }
+}
+
+void CGraphics::CallOnGraphicsDestroy()
+{
+    if (IGraphicsHost* app = GetApplication()) {
+        CLogSection section("CApplication::OnGraphicsDestroy()");
+        app->OnGraphicsDestroy();
+    }
+}
 
 void CGraphics::ReleaseDeviceObjects()
 {

@@ -298,6 +298,29 @@ protected:
     // system's window by default); false when it cannot be made.
     bool CreateMainWindow(const char* caption, uint32_t flags);
     void DestroyMainWindow();
+    // The texture registry of a back end that needs one and was handed
+    // none; ReleaseOwnTextureManager lets go of it only when it was made here.
+    void CreateOwnTextureManager();
+    void ReleaseOwnTextureManager();
+    // The application's calls on a device made and on one about to go,
+    // each in its log section (nothing without an application).
+    void CallOnGraphicsCreate();
+    void CallOnGraphicsDestroy();
+    // Create's first steps for a back end with a window of its own: the
+    // display modes are read and the mode is fitted to them, full screen or
+    // windowed as asked; false (logged) where there is no desktop.
+    bool TakeCreationMode(const CVideoMode& mode);
+    // A mode change on a device that lives through it. Begin fits the mode,
+    // releases the device objects, takes the mode and styles the window; it
+    // returns the stopwatch reading for Finish, which starts the frame
+    // afresh, restores the device objects (the sprite bitmaps between the
+    // two groups) and takes the change's time off the game time.
+    uint64_t BeginModeChange(const CVideoMode& requested);
+    void FinishModeChange(uint64_t since);
+    // Resets do not count as game time: the reading before one, and the
+    // stopwatch shifted by the time since then (nothing while it is stopped).
+    static uint64_t StopwatchNow();
+    static void ShiftStopwatch(uint64_t since);
 
     CLineRenderer* m_lineRenderer = nullptr; // owned; made with the renderer, started by the graphics start-up
     bool m_inScene = false;
@@ -345,6 +368,7 @@ private:
     std::unique_ptr<Platform::IWindow> m_window;
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;
+    bool m_ownsTextureManager = false;
     ref_ptr<CReferenced> m_sprFileManagerReference;
     ref_ptr<CReferenced> m_mapFileManagerReference;
     ref_ptr<CReferenced> m_placeFileManagerReference;

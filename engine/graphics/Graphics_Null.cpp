@@ -1,64 +1,16 @@
 #include "engine/graphics/Graphics_Null.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Stopwatch.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTexture.h"
-#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/MemoryBuffers.h"
 #include "engine/graphics/RenderTarget.h"
-#include "engine/graphics/VertexBuffer.h"
 
 #include <vector>
 
 namespace Engine::Graphics {
 
 namespace {
-
-// Memory is not lost with a device: release and restore keep the bytes.
-class CMemoryVertexBuffer : public CVertexBuffer
-{
-public:
-    CMemoryVertexBuffer(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
-        : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
-          m_bytes(size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
-    {}
-    bool Lock(int offset, int size, bool /*discard*/) override
-    {
-        if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > m_bytes.size())
-            return false;
-        m_locked = m_bytes.data() + offset;
-        return true;
-    }
-    void Unlock() override { m_locked = nullptr; }
-    void* GetData() override { return m_locked; }
-    void ReleaseResources() override {}
-    void Restore() override {}
-
-private:
-    std::vector<uint8_t> m_bytes;
-    uint8_t* m_locked = nullptr;
-};
-
-class CMemoryIndexBuffer : public CIndexBuffer
-{
-public:
-    CMemoryIndexBuffer(CGraphics* graphics, int format, int count)
-        : CIndexBuffer(graphics, format, count), m_bytes(size_t(count > 0 ? count : 0) * (format == Index_32 ? 4u : 2u))
-    {}
-    bool Lock() override
-    {
-        m_locked = true;
-        return true;
-    }
-    void Unlock() override { m_locked = false; }
-    void* GetData() override { return m_locked ? m_bytes.data() : nullptr; }
-    void ReleaseResources() override {}
-    void Restore() override {}
-
-private:
-    std::vector<uint8_t> m_bytes;
-    bool m_locked = false;
-};
 
 class CNullRenderTarget : public CRenderTarget
 {
@@ -116,8 +68,7 @@ void CGraphics_Null::Destroy()
 bool CGraphics_Null::ChangeVideoMode(const CVideoMode& mode)
 {
     // The reset protocol every back end follows, without a device to reset.
-    CStopwatch& timer = CStopwatch::GetInstance();
-    const uint64_t start = timer.GetElapsedMicroseconds();
+    const uint64_t start = StopwatchNow();
     ReleaseDeviceObjects();
     m_videoMode = mode;
     AdjustVideoMode(m_videoMode);
@@ -130,8 +81,7 @@ bool CGraphics_Null::ChangeVideoMode(const CVideoMode& mode)
     ResetAppliedStates();
     AfterDeviceRestore();
     RestoreDeviceObjects(0);
-    if (timer.IsRunning())
-        timer.ShiftStart(timer.GetElapsedMicroseconds() - start);
+    ShiftStopwatch(start);
     return true;
 }
 

@@ -1,10 +1,12 @@
 // Display modes: the list the system offers, fitting a requested mode to it
-// and to the desktop (with letterboxing), and mapping points between the
-// window's client area and the logical screen.
+// and to the desktop (with letterboxing), the steps back ends share to take
+// a mode, and mapping points between the window's client area and the
+// logical screen.
 #include "engine/graphics/Graphics.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/Stopwatch.h"
 #include "engine/graphics/GraphicsHost.h"
 
 #include <algorithm>
@@ -225,6 +227,54 @@ void CGraphics::AdjustVideoMode(CVideoMode& mode)
         mode.alphaBits = m_desktopMode.bitsPerPixel == 32 ? 8 : 0;
     }
     LogMode("After", mode);
+}
+
+bool CGraphics::TakeCreationMode(const CVideoMode& mode)
+{
+    EnumVideoModes();
+    if (!HasDesktop())
+        return false;
+    m_videoMode = mode;
+    m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
+    AdjustVideoMode(m_videoMode);
+    return true;
+}
+
+uint64_t CGraphics::BeginModeChange(const CVideoMode& requested)
+{
+    CVideoMode mode = requested;
+    AdjustVideoMode(mode);
+    const uint64_t start = StopwatchNow();
+    ReleaseDeviceObjects();
+    m_videoMode = mode;
+    ApplyWindowStyle(m_videoMode);
+    return start;
+}
+
+void CGraphics::FinishModeChange(uint64_t since)
+{
+    ResetDirtyRects();
+    m_frameReady = false;
+    RestoreDeviceObjects(1);
+    AfterDeviceRestore();
+    RestoreDeviceObjects(0);
+    ShiftStopwatch(since);
+}
+
+uint64_t CGraphics::StopwatchNow()
+{
+    CStopwatch& timer = CStopwatch::GetInstance();
+    return timer.IsRunning() ? timer.GetElapsedMicroseconds() : 0;
+}
+
+void CGraphics::ShiftStopwatch(uint64_t since)
+{
+    CStopwatch& timer = CStopwatch::GetInstance();
+    if (timer.IsRunning()) {
+        const uint64_t now = timer.GetElapsedMicroseconds();
+        if (now > since)
+            timer.ShiftStart(now - since);
+    }
 }
 
 int CGraphics::GetRefreshRate() const

@@ -4,8 +4,15 @@
 
 #include "engine/graphics/BaseHardwareTexture.h"
 #include "engine/graphics/HardwareTextureParams.h"
+#include "engine/graphics/PixelFormat.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace Engine::Graphics {
+
+class CBitmap;
+class CBitmapResampler;
 
 class CHardwareTexture : public CBaseHardwareTexture
 {
@@ -21,7 +28,22 @@ public:
 
     const SHardwareTextureParams& GetParameters() const { return m_params; }
 
+    // The next power of two (0 stays 0): the device textures' sides.
+    static int NextPowerOfTwo(int size);
+
 protected:
+    struct SUploadPixels
+    {
+        const uint8_t* pixels;
+        size_t size;
+        CPixelFormat format;
+    };
+
+    // The pixels a width x height texture takes from the bitmap: its own
+    // when the sizes match, else a box-filtered copy that lives in
+    // `resampled` (the resize is logged).
+    static SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
+
     SHardwareTextureParams m_params;
 };
 

@@ -146,28 +146,11 @@ void CIndexBuffer_D3D8::Unlock()
 
 // --- textures ---------------------------------------------------------------------------------
 
-CHardwareTexture_D3D8::CHardwareTexture_D3D8(CGraphics_D3D8* graphics) : CHardwareTexture(graphics)
-{
-    m_params.mipMaps = 0;
-    m_params.discardPixelsAfterUpload = 1;
-    m_params.minAlphaBits = -1;
-    m_params.colorDither = 1;
-    m_params.alphaDither = 0;
-}
+CHardwareTexture_D3D8::CHardwareTexture_D3D8(CGraphics_D3D8* graphics) : CHardwareTexture(graphics) {}
 
 CHardwareTexture_D3D8::~CHardwareTexture_D3D8()
 {
     CHardwareTexture_D3D8::ReleaseResources();
-}
-
-int CHardwareTexture_D3D8::NextPowerOfTwo(int size)
-{
-    if (size <= 0)
-        return 0;
-    int power = 1;
-    while (power < size && power < (1 << 30))
-        power <<= 1;
-    return power;
 }
 
 bool CHardwareTexture_D3D8::SetParameters(const SHardwareTextureParams& params)
@@ -213,25 +196,11 @@ void CHardwareTexture_D3D8::CreateFromBitmap(int width, int height)
         throw CException(
             FormatString("Graphics::CHardwareTexture_D3D8::CreateInternal(...) : Bitmap is not loaded (%d, %d)",
                          bitmap.GetWidth(), bitmap.GetHeight()));
-    const uint8_t* pixels = bitmap.GetData().data();
-    size_t size = bitmap.GetData().size();
-    CPixelFormat format = bitmap.GetFormat();
     CBitmapResampler resampled;
-    if (bitmap.GetWidth() != width || bitmap.GetHeight() != height) {
-        CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", bitmap.GetWidth(),
-                                      bitmap.GetHeight(), width, height);
-        CBitmapResampler source;
-        source.Allocate(uint32_t(bitmap.GetWidth()), uint32_t(bitmap.GetHeight()));
-        std::memcpy(source.GetPixels(), pixels, std::min(size, source.GetPixelBytes()));
-        source.SetFormat(format);
-        CBitmapResampler::Resample(source, uint32_t(width), uint32_t(height), resampled);
-        pixels = resampled.GetPixels();
-        size = resampled.GetPixelBytes();
-        format = resampled.GetFormat();
-    }
+    const SUploadPixels source = FitBitmap(bitmap, width, height, resampled);
 
     CGraphics_D3D8* graphics = Renderer(this);
-    const int index = graphics->ChooseTextureFormat(format, m_params.minAlphaBits);
+    const int index = graphics->ChooseTextureFormat(source.format, m_params.minAlphaBits);
     const auto& target = static_cast<const CTextureFormat_D3D8&>(*graphics->GetTextureFormats()[size_t(index)]);
     // Without mip-maps one level: a chain whose lower levels are never
     // filled would show garbage under a mip filter.
@@ -265,8 +234,8 @@ void CHardwareTexture_D3D8::CreateFromBitmap(int width, int height)
     const CPixelFormat& targetFormat = target.GetPixelFormat();
     const uint64_t bytes = GetPixelBufferSize(targetFormat, width, height, locked.Pitch);
     try {
-        ConvertPixels(width, height, format, pixels, size, 0, targetFormat, locked.pBits, size_t(bytes), locked.Pitch,
-                      m_params.colorDither, m_params.alphaDither);
+        ConvertPixels(width, height, source.format, source.pixels, source.size, 0, targetFormat, locked.pBits,
+                      size_t(bytes), locked.Pitch, m_params.colorDither, m_params.alphaDither);
     } catch (...) {
         m_texture->UnlockRect(0);
         SafeRelease(m_texture);

@@ -88,9 +88,6 @@ public:
     int GetTextureWidth() const { return m_width; }
     int GetTextureHeight() const { return m_height; }
 
-    // The next power of two (0 stays 0).
-    static int NextPowerOfTwo(int size);
-
 private:
     void CreateFromBitmap(int width, int height);
 

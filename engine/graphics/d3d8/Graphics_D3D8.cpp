@@ -4,13 +4,9 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResultNames.h"
-#include "engine/core/Stopwatch.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/DirtyRects.h"
-#include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/Texture.h"
-#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
 #include "engine/graphics/d3d8/Direct3DDriver.h"
@@ -38,22 +34,6 @@ const char* ResultName(HRESULT result)
 CLog& Log()
 {
     return CLog::GetInstance();
-}
-
-uint64_t StopwatchNow()
-{
-    CStopwatch& timer = CStopwatch::GetInstance();
-    return timer.IsRunning() ? timer.GetElapsedMicroseconds() : 0;
-}
-
-void ShiftStopwatch(uint64_t since)
-{
-    CStopwatch& timer = CStopwatch::GetInstance();
-    if (timer.IsRunning()) {
-        const uint64_t now = timer.GetElapsedMicroseconds();
-        if (now > since)
-            timer.ShiftStart(now - since);
-    }
 }
 
 // The device cursor's images for the system shapes, 16 x 16, of our own
@@ -181,11 +161,7 @@ uint32_t CGraphics_D3D8::GetFVF(uint32_t format)
 
 CGraphics_D3D8::CGraphics_D3D8(Input::CInputState* windowRecord) : CGraphics(windowRecord)
 {
-    if (!m_textureManager) {
-        m_textureManager = new CTextureManager(this);
-        m_textureManager->AddRef();
-        m_ownsTextureManager = true;
-    }
+    CreateOwnTextureManager();
     m_defaultTarget = new CRenderTarget_D3D8(this, 0, 0, true);
     m_currentTarget = m_defaultTarget;
     SetClearColor(0, 0, 0);
@@ -196,10 +172,7 @@ CGraphics_D3D8::~CGraphics_D3D8()
     m_currentTarget = nullptr;
     m_defaultTarget = nullptr;
     DropResourceManagers();
-    if (m_ownsTextureManager && m_textureManager) {
-        m_textureManager->Release();
-        m_textureManager = nullptr;
-    }
+    ReleaseOwnTextureManager();
     ReleaseDevice();
 }
 
@@ -273,10 +246,7 @@ bool CGraphics_D3D8::Create(const char* caption, const CVideoMode& mode)
         m_created = CreateDevice();
     }
     if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection section("CApplication::OnGraphicsCreate()");
-            app->OnGraphicsCreate();
-        }
+        CallOnGraphicsCreate();
         UpdateCursor(true);
     }
     return GetWindow() != nullptr && m_created;
@@ -615,12 +585,8 @@ void CGraphics_D3D8::Destroy()
         return;
     {
         CLogSection section("CGraphics_D3D8::Destroy()");
-        if (m_created) {
-            if (IGraphicsHost* app = GetApplication()) {
-                CLogSection appSection("CApplication::OnGraphicsDestroy()");
-                app->OnGraphicsDestroy();
-            }
-        }
+        if (m_created)
+            CallOnGraphicsDestroy();
         ReleaseDeviceObjects();
         ReleaseQuadIndexBuffer();
         DoneDirtyRects();
@@ -838,17 +804,7 @@ bool CGraphics_D3D8::gBeginScene()
                 throw CException(
                     FormatString("CGraphics_D3D8::gBeginScene() : Reset(...) : FAILED : %s", ResultName(result)));
             UpdateCursor(true);
-            m_flippedBuffers = !IsWindowed();
-            ResetDirtyRects();
-            m_frameReady = false;
-            BlackenLetterbox();
-            RestoreDeviceObjects(1);
-            ResizeQuadIndexBuffer(kQuadCapacity);
-            ResetAppliedStates(true);
-            SetDefaultStates();
-            AfterDeviceRestore();
-            RestoreDeviceObjects(0);
-            ShiftStopwatch(t1);
+            RestoreAfterReset(t1);
         } else if (m_device->BeginScene() == D3D_OK) {
             if (g_lost) {
                 ShiftStopwatch(g_lossTime);
@@ -919,11 +875,13 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
     ApplyWindowStyle(m_videoMode);
     if (wasWindowed != IsWindowed())
         UpdateCursor(true);
+    RestoreAfterReset(t1);
+    return ok;
+}
+
+void CGraphics_D3D8::RestoreAfterReset(uint64_t since)
+{
     m_flippedBuffers = !IsWindowed();
-    for (CBufferedSpritesContainer* sprites :
-         {m_currentSprites.get_raw(), m_shownSprites.get_raw(), m_spareSprites.get_raw()})
-        if (sprites)
-            sprites->Empty();
     ResetDirtyRects();
     m_frameReady = false;
     BlackenLetterbox();
@@ -934,8 +892,7 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
     SetDefaultStates();
     AfterDeviceRestore();
     RestoreDeviceObjects(0);
-    ShiftStopwatch(t1);
-    return ok;
+    ShiftStopwatch(since);
 }
 
 // --- the cursor -------------------------------------------------------------------------------

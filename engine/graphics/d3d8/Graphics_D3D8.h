@@ -100,6 +100,10 @@ private:
     void BuildPresentParameters();
     void ResizeQuadIndexBuffer(int quads);
     void ReleaseQuadIndexBuffer();
+    // After the device's reset: the frame starts afresh, the device objects
+    // and the default states come back, and the reset's time is taken off
+    // the game time.
+    void RestoreAfterReset(uint64_t since);
     void SetDefaultStates();
     void SetupTextureFormats();
     void ReleaseDevice();
@@ -118,7 +122,6 @@ private:
     int m_quadCapacity = 0;
     ref_ptr<CRenderTarget_D3D8> m_defaultTarget;
     ref_ptr<CRenderTarget_D3D8> m_currentTarget;
-    bool m_ownsTextureManager = false;
     bool m_libraryLoaded = false;
 };
 

@@ -50,8 +50,14 @@ uint32_t StencilOp(int op)
     return op >= 1 && op <= 8 ? table[op - 1] : uint32_t(op);
 }
 
-uint32_t SourceBlend(int factor)
+// 0 for a factor the device does not take on that side.
+uint32_t BlendFactor(int factor, bool source)
 {
+    const bool sourceOnly =
+        factor == Blend_DestColor || factor == Blend_InvDestColor || factor == Blend_SrcAlphaSaturate;
+    const bool destinationOnly = factor == Blend_SrcColor || factor == Blend_InvSrcColor;
+    if (source ? destinationOnly : sourceOnly)
+        return 0;
     switch (factor) {
     case Blend_Zero:
         return D3DBLEND_ZERO;
@@ -71,26 +77,6 @@ uint32_t SourceBlend(int factor)
         return D3DBLEND_INVDESTALPHA;
     case Blend_SrcAlphaSaturate:
         return D3DBLEND_SRCALPHASAT;
-    default:
-        return 0;
-    }
-}
-
-uint32_t DestinationBlend(int factor)
-{
-    switch (factor) {
-    case Blend_Zero:
-        return D3DBLEND_ZERO;
-    case Blend_One:
-        return D3DBLEND_ONE;
-    case Blend_SrcAlpha:
-        return D3DBLEND_SRCALPHA;
-    case Blend_InvSrcAlpha:
-        return D3DBLEND_INVSRCALPHA;
-    case Blend_DestAlpha:
-        return D3DBLEND_DESTALPHA;
-    case Blend_InvDestAlpha:
-        return D3DBLEND_INVDESTALPHA;
     case Blend_SrcColor:
         return D3DBLEND_SRCCOLOR;
     case Blend_InvSrcColor:
@@ -392,9 +378,9 @@ void CGraphics_D3D8::gSwitch(int index, bool on)
 void CGraphics_D3D8::SetDeviceBlendFunc(int source, int destination, int skipMask)
 {
     if (!(skipMask & 1))
-        SetRenderState(D3DRS_SRCBLEND, SourceBlend(source));
+        SetRenderState(D3DRS_SRCBLEND, BlendFactor(source, true));
     if (!(skipMask & 2))
-        SetRenderState(D3DRS_DESTBLEND, DestinationBlend(destination));
+        SetRenderState(D3DRS_DESTBLEND, BlendFactor(destination, false));
 }
 
 void CGraphics_D3D8::SetDepthFunc(int compare)

@@ -39,6 +39,30 @@ std::string Rect(const RECT* rect)
         " " + std::to_string(rect->bottom) + ")";
 }
 
+D3DSURFACE_DESC SurfaceDesc(D3DFORMAT format, uint32_t usage, D3DPOOL pool, uint32_t width, uint32_t height)
+{
+    D3DSURFACE_DESC desc;
+    desc.Format = format;
+    desc.Usage = usage;
+    desc.Pool = pool;
+    desc.Width = width;
+    desc.Height = height;
+    return desc;
+}
+
+// The end of a call that hands out an object: the scripted answer was taken
+// first (a refused call uses it up too), invalid arguments are refused before
+// a scripted failure, and *out gets the object only on success.
+template <class T, class Make> HRESULT HandOut(HRESULT answer, T** out, bool valid, Make make)
+{
+    if (!out || !valid)
+        return D3DERR_INVALIDCALL;
+    if (Failed(answer))
+        return answer;
+    *out = make();
+    return D3D_OK;
+}
+
 } // namespace
 
 // What every recorded object has: its name in the log and, for the pool
@@ -132,12 +156,8 @@ public:
         : CNamed("texture", script, pool == D3DPOOL_DEFAULT), m_pool(pool)
     {
         for (uint32_t i = 0; i < levels; ++i) {
-            D3DSURFACE_DESC desc;
-            desc.Format = format;
-            desc.Usage = usage;
-            desc.Pool = pool;
-            desc.Width = std::max(width >> i, 1u);
-            desc.Height = std::max(height >> i, 1u);
+            const D3DSURFACE_DESC desc =
+                SurfaceDesc(format, usage, pool, std::max(width >> i, 1u), std::max(height >> i, 1u));
             m_levels.push_back(new CRecordingSurface(script, desc, false));
             m_levels.back()->SetName((GetName() + "." + std::to_string(i)).c_str());
         }
@@ -465,14 +485,10 @@ HRESULT CRecordingDevice8::Present(const RECT* source, const RECT* destination, 
 HRESULT CRecordingDevice8::GetBackBuffer(uint32_t index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface)
 {
     Log("GetBackBuffer(" + Number(index) + ", " + Number(type) + ")");
-    const HRESULT result = Answer("GetBackBuffer");
-    if (!surface || index != 0)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    m_backBuffer->AddRef();
-    *surface = m_backBuffer;
-    return D3D_OK;
+    return HandOut(Answer("GetBackBuffer"), surface, index == 0, [this] {
+        m_backBuffer->AddRef();
+        return m_backBuffer;
+    });
 }
 
 HRESULT CRecordingDevice8::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -480,39 +496,25 @@ HRESULT CRecordingDevice8::CreateTexture(uint32_t width, uint32_t height, uint32
 {
     Log("CreateTexture(" + Number(width) + ", " + Number(height) + ", " + Number(levels) + ", " + Hex(usage) + ", " +
         Hex(format) + ", " + Number(pool) + ")");
-    const HRESULT result = Answer("CreateTexture");
-    if (!texture || width == 0 || height == 0 || levels == 0)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    *texture = new CRecordingTexture(m_script, width, height, levels, usage, format, pool);
-    return D3D_OK;
+    return HandOut(Answer("CreateTexture"), texture, width != 0 && height != 0 && levels != 0,
+                   [&] { return new CRecordingTexture(m_script, width, height, levels, usage, format, pool); });
 }
 
 HRESULT CRecordingDevice8::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                               IDirect3DVertexBuffer8** buffer)
 {
     Log("CreateVertexBuffer(" + Number(length) + ", " + Hex(usage) + ", " + Hex(fvf) + ", " + Number(pool) + ")");
-    const HRESULT result = Answer("CreateVertexBuffer");
-    if (!buffer || length == 0)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    *buffer = new CRecordingVertexBuffer(m_script, length, fvf, pool);
-    return D3D_OK;
+    return HandOut(Answer("CreateVertexBuffer"), buffer, length != 0,
+                   [&] { return new CRecordingVertexBuffer(m_script, length, fvf, pool); });
 }
 
 HRESULT CRecordingDevice8::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                              IDirect3DIndexBuffer8** buffer)
 {
     Log("CreateIndexBuffer(" + Number(length) + ", " + Hex(usage) + ", " + Number(format) + ", " + Number(pool) + ")");
-    const HRESULT result = Answer("CreateIndexBuffer");
-    if (!buffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    *buffer = new CRecordingIndexBuffer(m_script, length, format, pool);
-    return D3D_OK;
+    return HandOut(Answer("CreateIndexBuffer"), buffer,
+                   length != 0 && (format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32),
+                   [&] { return new CRecordingIndexBuffer(m_script, length, format, pool); });
 }
 
 HRESULT CRecordingDevice8::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
@@ -520,36 +522,19 @@ HRESULT CRecordingDevice8::CreateDepthStencilSurface(uint32_t width, uint32_t he
 {
     Log("CreateDepthStencilSurface(" + Number(width) + ", " + Number(height) + ", " + Number(format) + ", " +
         Number(multiSample) + ")");
-    const HRESULT result = Answer("CreateDepthStencilSurface");
-    if (!surface || width == 0 || height == 0)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    D3DSURFACE_DESC desc;
-    desc.Format = format;
-    desc.Usage = D3DUSAGE_DEPTHSTENCIL;
-    desc.Width = width;
-    desc.Height = height;
-    *surface = new CRecordingSurface(m_script, desc, true);
-    return D3D_OK;
+    return HandOut(Answer("CreateDepthStencilSurface"), surface, width != 0 && height != 0, [&] {
+        return new CRecordingSurface(m_script,
+                                     SurfaceDesc(format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height), true);
+    });
 }
 
 HRESULT CRecordingDevice8::CreateImageSurface(uint32_t width, uint32_t height, D3DFORMAT format,
                                               IDirect3DSurface8** surface)
 {
     Log("CreateImageSurface(" + Number(width) + ", " + Number(height) + ", " + Number(format) + ")");
-    const HRESULT result = Answer("CreateImageSurface");
-    if (!surface || width == 0 || height == 0)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    D3DSURFACE_DESC desc;
-    desc.Format = format;
-    desc.Pool = D3DPOOL_SYSTEMMEM;
-    desc.Width = width;
-    desc.Height = height;
-    *surface = new CRecordingSurface(m_script, desc, false);
-    return D3D_OK;
+    return HandOut(Answer("CreateImageSurface"), surface, width != 0 && height != 0, [&] {
+        return new CRecordingSurface(m_script, SurfaceDesc(format, 0, D3DPOOL_SYSTEMMEM, width, height), false);
+    });
 }
 
 HRESULT CRecordingDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, uint32_t count,
@@ -607,14 +592,10 @@ HRESULT CRecordingDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DS
 HRESULT CRecordingDevice8::GetRenderTarget(IDirect3DSurface8** target)
 {
     Log("GetRenderTarget()");
-    const HRESULT result = Answer("GetRenderTarget");
-    if (!target)
-        return D3DERR_INVALIDCALL;
-    if (Failed(result))
-        return result;
-    m_renderTarget->AddRef();
-    *target = m_renderTarget;
-    return D3D_OK;
+    return HandOut(Answer("GetRenderTarget"), target, true, [this] {
+        m_renderTarget->AddRef();
+        return m_renderTarget;
+    });
 }
 
 HRESULT CRecordingDevice8::GetDepthStencilSurface(IDirect3DSurface8** surface)

@@ -27,17 +27,9 @@ size_t CheckedBytes(int count, int size, const char* who)
 // --- buffers ----------------------------------------------------------------------------------
 
 CVertexBuffer_OGL::CVertexBuffer_OGL(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
-    : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
-      m_bytes(CheckedBytes(count, vertexSize, "CGraphics_OGL::CreateVertexBuffer(...)"))
+    : CMemoryVertexBuffer(graphics, count, vertexSize, format, dynamic,
+                          CheckedBytes(count, vertexSize, "CGraphics_OGL::CreateVertexBuffer(...)"))
 {}
-
-bool CVertexBuffer_OGL::Lock(int offset, int size, bool /*discard*/)
-{
-    if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > m_bytes.size())
-        return false;
-    m_locked = m_bytes.data() + offset;
-    return true;
-}
 
 CIndexBuffer_OGL::CIndexBuffer_OGL(CGraphics* graphics, int format, int count, int usage)
     : CIndexBuffer(graphics, format, count), m_indexSize(format == Index_16 ? 2 : 4), m_usage(usage),

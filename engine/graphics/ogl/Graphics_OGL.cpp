@@ -4,12 +4,10 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/Stopwatch.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/IndexBuffer.h"
-#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
@@ -73,11 +71,7 @@ CGraphics_OGL::CGraphics_OGL(Input::CInputState* windowRecord)
 {
     // The base leaves the registry to whoever creates it; textures made
     // through this renderer need one.
-    if (!m_textureManager) {
-        m_textureManager = new CTextureManager(this);
-        m_textureManager->AddRef();
-        m_ownsTextureManager = true;
-    }
+    CreateOwnTextureManager();
     m_defaultTarget = new CRenderTarget_OGL(this, 0, 0, true);
     m_currentTarget = m_defaultTarget;
 }
@@ -87,10 +81,7 @@ CGraphics_OGL::~CGraphics_OGL()
     m_currentTarget = nullptr;
     m_defaultTarget = nullptr;
     DropResourceManagers(); // sprite files give their textures back first
-    if (m_ownsTextureManager && m_textureManager) {
-        m_textureManager->Release();
-        m_textureManager = nullptr;
-    }
+    ReleaseOwnTextureManager();
     TearDown();
 }
 
@@ -117,12 +108,8 @@ bool CGraphics_OGL::IsSoftwareRenderer(const char* renderer)
 
 bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
 {
-    EnumVideoModes();
-    if (!HasDesktop())
+    if (!TakeCreationMode(mode))
         return false;
-    m_videoMode = mode;
-    m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
-    AdjustVideoMode(m_videoMode);
     Platform::SGLFramebuffer framebuffer;
     framebuffer.colorBits = m_videoMode.colorBits == 16 ? 16 : 32;
     framebuffer.depthBits = m_videoMode.depthBits == 0 ? 0 : (m_videoMode.depthBits == 16 ? 16 : 24);
@@ -286,11 +273,7 @@ bool CGraphics_OGL::FinishCreate()
     BlackenLetterbox();
     m_defaultTarget->SetName(-1);
     UpdateCursor(true);
-    IGraphicsHost* app = GetApplication();
-    if (app) {
-        CLogSection section("CApplication::OnGraphicsCreate()");
-        app->OnGraphicsCreate();
-    }
+    CallOnGraphicsCreate();
     return GetWindow() != nullptr && m_created;
 }
 
@@ -310,10 +293,7 @@ void CGraphics_OGL::TearDown()
         return;
     CLogSection section("Engine::Graphics::CGraphics_OGL::WM_DESTROY()");
     if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection appSection("CApplication::OnGraphicsDestroy()");
-            app->OnGraphicsDestroy();
-        }
+        CallOnGraphicsDestroy();
         ReleaseDeviceObjects();
     }
     DeleteKeptFrame();
@@ -337,14 +317,8 @@ void CGraphics_OGL::Destroy()
 
 bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
 {
-    CVideoMode mode = requested;
-    AdjustVideoMode(mode);
-    CStopwatch& timer = CStopwatch::GetInstance();
-    const uint64_t start = timer.IsRunning() ? timer.GetElapsedMicroseconds() : 0;
-    ReleaseDeviceObjects();
-    m_videoMode = mode;
     // The window covers the desktop in full screen: no display switch can fail.
-    ApplyWindowStyle(m_videoMode);
+    const uint64_t start = BeginModeChange(requested);
     if (m_videoMode.fullScreen && m_context)
         m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync;
     ResetAppliedStates(true);
@@ -357,15 +331,9 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     }
     m_flippedBuffers = !IsWindowed();
     UpdateCursor(true);
-    ResetDirtyRects();
-    m_frameReady = false;
     m_freshFrame = false;
     m_keptValid = false;
-    RestoreDeviceObjects(1);
-    AfterDeviceRestore();
-    RestoreDeviceObjects(0);
-    if (timer.IsRunning())
-        timer.ShiftStart(timer.GetElapsedMicroseconds() - start);
+    FinishModeChange(start);
     return true;
 }
 

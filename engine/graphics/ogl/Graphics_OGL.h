@@ -128,7 +128,6 @@ private:
     bool m_noTexture[4] = {true, true, true, true};
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;
     ref_ptr<CRenderTarget_OGL> m_currentTarget;
-    bool m_ownsTextureManager = false;
     bool m_swapWaits = false; // the swap interval of 1 took effect
     bool m_freshFrame = false; // gEndScene ran since the last present
     unsigned m_keptFrame = 0; // texture name, 0 before the first copy

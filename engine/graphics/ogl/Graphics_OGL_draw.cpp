@@ -156,7 +156,7 @@ ref_ptr<CRenderTarget> CGraphics_OGL::GetDefaultRenderTarget()
 int CGraphics_OGL::EnableClientArrays(CVertexBuffer* vertices)
 {
     auto* buffer = static_cast<CVertexBuffer_OGL*>(vertices);
-    const uint8_t* data = buffer->GetArray();
+    const uint8_t* data = buffer->GetBytes();
     const GLsizei stride = vertices->GetVertexSize();
     const uint32_t format = vertices->GetFormat();
     size_t offset = 0;

@@ -14,27 +14,11 @@
 
 namespace Engine::Graphics {
 
-CHardwareTexture_OGL::CHardwareTexture_OGL(CGraphics_OGL* graphics) : CHardwareTexture(graphics)
-{
-    m_params.discardPixelsAfterUpload = 1;
-    m_params.minAlphaBits = -1;
-    m_params.colorDither = 1;
-    m_params.alphaDither = 0;
-}
+CHardwareTexture_OGL::CHardwareTexture_OGL(CGraphics_OGL* graphics) : CHardwareTexture(graphics) {}
 
 CHardwareTexture_OGL::~CHardwareTexture_OGL()
 {
     CHardwareTexture_OGL::ReleaseResources();
-}
-
-int CHardwareTexture_OGL::NextPowerOfTwo(int size)
-{
-    if (size <= 0)
-        return 0;
-    int power = 1;
-    while (power < size && power < (1 << 30))
-        power <<= 1;
-    return power;
 }
 
 bool CHardwareTexture_OGL::SetParameters(const SHardwareTextureParams& params)
@@ -112,26 +96,12 @@ void CHardwareTexture_OGL::Upload()
                                                                                          : m_sourceFormat);
         return;
     }
-    const uint8_t* pixels = bitmap->GetData().data();
-    size_t size = bitmap->GetData().size();
-    CPixelFormat format = bitmap->GetFormat();
     CBitmapResampler resampled;
-    if (m_textureWidth != m_sourceWidth || m_textureHeight != m_sourceHeight) {
-        CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", m_sourceWidth, m_sourceHeight,
-                                      m_textureWidth, m_textureHeight);
-        CBitmapResampler source;
-        source.Allocate(uint32_t(m_sourceWidth), uint32_t(m_sourceHeight));
-        std::memcpy(source.GetPixels(), pixels, std::min(size, source.GetPixelBytes()));
-        source.SetFormat(format);
-        CBitmapResampler::Resample(source, uint32_t(m_textureWidth), uint32_t(m_textureHeight), resampled);
-        pixels = resampled.GetPixels();
-        size = resampled.GetPixelBytes();
-        format = resampled.GetFormat();
-    }
-    if (format.IsPlain() && m_params.mipMaps)
-        UploadMipMaps(pixels, size, format);
+    const SUploadPixels source = FitBitmap(*bitmap, m_textureWidth, m_textureHeight, resampled);
+    if (source.format.IsPlain() && m_params.mipMaps)
+        UploadMipMaps(source.pixels, source.size, source.format);
     else
-        UploadLevel(pixels, size, format);
+        UploadLevel(source.pixels, source.size, source.format);
 }
 
 void CHardwareTexture_OGL::UploadMipMaps(const uint8_t* pixels, size_t size, const CPixelFormat& format)

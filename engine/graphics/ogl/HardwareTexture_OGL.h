@@ -32,8 +32,6 @@ public:
     int GetTextureWidth() const { return m_textureWidth; }
     int GetTextureHeight() const { return m_textureHeight; }
 
-    static int NextPowerOfTwo(int size);
-
 private:
     // Throws CException when the pixels cannot be prepared.
     void Upload();

@@ -6,37 +6,7 @@
 
 namespace Engine::Graphics {
 
-CVertexBuffer_SFTW::CVertexBuffer_SFTW(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic)
-    : CVertexBuffer(graphics, count, vertexSize, format, dynamic),
-      m_bytes(size_t(count > 0 ? count : 0) * size_t(vertexSize > 0 ? vertexSize : 0))
-{}
-
-bool CVertexBuffer_SFTW::Lock(int offset, int size, bool /*discard*/)
-{
-    if (offset < 0 || size < 0 || size_t(offset) + size_t(size) > m_bytes.size())
-        return false;
-    m_locked = m_bytes.data() + offset;
-    return true;
-}
-
-CIndexBuffer_SFTW::CIndexBuffer_SFTW(CGraphics* graphics, int format, int count)
-    : CIndexBuffer(graphics, format, count), m_bytes(size_t(count > 0 ? count : 0) * (format == Index_32 ? 4u : 2u))
-{}
-
-bool CIndexBuffer_SFTW::Lock()
-{
-    m_locked = true;
-    return true;
-}
-
-CHardwareTexture_SFTW::CHardwareTexture_SFTW(CGraphics* graphics) : CHardwareTexture(graphics), m_bitmap(new CBitmap)
-{
-    m_params.mipMaps = 0;
-    m_params.discardPixelsAfterUpload = 1;
-    m_params.minAlphaBits = -1;
-    m_params.colorDither = 1;
-    m_params.alphaDither = 0;
-}
+CHardwareTexture_SFTW::CHardwareTexture_SFTW(CGraphics* graphics) : CHardwareTexture(graphics), m_bitmap(new CBitmap) {}
 
 bool CHardwareTexture_SFTW::SetParameters(const SHardwareTextureParams& params)
 {

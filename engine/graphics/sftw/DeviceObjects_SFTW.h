@@ -5,45 +5,24 @@
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTexture.h"
-#include "engine/graphics/IndexBuffer.h"
+#include "engine/graphics/MemoryBuffers.h"
 #include "engine/graphics/RenderTarget.h"
-#include "engine/graphics/VertexBuffer.h"
 
 #include <vector>
 
 namespace Engine::Graphics {
 
-class CVertexBuffer_SFTW : public CVertexBuffer
+// Memory is not lost with a mode change.
+class CVertexBuffer_SFTW : public CMemoryVertexBuffer
 {
 public:
-    CVertexBuffer_SFTW(CGraphics* graphics, int count, int vertexSize, uint32_t format, bool dynamic);
-    bool Lock(int offset, int size, bool discard) override;
-    void Unlock() override { m_locked = nullptr; }
-    void* GetData() override { return m_locked; }
-    // Memory is not lost with a mode change.
-    void ReleaseResources() override {}
-    void Restore() override {}
-    const uint8_t* GetBytes() const { return m_bytes.data(); }
-    size_t GetByteCount() const { return m_bytes.size(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    uint8_t* m_locked = nullptr;
+    using CMemoryVertexBuffer::CMemoryVertexBuffer;
 };
 
-class CIndexBuffer_SFTW : public CIndexBuffer
+class CIndexBuffer_SFTW : public CMemoryIndexBuffer
 {
 public:
-    CIndexBuffer_SFTW(CGraphics* graphics, int format, int count);
-    bool Lock() override;
-    void Unlock() override { m_locked = false; }
-    void* GetData() override { return m_locked ? m_bytes.data() : nullptr; }
-    void ReleaseResources() override {}
-    void Restore() override {}
-
-private:
-    std::vector<uint8_t> m_bytes;
-    bool m_locked = false;
+    using CMemoryIndexBuffer::CMemoryIndexBuffer;
 };
 
 // The source bitmap converted to 32-bit pixels in the frame buffer's byte

@@ -4,12 +4,10 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/Stopwatch.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/Texture.h"
-#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/sftw/DeviceObjects_SFTW.h"
 #include "engine/graphics/sftw/Rasterizer.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
@@ -120,11 +118,7 @@ bool GetLastPresent_SFTW(CGraphics& graphics, int& rectangles, int64_t& pixels)
 
 CGraphics_SFTW::CGraphics_SFTW(Input::CInputState* windowRecord) : CGraphics(windowRecord)
 {
-    if (!m_textureManager) {
-        m_textureManager = new CTextureManager(this);
-        m_textureManager->AddRef();
-        m_ownsTextureManager = true;
-    }
+    CreateOwnTextureManager();
     m_defaultTarget = new CRenderTarget_SFTW(this, 0, 0, true);
     m_currentTarget = m_defaultTarget;
 }
@@ -135,10 +129,7 @@ CGraphics_SFTW::~CGraphics_SFTW()
         stage = nullptr;
     m_currentTarget = nullptr;
     m_defaultTarget = nullptr;
-    if (m_ownsTextureManager && m_textureManager) {
-        m_textureManager->Release();
-        m_textureManager = nullptr;
-    }
+    ReleaseOwnTextureManager();
     m_paintRects.clear();
 }
 
@@ -146,12 +137,8 @@ CGraphics_SFTW::~CGraphics_SFTW()
 
 bool CGraphics_SFTW::Create(const char* caption, const CVideoMode& mode)
 {
-    EnumVideoModes();
-    if (!HasDesktop())
+    if (!TakeCreationMode(mode))
         return false;
-    m_videoMode = mode;
-    m_videoMode.forceFullScreen = m_videoMode.forceWindowed = false;
-    AdjustVideoMode(m_videoMode);
     if (!CreateMainWindow(caption, 0))
         return false;
     {
@@ -165,10 +152,7 @@ bool CGraphics_SFTW::Create(const char* caption, const CVideoMode& mode)
     if (m_created) {
         m_flippedBuffers = false; // one frame buffer: two frames of history
         UpdateCursor(true);
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection section("CApplication::OnGraphicsCreate()");
-            app->OnGraphicsCreate();
-        }
+        CallOnGraphicsCreate();
     }
     return GetWindow() != nullptr && m_created;
 }
@@ -230,12 +214,8 @@ void CGraphics_SFTW::Destroy()
     if (!GetWindow())
         return;
     CLogSection section("CGraphics_SFTW::Destroy()");
-    if (m_created) {
-        if (IGraphicsHost* app = GetApplication()) {
-            CLogSection appSection("CApplication::OnGraphicsDestroy()");
-            app->OnGraphicsDestroy();
-        }
-    }
+    if (m_created)
+        CallOnGraphicsDestroy();
     DoneDirtyRects();
     DoneFrameBuffer();
     m_presentationMode = -1;
@@ -245,25 +225,13 @@ void CGraphics_SFTW::Destroy()
 
 bool CGraphics_SFTW::ChangeVideoMode(const CVideoMode& requested)
 {
-    CVideoMode mode = requested;
-    AdjustVideoMode(mode);
-    CStopwatch& timer = CStopwatch::GetInstance();
-    const uint64_t start = timer.IsRunning() ? timer.GetElapsedMicroseconds() : 0;
-    ReleaseDeviceObjects();
-    m_videoMode = mode;
-    ApplyWindowStyle(m_videoMode);
+    const uint64_t start = BeginModeChange(requested);
     ResetAppliedStates(true);
     if (m_created)
         ResizeBuffer();
     m_flippedBuffers = false;
     UpdateCursor(true);
-    ResetDirtyRects();
-    m_frameReady = false;
-    RestoreDeviceObjects(1);
-    AfterDeviceRestore();
-    RestoreDeviceObjects(0);
-    if (timer.IsRunning())
-        timer.ShiftStart(timer.GetElapsedMicroseconds() - start);
+    FinishModeChange(start);
     return true;
 }
 

@@ -110,7 +110,6 @@ private:
     bool m_blueFirst = false; // the frame buffer's byte order: blue, green, red, alpha
     int m_lastPresentRects = 0;
     int64_t m_lastPresentPixels = 0;
-    bool m_ownsTextureManager = false;
 };
 
 } // namespace Engine::Graphics

@@ -207,6 +207,36 @@ TEST_F(D3D8Renderer, QuadsAreDrawnInRunsOfTheSharedIndexBuffer)
     EXPECT_EQ(Script().Calls("DrawPrimitive"), std::vector<std::string>{"DrawPrimitive(2, 6, 2)"});
 }
 
+TEST_F(D3D8Renderer, BlendFactorsMapPerSide)
+{
+    ASSERT_TRUE(Create());
+    struct SCase
+    {
+        int factor;
+        uint32_t source, destination; // 0: not taken on that side
+    };
+    const SCase cases[] = {
+        {Blend_Zero, D3DBLEND_ZERO, D3DBLEND_ZERO},
+        {Blend_One, D3DBLEND_ONE, D3DBLEND_ONE},
+        {Blend_DestColor, D3DBLEND_DESTCOLOR, 0},
+        {Blend_InvDestColor, D3DBLEND_INVDESTCOLOR, 0},
+        {Blend_SrcAlpha, D3DBLEND_SRCALPHA, D3DBLEND_SRCALPHA},
+        {Blend_InvSrcAlpha, D3DBLEND_INVSRCALPHA, D3DBLEND_INVSRCALPHA},
+        {Blend_DestAlpha, D3DBLEND_DESTALPHA, D3DBLEND_DESTALPHA},
+        {Blend_InvDestAlpha, D3DBLEND_INVDESTALPHA, D3DBLEND_INVDESTALPHA},
+        {Blend_SrcAlphaSaturate, D3DBLEND_SRCALPHASAT, 0},
+        {Blend_SrcColor, 0, D3DBLEND_SRCCOLOR},
+        {Blend_InvSrcColor, 0, D3DBLEND_INVSRCCOLOR},
+        {Blend_InvSrcColor + 1, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.factor);
+        graphics.SetDeviceBlendFunc(c.factor, c.factor, 0);
+        EXPECT_EQ(Device()->GetRenderState(D3DRS_SRCBLEND), c.source);
+        EXPECT_EQ(Device()->GetRenderState(D3DRS_DESTBLEND), c.destination);
+    }
+}
+
 TEST_F(D3D8Renderer, MatricesAndStateTables)
 {
     ASSERT_TRUE(Create());
