@@ -20,6 +20,7 @@
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
+#include "bench/SpriteScene.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -33,41 +34,12 @@ using namespace Engine::Graphics;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kSprite = 32;
+constexpr int kWidth = BenchSupport::kSceneWidth, kHeight = BenchSupport::kSceneHeight,
+              kSprite = BenchSupport::kSceneSprite;
 
-struct SPosition
-{
-    int x, y;
-};
-
-const std::vector<SPosition>& Positions(int count)
-{
-    static std::vector<SPosition> positions;
-    if (int(positions.size()) < count) {
-        positions.clear();
-        uint32_t s = 12345;
-        for (int i = 0; i < count; ++i) {
-            s = s * 1664525u + 1013904223u;
-            const int x = int((s >> 8) % 769);
-            s = s * 1664525u + 1013904223u;
-            const int y = int((s >> 8) % 569);
-            positions.push_back({x, y});
-        }
-    }
-    return positions;
-}
-
-// Bytes red, green, blue, alpha.
-std::vector<uint32_t> SpritePixels()
-{
-    std::vector<uint32_t> pixels(kSprite * kSprite);
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
-            const uint32_t alpha = uint32_t((x + y) * 255 / 62);
-            pixels[size_t(y * kSprite + x)] = uint32_t(x * 8) | uint32_t(y * 8) << 8 | 0x80u << 16 | alpha << 24;
-        }
-    return pixels;
-}
+using BenchSupport::Positions;
+using BenchSupport::SPosition;
+using BenchSupport::SpritePixels;
 
 // SDL's video stays up for the whole run: starting it again after the last
 // window of a run went can fail on the X server.

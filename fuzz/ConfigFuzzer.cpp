@@ -6,20 +6,13 @@
 #include "engine/core/ConfigFactory.h"
 #include "engine/core/ConfigFileCodec.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryFile.h"
-#include "engine/core/PlayerProfiles.h"
 #include "engine/core/StdGameConfigFile.h"
+#include "fuzz/ConfigRoundTrip.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 class CFactory : public Engine::IConfigFactory
 {
@@ -29,17 +22,6 @@ public:
         return new Engine::CStdGameConfigFile(Engine::CStdGameConfigFile::kDefaultFileID, 0x11000);
     }
     Engine::CStdGamePlayerProfile* CreatePlayerProfile() override { return new Engine::CStdGamePlayerProfile; }
-};
-
-struct CLoaded
-{
-    explicit CLoaded(CFactory& factory)
-        : config(factory.CreateConfigFile()), profiles(new Engine::CPlayerProfiles(factory))
-    {
-        config->SetPlayerProfiles(profiles.get_raw());
-    }
-    Engine::ref_ptr<Engine::CStdGameConfigFile> config;
-    Engine::ref_ptr<Engine::CPlayerProfiles> profiles;
 };
 
 std::vector<uint8_t> Wrap(const uint8_t* body, size_t size)
@@ -65,17 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> image = data[0] == 0 ? std::vector<uint8_t>(data + 1, data + size) : Wrap(data + 1, size - 1);
 
     CFactory factory;
-    CLoaded first(factory);
-    if (!first.config->LoadFromMemory(image.data(), int32_t(image.size())))
-        return 0;
-    Engine::CMemoryFile saved;
-    Check(first.config->SaveToMemory(saved));
-    CLoaded second(factory);
-    Check(second.config->LoadFromMemory(saved.GetBuffer(), saved.GetSize()));
-    Check(second.profiles->GetCount() == first.profiles->GetCount());
-    for (int i = 0; i < first.profiles->GetCount(); ++i)
-        Check(second.profiles->GetProfile(i)->GetName() == first.profiles->GetProfile(i)->GetName());
-    Check(second.profiles->GetProfileIndex(second.profiles->GetCurrentProfile()) ==
-          first.profiles->GetProfileIndex(first.profiles->GetCurrentProfile()));
+    FuzzSupport::CheckRoundTrip(
+        factory, image,
+        [](const Engine::CStdGamePlayerProfile* a, const Engine::CStdGamePlayerProfile* b) {
+            return a->GetName() == b->GetName();
+        },
+        [](const FuzzSupport::SLoadedConfig&, const FuzzSupport::SLoadedConfig&) {});
     return 0;
 }

@@ -5,8 +5,7 @@
 // must save, and its saved image must load into the same profiles.
 #include "engine/core/ConfigFileCodec.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryFile.h"
-#include "engine/core/PlayerProfiles.h"
+#include "fuzz/ConfigRoundTrip.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
 
@@ -15,28 +14,11 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 class CFactory : public Engine::IConfigFactory
 {
 public:
     Engine::CStdGameConfigFile* CreateConfigFile() override { return new Game::CGameConfigFile; }
     Engine::CStdGamePlayerProfile* CreatePlayerProfile() override { return new Game::CPlayerProfile; }
-};
-
-struct CLoaded
-{
-    explicit CLoaded(CFactory& factory)
-        : config(factory.CreateConfigFile()), profiles(new Engine::CPlayerProfiles(factory))
-    {
-        config->SetPlayerProfiles(profiles.get_raw());
-    }
-    Engine::ref_ptr<Engine::CStdGameConfigFile> config;
-    Engine::ref_ptr<Engine::CPlayerProfiles> profiles;
 };
 
 // The image with the checksum of its unscrambled bytes put right.
@@ -81,22 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         data[0] == 0 ? std::vector<uint8_t>(data + 1, data + size) : Resum(data + 1, size - 1);
 
     CFactory factory;
-    CLoaded first(factory);
-    if (!first.config->LoadFromMemory(image.data(), int32_t(image.size())))
-        return 0;
-    Engine::CMemoryFile saved;
-    Check(first.config->SaveToMemory(saved));
-    CLoaded second(factory);
-    Check(second.config->LoadFromMemory(saved.GetBuffer(), saved.GetSize()));
-    Check(second.profiles->GetCount() == first.profiles->GetCount());
-    for (int i = 0; i < first.profiles->GetCount(); ++i) {
-        const auto* a = dynamic_cast<const Game::CPlayerProfile*>(first.profiles->GetProfile(i));
-        const auto* b = dynamic_cast<const Game::CPlayerProfile*>(second.profiles->GetProfile(i));
-        Check(a && b && SameProfile(*a, *b));
-    }
-    Check(second.profiles->GetProfileIndex(second.profiles->GetCurrentProfile()) ==
-          first.profiles->GetProfileIndex(first.profiles->GetCurrentProfile()));
-    Check(second.config->GetGroup0Volume() == first.config->GetGroup0Volume());
-    Check(second.config->GetGroup1Volume() == first.config->GetGroup1Volume());
+    FuzzSupport::CheckRoundTrip(
+        factory, image,
+        [](const Engine::CStdGamePlayerProfile* first, const Engine::CStdGamePlayerProfile* second) {
+            const auto* a = dynamic_cast<const Game::CPlayerProfile*>(first);
+            const auto* b = dynamic_cast<const Game::CPlayerProfile*>(second);
+            return a && b && SameProfile(*a, *b);
+        },
+        [](const FuzzSupport::SLoadedConfig& first, const FuzzSupport::SLoadedConfig& second) {
+            FuzzSupport::Check(second.config->GetGroup0Volume() == first.config->GetGroup0Volume());
+            FuzzSupport::Check(second.config->GetGroup1Volume() == first.config->GetGroup1Volume());
+        });
     return 0;
 }

@@ -656,8 +656,13 @@ void CParticleLayer::EmitOne(int index, float time, float c, const float* v)
         }
     }
 
+    AttachSubEmitters(p, 0, time);
+}
+
+void CParticleLayer::AttachSubEmitters(CParticle* p, uint32_t subStart, float time)
+{
     for (const auto& sub : m_desc->subTemplates) {
-        if (sub->GetDesc().subStart != 0)
+        if (sub->GetDesc().subStart != subStart)
             continue;
         auto* instance = new CLumoParticleEmitter(sub.get());
         instance->SetParentEmitter(m_owner);
@@ -718,15 +723,7 @@ void CParticleLayer::Age(float time, float step, float c)
                         for (SAttached& a : *p->attached)
                             if (a.emitter->GetDesc().subStart == 0)
                                 a.emitter->SetEnabled(false);
-                    for (const auto& sub : m_desc->subTemplates) {
-                        if (sub->GetDesc().subStart != 1)
-                            continue;
-                        auto* instance = new CLumoParticleEmitter(sub.get());
-                        instance->SetParentEmitter(m_owner);
-                        if (!p->attached)
-                            p->attached = new std::vector<SAttached>;
-                        p->attached->push_back({time, instance});
-                    }
+                    AttachSubEmitters(p, 1, time);
                     p->alive = false;
                 }
             }

@@ -393,6 +393,9 @@ public:
 
 private:
     void EmitOne(int index, float time, float c, const float* values);
+    // New instances of the sub-emitter templates of that start kind (0 at
+    // the particle's birth, 1 at its death), attached to it from time on.
+    void AttachSubEmitters(CParticle* p, uint32_t subStart, float time);
     void RemoveParticle(CParticle* p);
     void FreeParticle(CParticle* p);
     void ComputeOrientation();

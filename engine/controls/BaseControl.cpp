@@ -102,24 +102,27 @@ void CBaseControl::ReadPlaceProperties()
 {
     if (!m_placeObject)
         return;
-    static const struct
-    {
-        const char* name;
-        uint32_t bit;
-    } kStyleProperties[] = {
+    static const SPlaceStyleBit kStyleProperties[] = {
         {"visible", CS_VISIBLE},       {"child", CS_CHILD},           {"checked", CS_CHECKED},
         {"tabstop", CS_TABSTOP},       {"group", CS_GROUP},           {"disabled", CS_DISABLED},
         {"border", CS_BORDER},         {"dlgframe", CS_DLGFRAME},     {"caption", CS_CAPTION},
         {"thickframe", CS_THICKFRAME}, {"clientedge", CS_CLIENTEDGE},
     };
-    for (const auto& property : kStyleProperties) {
-        bool value = false;
-        if (Detail::FindPlaceBool(*m_placeObject, property.name, value))
-            SetStyleBits(property.bit, value ? property.bit : 0);
-    }
+    ReadPlaceStyleBits(kStyleProperties);
     bool noClip = false;
     if (Detail::FindPlaceBool(*m_placeObject, "no_clip", noClip))
         m_noClip = noClip;
+}
+
+void CBaseControl::ReadPlaceStyleBits(const SPlaceStyleBit* bits, size_t count)
+{
+    if (!m_placeObject)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        bool value = false;
+        if (Detail::FindPlaceBool(*m_placeObject, bits[i].name, value))
+            SetStyleBits(bits[i].bit, value ? bits[i].bit : 0);
+    }
 }
 
 void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int32_t x, int32_t y, int32_t width,

@@ -251,6 +251,16 @@ public:
     void Close();
 
 protected:
+    // A style bit and the name of the place object's bool that sets it.
+    struct SPlaceStyleBit
+    {
+        const char* name;
+        uint32_t bit;
+    };
+    // Sets or clears each bit whose bool the place object gives; bits it
+    // does not name keep their value.
+    template <size_t N> void ReadPlaceStyleBits(const SPlaceStyleBit (&bits)[N]) { ReadPlaceStyleBits(bits, N); }
+    void ReadPlaceStyleBits(const SPlaceStyleBit* bits, size_t count);
     // Messages 10 and 12; the tail of Create, for derived Create overrides.
     void FinishCreate();
     // Fires an event list with a mouse parameter record.

@@ -31,23 +31,12 @@ CButton::~CButton() = default;
 void CButton::ReadPlaceProperties()
 {
     CBaseControl::ReadPlaceProperties();
-    Graphics::PlaceFile::CPlaceObject* place = GetPlaceObject();
-    if (!place)
-        return;
-    static const struct
-    {
-        const char* name;
-        uint32_t bit;
-    } kProperties[] = {{"auto_repeat", BS_AUTOREPEAT},
-                       {"radio", BS_RADIO},
-                       {"check", BS_CHECK},
-                       {"focus_on_hover", BS_FOCUSONHOVER},
-                       {"default", BS_DEFAULT}};
-    for (const auto& property : kProperties) {
-        bool value = false;
-        if (Detail::FindPlaceBool(*place, property.name, value))
-            SetStyleBits(property.bit, value ? property.bit : 0);
-    }
+    static const SPlaceStyleBit kProperties[] = {{"auto_repeat", BS_AUTOREPEAT},
+                                                 {"radio", BS_RADIO},
+                                                 {"check", BS_CHECK},
+                                                 {"focus_on_hover", BS_FOCUSONHOVER},
+                                                 {"default", BS_DEFAULT}};
+    ReadPlaceStyleBits(kProperties);
 }
 
 bool CButton::HoldsCapture() const

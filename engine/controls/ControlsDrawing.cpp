@@ -45,10 +45,23 @@ constexpr int kPlainMarkSize = 13;
 
 } // namespace
 
-void CStdControlsDrawing::Fill(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height,
-                               uint32_t color)
+void FillQuad(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
 {
     DrawSpriteScaledTinted(context, CAnimSprite::GetEmpty(), float(x), float(y), float(width), float(height), color);
+}
+
+void FillFrame3D(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t outerLT,
+                 uint32_t innerLT, uint32_t outerRB, uint32_t innerRB)
+{
+    const int32_t W = width, H = height;
+    FillQuad(context, x, y, W - 1, 1, outerLT);
+    FillQuad(context, x, y + 1, 1, H - 2, outerLT);
+    FillQuad(context, x + 1, y + 1, W - 2, 1, innerLT);
+    FillQuad(context, x + 1, y + 2, 1, H - 3, innerLT);
+    FillQuad(context, x, y + H - 1, W - 1, 1, outerRB);
+    FillQuad(context, x + W - 1, y, 1, H, outerRB);
+    FillQuad(context, x + 1, y + H - 2, W - 3, 1, innerRB);
+    FillQuad(context, x + W - 2, y + 1, 1, H - 2, innerRB);
 }
 
 void CStdControlsDrawing::DrawEdge(CDrawContext& context, CRect rect, int32_t edge, int32_t flags)
@@ -78,7 +91,7 @@ void CStdControlsDrawing::DrawEdge(CDrawContext& context, CRect rect, int32_t ed
     auto color = [this](int index) { return m_manager->GetSysColor(index); };
     auto line = [&](bool side, int index, int32_t x, int32_t y, int32_t w, int32_t h) {
         if (side && index != kNone)
-            Fill(context, x, y, w, h, color(index));
+            FillQuad(context, x, y, w, h, color(index));
     };
     line(top, ltOuter, L, T, W, 1);
     line(left, ltOuter, L, T, 1, H);
@@ -103,8 +116,8 @@ void CStdControlsDrawing::DrawEdge(CDrawContext& context, CRect rect, int32_t ed
         if (bottom)
             rect.bottom -= inset;
         if (fill)
-            Fill(context, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(),
-                 color((flags & C_BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
+            FillQuad(context, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(),
+                     color((flags & C_BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
     }
     if (!(flags & C_BF_ADJUST))
         context.FlushSprites();
@@ -124,17 +137,10 @@ void CStdControlsDrawing::DrawCaption(CDrawContext& context, const CRect& rect, 
 void CStdControlsDrawing::DrawButton(CDrawContext& context, const CRect& rect, bool pressed)
 {
     const int32_t x = rect.left, y = rect.top, W = rect.GetWidth(), H = rect.GetHeight();
-    Fill(context, x + 2, y + 2, W - 4, H - 4, kFaceGrey);
+    FillQuad(context, x + 2, y + 2, W - 4, H - 4, kFaceGrey);
     const uint32_t outer = pressed ? kBlack : kFaceGrey;
     const uint32_t inner = pressed ? kShadowGrey : kWhite;
-    Fill(context, x, y, W - 1, 1, outer);
-    Fill(context, x, y + 1, 1, H - 2, outer);
-    Fill(context, x + 1, y + 1, W - 2, 1, inner);
-    Fill(context, x + 1, y + 2, 1, H - 3, inner);
-    Fill(context, x, y + H - 1, W - 1, 1, kBlack);
-    Fill(context, x + W - 1, y, 1, H, kBlack);
-    Fill(context, x + 1, y + H - 2, W - 3, 1, kShadowGrey);
-    Fill(context, x + W - 2, y + 1, 1, H - 2, kShadowGrey);
+    FillFrame3D(context, x, y, W, H, outer, inner, kBlack, kShadowGrey);
     context.FlushSprites();
 }
 
@@ -145,14 +151,7 @@ void CStdControlsDrawing::DrawFrame3D(CDrawContext& context, const CRect& rect, 
     const uint32_t innerLT = sunken ? kBlack : kWhite;
     const uint32_t outerRB = sunken ? kWhite : kBlack;
     const uint32_t innerRB = sunken ? kFaceGrey : kShadowGrey;
-    Fill(context, x, y, W - 1, 1, outerLT);
-    Fill(context, x, y + 1, 1, H - 2, outerLT);
-    Fill(context, x + 1, y + 1, W - 2, 1, innerLT);
-    Fill(context, x + 1, y + 2, 1, H - 3, innerLT);
-    Fill(context, x, y + H - 1, W - 1, 1, outerRB);
-    Fill(context, x + W - 1, y, 1, H, outerRB);
-    Fill(context, x + 1, y + H - 2, W - 3, 1, innerRB);
-    Fill(context, x + W - 2, y + 1, 1, H - 2, innerRB);
+    FillFrame3D(context, x, y, W, H, outerLT, innerLT, outerRB, innerRB);
     context.FlushSprites();
 }
 
@@ -225,10 +224,10 @@ void CStdControlsDrawing::DrawCheckMark(CDrawContext& context, CRect& rect, int3
         // square for the check.
         const CRect box(x, y, x + width, y + height);
         if (!(state & C_DFCS_INACTIVE))
-            Fill(context, x + 2, y + 2, width - 4, height - 4, kWhite);
+            FillQuad(context, x + 2, y + 2, width - 4, height - 4, kWhite);
         DrawEdge(context, box, C_EDGE_SUNKEN, C_BF_RECT);
         if (state & C_DFCS_CHECKED)
-            Fill(context, x + 4, y + 4, width - 8, height - 8, kBlack);
+            FillQuad(context, x + 4, y + 4, width - 8, height - 8, kBlack);
         context.FlushSprites();
         return;
     }

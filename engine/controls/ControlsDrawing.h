@@ -12,6 +12,13 @@ namespace Engine::Controls {
 class CControlsManager;
 class CDrawContext;
 
+// An untextured quad of one colour.
+void FillQuad(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
+// The two-pixel frame of a box: the outer then the inner line of the top and
+// left edges, then the outer then the inner line of the bottom and right ones.
+void FillFrame3D(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t outerLT,
+                 uint32_t innerLT, uint32_t outerRB, uint32_t innerRB);
+
 // Edge types of DrawEdge.
 enum EEdge : int32_t
 {
@@ -84,7 +91,6 @@ public:
     void DrawFrameControl(CDrawContext& context, Geometry::CRect& rect, int32_t kind, int32_t state) override;
 
 private:
-    void Fill(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
     void DrawCheckMark(CDrawContext& context, Geometry::CRect& rect, int32_t state);
 
     CControlsManager* m_manager;

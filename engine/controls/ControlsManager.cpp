@@ -164,25 +164,31 @@ void CControlsManager::DispatchPostedMessages()
 
 // --- focus, capture, hover ------------------------------------------------------------------
 
-void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
+void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode,
+                                   int32_t gainedCode)
 {
-    if (control == m_capture.Get())
+    if (control == slot.Get())
         return;
-    const ref_ptr<CBaseControl> old = m_capture.Lock();
+    const ref_ptr<CBaseControl> old = slot.Lock();
     if (old) {
         CControlMessage lost;
-        lost.code = cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED;
+        lost.code = lostCode;
         lost.control = control;
         SendMessage(old.get_raw(), lost);
     }
     if (control && control->IsAlive()) {
-        m_capture = control;
+        slot = control;
         CControlMessage gained;
-        gained.code = CM_CAPTUREGAINED;
+        gained.code = gainedCode;
         gained.control = control;
         SendMessage(control, gained);
     }
-    m_capture = control;
+    slot = control;
+}
+
+void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
+{
+    MoveTracked(m_capture, control, cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED, CM_CAPTUREGAINED);
 }
 
 bool CControlsManager::SetFocus(CBaseControl* control)
@@ -219,23 +225,7 @@ bool CControlsManager::SetFocus(CBaseControl* control)
 
 void CControlsManager::SetHover(CBaseControl* control)
 {
-    if (control == m_hover.Get())
-        return;
-    const ref_ptr<CBaseControl> old = m_hover.Lock();
-    if (old) {
-        CControlMessage left;
-        left.code = CM_MOUSELEAVE;
-        left.control = control;
-        SendMessage(old.get_raw(), left);
-    }
-    if (control && control->IsAlive()) {
-        m_hover = control;
-        CControlMessage entered;
-        entered.code = CM_MOUSEENTER;
-        entered.control = control;
-        SendMessage(control, entered);
-    }
-    m_hover = control;
+    MoveTracked(m_hover, control, CM_MOUSELEAVE, CM_MOUSEENTER);
 }
 
 CBaseControl* CControlsManager::WindowFromPoint(int32_t x, int32_t y) const

@@ -199,6 +199,9 @@ private:
         weak_ref_ptr<CBaseControl> target;
     };
 
+    // The capture or the hover moving to control: the old holder hears it
+    // lost, the new one, while alive, that it gained.
+    void MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode, int32_t gainedCode);
     void TakeSnapshot();
     void PostKeyEvents();
     void RouteMouse();

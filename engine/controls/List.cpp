@@ -1,5 +1,6 @@
 #include "engine/controls/List.h"
 
+#include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/Slider.h"
@@ -22,11 +23,6 @@ constexpr int32_t kIndent = 12;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kSelectedCellColor = 0xff6a240a;
-
-void Fill(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
-{
-    DrawSpriteScaledTinted(context, CAnimSprite::GetEmpty(), float(x), float(y), float(width), float(height), color);
-}
 
 uint32_t SysColor(const CList* list, int index)
 {
@@ -66,7 +62,7 @@ void CList::CListItemBase::DrawCell(CDrawContext& context, int32_t x, bool selec
     const int32_t W = m_rect.GetWidth(), H = m_rect.GetHeight();
     context.EnableFeature(Graphics::Switch_AlphaBlend);
     if (selected)
-        Fill(context, x, 0, W - x, H, selectedColor);
+        FillQuad(context, x, 0, W - x, H, selectedColor);
     Graphics::CTextRenderer* text = context.GetTextRenderer();
     text->SetFont(m_owner ? m_owner->GetFont() : nullptr);
     text->SetCollect(false);
@@ -146,7 +142,7 @@ void CList::CListItem::Draw(CDrawContext& context)
     if (list && (list->GetStyle() & LS_TREE)) {
         d = kIndent * GetDepth();
         if (d > 0) {
-            Fill(context, 0, 0, d, H, SysColor(list, COLOR_BTNFACE));
+            FillQuad(context, 0, 0, d, H, SysColor(list, COLOR_BTNFACE));
             context.FlushSprites();
         }
         if (GetFlags() & kHasChildren) {
@@ -592,7 +588,7 @@ void CList::Draw(CDrawContext& context)
     const CRect client = GetClientRect();
     const int32_t W = client.GetWidth(), H = client.GetHeight();
     context.DisableFeature(Graphics::Switch_AlphaBlend);
-    Fill(context, 0, 0, W, H, SysColor(this, COLOR_WINDOW));
+    FillQuad(context, 0, 0, W, H, SysColor(this, COLOR_WINDOW));
     context.FlushSprites();
 
     const bool grid = (GetStyle() & LS_GRIDLINES) != 0;
@@ -612,7 +608,7 @@ void CList::Draw(CDrawContext& context)
                     cell->Draw(context);
                     context.PopClipRect();
                 } else {
-                    Fill(context, r.left - 1, y, 1, h, gridColor);
+                    FillQuad(context, r.left - 1, y, 1, h, gridColor);
                 }
             };
             drawCell(item);
@@ -620,7 +616,7 @@ void CList::Draw(CDrawContext& context)
                 drawCell(cell);
             y += item->GetRect().GetHeight();
             if (pass == 1) {
-                Fill(context, 0, y, W, 1, gridColor);
+                FillQuad(context, 0, y, W, 1, gridColor);
                 y += 1;
             }
         }

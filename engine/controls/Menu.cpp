@@ -22,11 +22,6 @@ constexpr uint32_t kFaceGrey = 0xffc8d0d4;
 constexpr uint32_t kShadowGrey = 0xff808080;
 constexpr uint32_t kHotColor = 0xff6a240a;
 
-void Fill(CDrawContext& context, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
-{
-    DrawSpriteScaledTinted(context, CAnimSprite::GetEmpty(), float(x), float(y), float(width), float(height), color);
-}
-
 // Every menu of the tree.
 void StopTimers(CBaseControl* control)
 {
@@ -55,7 +50,7 @@ void CMenu::CMenuItem::Draw(CDrawContext& context)
     const bool hot = m_owner && m_owner->GetHotItem() == this;
     context.EnableFeature(Graphics::Switch_AlphaBlend);
     if (hot)
-        Fill(context, m_rect.left, m_rect.top, m_rect.GetWidth(), m_rect.GetHeight(), kHotColor);
+        FillQuad(context, m_rect.left, m_rect.top, m_rect.GetWidth(), m_rect.GetHeight(), kHotColor);
     Graphics::CTextRenderer* text = context.GetTextRenderer();
     text->SetFont(m_owner ? m_owner->GetFont() : nullptr);
     text->SetCollect(false);
@@ -408,15 +403,8 @@ bool CMenu::OnMessage(CControlMessage& message)
 void CMenu::Draw(CDrawContext& context)
 {
     const int32_t x = m_boxLeft, y = m_boxTop, W = m_boxWidth, H = m_boxHeight;
-    Fill(context, x + 2, y + 2, W - 4, H - 4, kFaceGrey);
-    Fill(context, x, y, W - 1, 1, kFaceGrey);
-    Fill(context, x, y + 1, 1, H - 2, kFaceGrey);
-    Fill(context, x + 1, y + 1, W - 2, 1, kWhite);
-    Fill(context, x + 1, y + 2, 1, H - 3, kWhite);
-    Fill(context, x, y + H - 1, W - 1, 1, kBlack);
-    Fill(context, x + W - 1, y, 1, H, kBlack);
-    Fill(context, x + 1, y + H - 2, W - 3, 1, kShadowGrey);
-    Fill(context, x + W - 2, y + 1, 1, H - 2, kShadowGrey);
+    FillQuad(context, x + 2, y + 2, W - 4, H - 4, kFaceGrey);
+    FillFrame3D(context, x, y, W, H, kFaceGrey, kWhite, kBlack, kShadowGrey);
     context.FlushSprites();
     for (const auto& item : m_items)
         item->Draw(context);

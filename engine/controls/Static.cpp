@@ -13,20 +13,9 @@ CStatic::~CStatic() = default;
 void CStatic::ReadPlaceProperties()
 {
     CBaseControl::ReadPlaceProperties();
-    Graphics::PlaceFile::CPlaceObject* place = GetPlaceObject();
-    if (!place)
-        return;
-    static const struct
-    {
-        const char* name;
-        uint32_t bit;
-    } kProperties[] = {{"top", SS_TOP},     {"bottom", SS_BOTTOM},     {"left", SS_LEFT},
-                       {"right", SS_RIGHT}, {"wordwrap", SS_WORDWRAP}, {"middle", SS_MIDDLE}};
-    for (const auto& property : kProperties) {
-        bool value = false;
-        if (Detail::FindPlaceBool(*place, property.name, value))
-            SetStyleBits(property.bit, value ? property.bit : 0);
-    }
+    static const SPlaceStyleBit kProperties[] = {{"top", SS_TOP},     {"bottom", SS_BOTTOM},     {"left", SS_LEFT},
+                                                 {"right", SS_RIGHT}, {"wordwrap", SS_WORDWRAP}, {"middle", SS_MIDDLE}};
+    ReadPlaceStyleBits(kProperties);
 }
 
 int CStatic::GetLayoutFlags() const

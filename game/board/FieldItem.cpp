@@ -37,7 +37,7 @@ int CFieldItem::RandomFigure(int previous, int figureCount)
     return random.Range(0, figureCount - 1);
 }
 
-void CFieldItem::SetAlpha(float alpha)
+void CPlacedItem::SetAlpha(float alpha)
 {
     m_alpha = Clamp01(alpha);
 }
@@ -166,11 +166,6 @@ int CFieldStaticItem::GetLockFrame() const
     if (m_lockFrames <= 0 || m_lockCount >= m_lockFrames)
         return -1;
     return m_lockFrames - std::max(m_lockCount, 0) - 1;
-}
-
-void CFieldStaticItem::SetAlpha(float alpha)
-{
-    m_alpha = Clamp01(alpha);
 }
 
 bool CFieldStaticItem::IsCoveredByPath() const

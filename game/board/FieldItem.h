@@ -48,7 +48,28 @@ private:
     Engine::Geometry::CFloatRect m_rect;
 };
 
-class CFieldItem : public Engine::CReferenced
+// What a board item and a cell share: where they are drawn (screen pixels)
+// and how opaque, the opacity kept within 0 to 1.
+class CPlacedItem : public Engine::CReferenced
+{
+public:
+    float GetX() const { return m_x; }
+    float GetY() const { return m_y; }
+    void SetPosition(float x, float y)
+    {
+        m_x = x;
+        m_y = y;
+    }
+    float GetAlpha() const { return m_alpha; }
+    void SetAlpha(float alpha);
+
+protected:
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    float m_alpha = 1.0f;
+};
+
+class CFieldItem : public CPlacedItem
 {
 public:
     CFieldItem(CGameField* field, int type);
@@ -87,16 +108,6 @@ public:
     void SetBonus(int kind) { m_type = kBonusBase + kind; }
     void SetGlass(int index) { m_type = kGlassBase + index; }
     int GetBonusKind() const { return m_type - kBonusBase; }
-
-    float GetX() const { return m_x; }
-    float GetY() const { return m_y; }
-    void SetPosition(float x, float y)
-    {
-        m_x = x;
-        m_y = y;
-    }
-    float GetAlpha() const { return m_alpha; }
-    void SetAlpha(float alpha);
 
     int GetRunH() const { return m_runH; }
     int GetRunV() const { return m_runV; }
@@ -137,9 +148,6 @@ private:
     CAnimSprite* m_spriteEarth = nullptr;
     CAnimSprite* m_spriteStone = nullptr;
     int m_type = 0;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
-    float m_alpha = 1.0f;
     int m_runH = 0;
     int m_runV = 0;
     int m_highlightFrame = 0;
@@ -188,7 +196,7 @@ enum EHiddenTool
     kToolMatchStick = 4
 };
 
-class CFieldStaticItem : public Engine::CReferenced
+class CFieldStaticItem : public CPlacedItem
 {
 public:
     // lockFrames: the frame count of the cell's lock sprite, 0 without one.
@@ -205,16 +213,6 @@ public:
     // The lock sprite frame the cell shows, -1 when none: a lock that has
     // lost no level is not drawn by the board.
     int GetLockFrame() const;
-
-    float GetX() const { return m_x; }
-    float GetY() const { return m_y; }
-    void SetPosition(float x, float y)
-    {
-        m_x = x;
-        m_y = y;
-    }
-    float GetAlpha() const { return m_alpha; }
-    void SetAlpha(float alpha);
 
     bool IsHole() const { return m_hole; }
     void SetHole(bool hole) { m_hole = hole; }
@@ -259,9 +257,6 @@ private:
     CAnimSprite* m_backgroundSprite = nullptr;
     int m_lockCount = 0;
     int m_lockFrames = 0;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
-    float m_alpha = 1.0f;
     bool m_hole = false;
     bool m_hasBackground = false;
     CWayCell m_wayCells[kWalkers];

@@ -38,6 +38,19 @@ protected:
         m_playTimeoutMs = kRunTimeoutMs;
         UseDemoPack();
     }
+
+    // For a run whose last two dumps are the play button's release on the
+    // map and the level screen: the menu's music goes in the frame the
+    // release reaches the screen; the level screen follows the fade a
+    // second later.
+    void ExpectPlayLeftTheMenu()
+    {
+        auto played = State(-2);
+        EXPECT_EQ(SoundFrame("ogg/music/menu.ogg", true), std::atoi(played["frame"].c_str()));
+        auto level = State(-1);
+        EXPECT_EQ(level["screen"], "CPartGame");
+        EXPECT_NEAR(std::atof(level["time"].c_str()) - std::atof(played["time"].c_str()), 1.0, 3 * kFrame);
+    }
 };
 
 TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
@@ -76,13 +89,7 @@ TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
     EXPECT_EQ(map["pointer"], map["point"]);
     EXPECT_EQ(map["cursor"], "0"); // the magnifier stands for the cursor
 
-    // The menu's music goes in the frame the play button's release reaches
-    // the screen; the level screen follows the fade a second later.
-    auto played = State(-2);
-    EXPECT_EQ(SoundFrame("ogg/music/menu.ogg", true), std::atoi(played["frame"].c_str()));
-    auto level = State(-1);
-    EXPECT_EQ(level["screen"], "CPartGame");
-    EXPECT_NEAR(std::atof(level["time"].c_str()) - std::atof(played["time"].c_str()), 1.0, 3 * kFrame);
+    ExpectPlayLeftTheMenu();
 }
 
 TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
@@ -145,12 +152,8 @@ TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
 
     // The menu's music plays on; play on the map lets it go.
     EXPECT_GE(SoundFrame("ogg/music/menu.ogg"), 0);
-    auto played = State(-2);
-    EXPECT_EQ(played["map"], "1");
-    EXPECT_EQ(SoundFrame("ogg/music/menu.ogg", true), std::atoi(played["frame"].c_str()));
-    auto level = State(-1);
-    EXPECT_EQ(level["screen"], "CPartGame");
-    EXPECT_NEAR(std::atof(level["time"].c_str()) - std::atof(played["time"].c_str()), 1.0, 3 * kFrame);
+    EXPECT_EQ(State(-2)["map"], "1");
+    ExpectPlayLeftTheMenu();
 }
 
 TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
