@@ -156,12 +156,10 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
 // frame's cost while it played.
 TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
 {
-#ifndef GAME_DEMO_PACK
-    GTEST_SKIP() << "no demo pack in this build";
-#else
+    if (!UseDemoPack())
+        GTEST_SKIP() << "no demo pack in this build";
     if (!HasDisplay())
         GTEST_SKIP() << "no X display";
-    fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
     ASSERT_EQ(Play("exit-cap 9000\n"
                    "shots shots\n"
                    "autoplay name=tester until screen=CPartGame playing=1 max 3000\n"
@@ -171,27 +169,19 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
                    "dump\n"
                    "quit\n"),
               0)
-        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
-    const std::string out = Read(m_root / "stdout.txt");
-    std::istringstream lines(out);
-    std::string state, timing;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("STATE ", 0) == 0)
-            state = line;
+        << Output();
+    const std::string out = Out();
+    std::string timing;
+    for (const std::string& line : Lines())
         if (line.rfind("TIMING ", 0) == 0)
             timing = line;
-    }
-    std::map<std::string, std::string> fields;
-    std::istringstream words(state);
-    for (std::string word; words >> word;)
-        if (word.find('=') != std::string::npos)
-            fields[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
-    EXPECT_EQ(fields["screen"], "CPartGame") << state;
-    EXPECT_EQ(fields["current"], "TESTER") << state;
-    EXPECT_EQ(fields["level"], "0") << state;
-    EXPECT_EQ(fields["sub"], "1") << state;
-    EXPECT_EQ(fields["lives"], "3") << state;
-    EXPECT_GT(std::atoi(fields["score"].c_str()), 0) << state;
+    std::map<std::string, std::string> fields = State(-1);
+    EXPECT_EQ(fields["screen"], "CPartGame") << out;
+    EXPECT_EQ(fields["current"], "TESTER") << out;
+    EXPECT_EQ(fields["level"], "0") << out;
+    EXPECT_EQ(fields["sub"], "1") << out;
+    EXPECT_EQ(fields["lives"], "3") << out;
+    EXPECT_GT(std::atoi(fields["score"].c_str()), 0) << out;
 
     // One shot a screen, numbered in the order the screens came.
     const fs::path shots = m_root / "run" / "shots";
@@ -226,7 +216,6 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
     }
     EXPECT_GT(number("board"), 0.0) << timing;
     EXPECT_GT(number("sprites"), 0.0) << timing;
-#endif
 }
 
 // A player with every pack done continues into the ending: autoplay takes
@@ -234,30 +223,26 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
 // instead of going on as soon as the wheel takes input.
 TEST_F(Autotest, AutoplayContinuesIntoTheEndingAndWatchesTheFinalPicture)
 {
-#ifndef GAME_DEMO_PACK
-    GTEST_SKIP() << "no demo pack in this build";
-#else
+    if (!UseDemoPack())
+        GTEST_SKIP() << "no demo pack in this build";
     if (!HasDisplay())
         GTEST_SKIP() << "no X display";
-    fs::copy_file(GAME_DEMO_PACK, m_root / "run" / "Tamberwickson.pak", fs::copy_options::overwrite_existing);
     GameTest::CConfigImage seeded;
     seeded.AddProfile("Ann", 7, 0).SetScore(4321);
     seeded.SetCurrent(0);
-    fs::create_directories(DataFolder());
-    WriteFile(DataFolder() / "Tamberwickson.cfg", seeded.Bytes());
-    GiveToPlayer(m_root / "data");
+    SeedConfig(seeded);
     ASSERT_EQ(Play("autoplay until final=1 max 3000\n"
                    "dump\n"
                    "quit\n"),
               0)
-        << Read(m_root / "stdout.txt") << Read(m_root / "stderr.txt");
-    std::istringstream out(Read(m_root / "stdout.txt"));
-    std::string state;
-    for (std::string line; std::getline(out, line);)
-        if (line.rfind("STATE ", 0) == 0)
-            state = line;
-    for (const char* field : {" screen=CPartWheel ", " current=Ann ", " level=0 ", " sub=0 ", " score=4321 ",
-                              " wheel_level=7 ", " final=1"})
-        EXPECT_NE(state.find(field), std::string::npos) << field << " in " << state;
-#endif
+        << Output();
+    std::map<std::string, std::string> state = State(-1);
+    for (const auto& [field, value] : std::map<std::string, std::string>{{"screen", "CPartWheel"},
+                                                                         {"current", "Ann"},
+                                                                         {"level", "0"},
+                                                                         {"sub", "0"},
+                                                                         {"score", "4321"},
+                                                                         {"wheel_level", "7"},
+                                                                         {"final", "1"}})
+        EXPECT_EQ(state[field], value) << field << " in " << Out();
 }
