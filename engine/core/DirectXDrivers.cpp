@@ -37,6 +37,31 @@ struct SDirectSound
 
 SDirectSound g_directSound;
 
+void FreeLayer(Platform::DeviceLayerHandle& library)
+{
+    Platform::FreeDeviceLayer(library);
+    library = nullptr;
+}
+
+// The named entry of a device layer, which stays loaded in `library`; null
+// when the layer or its entry is missing, with the failing step logged and
+// nothing left loaded.
+void* LoadLayerEntry(Platform::DeviceLayerHandle& library, const char* file, const char* handleName, const char* entry)
+{
+    CLog& log = CLog::GetInstance();
+    library = Platform::LoadDeviceLayer(file);
+    if (!library) {
+        log.WriteLine("LoadLibrary(\"%s\") : FAILED", file);
+        return nullptr;
+    }
+    void* function = Platform::GetDeviceLayerEntry(library, entry);
+    if (!function) {
+        log.WriteLine("GetProcAddress(%s, \"%s\") : FAILED", handleName, entry);
+        FreeLayer(library);
+    }
+    return function;
+}
+
 } // namespace
 
 // A layer without a user is let go at once (a library would stay loaded):
@@ -49,24 +74,15 @@ bool CDirectXDrivers::DIInit()
         ++di.users;
         return true;
     }
-    di.library = Platform::LoadDeviceLayer("dinput.dll");
-    if (!di.library) {
-        log.WriteLine("LoadLibrary(\"dinput.dll\") : FAILED");
-        return false;
-    }
     auto create = reinterpret_cast<Platform::PolledInputCreateFunction>(
-        Platform::GetDeviceLayerEntry(di.library, "DirectInputCreateA"));
-    uint32_t result = 0;
-    if (!create) {
-        log.WriteLine("GetProcAddress(m_hDInputLib, \"DirectInputCreateA\") : FAILED");
-    } else {
-        result = create(nullptr, 0x0700, &di.object);
-        log.WriteLine("DirectInputCreate(...) : %s", GetHResultName(result));
-    }
-    if (!create || !Platform::Succeeded(result) || !di.object) {
+        LoadLayerEntry(di.library, "dinput.dll", "m_hDInputLib", "DirectInputCreateA"));
+    if (!create)
+        return false;
+    const uint32_t result = create(nullptr, 0x0700, &di.object);
+    log.WriteLine("DirectInputCreate(...) : %s", GetHResultName(result));
+    if (!Platform::Succeeded(result) || !di.object) {
         di.object = nullptr;
-        Platform::FreeDeviceLayer(di.library);
-        di.library = nullptr;
+        FreeLayer(di.library);
         return false;
     }
     di.users = 1;
@@ -81,8 +97,7 @@ void CDirectXDrivers::DIDone()
     if (di.object)
         di.object->Release();
     di.object = nullptr;
-    Platform::FreeDeviceLayer(di.library);
-    di.library = nullptr;
+    FreeLayer(di.library);
 }
 
 Platform::IPolledInput* CDirectXDrivers::GetDirectInput()
@@ -100,24 +115,14 @@ bool CDirectXDrivers::DDInit()
 bool CDirectXDrivers::D3D8Init()
 {
     SDirect3D& d3d = g_direct3D;
-    CLog& log = CLog::GetInstance();
     if (d3d.users > 0) {
         ++d3d.users;
         return true;
     }
-    d3d.library = Platform::LoadDeviceLayer("d3d8.dll");
-    if (!d3d.library) {
-        log.WriteLine("LoadLibrary(\"d3d8.dll\") : FAILED");
+    d3d.create = reinterpret_cast<Direct3DCreateFunction>(
+        LoadLayerEntry(d3d.library, "d3d8.dll", "m_hD3D8Lib", "Direct3DCreate8"));
+    if (!d3d.create)
         return false;
-    }
-    d3d.create =
-        reinterpret_cast<Direct3DCreateFunction>(Platform::GetDeviceLayerEntry(d3d.library, "Direct3DCreate8"));
-    if (!d3d.create) {
-        log.WriteLine("GetProcAddress(m_hD3D8Lib, \"Direct3DCreate8\") : FAILED");
-        Platform::FreeDeviceLayer(d3d.library);
-        d3d.library = nullptr;
-        return false;
-    }
     d3d.users = 1;
     return true;
 }
@@ -127,8 +132,7 @@ void CDirectXDrivers::D3D8Done()
     SDirect3D& d3d = g_direct3D;
     if (d3d.users <= 0 || --d3d.users > 0)
         return;
-    Platform::FreeDeviceLayer(d3d.library);
-    d3d.library = nullptr;
+    FreeLayer(d3d.library);
     d3d.create = nullptr;
 }
 
@@ -145,26 +149,17 @@ bool CDirectXDrivers::DSInit()
         ++ds.users;
         return true;
     }
-    ds.library = Platform::LoadDeviceLayer("dsound.dll");
-    if (!ds.library) {
-        log.WriteLine("LoadLibrary(\"dsound.dll\") : FAILED");
-        return false;
-    }
     auto create = reinterpret_cast<Platform::AudioDeviceCreateFunction>(
-        Platform::GetDeviceLayerEntry(ds.library, "DirectSoundCreate"));
-    uint32_t result = 0;
-    if (!create) {
-        log.WriteLine("GetProcAddress(m_hDSoundLib, \"DirectSoundCreate\") : FAILED");
-    } else {
-        result = create(nullptr, &ds.object, nullptr);
-        log.WriteLine("DirectSoundCreate(...) : %s", GetHResultName(result));
-    }
-    if (!create || !Platform::Succeeded(result) || !ds.object) {
+        LoadLayerEntry(ds.library, "dsound.dll", "m_hDSoundLib", "DirectSoundCreate"));
+    if (!create)
+        return false;
+    const uint32_t result = create(nullptr, &ds.object, nullptr);
+    log.WriteLine("DirectSoundCreate(...) : %s", GetHResultName(result));
+    if (!Platform::Succeeded(result) || !ds.object) {
         if (ds.object)
             ds.object->Release();
         ds.object = nullptr;
-        Platform::FreeDeviceLayer(ds.library);
-        ds.library = nullptr;
+        FreeLayer(ds.library);
         return false;
     }
     ds.users = 1;
@@ -179,8 +174,7 @@ void CDirectXDrivers::DSDone()
     const uint32_t left = ds.object->Release();
     CLog::GetInstance().WriteLine("m_pDS->Release() : %d", int(left));
     ds.object = nullptr;
-    Platform::FreeDeviceLayer(ds.library);
-    ds.library = nullptr;
+    FreeLayer(ds.library);
 }
 
 Platform::IAudioDeviceObject* CDirectXDrivers::GetDirectSound()
