@@ -136,12 +136,19 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
         throw CSceneFileException("Scene serialization error: objects nested too deeply");
     std::vector<Reflection::CValue> arguments{Reflection::CValue(target)};
     ref_ptr<CAnimatable> object = CreateInstanceAs<CAnimatable>(type, arguments);
-    object->SetObjectId(id);
     if (object.IsValid()) {
-        SReadingScope scope(object.Get());
-        object->Serialize(archive, version);
+        object->SetObjectId(id);
+        ReadObjectBody(archive, version, object.Get());
     }
     return object;
+}
+
+void ReadObjectBody(CArchive& archive, int version, CAnimatable* object)
+{
+    if (int(ReadingStack().size()) >= kMaxRecordDepth)
+        throw CSceneFileException("Scene serialization error: objects nested too deeply");
+    SReadingScope scope(object);
+    object->Serialize(archive, version);
 }
 
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object)

@@ -15,7 +15,8 @@ namespace PlaceSDK {
 class CPlaceException : public Engine::CException
 {
 public:
-    CPlaceException() : Engine::CException("") {}
+    // A refusal without its own words still tells what went wrong.
+    CPlaceException() : Engine::CException("Invalid chunk in the document") {}
     explicit CPlaceException(const char* format, ...) __attribute__((format(printf, 2, 3))) : Engine::CException("")
     {
         va_list args;
