@@ -167,11 +167,18 @@ inline Bytes SubSceneDataAs259(const Bytes& bytes, size_t& at)
     return out;
 }
 
+// The stored next ID of the cycles below: above the counter of the process
+// that reads them (next, or the counter plus 1000 when 0).
+inline uint32_t NextIdAboveCounter(uint32_t next)
+{
+    return next != 0 ? next : CAnimatable::GetObjectCounter() + 1000;
+}
+
 // A version-259 scene whose one sub-scene (made by the reader, with the
 // stored next ID as its own) holds a member that holds it.
-inline Bytes Version259Cycle()
+inline Bytes Version259Cycle(uint32_t storedNext = 0)
 {
-    const uint32_t next = CAnimatable::GetObjectCounter() + 1000;
+    const uint32_t next = NextIdAboveCounter(storedNext);
     const SSubSceneRecord chain = ChainNamingItsHolder(next);
     Bytes data = chain.animatable;
     data.insert(data.end(), chain.subSceneHeader.begin(), chain.subSceneHeader.end());
@@ -183,9 +190,9 @@ inline Bytes Version259Cycle()
 // A version-261 scene whose sub-scene has an old-form member (made by the
 // reader with the next counter value after the sub-scene's own) holding a
 // member that holds it.
-inline Bytes OldMemberCycle()
+inline Bytes OldMemberCycle(uint32_t storedNext = 0)
 {
-    const uint32_t next = CAnimatable::GetObjectCounter() + 1000;
+    const uint32_t next = NextIdAboveCounter(storedNext);
     const SSubSceneRecord chain = ChainNamingItsHolder(next + 1);
     SRaw raw;
     raw.SceneHead(261, next).U32(1).Str(kSubSceneClass).U32(next + 500).EmptyAnimatable(kSubSceneClass);
