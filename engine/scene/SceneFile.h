@@ -10,6 +10,7 @@
 #include "engine/core/RefPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -41,6 +42,10 @@ constexpr uint32_t kOldAnimatableChunkId = 0x12D2;
 constexpr uint32_t kOldMemberEndChunkId = 0xA1B3;
 // Records nested deeper than this are refused before the stack runs out.
 constexpr int kMaxRecordDepth = 64;
+
+// "Scene serialization error: unknown class \"NAME\"", the name's bytes that
+// are not printable ASCII shown as \xNN.
+std::string UnknownClassMessage(const CString& className);
 
 // Empties the object-ID map (before and after a scene is read or written).
 void ClearObjectMap();

@@ -82,7 +82,7 @@ CAnimatable::AnimatablePtr ReadOldMember(CArchive& archive, int version)
     ExpectChunk(archive, kOldMemberEndChunkId, "old member end");
     Reflection::CTypeInfo* type = Reflection::GetTypeRegistry().FindType(className.c_str());
     if (!type)
-        throw CSceneFileException(FormatString("Scene serialization error: unknown class \"%s\"", className.c_str()));
+        throw CSceneFileException(CString(UnknownClassMessage(className).c_str()));
     const std::vector<Reflection::CValue> arguments{Reflection::CValue(static_cast<IAnimatableTarget*>(nullptr))};
     CAnimatable::AnimatablePtr member = CreateInstanceAs<CAnimatable>(type, arguments);
     if (!member.IsValid())

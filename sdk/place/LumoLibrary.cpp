@@ -18,8 +18,22 @@ namespace PlaceSDK {
 
 CLumoLibrary::~CLumoLibrary()
 {
-    while (!m_files.empty())
-        RemoveFirstFile();
+    // As RemoveFirstFile until no file is left, in one pass over the
+    // document and the list: a crafted file may list many thousands.
+    std::set<CLumoFile*> files(m_files.begin(), m_files.end());
+    if (m_pDoc) {
+        CPlaceObjectIterator it(m_pDoc);
+        while (it.Next()) {
+            auto* effect = dynamic_cast<CPlaceLumoObject*>(it.Current());
+            if (effect && effect->GetEmitter() && files.count(effect->GetEmitter()->m_pFile))
+                effect->SetEmitter(nullptr);
+        }
+    }
+    m_emitters.clear();
+    std::vector<CLumoFile*> owned;
+    owned.swap(m_files);
+    for (CLumoFile* file : owned)
+        delete file;
     // A document that outlives its library must not reach it afterwards.
     if (m_pDoc && m_pDoc->m_pEffectLibrary == this)
         m_pDoc->m_pEffectLibrary = nullptr;

@@ -52,6 +52,17 @@ using Engine::CString;
 
 namespace {
 
+// A message on one line: line breaks and other control bytes (a damaged
+// file's names reach the messages) become '?'.
+std::string OneLine(const char* text)
+{
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
+
 int Usage()
 {
     std::fputs("usage: placetool types | parse enum|flags TEXT | model-demo | make FILE | dump FILE | rewrite IN OUT\n"
@@ -208,7 +219,8 @@ bool Load(CPlaceDoc& doc, Engine::Scene::CScene& scene, const char* path)
 // One line for a failure: the file and the reason, never an empty one.
 void ReportFailure(const char* path, const char* reason)
 {
-    std::fprintf(stderr, "placetool: %s: %s\n", path, reason && *reason ? reason : "damaged scene document");
+    std::fprintf(stderr, "placetool: %s: %s\n", path,
+                 reason && *reason ? OneLine(reason).c_str() : "damaged scene document");
 }
 
 // Runs a command on a file: whatever it throws is reported with the file.

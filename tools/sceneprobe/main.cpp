@@ -63,6 +63,17 @@
 
 namespace {
 
+// A message on one line: line breaks and other control bytes (a damaged
+// file's names reach the messages) become '?'.
+std::string OneLine(const char* text)
+{
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
+
 using Engine::Reflection::CValue;
 using namespace Engine::Scene;
 
@@ -434,7 +445,7 @@ int LoadScene(CScene& scene, const char* path)
         Engine::CArchive archive(file, false);
         scene.Serialize(archive);
     } catch (const Engine::CException& error) {
-        std::fprintf(stderr, "sceneprobe: %s: %s\n", path, error.GetMessage().c_str());
+        std::fprintf(stderr, "sceneprobe: %s: %s\n", path, OneLine(error.GetMessage().c_str()).c_str());
         return 1;
     }
     return 0;
@@ -446,7 +457,8 @@ template <class TBody> int OnFile(const char* path, TBody&& body)
     try {
         return body();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sceneprobe: %s: %s\n", path, *error.what() ? error.what() : "unreadable scene");
+        std::fprintf(stderr, "sceneprobe: %s: %s\n", path,
+                     *error.what() ? OneLine(error.what()).c_str() : "unreadable scene");
     } catch (...) {
         std::fprintf(stderr, "sceneprobe: %s: unreadable scene\n", path);
     }
@@ -591,7 +603,7 @@ int main(int argc, char** argv)
             try {
                 return command.run(args);
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "sceneprobe: %s\n", error.what());
+                std::fprintf(stderr, "sceneprobe: %s\n", OneLine(error.what()).c_str());
                 return 1;
             }
         }
