@@ -15,8 +15,7 @@ namespace PlaceSDK {
 class CPlaceException : public Engine::CException
 {
 public:
-    // A refusal without its own words still tells what went wrong.
-    CPlaceException() : Engine::CException("Invalid chunk in the document") {}
+    CPlaceException() : Engine::CException("") {}
     explicit CPlaceException(const char* format, ...) __attribute__((format(printf, 2, 3))) : Engine::CException("")
     {
         va_list args;
