@@ -259,7 +259,9 @@ void BuildSubLevel(CLevelPack& pack, int level, int sub)
 SAutoPlayResult PlaySubLevel(CLevelPack& pack, int level, int sub, uint32_t seed)
 {
     CheckRange(pack, level, sub);
-    Engine::CRandom::GetInstance().Seed(seed);
+    // A fresh generator, not a reseeded one (Seed keeps the cursors): a
+    // (sub-level, seed) pair plays the same game in any order.
+    Engine::CRandom::GetInstance() = Engine::CRandom(seed);
     CSession session(pack, level, sub);
     return session.Play();
 }

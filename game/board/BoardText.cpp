@@ -174,7 +174,10 @@ CPlayGrid ParsePlayGrid(const std::string& text)
             words.push_back(word);
         if (words.empty())
             continue;
-        if (words.size() == 1 && (words[0] == "locks" || IsLayerBlock(words[0]))) {
+        // In a layer block that still needs rows, a one-column grid's cell
+        // may name a sprite that is also a block's name ("relic_area").
+        const bool layerCell = !block.empty() && block != "locks" && blockLines < grid.rows && grid.cols == 1;
+        if (words.size() == 1 && !layerCell && (words[0] == "locks" || IsLayerBlock(words[0]))) {
             endBlock(number);
             block = words[0];
             blockLines = 0;

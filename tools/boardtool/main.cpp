@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,25 +202,30 @@ int AutoPlay(int argc, char** argv)
     int status = 0;
     try {
         Game::CLevelPack levels;
-        for (int level = 0; level < int(levels.GetLevels().size()); ++level) {
-            for (int sub = 0; sub < levels.GetLevels()[size_t(level)].GetSubLevelCount(); ++sub) {
-                if (!all && (level != onlyLevel || sub != onlySub))
-                    continue;
-                int won = 0;
-                for (int seed = 1; seed <= seeds; ++seed) {
-                    const Game::SAutoPlayResult r = Game::PlaySubLevel(levels, level, sub, uint32_t(seed));
-                    won += r.won ? 1 : 0;
-                    if (verbose)
-                        std::printf("level %d-%d seed=%d won=%d restarts=%d time=%.1f moves=%d score=%d relics=%d "
-                                    "tools=%d bonuses=%d\n",
-                                    level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves,
-                                    r.score, r.collected, r.toolsUsed, r.bonusesUsed);
-                }
-                std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
-                std::fflush(stdout);
-                if (won < (minWon < 0 ? seeds : minWon))
-                    status = 1;
+        std::vector<std::pair<int, int>> chosen;
+        if (all) {
+            for (int level = 0; level < int(levels.GetLevels().size()); ++level)
+                for (int sub = 0; sub < levels.GetLevels()[size_t(level)].GetSubLevelCount(); ++sub)
+                    chosen.push_back({level, sub});
+        } else {
+            // One that the level list lacks is an error (PlaySubLevel names it).
+            chosen.push_back({onlyLevel, onlySub});
+        }
+        for (const auto& [level, sub] : chosen) {
+            int won = 0;
+            for (int seed = 1; seed <= seeds; ++seed) {
+                const Game::SAutoPlayResult r = Game::PlaySubLevel(levels, level, sub, uint32_t(seed));
+                won += r.won ? 1 : 0;
+                if (verbose)
+                    std::printf("level %d-%d seed=%d won=%d restarts=%d time=%.1f moves=%d score=%d relics=%d "
+                                "tools=%d bonuses=%d\n",
+                                level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves, r.score,
+                                r.collected, r.toolsUsed, r.bonusesUsed);
             }
+            std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
+            std::fflush(stdout);
+            if (won < (minWon < 0 ? seeds : minWon))
+                status = 1;
         }
     } catch (const Engine::CException& e) {
         std::fprintf(stderr, "boardtool: %s\n", e.what());
