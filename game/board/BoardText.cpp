@@ -306,4 +306,43 @@ void ApplyPlayItems(CGameField& field, const CPlayGrid& grid)
     }
 }
 
+std::string WritePlayGrid(const CGameField& field)
+{
+    std::string cells, locks, items, relics;
+    bool anyLock = false, anyItem = false, anyRelic = false;
+    for (int row = 0; row < field.GetRowCount(); ++row) {
+        for (int col = 0; col < field.GetColumnCount(); ++col) {
+            const char* gap = col + 1 < field.GetColumnCount() ? " " : "\n";
+            const CFieldStaticItem* overlay = field.GetOverlay(col, row);
+            const CFieldItem* item = field.GetItem(col, row);
+            std::string token = ".";
+            if (overlay && overlay->IsHole())
+                token = "#";
+            else if (item && item->IsGlass())
+                token = "=";
+            else if (item && item->IsRelic())
+                token = "@";
+            else if (item && item->IsBonus())
+                token = "b" + std::to_string(item->GetBonusKind());
+            else if (item && item->GetType() >= 0 && item->GetType() < 26)
+                token = item->HasEarth() ? std::string("~") + char('a' + item->GetType())
+                                         : std::string(1, char((item->IsLocked() ? 'A' : 'a') + item->GetType()));
+            cells += token + gap;
+            const int lock = overlay ? std::clamp(overlay->GetLockCount(), 0, 9) : 0;
+            anyLock = anyLock || lock > 0;
+            locks += char('0' + lock) + std::string(gap);
+            const char* what = overlay && overlay->HasStoneBlock() ? "stone"
+                : overlay && overlay->HasDynamite()                ? "dynamite"
+                                                                   : ".";
+            anyItem = anyItem || what[0] != '.';
+            items += what + std::string(gap);
+            const bool lattice = overlay && overlay->HasRelicLattice();
+            anyRelic = anyRelic || lattice;
+            relics += (lattice ? "lattice" : ".") + std::string(gap);
+        }
+    }
+    return cells + (anyLock ? "locks\n" + locks : "") + (anyItem ? "items\n" + items : "") +
+        (anyRelic ? "relic_area\n" + relics : "");
+}
+
 } // namespace Game

@@ -161,8 +161,9 @@ int WriteMap(int argc, char** argv)
 }
 
 // Every chosen sub-level played from its start with seeds 1..N: one line
-// "level L-S won=W/N" each (with -v one line per game before it); status 1
-// when a sub-level was won fewer times than --min-won (default: every time).
+// "level L-S won=W/N" each (with -v one line per game before it, and a lost
+// game's last board as an indented play grid); status 1 when a sub-level
+// was won fewer times than --min-won (default: every time).
 int AutoPlay(int argc, char** argv)
 {
     std::string pack;
@@ -221,6 +222,12 @@ int AutoPlay(int argc, char** argv)
                                 "tools=%d bonuses=%d\n",
                                 level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves, r.score,
                                 r.collected, r.toolsUsed, r.bonusesUsed);
+                // A lost game's last board, indented.
+                for (size_t at = 0; verbose && at < r.lastBoard.size();) {
+                    const size_t end = r.lastBoard.find('\n', at);
+                    std::printf("  %s\n", r.lastBoard.substr(at, end - at).c_str());
+                    at = end == std::string::npos ? r.lastBoard.size() : end + 1;
+                }
             }
             std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
             std::fflush(stdout);
