@@ -241,7 +241,7 @@ public:
     // Whether one swap on the board would make a run through a cell under
     // a relic piece (one whose removal lowers it) or through an urgent
     // cell that still has a lock.
-    bool OpensRelicRun(const std::vector<SCell>& cells) const
+    bool OpensUrgentRun(const std::vector<SCell>& cells) const
     {
         auto movable = [&](int col, int row) {
             if (!Inside(col, row))
@@ -464,10 +464,11 @@ bool ChooseMove(const CGameField& field, CMove& move)
     int bestScore = 0;
     CMove nearMove;
     int nearScore = 0;
-    // A move after which one more swap lowers a relic piece.
+    // A move after which one more swap lowers a relic piece or clears an
+    // urgent lock.
     CMove setupMove;
     int setupScore = 0;
-    const bool relics = !urgent.empty();
+    const bool anyUrgent = !urgent.empty();
     std::vector<CForecast::SCell> after;
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
@@ -519,8 +520,8 @@ bool ChooseMove(const CGameField& field, CMove& move)
             nearScore = near * 16 + low;
             nearMove = candidate;
         }
-        if (relics && outcome.relicDrop == 0 && outcome.urgent == 0 && 1 + low > setupScore &&
-            forecast.OpensRelicRun(after)) {
+        if (anyUrgent && outcome.relicDrop == 0 && outcome.urgent == 0 && 1 + low > setupScore &&
+            forecast.OpensUrgentRun(after)) {
             setupScore = 1 + low;
             setupMove = candidate;
         }
