@@ -234,18 +234,34 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
         place(Judge(*map, ax, ay, linear, left, right, top, bottom), quad, nullptr);
         return;
     }
-    // Opaque cells first, the rest after: cells of one quad never overlap.
-    std::vector<SSpriteVertex> rest;
+    // Cut only where the cells differ; opaque cells first, the rest after:
+    // cells of one quad never overlap.
+    struct SCell
+    {
+        double left, right, top, bottom;
+        CTextureOpacity::EKind kind;
+    };
+    std::vector<SCell> parts;
+    bool alike = true;
     for (double y = top; y < bottom;) {
         const double yEnd = std::min(bottom, (std::floor(y / kCell) + 1) * kCell);
         for (double x = left; x < right;) {
             const double xEnd = std::min(right, (std::floor(x / kCell) + 1) * kCell);
-            SSpriteVertex part[4];
-            CellQuad(quad, ax, ay, *map, offset, x, xEnd, y, yEnd, part);
-            place(Judge(*map, ax, ay, linear, x, xEnd, y, yEnd), part, &rest);
+            parts.push_back({x, xEnd, y, yEnd, Judge(*map, ax, ay, linear, x, xEnd, y, yEnd)});
+            alike = alike && parts.back().kind == parts.front().kind;
             x = xEnd;
         }
         y = yEnd;
+    }
+    if (alike) {
+        place(parts.front().kind, quad, nullptr);
+        return;
+    }
+    std::vector<SSpriteVertex> rest;
+    for (const SCell& c : parts) {
+        SSpriteVertex part[4];
+        CellQuad(quad, ax, ay, *map, offset, c.left, c.right, c.top, c.bottom, part);
+        place(c.kind, part, &rest);
     }
     for (size_t i = 0; i < rest.size(); i += 4)
         Append(out, &rest[i], run, false);

@@ -166,6 +166,17 @@ TEST_F(SpriteCells, AQuadDrawnTexelForPixelIsCutIntoCellsJudgedOnTheirOwn)
     EXPECT_EQ(draws()[1].blending, 1);
     EXPECT_EQ(draws()[1].texture, over.drawState.texture.Get());
 
+    // Cells all alike: the quad stays whole.
+    CAnimSprite translucent;
+    Use(translucent, 100, 100, Half);
+    draws().clear();
+    {
+        CSpriteBatch batch;
+        batch.Draw(translucent, 10.0f, 10.0f, kSpriteWhite);
+    }
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].count, 1);
+
     // Scaled, the quad's texels would be read at other points once cut: it
     // is drawn whole, as before.
     draws().clear();
