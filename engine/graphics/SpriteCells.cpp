@@ -241,7 +241,11 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
         double left, right, top, bottom;
         CTextureOpacity::EKind kind;
     };
-    std::vector<SCell> parts;
+    // Main thread only: the scratch lists live on between quads.
+    static std::vector<SCell> parts;
+    static std::vector<SSpriteVertex> rest;
+    parts.clear();
+    rest.clear();
     bool alike = true;
     for (double y = top; y < bottom;) {
         const double yEnd = std::min(bottom, (std::floor(y / kCell) + 1) * kCell);
@@ -257,7 +261,6 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
         place(parts.front().kind, quad, nullptr);
         return;
     }
-    std::vector<SSpriteVertex> rest;
     for (const SCell& c : parts) {
         SSpriteVertex part[4];
         CellQuad(quad, ax, ay, *map, offset, c.left, c.right, c.top, c.bottom, part);
