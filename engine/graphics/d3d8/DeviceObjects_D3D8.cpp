@@ -166,6 +166,7 @@ bool CHardwareTexture_D3D8::SetParameters(const SHardwareTextureParams& params)
 void CHardwareTexture_D3D8::ReleaseResources()
 {
     SafeRelease(m_texture);
+    SetOpacity(nullptr); // the device holds no texels of it now
 }
 
 void CHardwareTexture_D3D8::Restore()

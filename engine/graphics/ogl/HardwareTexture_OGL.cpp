@@ -39,6 +39,7 @@ void CHardwareTexture_OGL::ReleaseResources()
         glDeleteTextures(1, &name);
     }
     m_name = -1;
+    SetOpacity(nullptr); // the device holds no texels of it now
 }
 
 void CHardwareTexture_OGL::Restore()
