@@ -79,7 +79,12 @@ private:
 struct SVorbisFile;
 
 // Holds the whole compressed file in memory and decodes from that copy; a
-// closed decoder can open again without the file.
+// closed decoder can open again without the file. A chained file plays
+// link after link; its links must share one rate and channel count, or it
+// does not open. A file whose pages are damaged (a bad checksum, bytes
+// between pages, a lost or repeated page, granule positions going back, a
+// cut page) is never handed to the library's seek, which reads out of
+// bounds on some of them: a seek there decodes forward from the start.
 class CSampleDecoderOGG : public CSampleDecoderBase
 {
 public:
@@ -95,14 +100,22 @@ public:
     int32_t GetFormat() override { return m_format; }
     int32_t Read(void* buffer, int32_t bytes) override;
 
+    // The file's pages checked as a whole: false when any is damaged.
+    static bool ArePagesSound(const uint8_t* data, int32_t size);
+    bool IsDamaged() const { return m_damaged; }
+
 private:
     bool LoadFile();
+    // The library's reader over the memory copy, from its start.
+    std::unique_ptr<SVorbisFile> OpenStream();
+    void SeekByDecoding(int32_t frame);
 
     std::unique_ptr<SVorbisFile> m_pVorbis; // absent while closed
     std::unique_ptr<CMemoryFile> m_pMemory;
     int32_t m_format = 1;
     int32_t m_length = 0;
     int32_t m_rate = 0;
+    bool m_damaged = false;
 };
 
 } // namespace Engine::Sound
