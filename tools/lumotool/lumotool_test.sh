@@ -21,6 +21,12 @@ cmp "$dir/demo.lumo" "$dir/again.lumo"
 cmp "$dir/sim1.txt" "$dir/sim2.txt"
 grep -q '^second 3 particles [1-9]' "$dir/sim1.txt"
 grep -q '^hash 0x' "$dir/sim1.txt"
+# A burst has no particles left at the end: its particles still make the
+# hash, which differs with the seed.
+"$tool" sim "$dir/demo.lumo" match 3 0.02 7 | grep '^hash' > "$dir/burst7.txt"
+"$tool" sim "$dir/demo.lumo" match 3 0.02 8 | grep '^hash' > "$dir/burst8.txt"
+if grep -qx 'hash 0xcbf29ce484222325' "$dir/burst7.txt"; then echo "burst hashes as nothing"; exit 1; fi
+if cmp -s "$dir/burst7.txt" "$dir/burst8.txt"; then echo "burst hash ignores the seed"; exit 1; fi
 
 test "$("$tool" draw 600)" = "512 88"
 
