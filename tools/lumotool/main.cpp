@@ -57,7 +57,13 @@ std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
     if (!Tools::ReadWholeFile(path, bytes, reason))
         throw SFailure{std::string(path) + ": " + reason};
     CMemoryLumoIO io(bytes);
-    return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
+    try {
+        return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
+    } catch (const CLumoException& e) {
+        // The reader's words, with the file they are about.
+        throw SFailure{std::string(path) + ": " +
+                       (e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library failure")};
+    }
 }
 
 int Make(const char* out)
