@@ -64,7 +64,7 @@ std::vector<size_t> Pages(const std::vector<uint8_t>& file)
 int main(int argc, char** argv)
 {
     const std::string dir = argc > 1 ? argv[1] : ".";
-    const std::vector<uint8_t> pages = Encode(8000, 1, 48000, 11);
+    const std::vector<uint8_t> pages = Encode(11025, 1, 44100, 11, 0.6f);
     Write(dir + "/pages.ogg", pages);
     Write(dir + "/chained.ogg", Join(Encode(8000, 2, 6000, 21), Encode(8000, 2, 9000, 22)));
     Write(dir + "/chained_rates.ogg", Join(Encode(8000, 1, 6000, 31), Encode(11025, 2, 6000, 32)));
