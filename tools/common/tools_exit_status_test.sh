@@ -5,7 +5,10 @@
 set -euo pipefail
 declare -A tool
 for arg in "$@"; do tool[${arg%%=*}]=${arg#*=}; done
-source "$(dirname "${BASH_SOURCE[0]}")/tool_test_lib.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/tool_test_lib.sh"
+# A sprite file whose piece is wider than 32 bits can count.
+cp "$here/../../fuzz/corpus/spr_file/wide_piece.spr" wide.spr
 
 mkdir folder
 printf 'just text\n' > text.txt
@@ -35,6 +38,7 @@ done <<'CASES'
 1|^sprtool: cannot read image 'text.txt': not an image sprtool reads|sprtool|make out.spr --sprite s text.txt
 1|^sprtool: cannot open 'none.spr': No such file or directory$|sprtool|info none.spr
 1|^sprtool: text.txt: .spr File ID is Wrong$|sprtool|info text.txt
+1|^sprtool: wide.spr: AnimSDK::CSprFile::Serialize\(\) : FAILED : piece rectangle \(-2, 0, 2147483647, 4\)|sprtool|info wide.spr
 1|^sprtool: cannot write 'folder': is a folder$|sprtool|solid folder 8 8 FF0000FF
 2|^usage: sndtool|sndtool|
 2|^usage: sndtool|sndtool|info
