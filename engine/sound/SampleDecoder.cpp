@@ -193,11 +193,14 @@ bool CSampleDecoderOGG::LoadFile()
     return true;
 }
 
-std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream()
+std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
 {
     m_pMemory->Seek(0, CAbstractFile::kFromStart);
     auto vorbis = std::make_unique<SVorbisFile>();
-    const ov_callbacks callbacks = {&ReadMemory, &SeekMemory, &CloseMemory, &TellMemory};
+    // Without seek and tell the library reads forwards only: no scan for
+    // the links, no seek.
+    const ov_callbacks callbacks = {&ReadMemory, seekable ? &SeekMemory : nullptr, &CloseMemory,
+                                    seekable ? &TellMemory : nullptr};
     if (ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks) < 0)
         return nullptr;
     return vorbis;
@@ -208,44 +211,90 @@ bool CSampleDecoderOGG::Open()
     Close();
     if (!m_pMemory && !LoadFile())
         return false;
-    std::unique_ptr<SVorbisFile> vorbis = OpenStream();
+    m_damaged = !ArePagesSound(m_pMemory->GetBuffer(), m_pMemory->GetSize());
+    std::unique_ptr<SVorbisFile> vorbis = OpenStream(!m_damaged);
     if (!vorbis) {
         m_pMemory.reset();
         return false;
     }
     const vorbis_info* info = ov_info(&vorbis->file, 0);
-    const ogg_int64_t total = ov_pcm_total(&vorbis->file, -1);
-    // Only mono and stereo map onto a format; without a length the stream
-    // can be neither seeked nor sized.
-    bool playable = info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate > 0 &&
-        info->rate <= INT32_MAX && total >= 0 && total <= INT32_MAX;
-    // One device voice plays the whole file at one rate and frame size.
-    for (long link = 1; playable && link < ov_streams(&vorbis->file); ++link) {
-        const vorbis_info* other = ov_info(&vorbis->file, int(link));
-        if (other == nullptr || other->rate != info->rate || other->channels != info->channels) {
-            CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : link %ld is %ld Hz with %d "
-                                          "channel(s), the first %ld Hz with %d: a chained file plays at one rate",
-                                          m_name.c_str(), link, other ? other->rate : 0L, other ? other->channels : 0,
-                                          info->rate, info->channels);
-            playable = false;
-        }
-    }
-    if (!playable) {
+    // Only mono and stereo map onto a format.
+    bool playable =
+        info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate > 0 && info->rate <= INT32_MAX;
+    // Kept apart: a damaged file's reader is replaced below.
+    const int channels = playable ? info->channels : 0;
+    const long rate = playable ? info->rate : 0;
+    int64_t total = 0;
+    if (playable && !m_damaged) {
+        total = ov_pcm_total(&vorbis->file, -1);
+        // One device voice plays the whole file at one rate and frame size.
+        for (long link = 1; playable && link < ov_streams(&vorbis->file); ++link)
+            playable = IsLinkLikeTheFirst(ov_info(&vorbis->file, int(link)), info, link);
+        // The library leaves a chained file whose first link is short at
+        // the second link's start: a sound file starts at its start.
+        if (playable && ov_streams(&vorbis->file) > 1)
+            ov_pcm_seek(&vorbis->file, 0);
+    } else if (playable) {
+        // Damaged: the length is what decodes from the start, counted once.
+        total = CountDamagedFrames(*vorbis, info, playable);
         ov_clear(&vorbis->file);
+        vorbis = playable ? OpenStream(false) : nullptr;
+        playable = vorbis != nullptr;
+    }
+    // Without a length the stream can be neither seeked nor sized.
+    if (!playable || total < 0 || total > INT32_MAX) {
+        if (vorbis)
+            ov_clear(&vorbis->file);
         m_pMemory.reset();
         return false;
     }
-    m_format = info->channels == 1 ? 1 : 3;
-    m_rate = int32_t(info->rate);
+    m_format = channels == 1 ? 1 : 3;
+    m_rate = int32_t(rate);
     m_length = int32_t(total);
-    m_damaged = !ArePagesSound(m_pMemory->GetBuffer(), m_pMemory->GetSize());
-    // The library leaves a chained file whose first link is short at the
-    // second link's start: a sound file starts at its start.
-    if (!m_damaged && ov_streams(&vorbis->file) > 1)
-        ov_pcm_seek(&vorbis->file, 0);
+    m_position = 0;
     m_pVorbis = std::move(vorbis);
     m_bOpen = true;
     return true;
+}
+
+bool CSampleDecoderOGG::IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const
+{
+    if (link != nullptr && link->rate == first->rate && link->channels == first->channels)
+        return true;
+    CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : link %ld is %ld Hz with %d channel(s), "
+                                  "the first %ld Hz with %d: a chained file plays at one rate",
+                                  m_name.c_str(), index, link ? link->rate : 0L, link ? link->channels : 0, first->rate,
+                                  first->channels);
+    return false;
+}
+
+int64_t CSampleDecoderOGG::CountDamagedFrames(SVorbisFile& vorbis, const vorbis_info* first, bool& playable)
+{
+    // The first link's numbers are copied: the library replaces its record
+    // when the next link begins.
+    const vorbis_info kept = *first;
+    const int64_t bytesPerFrame = kept.channels == 1 ? 2 : 4;
+    std::vector<char> scratch(16384);
+    int64_t bytes = 0;
+    long link = 0;
+    for (int previous = -1;;) {
+        int stream = 0;
+        const long got = ov_read(&vorbis.file, scratch.data(), int(scratch.size()), 0, 2, 1, &stream);
+        if (got <= 0)
+            break; // the end, or the first damage: where playing stops too
+        const vorbis_info* now = ov_info(&vorbis.file, -1);
+        if (stream != previous && previous != -1)
+            ++link;
+        previous = stream;
+        if (now == nullptr || now->rate != kept.rate || now->channels != kept.channels) {
+            playable = IsLinkLikeTheFirst(now, &kept, std::max(link, 1L));
+            return -1;
+        }
+        bytes += got;
+        if (bytes / bytesPerFrame > INT32_MAX)
+            return -1;
+    }
+    return bytes / bytesPerFrame;
 }
 
 bool CSampleDecoderOGG::ArePagesSound(const uint8_t* data, int32_t size)
@@ -336,7 +385,11 @@ void CSampleDecoderOGG::Close()
 
 int32_t CSampleDecoderOGG::Tell()
 {
-    return m_pVorbis ? int32_t(ov_pcm_tell(&m_pVorbis->file)) : 0;
+    if (!m_pVorbis)
+        return 0;
+    // A damaged file's granule positions need not add up: its position is
+    // what was handed out.
+    return m_damaged ? m_position : int32_t(ov_pcm_tell(&m_pVorbis->file));
 }
 
 void CSampleDecoderOGG::Seek(int32_t frame)
@@ -352,13 +405,12 @@ void CSampleDecoderOGG::Seek(int32_t frame)
 void CSampleDecoderOGG::SeekByDecoding(int32_t frame)
 {
     ov_clear(&m_pVorbis->file);
-    m_pVorbis = OpenStream();
+    m_pVorbis = OpenStream(false);
+    m_position = 0;
     if (!m_pVorbis) {
         m_bOpen = false;
         return;
     }
-    // Counted in what the decoder hands out: a damaged file's positions
-    // need not add up.
     const int32_t bytesPerFrame = GetBytesPerFrame();
     std::vector<char> scratch(size_t(4096) * size_t(bytesPerFrame));
     int64_t left = int64_t(frame) * bytesPerFrame;
@@ -376,11 +428,13 @@ int32_t CSampleDecoderOGG::Read(void* buffer, int32_t bytes)
         return 0;
     int stream = 0;
     const long got = ov_read(&m_pVorbis->file, static_cast<char*>(buffer), bytes, 0, 2, 1, &stream);
-    // A chained file whose later link has another channel count would come
-    // out as frames of the wrong size.
-    const vorbis_info* info = got > 0 ? ov_info(&m_pVorbis->file, stream) : nullptr;
+    // A later link of another channel count would come out as frames of
+    // the wrong size (Open refuses such files; a guard all the same).
+    const vorbis_info* info = got > 0 ? ov_info(&m_pVorbis->file, m_damaged ? -1 : stream) : nullptr;
     if (info != nullptr && (info->channels == 1 ? 1 : 3) != m_format)
         return -1;
+    if (got > 0)
+        m_position += int32_t(got / GetBytesPerFrame());
     return int32_t(got);
 }
 

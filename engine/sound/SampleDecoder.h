@@ -77,6 +77,11 @@ private:
 };
 
 struct SVorbisFile;
+} // namespace Engine::Sound
+
+struct vorbis_info;
+
+namespace Engine::Sound {
 
 // Holds the whole compressed file in memory and decodes from that copy; a
 // closed decoder can open again without the file. A chained file plays
@@ -84,7 +89,8 @@ struct SVorbisFile;
 // does not open. A file whose pages are damaged (a bad checksum, bytes
 // between pages, a lost or repeated page, granule positions going back, a
 // cut page) is never handed to the library's seek, which reads out of
-// bounds on some of them: a seek there decodes forward from the start.
+// bounds on some of them: it is read forwards only, its length counted by
+// decoding it once at the open, and a seek decodes forward from the start.
 class CSampleDecoderOGG : public CSampleDecoderBase
 {
 public:
@@ -106,9 +112,16 @@ public:
 
 private:
     bool LoadFile();
-    // The library's reader over the memory copy, from its start.
-    std::unique_ptr<SVorbisFile> OpenStream();
+    // The library's reader over the memory copy, from its start; not
+    // seekable, it reads forwards only.
+    std::unique_ptr<SVorbisFile> OpenStream(bool seekable);
     void SeekByDecoding(int32_t frame);
+    // False (logged, naming the file) for a link of another rate or
+    // channel count than the first.
+    bool IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const;
+    // The frames a damaged file decodes to from its start; -1 with playable
+    // false when a later link changes the rate or the channels.
+    int64_t CountDamagedFrames(SVorbisFile& vorbis, const vorbis_info* first, bool& playable);
 
     std::unique_ptr<SVorbisFile> m_pVorbis; // absent while closed
     std::unique_ptr<CMemoryFile> m_pMemory;
@@ -116,6 +129,7 @@ private:
     int32_t m_length = 0;
     int32_t m_rate = 0;
     bool m_damaged = false;
+    int32_t m_position = 0; // frames handed out since the start (damaged files)
 };
 
 } // namespace Engine::Sound

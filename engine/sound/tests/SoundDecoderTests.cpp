@@ -393,8 +393,9 @@ TEST_F(SoundDecoders, DamagedOggPagesAreFoundAndSeekedByDecoding)
             return out;
         };
         decoder.Seek(30000);
-        if (decoder.GetLength() > 31000) // a granule position sets the length
+        if (decoder.GetLength() > 31000) { // the damage may end the sound before
             EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin() + 60000, whole.begin() + 62000)) << what;
+        }
         decoder.Seek(0);
         EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin(), whole.begin() + 2000)) << what;
     }
