@@ -231,7 +231,9 @@ protected:
     void OnDestroy(bool callBeforeDestroy);
 
     // Reads "Settings.xml" from the current folder; a missing file leaves
-    // the record as it is. A damaged one throws the XML reader's failure.
+    // the record as it is. One that is damaged, unreadable or a folder is
+    // named with the reason in the log and on stderr, and leaves the record
+    // as it is too.
     void ReadSettingsXml(CSettings& settings);
     // Starts a renderer (the named driver alone, else the table in order)
     // and then the wanted parts; returns the parts that started. No renderer:

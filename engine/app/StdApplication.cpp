@@ -67,9 +67,12 @@ void CStdApplication::InitDataSource()
         return;
     }
     files.SetLooseFilesAllowed(false);
-    // A missing or damaged pack is logged by the mount; the game then finds
-    // no content and says so where it needs it.
-    files.Mount(GetPackFileName());
+    // Without its pack the game has no content at all: the start ends with
+    // the pack's name and the reason, not with the first file it misses.
+    const CString pack = GetPackFileName();
+    if (!files.Mount(pack))
+        throw CException(
+            FormatString("Can't open the game's pack '%s' : %s", pack.c_str(), files.GetLastMountError().c_str()));
 }
 
 void CStdApplication::LoadConfig()

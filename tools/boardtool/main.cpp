@@ -39,6 +39,9 @@ void Load(Game::CGameField& field, const char* path)
         throw std::runtime_error(std::string(path) + ": " + reason);
     field.SetCellSize(1.0f, 1.0f);
     Game::FillBoardFromText(field, std::string(bytes.begin(), bytes.end()));
+    // Nothing to match or move on: a wrong or empty file, not a result.
+    if (field.GetRowCount() == 0 || field.GetColumnCount() == 0)
+        throw std::runtime_error(std::string(path) + ": no board in the file");
 }
 
 int Matches(const char* path)

@@ -95,7 +95,7 @@ int Build(int argc, char** argv)
             char* end = nullptr;
             const long level = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end || level < 0 || level > 1000)
-                return Fail(std::string("bad level '") + argv[i] + "'");
+                return Usage();
             options.startLevel = int(level);
         } else {
             return Usage();

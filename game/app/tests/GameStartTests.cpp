@@ -5,6 +5,8 @@
 // window); the tests that need it skip without a display.
 #include "game/app/tests/GameRun.h"
 
+#include <functional>
+
 using GameTest::GameStart;
 
 TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
@@ -104,6 +106,31 @@ TEST_F(GameStart, MissingPlayUrlIsAFailureNamedWithItsPath)
                   std::string::npos)
             << c.name;
         EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg")) << c.name;
+    }
+}
+
+// Without its pack the game has no content: the start ends at once, naming
+// the pack and why, instead of failing later on the first file it misses.
+TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
+{
+    const fs::path pack = m_root / "run" / "Tamberwickson.pak";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"missing", [&] { fs::remove_all(pack); }, "No such file or directory"},
+        {"a folder", [&] { fs::remove_all(pack), fs::create_directory(pack); }, "is a folder"},
+        {"not a pack", [&] { fs::remove_all(pack), WriteFile(pack, std::string(64, 'x')); }, "wrong pak file ID"},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        GiveToPlayer(m_root / "run");
+        EXPECT_NE(WaitExit(Start()), 0) << c.name;
+        const std::string expected = std::string("Can't open the game's pack 'Tamberwickson.pak' : ") + c.reason;
+        EXPECT_NE(Read(m_root / "stderr.txt").find(expected), std::string::npos) << c.name;
+        EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find(expected), std::string::npos) << c.name;
     }
 }
 
