@@ -189,6 +189,11 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 
 } // namespace
 
+bool IsQuitSignalPending()
+{
+    return g_quitSignalled.load();
+}
+
 CEventPump::CEventPump()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // ours below, also without SDL

@@ -64,4 +64,9 @@ private:
     bool m_available = false;
 };
 
+// True while a quit signal has arrived that no Poll has reported yet: long
+// work between two polls (a loading pass) can stop at its next safe point.
+// Safe to ask at any time; it does not take the signal.
+bool IsQuitSignalPending();
+
 } // namespace Engine::Platform

@@ -116,6 +116,11 @@ std::unique_ptr<CAutotest> CAutotest::FromFile(const std::string& path, FILE* ou
     return std::make_unique<CAutotest>(std::move(lines), out);
 }
 
+uint64_t CAutotest::GetClock()
+{
+    return g_clock.load();
+}
+
 void CAutotest::Install()
 {
     Engine::CStopwatch::GetInstance().SetTimeSource(&ScriptedClock);

@@ -43,6 +43,9 @@ public:
     // Reads and parses the script; null with the failure printed to out.
     static std::unique_ptr<CAutotest> FromFile(const std::string& path, FILE* out);
 
+    // The scripted clock, in microseconds.
+    static uint64_t GetClock();
+
     // The stopwatch runs on the scripted clock from here until destruction;
     // the random generator is seeded with 1; the sample events are heard.
     void Install();

@@ -442,6 +442,11 @@ void CGameApplication::UpdateInput()
     CStdGameApplication::UpdateInput();
 }
 
+uint64_t CGameApplication::GetFrameClock() const
+{
+    return m_pAutotest ? CAutotest::GetClock() : CStdGameApplication::GetFrameClock();
+}
+
 void CGameApplication::ProcessFrame()
 {
     CStdGameApplication::ProcessFrame();

@@ -155,6 +155,9 @@ public:
     // A script's frames run on its own clock: waiting for the display would
     // only make it slower.
     bool PacesFrames() const override { return !m_pAutotest; }
+    // Its loading frames follow that clock too, which stands still during
+    // the loading steps: a run loads the same way on any machine.
+    uint64_t GetFrameClock() const override;
 
 private:
     friend class CAutotest;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 using namespace Engine::Platform;
@@ -138,4 +139,21 @@ TEST_F(EventPump, AnExposedWindowIsAPaint)
     SDL_Event moved = exposed;
     moved.window.event = SDL_WINDOWEVENT_MOVED;
     EXPECT_EQ(Run({exposed, moved}), std::vector<std::string>({"paint"}));
+}
+
+// Work between two polls can ask whether a quit signal waits; the next poll
+// reports it once as a Quit record.
+TEST_F(EventPump, AQuitSignalIsPendingUntilAPollReportsIt)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_FALSE(IsQuitSignalPending()) << signal;
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_TRUE(IsQuitSignalPending()) << signal;
+        EXPECT_TRUE(IsQuitSignalPending()) << "asking does not take it";
+        std::vector<SEvent> out;
+        m_pump.Poll(out, false, 0);
+        ASSERT_EQ(out.size(), 1u) << signal;
+        EXPECT_EQ(out[0].type, EEventType::Quit);
+        EXPECT_FALSE(IsQuitSignalPending()) << signal;
+    }
 }
