@@ -326,9 +326,9 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
     const int n = loaders->GetStepCount();
     if (n > 0)
         CLog::GetInstance().WriteLine("CStdApplication::ProcessDelayedLoaders() : %d steps to load", n);
-    // A quit already asked for, or a signal not yet pumped: each step runs
-    // whole, and the steps left wait for no one.
-    auto quitting = [this] { return IsQuitRequested() || Platform::IsQuitSignalPending(); };
+    // A quit already asked for, or one not yet pumped (a signal, the close
+    // button): each step runs whole, and the steps left wait for no one.
+    auto quitting = [this] { return IsQuitRequested() || Platform::IsQuitPending(); };
 
     int done = 0;
     if (!drawFrames) {

@@ -69,4 +69,9 @@ private:
 // Safe to ask at any time; it does not take the signal.
 bool IsQuitSignalPending();
 
+// The same, or a quit or a window's close request waiting in the window
+// system's queue (read from it, left there for the next Poll). Main thread
+// only.
+bool IsQuitPending();
+
 } // namespace Engine::Platform

@@ -428,6 +428,10 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         m_shotSwitch = -1;
         return true;
     }
+    if (c == "pace") {
+        m_paced = a[0] == "on";
+        return true;
+    }
     if (c == "timing") {
         m_timing = true;
         m_timings.clear();

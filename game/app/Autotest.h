@@ -66,6 +66,9 @@ public:
     void OnSampleStopped(const Engine::CString& name) override { OnSound(name, true); }
 
     bool HasFailed() const { return m_failed; }
+    // `pace on`: frames wait for the display as a player's do (each still
+    // one scripted step), so that a probe can see what an idle screen costs.
+    bool IsPaced() const { return m_paced; }
     int GetFrame() const { return m_frame; }
     // The state line's fields, encoded (spaces as %20).
     std::vector<std::pair<std::string, std::string>> DescribeState(const CGameApplication& app) const;
@@ -130,6 +133,7 @@ private:
         uint64_t board = 0, sprites = 0, particles = 0;
     };
     bool m_timing = false;
+    bool m_paced = false;
     bool m_timingFrame = false; // the running tick is measured
     uint64_t m_tickStart = 0, m_drawStart = 0, m_drawEnd = 0, m_presentStart = 0;
     std::vector<STiming> m_timings;

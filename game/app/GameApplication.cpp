@@ -442,9 +442,14 @@ void CGameApplication::UpdateInput()
     CStdGameApplication::UpdateInput();
 }
 
+bool CGameApplication::PacesFrames() const
+{
+    return !m_pAutotest || m_pAutotest->IsPaced();
+}
+
 uint64_t CGameApplication::GetFrameClock() const
 {
-    return m_pAutotest ? CAutotest::GetClock() : CStdGameApplication::GetFrameClock();
+    return PacesFrames() ? CStdGameApplication::GetFrameClock() : CAutotest::GetClock();
 }
 
 void CGameApplication::ProcessFrame()

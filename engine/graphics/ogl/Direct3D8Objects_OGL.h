@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine::Platform {
@@ -52,6 +53,26 @@ struct SGLAdapterInfo
 
 class CDevice8_OGL;
 class CTexture8_OGL;
+
+// Bytes that a resize leaves as they come: a level's memory is written
+// whole by its owner or read back from the driver, never zeroed first.
+template <class T> struct SUninitialized : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = SUninitialized<U>;
+    };
+    SUninitialized() = default;
+    template <class U> SUninitialized(const SUninitialized<U>&) {}
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using CLevelBytes = std::vector<uint8_t, SUninitialized<uint8_t>>;
 
 // Objects made by a device; the device lets them go (their GL names
 // deleted, their calls refused) when it is released first.
@@ -130,7 +151,10 @@ public:
     // A level's pixels in the texture's format: its memory while it holds
     // some (locked, or a system-memory texture), else read back from the
     // driver into scratch. Null for render targets and unknown levels.
-    const std::vector<uint8_t>* ReadLevel(uint32_t level, std::vector<uint8_t>& scratch);
+    const CLevelBytes* ReadLevel(uint32_t level, CLevelBytes& scratch);
+    // Gives every level storage in the driver, so that the texture can be
+    // drawn: a level never unlocked has none until then.
+    void Complete();
     // Bytes of level memory held beside the driver's copy (tests).
     size_t GetHeldBytes() const;
     // Copies rows of 0xAARRGGBB pixels into the level at (x, y).
@@ -150,14 +174,15 @@ private:
     struct SLevel
     {
         uint32_t width, height;
-        std::vector<uint8_t> memory; // while locked, or for good in system memory
+        CLevelBytes memory; // while locked, or for good in system memory
         bool locked = false;
+        bool defined = false; // the driver has storage for it
         bool filled = false; // the driver holds pixels given to it, not just storage
     };
     // Hands the level's memory (or, without any, storage only) to the driver.
     void Upload(uint32_t level);
     // Reads what the driver holds of the level; false when it cannot.
-    bool ReadBack(uint32_t level, std::vector<uint8_t>& out);
+    bool ReadBack(uint32_t level, CLevelBytes& out);
     bool KeepsMemory() const { return m_pool == D3DPOOL_SYSTEMMEM; }
     std::vector<SLevel> m_levels;
 };

@@ -306,7 +306,7 @@ CTexture8_OGL::CTexture8_OGL(CDevice8_OGL* device, uint32_t width, uint32_t heig
     for (uint32_t i = 0; i < levels; ++i) {
         SLevel level{w, h, {}};
         if (KeepsMemory() && !IsRenderTarget())
-            level.memory.assign(LevelSize(format, w, h), 0);
+            level.memory.assign(LevelSize(format, w, h), uint8_t(0));
         m_levels.push_back(std::move(level));
         w = std::max(w / 2, 1u);
         h = std::max(h / 2, 1u);
@@ -314,10 +314,11 @@ CTexture8_OGL::CTexture8_OGL(CDevice8_OGL* device, uint32_t width, uint32_t heig
     glGenTextures(1, &m_name);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels) - 1);
-    // Every level exists from the start, so the texture is complete whatever
-    // the sampler asks; its pixels come with the first unlock.
-    for (uint32_t level = 0; level < levels; ++level)
-        Upload(level);
+    // A render target is drawn into at once; the other levels get their
+    // storage with their pixels at the first unlock (storage made before
+    // would be made twice), or bare before the texture is first drawn.
+    if (IsRenderTarget())
+        Complete();
     device->ForgetTexture(nullptr); // the binding changed behind the stages' backs
 }
 
@@ -352,7 +353,14 @@ uint32_t CTexture8_OGL::GetHeight(uint32_t level) const
     return level < m_levels.size() ? m_levels[level].height : 0;
 }
 
-const std::vector<uint8_t>* CTexture8_OGL::ReadLevel(uint32_t level, std::vector<uint8_t>& scratch)
+void CTexture8_OGL::Complete()
+{
+    for (uint32_t level = 0; level < m_levels.size(); ++level)
+        if (!m_levels[level].defined && !m_levels[level].locked)
+            Upload(level);
+}
+
+const CLevelBytes* CTexture8_OGL::ReadLevel(uint32_t level, CLevelBytes& scratch)
 {
     if (level >= m_levels.size() || IsRenderTarget())
         return nullptr;
@@ -369,11 +377,11 @@ size_t CTexture8_OGL::GetHeldBytes() const
     return bytes;
 }
 
-bool CTexture8_OGL::ReadBack(uint32_t level, std::vector<uint8_t>& out)
+bool CTexture8_OGL::ReadBack(uint32_t level, CLevelBytes& out)
 {
     const SLevel& l = m_levels[level];
-    out.assign(LevelSize(m_format, l.width, l.height), 0);
-    // Storage never filled holds nothing worth reading: zeros, as at creation.
+    // A level never filled holds nothing defined, as on the device.
+    out.resize(LevelSize(m_format, l.width, l.height));
     if (!l.filled)
         return true;
     CPixelFormat pixels;
@@ -457,7 +465,7 @@ HRESULT CTexture8_OGL::UnlockRect(uint32_t level)
     Upload(level);
     // The driver has it now: one copy is enough.
     if (!KeepsMemory() && m_device)
-        std::vector<uint8_t>().swap(l.memory);
+        CLevelBytes().swap(l.memory);
     return D3D_OK;
 }
 
@@ -482,6 +490,7 @@ void CTexture8_OGL::Upload(uint32_t level)
         glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, GLsizei(l.width), GLsizei(l.height), 0,
                      GLenum(upload.externalFormat), GLenum(upload.type), data);
     }
+    l.defined = true;
     l.filled = l.filled || data != nullptr;
     m_device->ForgetTexture(nullptr);
 }
@@ -512,6 +521,8 @@ void CTexture8_OGL::WritePixels(uint32_t level, int x, int y, int width, int hei
     }
     if (l.locked)
         return; // the unlock hands it over
+    if (!l.defined)
+        Upload(level); // storage to write into
     // Only the rectangle goes to the driver, in the level's own format.
     const int pitch = width * int(BytesPerPixel(m_format));
     std::vector<uint8_t> rows(size_t(pitch) * size_t(height));

@@ -817,19 +817,24 @@ HRESULT CDevice8_OGL::CopyRects(IDirect3DSurface8* source, const RECT* sourceRec
                 return D3DERR_INVALIDCALL; // a texture target covers its corner
             ReadBackBuffer(r, pixels);
         } else {
-            std::vector<uint8_t> scratch;
-            const std::vector<uint8_t>* level = from->GetKind() == CSurface8_OGL::Image
-                ? &from->GetMemory()
-                : from->GetTexture()->ReadLevel(from->GetLevel(), scratch);
-            if (!level)
+            CLevelBytes scratch;
+            const uint8_t* memory = nullptr;
+            size_t size = 0;
+            if (from->GetKind() == CSurface8_OGL::Image) {
+                memory = from->GetMemory().data();
+                size = from->GetMemory().size();
+            } else if (const CLevelBytes* level = from->GetTexture()->ReadLevel(from->GetLevel(), scratch)) {
+                memory = level->data();
+                size = level->size();
+            } else {
                 return D3DERR_INVALIDCALL;
-            const std::vector<uint8_t>& memory = *level;
+            }
             int32_t pitch = 0;
             LevelSize(from->GetFormat(), from->GetWidth(), 1, &pitch);
             const size_t offset = size_t(r.top) * size_t(pitch) + size_t(r.left) * BytesPerPixel(from->GetFormat());
             pixels.resize(size_t(width) * size_t(height));
-            ConvertPixels(width, height, sourceFormat, memory.data() + offset, memory.size() - offset, pitch,
-                          PixelFormatA8R8G8B8, pixels.data(), pixels.size() * 4, width * 4, 0, 0);
+            ConvertPixels(width, height, sourceFormat, memory + offset, size - offset, pitch, PixelFormatA8R8G8B8,
+                          pixels.data(), pixels.size() * 4, width * 4, 0, 0);
         }
         if (toTexture) {
             to->GetTexture()->WritePixels(to->GetLevel(), p.x, p.y, width, height, pixels.data());
@@ -1229,6 +1234,7 @@ void CDevice8_OGL::ApplyStages(uint32_t fvf)
             glDisable(GL_TEXTURE_GEN_R);
             continue;
         }
+        texture->Complete();
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture->GetName());
         ApplySampler(uint32_t(unit), *texture);

@@ -157,3 +157,27 @@ TEST_F(EventPump, AQuitSignalIsPendingUntilAPollReportsIt)
         EXPECT_FALSE(IsQuitSignalPending()) << signal;
     }
 }
+
+// A quit or a window's close request waiting in the queue is seen by the
+// query and still reported by the next poll; other events are not a quit.
+TEST_F(EventPump, AQuitOrACloseRequestInTheQueueIsPendingAndStaysThere)
+{
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    SDL_Event close = moved;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (SDL_Event request : {close, quit}) {
+        SDL_PushEvent(&moved);
+        EXPECT_FALSE(IsQuitPending());
+        SDL_PushEvent(&request);
+        EXPECT_TRUE(IsQuitPending());
+        std::vector<SEvent> out;
+        m_pump.Poll(out, false, 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].type, request.type == SDL_QUIT ? EEventType::Quit : EEventType::Close);
+        EXPECT_FALSE(IsQuitPending());
+    }
+}
