@@ -6,11 +6,12 @@
 // application's own window calls.
 //
 // Output on stdout: STATE lines (dump), SOUND lines, TIMING lines (timing
-// report), and on failure one
+// report) each followed by FILL lines, one a layer, and on failure one
 // "AUTOTEST FAILED: reason (line L, frame N)" line; the game then shuts
 // down in order and the program ends with status 3.
 #pragma once
 
+#include "engine/graphics/FillCounter.h"
 #include "engine/sound/SampleListener.h"
 #include "game/app/AutotestPlayer.h"
 #include "game/app/AutotestScript.h"
@@ -96,7 +97,9 @@ private:
     void Print(const std::string& text);
     // The screenshot due 60 frames after a screen switch.
     void TakeScreenShots(CGameApplication& app);
+    // The TIMING line, then a FILL line a layer.
     std::string TimingReport(const CGameApplication& app) const;
+    void AddFill(const std::vector<Engine::Graphics::FillCounter::SFillLayer>& frame);
 
     std::vector<SAutotestLine> m_lines;
     FILE* m_out;
@@ -132,6 +135,9 @@ private:
         uint64_t update = 0, draw = 0, present = 0;
         uint64_t board = 0, sprites = 0, particles = 0;
     };
+    // fill: the counter's figures summed over the measured frames, by layer
+    // in the order the layers were first drawn to.
+    std::vector<Engine::Graphics::FillCounter::SFillLayer> m_fill;
     bool m_timing = false;
     bool m_paced = false;
     bool m_timingFrame = false; // the running tick is measured
