@@ -87,6 +87,10 @@ constexpr SRect kScoreBox = {536, 16, 150, 32};
 constexpr int kLetterW = 56, kLetterH = 72;
 // The board, the relic picture with its four tiles and the finished relic.
 constexpr SRect kField = {24, 84, 448, 448};
+// The first of the sixteen slots of collected bonuses, the next ones each a
+// slot further right; the bonus pictures (a board cell, 56 pixels) end 6
+// pixels above the screen's bottom edge.
+constexpr SRect kBonusRow = {12, 538, 48, 56};
 constexpr SRect kRelic = {600, 150, 96, 96};
 constexpr SRect kRelicDone = {560, 110, 176, 176};
 

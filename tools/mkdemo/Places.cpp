@@ -199,8 +199,11 @@ SPlaceSpec Game()
         {Sprite("top_menu_bg", spr, "top_menu_bg", kTopBar), Sprite("time_indicator", spr, "time_indicator", kClock),
          Box("time_indicator_fill_area", kClockFill), Sprite("life", spr, "life", kLife), Box("life_count", kLifeCount),
          Box("tool", kTool), Box("level_number_area", kLevelBox), Box("score_area", kScoreBox)}};
+    // The row of collected bonuses under the board: a bonus lands with its
+    // cell-sized picture at its slot's corner, whole inside the screen's frame.
     for (int i = 0; i < 16; ++i)
-        top.objects.push_back(Box("bonus" + std::to_string(i + 1), 16 + i * 48, 552, 44, 44));
+        top.objects.push_back(
+            Box("bonus" + std::to_string(i + 1), kBonusRow.x + i * kBonusRow.w, kBonusRow.y, kBonusRow.w, kBonusRow.h));
     spec.layers.push_back(top);
     for (const SDialogSpec& dialog : GameDialogs())
         spec.layers.push_back(DialogLayer(dialog, spr));
