@@ -42,7 +42,6 @@ public:
     {
         SetName("RunTest");
         SetCompanyName("EngineTests");
-        SetUseLooseData(true); // it reads no content: no pack to mount
     }
     // The ticks of the frame that loaded still run (their count was fixed
     // when the frame began); what must not come is another frame.
