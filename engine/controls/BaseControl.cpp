@@ -522,10 +522,17 @@ void CBaseControl::Close()
 {
     const ref_ptr<CBaseControl> hold = Hold(this);
     const ref_ptr<CBaseControl> parent = m_parent;
+    const ref_ptr<CBaseControl> back(m_focusReturn.Get());
+    m_focusReturn = nullptr;
     bool focusInside = false;
     Destroy(focusInside);
-    if (focusInside && m_manager)
-        m_manager->SetFocus(parent.get_raw());
+    if (!focusInside || !m_manager)
+        return;
+    CBaseControl* modal = m_manager->GetModalWindow();
+    if (back && m_manager->IsShown(back.get_raw()) && (!modal || back->IsInside(modal)) &&
+        m_manager->SetFocus(back.get_raw()))
+        return;
+    m_manager->SetFocus(parent.get_raw());
 }
 
 void CBaseControl::Destroy(bool& focusInside)
@@ -536,20 +543,9 @@ void CBaseControl::Destroy(bool& focusInside)
     SendMessage(this, destroying);
     m_font = nullptr;
 
-    if (CControlsManager* manager = m_manager) {
-        if (manager->GetCaretOwner() == this)
-            manager->SetCaretOwner(nullptr);
-        if (manager->GetHover() == this)
-            manager->SetHover(nullptr);
-        if (manager->GetCapture() == this)
-            manager->SetCapture(nullptr, false);
-        if (manager->GetModalWindow() == this)
-            manager->SetModalWindow(nullptr);
-        if (manager->GetFocus() == this) {
-            focusInside = true;
-            manager->SetFocus(nullptr);
-        }
-    }
+    // Focus, capture, hover, modal window, caret and timers let go of it.
+    if (m_manager && m_manager->ForgetControl(this))
+        focusInside = true;
 
     while (!m_children.empty()) {
         const ref_ptr<CBaseControl> child = m_children.front();

@@ -189,6 +189,16 @@ bool CBaseControl::OnMessage(CControlMessage& m)
             m_manager->SetCaretOwner(nullptr);
         return true;
     case CM_SETFOCUS:
+        if (m_focusToParent) {
+            // The whole takes the focus its part was given.
+            CBaseControl* whole = this;
+            while (whole->m_focusToParent && whole->m_parent.IsValid())
+                whole = whole->m_parent.get_raw();
+            if (whole != this) {
+                m.control = whole;
+                return true;
+            }
+        }
         if (m_manager)
             m_manager->SetCaretOwner(this);
         return true;

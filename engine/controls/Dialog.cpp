@@ -35,8 +35,13 @@ bool CDialog::OnMessage(CControlMessage& message)
     case CM_CHILDCREATED: {
         CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
         CBaseControl* child = message.control;
-        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP))
+        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP)) {
+            // Taken from a control outside: it has the focus back when the
+            // dialog closes (a message box over a field).
+            if (focus && !focus->IsInside(this) && !GetFocusReturn())
+                SetFocusReturn(focus);
             return child->SetFocus();
+        }
         return true;
     }
     case CM_KEYDOWN:
