@@ -309,6 +309,17 @@ bool CBaseControl::OnDragMessage(CControlMessage& m)
         // released message arrives redirected and is swallowed.
         m_manager->ReleaseCapture();
         m_dragRedirect = 0;
+    } else if (m.savedCode == CM_CAPTURECANCELLED || m.savedCode == CM_CAPTURERELEASED) {
+        // The capture went without the release reaching the control (the
+        // pointer left the window, the window lost the focus, the control
+        // was hidden): the drag ends here, or every later message to the
+        // control would still be taken for the drag.
+        if (drag.sizing)
+            OnExitSizeMove(m_clientRect.GetWidth(), m_clientRect.GetHeight());
+        m_pressedCaptionButton = 0;
+        drag.moving = false;
+        drag.sizing = false;
+        m_dragRedirect = 0;
     }
     return true;
 }

@@ -266,6 +266,19 @@ TEST_F(ControlsCoreRouting, CaptionDragMovesByTheMouseDeltaWithAFrame)
     EXPECT_EQ(std::count(log.begin(), log.end(), "dialog capture released"), 0);
     EXPECT_EQ(
         std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("dialog move", 0) == 0; }), 0);
+
+    // A drag whose capture is cancelled (the pointer left the window) ends
+    // there: the dialog takes its clicks again.
+    Mouse().OnButtonDown(0);
+    Frame();
+    ASSERT_EQ(dialog->GetDragRedirect(), CM_DRAG);
+    manager.SetCapture(nullptr, true);
+    Mouse().OnButtonUp(0);
+    Frame();
+    EXPECT_EQ(dialog->GetDragRedirect(), 0);
+    log.clear();
+    Click(160, 160);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "dialog ldown 47,18 hit 1"), 1);
 }
 
 TEST_F(ControlsCoreRouting, LeftEdgeResizeBelowTheMinimumKeepsTheNewLeftEdge)
