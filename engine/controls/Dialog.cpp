@@ -72,6 +72,12 @@ bool CDialog::OnTab(bool backwards)
         next = backwards ? GetPrevTabItem(focus, true) : GetNextTabItem(focus, true);
     else
         next = backwards ? GetPrevTabItem(nullptr, false) : GetNextTabItem(nullptr, false);
+    // A hidden tab item is passed over: the focus would not stay on it.
+    for (CBaseControl* first = next; next && !next->IsVisible(false);) {
+        next = backwards ? GetPrevTabItem(next, true) : GetNextTabItem(next, true);
+        if (next == first)
+            next = nullptr;
+    }
     manager->SetFocus(next);
     return true;
 }
@@ -79,7 +85,7 @@ bool CDialog::OnTab(bool backwards)
 bool CDialog::OnEnter(CControlMessage& message)
 {
     CBaseControl* button = GetDefaultButton();
-    if (button && !button->IsDisabled() && !button->IsInputLocked())
+    if (button && button->IsVisible(false) && !button->IsDisabled() && !button->IsInputLocked())
         SendMessage(button, message);
     return true;
 }
@@ -96,7 +102,7 @@ bool CDialog::OnArrow(int32_t key)
     int64_t bestScore = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
         CBaseControl* candidate = GetChild(i).get_raw();
-        if (!(candidate->GetStyle() & CS_TABSTOP))
+        if (!(candidate->GetStyle() & CS_TABSTOP) || !candidate->IsVisible(false))
             continue;
         const Geometry::CPoint to = candidate->GetWindowRect().GetCenter();
         int64_t distance = 0;

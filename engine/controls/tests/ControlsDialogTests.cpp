@@ -84,6 +84,30 @@ TEST_F(ControlsDialog, TheFirstTabstopChildTakesTheFocusAndTabWraps)
     EXPECT_EQ(manager.GetFocus(), ok.get_raw());
 }
 
+TEST_F(ControlsDialog, TabArrowsAndEnterPassOverHiddenControls)
+{
+    auto dialog = MakeDialog(CRect(0, 0, 400, 400));
+    int commands = 0;
+    dialog->onCommand = [&commands](int32_t) { ++commands; };
+    auto first = Make(dialog.get_raw(), "first", CRect(0, 0, 50, 20), kTab);
+    auto hidden = Make(dialog.get_raw(), "hidden", CRect(100, 0, 150, 20), CS_CHILD | CS_TABSTOP);
+    auto last = Make(dialog.get_raw(), "last", CRect(200, 0, 250, 20), kTab);
+    auto ok = MakeButton(dialog.get_raw(), CRect(0, 100, 50, 120), CS_CHILD | CS_TABSTOP | BS_DEFAULT, 9);
+    ASSERT_EQ(manager.GetFocus(), first.get_raw());
+    KeyFrame(kTabKey);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    KeyFrame(kTabKey); // the hidden default button too
+    EXPECT_EQ(manager.GetFocus(), first.get_raw());
+    KeyFrame(kTabKey, MOD_SHIFT);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    ASSERT_TRUE(first->SetFocus());
+    KeyFrame(kRight);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    KeyFrame(kEnter);
+    EXPECT_EQ(commands, 0);
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+}
+
 TEST_F(ControlsDialog, RightArrowTiesGoToTheVerticallyNearerThenTheUpperCandidate)
 {
     auto dialog = MakeDialog(CRect(0, 0, 400, 400));
