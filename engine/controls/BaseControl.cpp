@@ -128,6 +128,7 @@ void CBaseControl::ReadPlaceStyleBits(const SPlaceStyleBit* bits, size_t count)
 void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int32_t x, int32_t y, int32_t width,
                           int32_t height, const char* text, uint32_t style, int32_t id)
 {
+    m_destroyed = false; // a closed control may be made again (a drop-down list)
     m_style = style;
     m_manager = manager;
     m_windowRect = CRect(x, y, CPoint::WrapAdd(x, width), CPoint::WrapAdd(y, height));
@@ -538,6 +539,7 @@ void CBaseControl::Close()
 void CBaseControl::Destroy(bool& focusInside)
 {
     const ref_ptr<CBaseControl> hold = Hold(this);
+    m_destroyed = true;
     CControlMessage destroying;
     destroying.code = CM_DESTROY;
     SendMessage(this, destroying);

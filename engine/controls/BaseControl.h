@@ -310,6 +310,7 @@ private:
     int32_t m_dragRedirect = 0;
     bool m_noClip = false;
     bool m_focusToParent = false;
+    bool m_destroyed = false; // closed, and not made again since
     weak_ref_ptr<CBaseControl> m_focusReturn;
     Graphics::PlaceFile::CPlaceObject* m_placeObject = nullptr;
     CControlsManager* m_manager = nullptr;

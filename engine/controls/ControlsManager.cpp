@@ -274,8 +274,15 @@ CBaseControl* CControlsManager::WindowFromPoint(int32_t x, int32_t y) const
 
 bool CControlsManager::IsInTree(const CBaseControl* control) const
 {
-    return control && control->IsAlive() && control->GetManager() == this && m_desktop.IsValid() &&
-        control->IsInside(m_desktop.get_raw());
+    if (!control || !control->IsAlive() || control->GetManager() != this)
+        return false;
+    // Closing cuts the links upwards: a control still linked to a closed
+    // ancestor is on its way out too.
+    for (const CBaseControl* c = control; c; c = c->m_parent.get_raw()) {
+        if (c->m_destroyed)
+            return false;
+    }
+    return true;
 }
 
 bool CControlsManager::IsShown(const CBaseControl* control) const

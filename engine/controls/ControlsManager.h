@@ -163,7 +163,8 @@ public:
     double GetCaretStartTime() const { return m_caretStartTime; }
     CBaseControl* WindowFromPoint(int32_t x, int32_t y) const;
 
-    // Alive, of this manager and hanging in the desktop's tree.
+    // Alive, of this manager, and neither it nor an ancestor closed (a
+    // control made without a parent is a tree of its own).
     bool IsInTree(const CBaseControl* control) const;
     // In the tree and visible with all its ancestors.
     bool IsShown(const CBaseControl* control) const;
