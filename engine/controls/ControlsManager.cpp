@@ -175,20 +175,33 @@ void CControlsManager::PostMessage(CBaseControl* target, const CControlMessage& 
 
 void CControlsManager::DispatchPostedMessages()
 {
+    // Keys that cannot be delivered when their turn comes (a key of the
+    // batch moved the focus out of the modal window) wait for the next
+    // frame, and with them the keys after them.
+    std::vector<CControlKeyEvent> waiting;
     while (!m_posted.empty()) {
         // A message of the batch may have closed the control a later one
         // names: it is dropped instead of reaching freed memory or a
-        // control out of the tree. (The record
-        // is read in place: copying a weak reference to a dead control would
-        // touch the dead object.)
+        // control out of the tree. (The record is read in place: copying a
+        // weak reference to a dead control would touch the dead object.)
         CControlMessage message = m_posted.back().message;
-        const ref_ptr<CBaseControl> target(m_posted.back().target.Get());
+        ref_ptr<CBaseControl> target(m_posted.back().target.Get());
+        const bool toKeyboard = m_posted.back().toKeyboard;
+        const CControlKeyEvent key = m_posted.back().key;
         m_posted.pop_back();
+        if (toKeyboard) {
+            target = waiting.empty() ? GetKeyReceiver() : nullptr;
+            if (!target) {
+                waiting.push_back(key);
+                continue;
+            }
+        }
         if (target && IsInTree(target.get_raw())) {
             message.target = target.get_raw();
             SendMessage(target.get_raw(), message);
         }
     }
+    m_keyQueue.insert(m_keyQueue.begin(), waiting.begin(), waiting.end());
 }
 
 // --- focus, capture, hover ------------------------------------------------------------------
@@ -424,15 +437,20 @@ void CControlsManager::ProcessInput()
     QuerySetCursor();
 }
 
-void CControlsManager::PostKeyEvents()
+CBaseControl* CControlsManager::GetKeyReceiver() const
 {
     CBaseControl* capture = m_capture.Get();
     CBaseControl* focus = m_focus.Get();
-    CBaseControl* receiver = capture ? capture : focus;
     CBaseControl* modal = m_modalWindow.Get();
     if (!capture && modal && (!focus || !focus->IsInside(modal)))
-        return;
-    if (!receiver)
+        return nullptr;
+    CBaseControl* receiver = capture ? capture : focus;
+    return IsInTree(receiver) ? receiver : nullptr;
+}
+
+void CControlsManager::PostKeyEvents()
+{
+    if (!GetKeyReceiver())
         return;
     // Posted messages are sent newest first, so the keys are posted newest
     // first: several characters typed within one frame reach the control in
@@ -453,7 +471,10 @@ void CControlsManager::PostKeyEvents()
             message.code = CM_CHAR;
             message.character = event.character;
         }
-        PostMessage(receiver, message);
+        m_posted.emplace_back();
+        m_posted.back().message = message;
+        m_posted.back().toKeyboard = true;
+        m_posted.back().key = event;
     }
     m_keyQueue.erase(m_keyQueue.begin(), m_keyQueue.begin() + std::ptrdiff_t(count));
 }

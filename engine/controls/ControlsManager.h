@@ -225,6 +225,10 @@ private:
     {
         CControlMessage message;
         weak_ref_ptr<CBaseControl> target;
+        // A key event: it goes to whoever takes the keys when it is sent
+        // (a key-down of the frame may have moved the capture or the focus).
+        bool toKeyboard = false;
+        CControlKeyEvent key;
     };
 
     // The capture or the hover moving to control: the old holder hears it
@@ -238,6 +242,9 @@ private:
     CBaseControl* FindFocusFallback(CBaseControl* from) const;
     void TakeSnapshot();
     void PostKeyEvents();
+    // The control the keys go to now (the capture holder, else the focus),
+    // or null when the modal window shuts the focus out.
+    CBaseControl* GetKeyReceiver() const;
     void RouteMouse();
     void QuerySetCursor();
     // Shift, Alt and Ctrl of 256 key states.

@@ -146,13 +146,22 @@ TEST_F(ControlsDialog, EnterPressesTheDefaultButtonUnlessItIsDisabled)
     KeyFrame(kEnter);
     EXPECT_EQ(commands, 1);
     EXPECT_EQ(manager.GetCapture(), nullptr);
+    // A quick tap within one frame: the release follows the press to the
+    // button that took the capture.
+    Key(CControlKeyEvent::KeyDown, kEnter);
+    Key(CControlKeyEvent::Character, 0, 13);
+    Key(CControlKeyEvent::KeyUp, kEnter);
+    Frame();
+    EXPECT_EQ(commands, 2);
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+    EXPECT_FALSE(button->IsPressedLook());
 
     button->SetStyleBits(CS_DISABLED, CS_DISABLED);
     CControlMessage enter;
     enter.code = CM_KEYDOWN;
     enter.key = kEnter;
     EXPECT_TRUE(SendMessage(dialog.get_raw(), enter));
-    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(commands, 2);
     EXPECT_FALSE(button->IsPressedLook());
 }
 

@@ -186,10 +186,9 @@ TEST_F(MenuDialogs, EnterAcceptsTheNameAndARefusalGivesTheFieldTheKeyboardBack)
             Frame();
         }
     };
-    auto enter = [this] {
+    auto enter = [this] { // a quick tap, within one frame
         manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kEnter, 0});
         manager.QueueKeyEvent({CControlKeyEvent::Character, 0, 13});
-        Frame();
         manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kEnter, 0});
         Frame();
     };
