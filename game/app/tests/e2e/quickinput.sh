@@ -19,24 +19,31 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v comp
 fi
 [ -x "$game" ] || fail "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
 [ -f "$pack" ] || fail "no demo pack at $pack"
+game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+pack=$(cd "$(dirname "$pack")" && pwd)/$(basename "$pack")
 
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
 artefacts=$(cd "$artefacts" && pwd)
 work="$artefacts/work"
 new_run "$work" SFTW "$pack"
-printf '%s' "exit-cap 30000
-wait screen=CPartMainMenu menu=idle max 6000
+# Paced frames: the game idles at the display's rate between the bursts
+# instead of spinning, and its waits have no frame limit, as the bursts
+# come when this script gets round to them (a busy machine may take long).
+# The frame cap and the per-step limit below only end a hung run.
+printf '%s' "pace on
+exit-cap 60000
+wait screen=CPartMainMenu menu=idle
 +5 shot ../../menu.png
 dump
-wait dialog=COptionsDlg max 3000
+wait dialog=COptionsDlg
 +30 shot ../../options.png
 dump
-wait menu=idle max 3000
+wait menu=idle
 dump
-wait dialog=CEditNameDlg max 3000
+wait dialog=CEditNameDlg
 +30 dump
-wait profiles=1 max 3000
+wait profiles=1
 dump
 quit
 " > "$work/run/script.txt"
@@ -79,7 +86,13 @@ burst() {
   kill -CONT "$pid"
 }
 
-wid=$(timeout 120 xdotool search --sync --name '^Tamberwickson$' | head -1)
+wid=
+for _ in $(seq 1200); do
+  wid=$(xdotool search --name '^Tamberwickson$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || report "the game ended before its window showed"
+  sleep 0.1
+done
 [ -n "$wid" ] || report "no window titled Tamberwickson"
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 state 1 >/dev/null
