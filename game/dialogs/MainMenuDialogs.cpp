@@ -37,6 +37,8 @@ using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
 
+constexpr int32_t kEnterKey = 28;
+
 uint32_t White(float alpha)
 {
     return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
@@ -155,7 +157,16 @@ bool CEditNameDlg::OnMessage(CControlMessage& message)
         ShowMessage("Character can't be used in a name");
         return true;
     }
-    // Past the dialog's own keys: Enter, Tab and the arrows belong to the edit.
+    // Past the dialog's own keys (Tab and the arrows belong to the edit),
+    // but Enter accepts the name as the accept button would: the key-down
+    // goes to the button, whose key-up then clicks it.
+    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == kEnterKey) {
+        CBaseControl* accept = FindChildByID(1002);
+        if (accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked()) {
+            Engine::Controls::SendMessage(accept, message);
+            return true;
+        }
+    }
     return CBaseControl::OnMessage(message);
 }
 
@@ -183,6 +194,8 @@ void CEditNameDlg::ShowMessage(const char* text)
     Engine::CLog::GetInstance().WriteLine("CEditNameDlg::ShowMessage() : %s", text);
     if (CBaseControl* message = FindChildByID(1004))
         message->SetText(text);
+    if (Engine::Controls::CControlsManager* manager = GetManager())
+        manager->SetFocus(&GetNameEdit());
 }
 
 void CEditNameDlg::SetPartnerDialog(CBaseControl* partner)

@@ -171,6 +171,47 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
     EXPECT_EQ(manager.GetModalWindow(), players);
 }
 
+TEST_F(MenuDialogs, EnterAcceptsTheNameAndARefusalGivesTheFieldTheKeyboardBack)
+{
+    using Engine::Controls::CControlKeyEvent;
+    constexpr int kEnter = 28;
+    AddProfiles({"ANN"}, 0);
+    BuildPlayers();
+    Choose(0);
+    RunUpdates(0.6); // faded in
+    CBaseControl* edit = name->GetChildByID(1003);
+    ASSERT_EQ(manager.GetFocus(), edit);
+    auto type = [this](const std::u16string& text) {
+        for (char16_t c : text) {
+            manager.QueueKeyEvent({CControlKeyEvent::Character, 0, c});
+            Frame();
+        }
+    };
+    auto enter = [this] { // a quick tap, within one frame
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kEnter, 0});
+        manager.QueueKeyEvent({CControlKeyEvent::Character, 0, 13});
+        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kEnter, 0});
+        Frame();
+    };
+
+    // A click on the accept button with no name: refused, and typing goes
+    // on in the field.
+    MoveTo(315, 383);
+    Press();
+    Release();
+    EXPECT_EQ(Message(), "Name can't be empty");
+    EXPECT_EQ(manager.GetFocus(), edit);
+    type(u"bo");
+    EXPECT_STREQ(name->GetName().c_str(), "BO");
+
+    // Enter is the accept button.
+    enter();
+    ASSERT_EQ(Profiles().GetCount(), 2);
+    EXPECT_STREQ(Profiles().GetCurrentProfile()->GetName().c_str(), "BO");
+    EXPECT_TRUE(name->IsFadingOut());
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+}
+
 TEST_F(MenuDialogs, NoFifthProfileFromTheCreateItem)
 {
     AddProfiles({"A", "B", "C", "D"}, 0);
