@@ -88,7 +88,7 @@ burst() {
 
 wid=
 for _ in $(seq 1200); do
-  wid=$(xdotool search --name '^Tamberwickson$' 2>/dev/null | head -1)
+  wid=$(xdotool search --all --pid "$pid" --name '^Tamberwickson$' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   kill -0 "$pid" 2>/dev/null || report "the game ended before its window showed"
   sleep 0.1
@@ -103,8 +103,8 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # 28, 94 in it, 220 x 52): a press and release in one tick.
 burst "mousemove $((X + 400)) $((Y + 306)) click 1"
 state 2 | grep -q ' dialog=COptionsDlg ' || report "the click on Options did not open them"
-# Their Cancel (the dialog at 170, 110; the button 250, 306 in it, 150 x 46).
-burst "mousemove $((X + 495)) $((Y + 439)) click 1"
+# Their Cancel (the dialog at 170, 140; the button 250, 306 in it, 150 x 46).
+burst "mousemove $((X + 495)) $((Y + 469)) click 1"
 state 3 | grep -q ' menu=idle ' || report "the click on Cancel did not close the options"
 # Play, with no player yet: the name dialog, its edit taking the keys.
 burst "mousemove $((X + 400)) $((Y + 244)) click 1"
@@ -119,7 +119,7 @@ pid=
 [ "$status" = 0 ] || report "the game ended with status $status"
 
 # On screen: the options cover the menu's panel where they open.
-region=460x380+170+110
+region=460x380+170+140
 for shot in menu options; do
   convert "$artefacts/$shot.png" -crop "$region" +repage "$work/$shot-region.png" || report "no $shot shot"
 done
