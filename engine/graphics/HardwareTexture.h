@@ -41,10 +41,14 @@ protected:
 
     // The pixels a width x height texture takes from the bitmap: its own
     // when the sizes match, else a box-filtered copy that lives in
-    // `resampled` (the resize is logged).
-    static SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
+    // `resampled`. The resize is logged once per bitmap, not again at every
+    // restore of the same texture.
+    SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
 
     SHardwareTextureParams m_params;
+
+private:
+    const CBitmap* m_resizeLoggedFor = nullptr;
 };
 
 } // namespace Engine::Graphics

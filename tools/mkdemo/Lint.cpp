@@ -77,6 +77,9 @@ private:
     void CheckLevels();
     void CheckSounds();
     void CheckSprites();
+    // Every sprite file's textures: none resampled, none too large, every
+    // piece within its bitmap.
+    void CheckTextures();
     // The hint bubble's tiles close at every size, and the bubble points.
     void CheckHintBubble();
     // The story map's magnifier, on any level point, leaves the text alone.
@@ -102,6 +105,7 @@ private:
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
     int m_soundCount = 0;
+    STextureUse m_textures;
 };
 
 bool CLint::Exists(const std::string& name)
@@ -296,11 +300,15 @@ void CLint::CheckFonts()
         std::set<char16_t> symbols;
         for (const Engine::CFontGlyph& glyph : font->glyphs)
             symbols.insert(glyph.symbol);
-        for (char16_t c = 32; c <= 126; ++c)
-            if (!symbols.count(c)) {
-                Problem("Locale.xml: font \"" + rule.id + "\" has no glyph for '" + char(c) + "'");
-                break;
-            }
+        // ASCII, Latin-1 and Latin Extended-A: what players type in names.
+        for (const auto& [first, last] : {std::pair<char16_t, char16_t>{32, 126}, {0xA0, 0x17F}})
+            for (char16_t c = first; c <= last; ++c)
+                if (!symbols.count(c)) {
+                    char code[16];
+                    std::snprintf(code, sizeof(code), "U+%04X", unsigned(c));
+                    Problem("Locale.xml: font \"" + rule.id + "\" has no glyph for " + code);
+                    break;
+                }
         const std::string sprite = font->sprite.c_str() ? font->sprite.c_str() : "";
         const int frames = Frames(rule.file, sprite);
         if (frames >= 0 && frames != int(font->glyphs.size()))
@@ -410,6 +418,35 @@ void CLint::CheckSprites()
         Frames(rule.file, rule.sprite, rule.frames);
 }
 
+void CLint::CheckTextures()
+{
+    std::vector<CString> names;
+    Engine::CFileManager::GetInstance().FindFiles("*.spr", names);
+    std::set<std::string> files;
+    for (const CString& name : names)
+        files.insert(name.c_str() ? name.c_str() : "");
+    for (const std::string& file : files) {
+        Engine::Graphics::CSprFile* sprites = Sprites(file);
+        if (!sprites)
+            continue;
+        std::vector<std::pair<int, int>> sizes;
+        for (const auto& entry : sprites->GetBitmapEntries())
+            sizes.emplace_back(entry->image ? entry->image->GetWidth() : 0,
+                               entry->image ? entry->image->GetHeight() : 0);
+        STextureUse use;
+        for (const std::string& problem :
+             CheckSpriteTextures(file, sprites->GetDocument(), sizes, kLintMaxTexture, use))
+            Problem(problem);
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "%s bitmaps=%d texture pixels OpenGL=%lld Direct3D8=%lld software=%lld unused=%.1f%%",
+                      file.c_str(), use.bitmaps, static_cast<long long>(use.openGL),
+                      static_cast<long long>(use.direct3D), static_cast<long long>(use.software), use.UnusedPercent());
+        m_report.details.push_back(line);
+        m_textures.Add(use);
+    }
+}
+
 bool CLint::FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
                         std::vector<uint32_t>& pixels)
 {
@@ -417,32 +454,43 @@ bool CLint::FramePixels(const std::string& file, const std::string& sprite, int&
     if (!sprites)
         return false;
     for (const auto& s : sprites->GetDocument().m_sprites) {
-        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") != sprite || s->m_frames.empty() ||
-            s->m_frames[0]->m_pieces.empty())
+        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") != sprite || s->m_frames.empty())
             continue;
-        const ::CSprFrame& piece = s->m_frames[0]->m_pieces[0];
+        const AnimSDK::CSprAnimFrame& frame = *s->m_frames[0];
+        width = frame.m_width;
+        height = frame.m_height;
+        if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26))
+            return false;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        // Each piece's pixels at its place in the frame.
         const auto& bitmaps = sprites->GetBitmapEntries();
-        if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= bitmaps.size() || !bitmaps[size_t(piece.m_bitmap)]->image)
-            return false;
-        const Engine::Graphics::CBitmap& image = *bitmaps[size_t(piece.m_bitmap)]->image;
-        const Engine::Graphics::CPixelFormat& format = image.GetFormat();
-        if (format.m_bitsPerPixel != 32 || format.m_kind != Engine::Graphics::PixelFormatKindPlain ||
-            format.m_alphaBits != 8)
-            return false;
-        width = std::min(piece.Width(), int(image.GetWidth()) - piece.m_left);
-        height = std::min(piece.Height(), int(image.GetHeight()) - piece.m_top);
-        if (width <= 0 || height <= 0)
-            return false;
-        pixels.resize(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                // Straight RGBA in that order, whatever the bitmap's layout.
-                const uint32_t p =
-                    image.GetPixels()[size_t(y + piece.m_top) * size_t(image.GetWidth()) + size_t(x + piece.m_left)];
-                pixels[size_t(y) * size_t(width) + size_t(x)] = ((p >> format.m_redShift) & 0xFF) |
-                    (((p >> format.m_greenShift) & 0xFF) << 8) | (((p >> format.m_blueShift) & 0xFF) << 16) |
-                    (((p >> format.m_alphaShift) & 0xFF) << 24);
-            }
+        for (const ::CSprFrame& piece : frame.m_pieces) {
+            if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= bitmaps.size() ||
+                !bitmaps[size_t(piece.m_bitmap)]->image)
+                return false;
+            const Engine::Graphics::CBitmap& image = *bitmaps[size_t(piece.m_bitmap)]->image;
+            const Engine::Graphics::CPixelFormat& format = image.GetFormat();
+            if (format.m_bitsPerPixel != 32 || format.m_kind != Engine::Graphics::PixelFormatKindPlain ||
+                format.m_alphaBits != 8)
+                return false;
+            const int64_t w = std::min<int64_t>(piece.Width(), int64_t(image.GetWidth()) - piece.m_left);
+            const int64_t h = std::min<int64_t>(piece.Height(), int64_t(image.GetHeight()) - piece.m_top);
+            if (piece.m_left < 0 || piece.m_top < 0)
+                return false;
+            for (int64_t y = 0; y < h; ++y)
+                for (int64_t x = 0; x < w; ++x) {
+                    const int64_t fx = piece.m_destLeft + x, fy = piece.m_destTop + y;
+                    if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+                        continue;
+                    // Straight RGBA in that order, whatever the bitmap's layout.
+                    const uint32_t p =
+                        image
+                            .GetPixels()[size_t(y + piece.m_top) * size_t(image.GetWidth()) + size_t(x + piece.m_left)];
+                    pixels[size_t(fy) * size_t(width) + size_t(fx)] = ((p >> format.m_redShift) & 0xFF) |
+                        (((p >> format.m_greenShift) & 0xFF) << 8) | (((p >> format.m_blueShift) & 0xFF) << 16) |
+                        (((p >> format.m_alphaShift) & 0xFF) << 24);
+                }
+        }
         return true;
     }
     return false;
@@ -457,8 +505,8 @@ void CLint::CheckHintBubble()
     std::map<std::string, STileSize> tiles;
     for (const auto& s : sprites->GetDocument().m_sprites) {
         const std::string name = s->m_name.c_str() ? s->m_name.c_str() : "";
-        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty() && !s->m_frames[0]->m_pieces.empty())
-            tiles[name] = {s->m_frames[0]->m_pieces[0].Width(), s->m_frames[0]->m_pieces[0].Height()};
+        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty())
+            tiles[name] = {s->m_frames[0]->m_width, s->m_frames[0]->m_height};
     }
     for (const std::string& problem : HintTileProblems(tiles))
         Problem(file + ": " + problem);
@@ -587,6 +635,7 @@ SLintReport CLint::Run()
         CheckSettings();
         CheckSounds();
         CheckSprites();
+        CheckTextures();
         CheckLens();
         CheckPlaces(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
@@ -605,6 +654,10 @@ SLintReport CLint::Run()
         ": sprite files=" + std::to_string(m_sprites.size()) + " sounds=" + std::to_string(m_soundCount) +
         " problems=" + std::to_string(m_report.problems.size()) + " levels=" + std::to_string(m_levels.size()) +
         " sub-levels=" + std::to_string(subLevels);
+    char textures[160];
+    std::snprintf(textures, sizeof(textures), " bitmaps=%d resampled=%d unused=%.1f%%", m_textures.bitmaps,
+                  m_textures.resampled, m_textures.UnusedPercent());
+    m_report.summary += textures;
     return m_report;
 }
 
