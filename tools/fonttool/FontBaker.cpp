@@ -149,6 +149,14 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
         if (bottom >= 0)
             std::memcpy(&image.m_data[rowBytes], &canvas.m_data[size_t(top) * rowBytes],
                         size_t(bottom - top + 1) * rowBytes);
+        // A clear pixel is stored white: the software renderer blends
+        // D + floor((S - D)(a + 1) / 256), which leaves the picture under a
+        // clear pixel as it is only when S is at least D; a clear black one
+        // would darken it one step, and text would differ from the GPU
+        // renderers' wherever a glyph's clear border overlaps a neighbour.
+        for (size_t i = 0; i < image.m_data.size(); i += 4)
+            if (image.m_data[i + 3] == 0)
+                image.m_data[i] = image.m_data[i + 1] = image.m_data[i + 2] = 0xFF;
         frames.push_back(std::move(image));
         baked.push_back(code);
         chars << "      <char symbol=\"" << Escape(EncodeUTF8(unsigned(code))) << "\" bitmap_offset_x=\"" << left - 1
@@ -180,10 +188,10 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
     }
 
     // A letter drawn in pieces would gain nothing: each glyph stays whole.
-    // One atlas where it can be, even half empty: a text's glyphs then
-    // draw from one texture.
+    // One atlas whenever the glyphs fit the largest, however empty it
+    // stays: a text's glyphs then draw from one texture.
     Engine::Graphics::SSprPackOptions pack;
-    pack.minFill = 0.5;
+    pack.minFill = 0;
     out.writer.SetPackOptions(pack);
     out.writer.AddPackedSprite(options.sprite.c_str(), frames, false);
     out.glyphCount = int(frames.size());

@@ -155,12 +155,18 @@ TEST_F(FontBaker, EveryGlyphsWholeInkLandsInTheAtlasWhereThePenDrawsIt)
                 EXPECT_EQ(alphaAt(face->glyph->bitmap_left + x, ascent - face->glyph->bitmap_top + y), coverage)
                     << "U+" << std::hex << glyph.symbol << std::dec << " at " << x << "," << y;
             }
+        int darkClearPixels = 0;
         for (int y = 0; y < piece.height; ++y)
-            for (int x = 0; x < piece.width; ++x)
-                framePixels += (atlas.GetPixels()[size_t(source.m_top + y) * size_t(atlas.GetWidth()) +
-                                                  size_t(source.m_left + x)] >>
-                                24) != 0;
+            for (int x = 0; x < piece.width; ++x) {
+                const uint32_t pixel =
+                    atlas.GetPixels()[size_t(source.m_top + y) * size_t(atlas.GetWidth()) + size_t(source.m_left + x)];
+                framePixels += (pixel >> 24) != 0;
+                // Clear pixels are white: the software renderer's blend
+                // leaves what lies under them untouched.
+                darkClearPixels += (pixel >> 24) == 0 && (pixel & 0xFFFFFF) != 0xFFFFFF;
+            }
         EXPECT_EQ(framePixels, inkPixels) << "U+" << std::hex << glyph.symbol << ": nothing but the ink";
+        EXPECT_EQ(darkClearPixels, 0) << "U+" << std::hex << glyph.symbol;
     }
     EXPECT_TRUE(sawInkAboveTheLine);
     FT_Done_Face(face);

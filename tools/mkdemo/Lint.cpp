@@ -650,14 +650,13 @@ SLintReport CLint::Run()
     int subLevels = 0;
     for (const Game::CLevelDesc& level : m_levels)
         subLevels += level.GetSubLevelCount();
-    m_report.summary = "lint: " + std::string(m_report.problems.empty() ? "ok" : "FAILED") + " " + m_options.pack +
-        ": sprite files=" + std::to_string(m_sprites.size()) + " sounds=" + std::to_string(m_soundCount) +
-        " problems=" + std::to_string(m_report.problems.size()) + " levels=" + std::to_string(m_levels.size()) +
-        " sub-levels=" + std::to_string(subLevels);
     char textures[160];
     std::snprintf(textures, sizeof(textures), " bitmaps=%d resampled=%d unused=%.1f%%", m_textures.bitmaps,
                   m_textures.resampled, m_textures.UnusedPercent());
-    m_report.summary += textures;
+    m_report.summary = "lint: " + std::string(m_report.problems.empty() ? "ok" : "FAILED") + " " + m_options.pack +
+        ": sprite files=" + std::to_string(m_sprites.size()) + " sounds=" + std::to_string(m_soundCount) +
+        " problems=" + std::to_string(m_report.problems.size()) + textures +
+        " levels=" + std::to_string(m_levels.size()) + " sub-levels=" + std::to_string(subLevels);
     return m_report;
 }
 
