@@ -198,7 +198,7 @@ int NextPowerOfTwo(int64_t value)
 int LeastSide(const SChunk& c, const SSprPackOptions& options)
 {
     auto least = [&](int length, int cell) {
-        return c.mayCut && length >= 2 * options.minPiece ? options.minPiece + 3 : cell;
+        return c.mayCut && length >= 2 * options.minPiece ? options.minPiece + 2 : cell;
     };
     return std::max(least(c.w, c.CellW()), least(c.h, c.CellH()));
 }
