@@ -84,7 +84,9 @@ function(engine_tests target)
     list(GET T_LABELS 0 label)
     list(APPEND props LABELS ${label})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitizer build's tests can take far longer than the default
+  # 5 s on a busy two-core machine; a timeout there fails the whole binary.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ${props})
 endfunction()

@@ -41,17 +41,19 @@ printf 'x' >> long.map
 check_refused long.map "CMapFileManager::LoadMapFile() : File corrupted 'long.map'"
 cp a.map new.map
 printf '\x13\x10\x00\x00' | dd of=new.map bs=1 seek=4 conv=notrunc status=none
-check_refused new.map "'new.map' is not a map file of a known version"
+check_refused new.map "'new.map': not a map file of a known version"
 cp a.map magic.map
 printf 'M' | dd of=magic.map bs=1 seek=0 conv=notrunc status=none
-check_refused magic.map "'magic.map' is not a map file of a known version"
+check_refused magic.map "'magic.map': not a map file of a known version"
 size=$(stat -c %s a.map)
 for cut in 3 20 $((size / 2)) $((size - 1)); do
   head -c $cut a.map > cut.map
   check_refused cut.map "maptool: "
 done
 check_refused none.map "Unable to open file 'none.map'"
-"$tool" make lost.map --spr lost.spr --layer L 1x1 8x8 x
+cp gems.spr lost.spr
+"$tool" make lost.map --spr lost.spr --layer L 1x1 8x8 gem_red
+rm lost.spr
 check_refused lost.map "Unable to open .spr file 'lost.spr'"
 
 set +e; "$tool" make bad.map --spr gems.spr --layer L 2x2 8x8 a,b 2> err.txt; status=$?; set -e

@@ -126,4 +126,43 @@ status=0
 "$tool" >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "no arguments: status $status, expected 2"
 
+# A flag set using bit 31 prints as the parser reads it back.
+expect 2147483648 parse flags 2147483648
+expect 4294967295 parse flags 4294967295
+
+# One error, one line.
+"$tool" mesh "$work/demo.place" main nobody 0 >/dev/null 2>"$work/err" || true
+[ "$(wc -l <"$work/err")" = 1 ] || fail "mesh of a missing object: '$(cat "$work/err")'"
+
+# Damaged copies of every kind: each refusal is status 1 and one line that
+# names the file and a reason; none aborts.
+python3 - "$work/demo.place" "$work" <<'PY'
+import random, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+rng = random.Random(57)
+for n in range(12):
+    copy = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        at = rng.randrange(len(copy))
+        copy[at] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
+    if n % 4 == 0:
+        copy = copy[:rng.randrange(len(copy))]
+    open('%s/damaged%02d.place' % (sys.argv[2], n), 'wb').write(copy)
+PY
+for damaged in "$work"/damaged*.place; do
+    status=0
+    "$tool" dump "$damaged" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" = 0 ] && continue
+    [ "$status" = 1 ] || fail "dump $damaged: status $status"
+    [ "$(wc -l <"$work/err")" = 1 ] && grep -qE "^placetool: $damaged: .+" "$work/err" ||
+        fail "dump $damaged: '$(cat "$work/err")'"
+done
+
+# Scene parts that would put a sub-scene inside itself, behind a good
+# document part: refused, not a crash.
+corpus=$(dirname "$0")/../../fuzz/corpus/place
+for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
+    expect_refused "$corpus/$reproducer.place: Scene serialization error" dump "$corpus/$reproducer.place"
+done
+
 exit $((failures > 0))

@@ -112,4 +112,38 @@ head -c 500 "$work/s.scn" >"$work/cut.scn"
 expect_error "$work/cut.scn" "Archive serialization error: Cannot read"
 sed 's/CRGBAController/CRGBXController/' "$work/s.scn" >"$work/class.scn"
 expect_error "$work/class.scn" "unknown class"
+# The usage names every command.
+usage=$("$probe" 2>&1 || true)
+for command in maptime ort eval solve ease fall event snap types make-demo dump rewrite; do
+    [[ "$usage" == *"sceneprobe $command"* ]] || {
+        echo "sceneprobe usage lacks $command" >&2
+        failures=$((failures + 1))
+    }
+done
+# Sub-scenes inside themselves and members nested without end: refused
+# with one line naming the file.
+corpus=$(dirname "$0")/../../fuzz/corpus/scene
+expect_error "$corpus/cycle_v259.scn" "$corpus/cycle_v259.scn: Scene serialization error: object"
+expect_error "$corpus/cycle_old_member.scn" "is part of itself"
+expect_error "$corpus/old_members_too_deep.scn" "nested too deeply"
+# Damaged copies: status 1 and one line naming the file, or a clean read.
+python3 - "$work/s.scn" "$work" <<'PY'
+import random, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+rng = random.Random(57)
+for n in range(12):
+    copy = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        copy[rng.randrange(len(copy))] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
+    open('%s/damaged%02d.scn' % (sys.argv[2], n), 'wb').write(copy)
+PY
+for damaged in "$work"/damaged*.scn; do
+    status=0
+    "$probe" dump "$damaged" 0 >/dev/null 2>"$work/err" || status=$?
+    if [ "$status" != 0 ] &&
+        { [ "$status" != 1 ] || [ "$(wc -l <"$work/err")" != 1 ] || ! grep -q "^sceneprobe: $damaged: ." "$work/err"; }; then
+        echo "sceneprobe dump $damaged: status $status, '$(cat "$work/err")'" >&2
+        failures=$((failures + 1))
+    fi
+done
 exit $failures
