@@ -25,8 +25,10 @@ CHardwareTexture::SUploadPixels CHardwareTexture::FitBitmap(const CBitmap& bitma
     const SUploadPixels own{bitmap.GetData().data(), bitmap.GetData().size(), bitmap.GetFormat()};
     if (bitmap.GetWidth() == width && bitmap.GetHeight() == height)
         return own;
-    CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", bitmap.GetWidth(), bitmap.GetHeight(),
-                                  width, height);
+    if (m_resizeLoggedFor != &bitmap)
+        CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", bitmap.GetWidth(),
+                                      bitmap.GetHeight(), width, height);
+    m_resizeLoggedFor = &bitmap;
     CBitmapResampler source;
     source.Allocate(uint32_t(bitmap.GetWidth()), uint32_t(bitmap.GetHeight()));
     std::memcpy(source.GetPixels(), own.pixels, std::min(own.size, source.GetPixelBytes()));

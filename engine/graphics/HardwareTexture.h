@@ -46,8 +46,9 @@ protected:
 
     // The pixels a width x height texture takes from the bitmap: its own
     // when the sizes match, else a box-filtered copy that lives in
-    // `resampled` (the resize is logged).
-    static SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
+    // `resampled`. The resize is logged once per bitmap, not again at every
+    // restore of the same texture.
+    SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
 
     // Back ends set it from each upload's pixels in the device's format.
     void SetOpacity(std::shared_ptr<const CTextureOpacity> opacity) { m_opacity = std::move(opacity); }
@@ -56,6 +57,7 @@ protected:
 
 private:
     std::shared_ptr<const CTextureOpacity> m_opacity;
+    const CBitmap* m_resizeLoggedFor = nullptr;
 };
 
 } // namespace Engine::Graphics

@@ -132,6 +132,50 @@ AnimSDK::CSprAnimation* CSprFileWriter::AddSprite(const char* name, const std::v
     return sprite;
 }
 
+AnimSDK::CSprAnimation* CSprFileWriter::AddPackedSprite(const char* name, std::vector<CBitmapIO::CImage> frames,
+                                                        bool mayCut)
+{
+    AnimSDK::CSprAnimation* sprite = m_document.AppendSprite(name);
+    for (CBitmapIO::CImage& image : frames) {
+        AnimSDK::CSprAnimFrame* frame = sprite->AddFrame();
+        frame->m_width = image.m_width;
+        frame->m_height = image.m_height;
+        m_pending.push_back({frame, std::move(image), mayCut});
+    }
+    return sprite;
+}
+
+void CSprFileWriter::PackSprites()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<SSprFrameSize> sizes;
+    std::vector<const CBitmapIO::CImage*> images;
+    for (const SPendingFrame& f : m_pending) {
+        sizes.push_back({f.image.m_width, f.image.m_height, f.mayCut});
+        images.push_back(&f.image);
+    }
+    const SSprPackLayout layout = PackFrames(sizes, m_packOptions);
+    std::vector<CBitmapIO::CImage> bitmaps = PaintPackedBitmaps(layout, images);
+    const int first = m_document.GetBitmapCount();
+    for (const CBitmapIO::CImage& bitmap : bitmaps)
+        AddBitmap(bitmap);
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        for (const SSprPackedPiece& p : layout.pieces[i]) {
+            CSprFrame& piece = m_pending[i].frame->AddPiece();
+            piece.m_bitmap = first + p.bitmap;
+            piece.m_left = p.left;
+            piece.m_top = p.top;
+            piece.m_right = p.left + p.width;
+            piece.m_bottom = p.top + p.height;
+            piece.m_destLeft = p.x;
+            piece.m_destTop = p.y;
+            piece.m_destRight = p.x + p.width;
+            piece.m_destBottom = p.y + p.height;
+        }
+    m_pending.clear();
+}
+
 bool CSprFileWriter::EncodePacks(AnimSDK::CAnimBitmap& bitmap, const CBitmapIO::CImage& image)
 {
     const CSprProfile& profile = *bitmap.m_profile;
@@ -143,6 +187,7 @@ bool CSprFileWriter::EncodePacks(AnimSDK::CAnimBitmap& bitmap, const CBitmapIO::
 
 std::vector<uint8_t> CSprFileWriter::Store()
 {
+    PackSprites();
     for (int i = 0; i < m_document.GetBitmapCount(); ++i)
         if (!EncodePacks(*m_document.GetBitmap(i), m_images[size_t(i)]))
             return {};

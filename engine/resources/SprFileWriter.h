@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/resources/BitmapIO.h"
+#include "engine/resources/SprPacker.h"
 #include "sdk/anim/SprFile.h"
 
 #include <vector>
@@ -23,6 +24,15 @@ public:
     // with atlas all of them side by side in one bitmap.
     AnimSDK::CSprAnimation* AddSprite(const char* name, const std::vector<Resources::CBitmapIO::CImage>& frames,
                                       bool atlas = false);
+    // A sprite whose frames are laid out, with those of every other sprite
+    // added this way, in square power-of-two bitmaps (SprPacker.h) when the
+    // file is stored: its frames get their pieces then. mayCut false keeps
+    // each frame in one piece unless it is larger than the largest bitmap.
+    AnimSDK::CSprAnimation* AddPackedSprite(const char* name, std::vector<Resources::CBitmapIO::CImage> frames,
+                                            bool mayCut = true);
+    void SetPackOptions(const SSprPackOptions& options) { m_packOptions = options; }
+    // Lays out the frames of the packed sprites added so far (Store does it).
+    void PackSprites();
     // A bitmap of the image, packed with the first profile; its index.
     int AddBitmap(const Resources::CBitmapIO::CImage& image);
 
@@ -39,6 +49,14 @@ public:
 private:
     AnimSDK::CSprFile m_document;
     std::vector<Resources::CBitmapIO::CImage> m_images; // one per bitmap
+    struct SPendingFrame
+    {
+        AnimSDK::CSprAnimFrame* frame;
+        Resources::CBitmapIO::CImage image;
+        bool mayCut;
+    };
+    std::vector<SPendingFrame> m_pending; // frames of packed sprites without pieces yet
+    SSprPackOptions m_packOptions;
 };
 
 } // namespace Engine::Graphics

@@ -6,6 +6,10 @@ target_sources(engine_resources PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SprFileLocalManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SprFileManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SprFileWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SprPacker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SprSDKSpriteLib.cpp
 )
 target_link_libraries(engine_resources PUBLIC sdk::anim sdk::spr)
+# The layout search runs over every frame of a file many times: optimised
+# also in Debug builds, where the tools make the demo pack with it.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SprPacker.cpp PROPERTIES COMPILE_OPTIONS -O2)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fonttool end to end: DejaVu Sans baked at 24 px into one sprite of 95
-# frames on one bitmap and a locale file with 95 characters; bad input refused.
+# frames on one square power-of-two bitmap and a locale file with 95
+# characters; bad input refused.
 set -euo pipefail
 tool=$1
 sprtool=$2
@@ -16,6 +17,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 grep -qx "baked 95 glyphs" out.txt || fail "summary"
 "$sprtool" info font.spr > info.txt
 [ "$(grep -c '^bitmap ' info.txt)" = 1 ] || fail "one bitmap"
+grep -Eq '^bitmap 0 (64|128|256|512)x\1 ' info.txt || fail "the atlas is not square: $(grep '^bitmap' info.txt)"
 grep -q "^sprite font_main frames=95 " info.txt || fail "sprite line"
 [ "$(grep -c '<char ' font.xml)" = 95 ] || fail "char entries"
 grep -q '<font id="main" sprite="font_main" ascent="[0-9]*" height="[0-9]*"' font.xml || fail "font element"

@@ -1,24 +1,34 @@
 // gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H
 //               [--align left|center|right|justify] [--valign top|center|bottom]
-//               [--wrap] [--driver OpenGL|SFTW] TEXT --out t.png
+//               [--wrap] [--driver OpenGL|D3D8|SFTW] TEXT --out t.png [--compare OTHER.png]
 // Loads the locale file and the .spr (loose files under the current folder),
 // makes the font through the renderer and prints "extent W x H" (the text
 // renderer's extent of TEXT in the box's width, unaligned), "line height L", "line 1 at
-// (x, y)" (the first line's pen start after alignment) and "ink L T R B" (the
-// lit pixels' bounds, inclusive; "ink none" when nothing is lit), then saves
-// the picture.
+// (x, y)" (the first line's pen start after alignment), "ink L T R B" (the
+// lit pixels' bounds, inclusive; "ink none" when nothing is lit) and "glyph
+// pixels differing N of M" (the pixels that differ from the baked glyphs laid
+// over the black frame where the layout puts them, of the M they light),
+// then saves the picture. With --compare, "pixels differing N" from another
+// renderer's picture of the same text (status 1 when any differ).
 #include "tools/gfxprobe/TextCommand.h"
 
 #include "engine/core/LocaleManager.h"
+#include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
 #include "tools/gfxprobe/CommandSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +38,7 @@ using GfxProbe::SPicture;
 
 struct SOptions
 {
-    std::string locale, font, spr, out, text, driver = "OpenGL";
+    std::string locale, font, spr, out, text, compare, driver = "OpenGL";
     float x = 0, y = 0, width = 0, height = 0;
     int layout = 0;
 };
@@ -38,7 +48,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H "
                  "[--align left|center|right|justify] [--valign top|center|bottom] [--wrap] "
-                 "[--driver OpenGL|SFTW] TEXT --out t.png\n");
+                 "[--driver OpenGL|D3D8|SFTW] TEXT --out t.png [--compare OTHER.png]\n");
     return 2;
 }
 
@@ -68,6 +78,8 @@ bool Parse(int argc, char** argv, SOptions& o)
             o.spr = v;
         else if (a == "--out")
             o.out = v;
+        else if (a == "--compare")
+            o.compare = v;
         else if (a == "--driver")
             o.driver = v;
         else if (a == "--box")
@@ -83,6 +95,65 @@ bool Parse(int argc, char** argv, SOptions& o)
             return false;
     }
     return haveText && haveBox && !o.locale.empty() && !o.font.empty() && !o.spr.empty() && !o.out.empty();
+}
+
+// The baked glyphs' pixels laid over black (alpha blending) at the places
+// of the collected glyph records: what every renderer must show.
+std::vector<uint32_t> BakedGlyphs(const CSprFile& file, const std::vector<SGlyphRecord>& glyphs, int width, int height)
+{
+    std::vector<double> rgb(size_t(width) * size_t(height) * 3, 0.0);
+    for (const SGlyphRecord& g : glyphs) {
+        const CSprFile::CSpriteEntry* sprite = g.sprite ? file.FindSprite(g.sprite->GetName()) : nullptr;
+        if (!sprite || g.frame < 0 || g.frame >= sprite->GetFrameCount())
+            continue;
+        const auto& pieces = sprite->sprite->m_frames[size_t(g.frame)]->m_pieces;
+        for (const CSprFrame& piece : pieces) {
+            if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= file.GetBitmapEntries().size())
+                continue;
+            const CBitmap& atlas = *file.GetBitmapEntries()[size_t(piece.m_bitmap)]->image;
+            for (int y = 0; y < piece.Height(); ++y)
+                for (int x = 0; x < piece.Width(); ++x) {
+                    const int px = int(std::lround(g.x)) + piece.m_destLeft + x;
+                    const int py = int(std::lround(g.y)) + piece.m_destTop + y;
+                    if (px < 0 || py < 0 || px >= width || py >= height)
+                        continue;
+                    const uint32_t t =
+                        atlas
+                            .GetPixels()[size_t(piece.m_top + y) * size_t(atlas.GetWidth()) + size_t(piece.m_left + x)];
+                    const double a = double(t >> 24) / 255.0;
+                    for (int c = 0; c < 3; ++c) {
+                        double& d = rgb[(size_t(py) * size_t(width) + size_t(px)) * 3 + size_t(c)];
+                        const double tint = double((g.color >> (8 * c)) & 0xFF) / 255.0;
+                        d = double((t >> (8 * c)) & 0xFF) * tint * a + d * (1.0 - a);
+                    }
+                }
+        }
+    }
+    std::vector<uint32_t> out(size_t(width) * size_t(height), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            out[i] |= uint32_t(std::lround(rgb[i * 3 + size_t(c)])) << (8 * c);
+    return out;
+}
+
+// The pixels (colour only) in which two pictures of one size differ; -1
+// when the other picture cannot be read or has another size.
+int DifferingPixels(const SPicture& picture, const std::string& otherPath)
+{
+    std::ifstream in(otherPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Resources::CBitmapIO::CImage image;
+    if (bytes.empty() || !Resources::CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+        image.m_format != PixelFormatA8B8G8R8 || image.m_width != picture.width || image.m_height != picture.height ||
+        image.m_data.size() < picture.pixels.size() * 4)
+        return -1;
+    int differing = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        uint32_t other = 0;
+        std::memcpy(&other, &image.m_data[i * 4], 4);
+        differing += ((picture.pixels[i] ^ other) & 0x00FFFFFF) != 0;
+    }
+    return differing;
 }
 
 int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
@@ -107,6 +178,7 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
     text.SetCollect(true);
     text.DrawText(o.x, o.y, o.text.c_str(), o.width, o.height, o.layout, 0);
     text.SetCollect(false);
+    const std::vector<SGlyphRecord> glyphs = text.GetGlyphList();
     if (!text.GetGlyphList().empty()) {
         const SGlyphRecord& g = text.GetGlyphList().front();
         const CFont::SGlyph* glyph = font->FindGlyph(g.code);
@@ -135,8 +207,26 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
         std::printf("ink none\n");
     else
         std::printf("ink %d %d %d %d\n", left, top, right, bottom);
+    const std::vector<uint32_t> baked = BakedGlyphs(*file, glyphs, picture.width, picture.height);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t want = baked[size_t(y) * size_t(picture.width) + size_t(x)];
+            lit += want != 0;
+            differing += picture.At(x, y) != want;
+        }
+    std::printf("glyph pixels differing %d of %d\n", differing, lit);
     graphics.gFlipBuffers();
-    return GfxProbe::SavePicture(picture, o.out) ? 0 : 1;
+    bool passed = GfxProbe::SavePicture(picture, o.out);
+    if (!o.compare.empty()) {
+        const int other = DifferingPixels(picture, o.compare);
+        if (other < 0)
+            std::printf("FAILED compare: %s could not be read or has another size\n", o.compare.c_str());
+        else
+            std::printf("pixels differing %d\n", other);
+        passed = passed && other == 0;
+    }
+    return passed ? 0 : 1;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # gfxprobe text: DejaVu Sans baked by fonttool, "Hello world" centred in a
-# box through the software and the OpenGL renderer: the first line where the
-# extent puts it, every lit pixel inside the box, the ink centred.
+# box through the software, the OpenGL and the Direct3D 8 renderer: the
+# first line where the extent puts it, every lit pixel inside the box, the
+# ink centred, and the three pictures the same to the pixel and equal to the
+# baked glyphs (FreeType's, as fonttool's tests hold); then accented
+# capitals, whose accents reach above the font's ascent, likewise.
 set -euo pipefail
 probe=$1
 fonttool=$2
@@ -13,20 +16,30 @@ cd "$work"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$fonttool" bake --ttf "$ttf" --size 24 --chars 32-126 --id main --sprite font_main \
+"$fonttool" bake --ttf "$ttf" --size 24 --chars 32-383 --id main --sprite font_main \
   --out-spr font.spr --out-locale font.xml > /dev/null
-# One driver's run: its output in out-DRIVER.txt, checked.
-run_driver() {
-  local driver=$1 videodriver=$2
+# One driver's run of a text: its output in out-DRIVER.txt; the same text as
+# the software renderer drew it (t-SFTW.png) to the pixel, and the baked
+# glyphs to the pixel.
+draw() {
+  local driver=$1 videodriver=$2 text=$3
+  local compare=()
+  [ "$driver" = SFTW ] || compare=(--compare t-SFTW.png)
   set +e
   SDL_VIDEODRIVER=$videodriver "$probe" text --locale font.xml --font main --spr font.spr --box 300,200,200,50 \
-    --align center --valign center --driver "$driver" "Hello world" --out "t-$driver.png" > "out-$driver.txt"
+    --align center --valign center --driver "$driver" "$text" --out "t-$driver.png" "${compare[@]}" > "out-$driver.txt"
   local status=$?
   set -e
   [ $status = 77 ] && exit 77
-  echo "== $driver"
+  echo "== $driver: $text"
   cat "out-$driver.txt"
   [ $status = 0 ] || fail "gfxprobe text --driver $driver exited $status"
+  grep -q '^glyph pixels differing 0 of [1-9][0-9]*$' "out-$driver.txt" || fail "$driver: not the baked glyphs"
+  [ "$driver" = SFTW ] || grep -qx 'pixels differing 0' "out-$driver.txt" || fail "$driver: not the software picture"
+}
+run_driver() {
+  local driver=$1 videodriver=$2
+  draw "$driver" "$videodriver" "Hello world"
 
   read -r w h < <(sed -n 's/^extent \([0-9.]*\) x \([0-9.]*\)$/\1 \2/p' "out-$driver.txt")
   l=$(sed -n 's/^line height \([0-9.]*\)$/\1/p' "out-$driver.txt")
@@ -50,10 +63,16 @@ sys.exit(0 if ok else 1)
 PY
 }
 
-# The software renderer runs on SDL's dummy video driver; the OpenGL one on
-# the display.
+# The software renderer runs on SDL's dummy video driver; the OpenGL one and
+# Direct3D 8 (translated onto OpenGL) on the display.
 run_driver SFTW dummy
+cp out-SFTW.txt layout-SFTW.txt
 run_driver OpenGL x11
 # The layout does not depend on the renderer.
-[ "$(grep -v '^ink' out-SFTW.txt)" = "$(grep -v '^ink' out-OpenGL.txt)" ] || fail "the drivers' layouts differ"
+[ "$(grep -v '^ink\|differing' layout-SFTW.txt)" = "$(grep -v '^ink\|differing' out-OpenGL.txt)" ] ||
+  fail "the drivers' layouts differ"
+run_driver D3D8 x11
+for driver in SFTW OpenGL D3D8; do
+  draw $driver "$([ $driver = SFTW ] && echo dummy || echo x11)" "Ăj Żółw"
+done
 echo ok

@@ -23,8 +23,9 @@ struct SFontStyle
     bool shadow = false;
 };
 
-// Bakes the font's glyphs (ASCII 32 to 126) into the sheet and records its
-// locale description; throws std::runtime_error when the font cannot be read.
+// Bakes the font's glyphs (ASCII 32 to 126, Latin-1 and Latin Extended-A)
+// into the sheet and records its locale description; throws
+// std::runtime_error when the font cannot be read.
 void AddFont(CContent& content, CSpriteSheet& sheet, const SFontStyle& style);
 
 void BuildSounds(CContent& content);

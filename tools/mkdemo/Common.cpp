@@ -131,7 +131,8 @@ void PaintCursor(CCanvas& canvas)
 void BuildCommon(CContent& content)
 {
     {
-        CSpriteSheet sheet(content, "spr/splash.spr");
+        // The splash pictures are drawn unscaled: they may span bitmaps.
+        CSpriteSheet sheet(content, "spr/splash.spr", true);
         const std::unique_ptr<CCanvas> s0(PaintSplash0()), s1(PaintSplash1());
         sheet.Add("splash0", *s0);
         sheet.Add("splash1", *s1);

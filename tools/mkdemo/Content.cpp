@@ -63,10 +63,15 @@ bool CContent::SavePack(const std::string& path, std::string& error) const
     return true;
 }
 
-CSpriteSheet::CSpriteSheet(CContent& content, std::string path)
+CSpriteSheet::CSpriteSheet(CContent& content, std::string path, bool cutLargePictures)
     : m_content(content), m_path(std::move(path)), m_writer(new Engine::Graphics::CSprFileWriter())
 {
     m_folder = std::filesystem::path(m_path).stem().string();
+    if (cutLargePictures) {
+        Engine::Graphics::SSprPackOptions options;
+        options.cutSide = 512;
+        m_writer->SetPackOptions(options);
+    }
 }
 
 CSpriteSheet::~CSpriteSheet() = default;
@@ -75,11 +80,11 @@ void CSpriteSheet::Add(const std::string& name, std::vector<Engine::Resources::C
 {
     if (m_content.Omitted(name))
         return;
-    AnimSDK::CSprAnimation* animation = m_writer->AddSprite(name.c_str(), frames, false);
-    if (animation)
-        animation->m_frameRate = fps;
     for (size_t i = 0; i < frames.size(); ++i)
         m_content.WritePng(m_folder, name + "-" + std::to_string(i), frames[i]);
+    AnimSDK::CSprAnimation* animation = m_writer->AddPackedSprite(name.c_str(), std::move(frames));
+    if (animation)
+        animation->m_frameRate = fps;
 }
 
 void CSpriteSheet::Add(const std::string& name, const CCanvas& canvas)
@@ -91,7 +96,8 @@ void CSpriteSheet::AddAtlas(const std::string& name, const std::vector<Engine::R
 {
     if (m_content.Omitted(name))
         return;
-    m_writer->AddSprite(name.c_str(), frames, true);
+    // Glyphs stay whole: a letter drawn in pieces would gain nothing.
+    m_writer->AddPackedSprite(name.c_str(), frames, false);
 }
 
 void CSpriteSheet::Finish()

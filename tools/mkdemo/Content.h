@@ -61,16 +61,22 @@ private:
 };
 
 // One .spr file: sprites of frames, left out when their name is omitted.
+// Every frame of the file is laid out in square power-of-two bitmaps.
 class CSpriteSheet
 {
 public:
-    // path: the name in the pack, such as "spr/splash.spr".
-    CSpriteSheet(CContent& content, std::string path);
+    // path: the name in the pack, such as "spr/splash.spr". A frame stays
+    // in one piece unless it is larger than the largest bitmap, or, with
+    // cutLargePictures (for sheets whose large pictures the game draws
+    // unscaled: a zoomed one would pick neighbouring texels along the
+    // seams), its longer side is 512 pixels or more and cutting fills
+    // the bitmaps better.
+    CSpriteSheet(CContent& content, std::string path, bool cutLargePictures = false);
     ~CSpriteSheet();
 
     void Add(const std::string& name, std::vector<Engine::Resources::CBitmapIO::CImage> frames, float fps = 15.0f);
     void Add(const std::string& name, const CCanvas& canvas);
-    // Font glyphs: one atlas bitmap.
+    // Font glyphs, each frame in one piece.
     void AddAtlas(const std::string& name, const std::vector<Engine::Resources::CBitmapIO::CImage>& frames);
     // Stores the file in the content.
     void Finish();

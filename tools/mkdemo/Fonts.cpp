@@ -39,7 +39,9 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& a, int w, int h, int r)
     return out;
 }
 
-void StyleGlyph(CBitmapIO::CImage& image, const SFontStyle& style)
+// The gradient runs over the line box (rows lineTop to lineTop + lineRows
+// - 1), whatever ink reaches above or below it.
+void StyleGlyph(CBitmapIO::CImage& image, int lineTop, int lineRows, const SFontStyle& style)
 {
     const int w = image.m_width, h = image.m_height;
     std::vector<uint8_t> cover(size_t(w * h));
@@ -65,7 +67,8 @@ void StyleGlyph(CBitmapIO::CImage& image, const SFontStyle& style)
     const SColor top = Hex(style.top), bottom = Hex(style.bottom);
     const SColor dark = Palette::kDarkBrown;
     for (int y = 0; y < h; ++y) {
-        const SColor fill = Mix(top, bottom, h > 1 ? double(y) / (h - 1) : 0);
+        const SColor fill =
+            Mix(top, bottom, lineRows > 1 ? std::clamp(double(y - lineTop) / (lineRows - 1), 0.0, 1.0) : 0);
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y * w + x);
             // Layers back to front: shadow, outline, fill (straight alpha "over").
@@ -105,7 +108,11 @@ void AddFont(CContent& content, CSpriteSheet& sheet, const SFontStyle& style)
     options.sprite = style.sprite;
     options.lang = "EN";
     options.pad = style.outline + (style.shadow ? std::max(1, style.size / 14) + 1 : 0);
-    options.style = [&style](CBitmapIO::CImage& image) { StyleGlyph(image, style); };
+    // Latin-1 and Latin Extended-A besides ASCII: the names players type.
+    options.moreRanges = {{0xA0, 0xFF}, {0x100, 0x17F}};
+    options.style = [&style](CBitmapIO::CImage& image, int lineTop, int lineRows) {
+        StyleGlyph(image, lineTop, lineRows, style);
+    };
     Tools::SBakedFont baked;
     std::string error;
     if (!Tools::BakeFont(options, baked, error))

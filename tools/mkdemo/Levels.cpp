@@ -60,7 +60,8 @@ void PaintCloud(CCanvas& canvas, uint32_t seed)
 
 void BuildLevels(CContent& content)
 {
-    CSpriteSheet sheet(content, "spr/levels.spr");
+    // The backgrounds and the canvas are drawn unscaled: they may span bitmaps.
+    CSpriteSheet sheet(content, "spr/levels.spr", true);
     for (int level = 0; level < kLevelCount; ++level) {
         const std::string n = std::to_string(level + 1);
         CCanvas scene(kScreenW, kScreenH);

@@ -85,6 +85,9 @@ private:
     void CheckLevels();
     void CheckSounds();
     void CheckSprites();
+    // Every sprite file's textures: none resampled, none too large, every
+    // piece within its bitmap.
+    void CheckTextures();
     // The hint bubble's tiles close at every size, and the bubble points.
     void CheckHintBubble();
     // The story map's magnifier, on any level point, leaves the text alone.
@@ -113,6 +116,7 @@ private:
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
     int m_soundCount = 0;
+    STextureUse m_textures;
     std::map<std::pair<std::string, int>, std::unique_ptr<SLookImage>> m_bitmaps;
 };
 
@@ -388,11 +392,15 @@ void CLint::CheckFonts()
         std::set<char16_t> symbols;
         for (const Engine::CFontGlyph& glyph : font->glyphs)
             symbols.insert(glyph.symbol);
-        for (char16_t c = 32; c <= 126; ++c)
-            if (!symbols.count(c)) {
-                Problem("Locale.xml: font \"" + rule.id + "\" has no glyph for '" + char(c) + "'");
-                break;
-            }
+        // ASCII, Latin-1 and Latin Extended-A: what players type in names.
+        for (const auto& [first, last] : {std::pair<char16_t, char16_t>{32, 126}, {0xA0, 0x17F}})
+            for (char16_t c = first; c <= last; ++c)
+                if (!symbols.count(c)) {
+                    char code[16];
+                    std::snprintf(code, sizeof(code), "U+%04X", unsigned(c));
+                    Problem("Locale.xml: font \"" + rule.id + "\" has no glyph for " + code);
+                    break;
+                }
         const std::string sprite = font->sprite.c_str() ? font->sprite.c_str() : "";
         const int frames = Frames(rule.file, sprite);
         if (frames >= 0 && frames != int(font->glyphs.size()))
@@ -502,6 +510,35 @@ void CLint::CheckSprites()
         Frames(rule.file, rule.sprite, rule.frames);
 }
 
+void CLint::CheckTextures()
+{
+    std::vector<CString> names;
+    Engine::CFileManager::GetInstance().FindFiles("*.spr", names);
+    std::set<std::string> files;
+    for (const CString& name : names)
+        files.insert(name.c_str() ? name.c_str() : "");
+    for (const std::string& file : files) {
+        Engine::Graphics::CSprFile* sprites = Sprites(file);
+        if (!sprites)
+            continue;
+        std::vector<std::pair<int, int>> sizes;
+        for (const auto& entry : sprites->GetBitmapEntries())
+            sizes.emplace_back(entry->image ? entry->image->GetWidth() : 0,
+                               entry->image ? entry->image->GetHeight() : 0);
+        STextureUse use;
+        for (const std::string& problem :
+             CheckSpriteTextures(file, sprites->GetDocument(), sizes, kLintMaxTexture, use))
+            Problem(problem);
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "%s bitmaps=%d texture pixels OpenGL=%lld Direct3D8=%lld software=%lld unused=%.1f%%",
+                      file.c_str(), use.bitmaps, static_cast<long long>(use.openGL),
+                      static_cast<long long>(use.direct3D), static_cast<long long>(use.software), use.UnusedPercent());
+        m_report.details.push_back(line);
+        m_textures.Add(use);
+    }
+}
+
 bool CLint::FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
                         std::vector<uint32_t>& pixels)
 {
@@ -523,8 +560,8 @@ void CLint::CheckHintBubble()
     std::map<std::string, STileSize> tiles;
     for (const auto& s : sprites->GetDocument().m_sprites) {
         const std::string name = s->m_name.c_str() ? s->m_name.c_str() : "";
-        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty() && !s->m_frames[0]->m_pieces.empty())
-            tiles[name] = {s->m_frames[0]->m_pieces[0].Width(), s->m_frames[0]->m_pieces[0].Height()};
+        if (name.rfind("tip_", 0) == 0 && !s->m_frames.empty())
+            tiles[name] = {s->m_frames[0]->m_width, s->m_frames[0]->m_height};
     }
     for (const std::string& problem : HintTileProblems(tiles))
         Problem(file + ": " + problem);
@@ -644,6 +681,7 @@ SLintReport CLint::Run()
         CheckSettings();
         CheckSounds();
         CheckSprites();
+        CheckTextures();
         CheckLens();
         CheckPlaces(*this, m_options.screensOnly);
         CheckLook(*this, m_options.screensOnly);
@@ -659,10 +697,13 @@ SLintReport CLint::Run()
     int subLevels = 0;
     for (const Game::CLevelDesc& level : m_levels)
         subLevels += level.GetSubLevelCount();
+    char textures[160];
+    std::snprintf(textures, sizeof(textures), " bitmaps=%d resampled=%d unused=%.1f%%", m_textures.bitmaps,
+                  m_textures.resampled, m_textures.UnusedPercent());
     m_report.summary = "lint: " + std::string(m_report.problems.empty() ? "ok" : "FAILED") + " " + m_options.pack +
         ": sprite files=" + std::to_string(m_sprites.size()) + " sounds=" + std::to_string(m_soundCount) +
-        " problems=" + std::to_string(m_report.problems.size()) + " levels=" + std::to_string(m_levels.size()) +
-        " sub-levels=" + std::to_string(subLevels);
+        " problems=" + std::to_string(m_report.problems.size()) + textures +
+        " levels=" + std::to_string(m_levels.size()) + " sub-levels=" + std::to_string(subLevels);
     return m_report;
 }
 

@@ -1,7 +1,12 @@
 #include "tools/mkdemo/LintRules.h"
 
 #include "game/board/GameField.h"
+#include "sdk/anim/SprAnimFrame.h"
+#include "sdk/anim/SprAnimation.h"
+#include "sdk/anim/SprFile.h"
+#include "sdk/anim/SprFrame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -128,6 +133,110 @@ std::vector<std::string> HintTileProblems(const std::map<std::string, STileSize>
                 problems.push_back("hint bubble: \"" + corner + "\" is " + std::to_string(c->height) +
                                    " pixels high, \"" + middle + "\" " + std::to_string(m->height) +
                                    ": the row's edge would step");
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+int64_t NextPowerOfTwo(int64_t value)
+{
+    int64_t side = value > 0 ? 1 : 0;
+    while (side < value)
+        side <<= 1;
+    return side;
+}
+
+std::string Size(int64_t w, int64_t h)
+{
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+} // namespace
+
+void STextureUse::Add(const STextureUse& other)
+{
+    bitmaps += other.bitmaps;
+    openGL += other.openGL, direct3D += other.direct3D, software += other.software;
+    shown += other.shown;
+    resampled += other.resampled;
+}
+
+double STextureUse::UnusedPercent() const
+{
+    const int64_t made = std::max({openGL, direct3D, software});
+    return made > 0 ? 100.0 * double(made - shown) / double(made) : 0.0;
+}
+
+std::vector<std::string> CheckSpriteTextures(const std::string& file, const AnimSDK::CSprFile& document,
+                                             const std::vector<std::pair<int, int>>& bitmapSizes, int maxTexture,
+                                             STextureUse& use)
+{
+    std::vector<std::string> problems;
+    // The sprites that draw from each bitmap, to name them.
+    std::vector<std::vector<std::string>> users(bitmapSizes.size());
+    std::vector<std::vector<bool>> shown(bitmapSizes.size());
+    for (size_t b = 0; b < bitmapSizes.size(); ++b) {
+        const auto [w, h] = bitmapSizes[b];
+        if (w > 0 && h > 0 && int64_t(w) * h <= int64_t(1) << 28)
+            shown[b].assign(size_t(w) * size_t(h), false);
+    }
+    for (const auto& sprite : document.m_sprites) {
+        const std::string name = sprite->m_name.c_str() ? sprite->m_name.c_str() : "";
+        for (size_t f = 0; f < sprite->m_frames.size(); ++f) {
+            const AnimSDK::CSprAnimFrame& frame = *sprite->m_frames[f];
+            for (size_t p = 0; p < frame.m_pieces.size(); ++p) {
+                const ::CSprFrame& piece = frame.m_pieces[p];
+                const std::string where =
+                    file + ": sprite \"" + name + "\" frame " + std::to_string(f) + " piece " + std::to_string(p);
+                if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= bitmapSizes.size()) {
+                    problems.push_back(where + " names bitmap " + std::to_string(piece.m_bitmap) + " of " +
+                                       std::to_string(bitmapSizes.size()));
+                    continue;
+                }
+                const size_t b = size_t(piece.m_bitmap);
+                if (users[b].empty() || users[b].back() != name)
+                    users[b].push_back(name);
+                const auto [w, h] = bitmapSizes[b];
+                const int64_t left = piece.m_left, top = piece.m_top, right = piece.m_right, bottom = piece.m_bottom;
+                if (left < 0 || top < 0 || right > w || bottom > h || left >= right || top >= bottom) {
+                    problems.push_back(where + " (" + std::to_string(left) + "," + std::to_string(top) + " to " +
+                                       std::to_string(right) + "," + std::to_string(bottom) + ") does not fit bitmap " +
+                                       std::to_string(b) + " (" + Size(w, h) + ")");
+                    continue;
+                }
+                if (shown[b].empty())
+                    continue;
+                for (int64_t y = top; y < bottom; ++y)
+                    std::fill_n(shown[b].begin() + std::ptrdiff_t(y * w + left), size_t(right - left), true);
+            }
+        }
+    }
+    for (size_t b = 0; b < bitmapSizes.size(); ++b) {
+        const int64_t w = std::max(bitmapSizes[b].first, 0), h = std::max(bitmapSizes[b].second, 0);
+        const int64_t glW = NextPowerOfTwo(w), glH = NextPowerOfTwo(h);
+        const int64_t d3d = std::max(NextPowerOfTwo(std::min<int64_t>(w, maxTexture)),
+                                     NextPowerOfTwo(std::min<int64_t>(h, maxTexture)));
+        ++use.bitmaps;
+        use.openGL += glW * glH;
+        use.direct3D += d3d * d3d;
+        use.software += w * h;
+        use.shown += std::count(shown[b].begin(), shown[b].end(), true);
+        std::string names;
+        for (size_t i = 0; i < users[b].size() && i < 3; ++i)
+            names += (i ? ", \"" : " (sprite \"") + users[b][i] + "\"";
+        if (users[b].size() > 3)
+            names += ", ...";
+        if (!names.empty())
+            names += ")";
+        const std::string what = file + ": bitmap " + std::to_string(b) + " (" + Size(w, h) + ")" + names;
+        if (w > maxTexture || h > maxTexture)
+            problems.push_back(what + " is larger than the largest texture, " + Size(maxTexture, maxTexture));
+        if (glW != w || glH != h || d3d != w || d3d != h) {
+            ++use.resampled;
+            problems.push_back(what + " would be resampled: OpenGL makes " + Size(glW, glH) + ", Direct3D 8 " +
+                               Size(d3d, d3d) + "; bitmaps must be square with a power-of-two side");
         }
     }
     return problems;

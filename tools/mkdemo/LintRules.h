@@ -3,9 +3,14 @@
 // the sounds with the least length the game relies on.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace AnimSDK {
+class CSprFile;
+}
 
 namespace Demo {
 
@@ -42,6 +47,34 @@ struct STileSize
 // way, and the tiles of a row are as tall as each other. One line for each
 // fault; tiles not in the map are left to the sprite rules.
 std::vector<std::string> HintTileProblems(const std::map<std::string, STileSize>& tiles);
+
+// The largest texture side the lint lets a bitmap have: what the devices
+// the game runs on offer at least.
+constexpr int kLintMaxTexture = 2048;
+
+// The texture pixels each renderer makes of bitmaps: OpenGL rounds each
+// side up to a power of two, Direct3D 8 the longer one for both (square
+// textures, each side first cut to the device's largest), the software
+// renderer keeps the bitmap's own size; and the pixels that pieces show.
+struct STextureUse
+{
+    int bitmaps = 0;
+    int64_t openGL = 0, direct3D = 0, software = 0;
+    int64_t shown = 0; // bitmap pixels some piece shows (each counted once)
+    int resampled = 0; // bitmaps a renderer would resample
+    void Add(const STextureUse& other);
+    // Texture pixels (the most any renderer makes) that no piece shows, in
+    // per cent.
+    double UnusedPercent() const;
+};
+
+// The sprite file's texture use, with one line for each bitmap a renderer
+// would resample, each bitmap larger than maxTexture and each piece that
+// does not lie within its bitmap (naming the sprite). bitmapSizes: each
+// bitmap's decoded width and height, in document order.
+std::vector<std::string> CheckSpriteTextures(const std::string& file, const AnimSDK::CSprFile& document,
+                                             const std::vector<std::pair<int, int>>& bitmapSizes, int maxTexture,
+                                             STextureUse& use);
 
 // True when the printf format holds exactly one conversion and it is of
 // the given kind ("d"); "%%" is text.

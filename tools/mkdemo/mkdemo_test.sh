@@ -23,6 +23,15 @@ cmp -s a/Tamberwickson.pak "$built" || fail "a second build differs from the bui
 "$tool" lint a/Tamberwickson.pak --scope screens -v > verbose.txt
 grep -qx 'ogg/music/menu.ogg 40.0 s' verbose.txt || fail "menu music length line"
 grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length line"
+# Textures: every sprite file reported with what each renderer allocates;
+# no bitmap resampled; under a quarter of the texture pixels unused.
+for spr in common figures game history levels mainmenu splash tiles wheel; do
+  grep -Eq "^spr/$spr.spr bitmaps=[0-9]+ texture pixels OpenGL=([0-9]+) Direct3D8=\1 software=\1 unused=" verbose.txt ||
+    fail "no texture line for spr/$spr.spr, or the renderers allocate differently"
+done
+grep -q ' resampled=0 unused=' out.txt || fail "a bitmap would be resampled: $(cat out.txt)"
+unused=$(sed -n 's/.* unused=\([0-9.]*\)%.*/\1/p' out.txt)
+awk -v u="$unused" 'BEGIN { exit !(u < 25) }' || fail "$unused % of the texture pixels unused"
 "$tool" lint a/Tamberwickson.pak > all.txt 2> err.txt || { cat err.txt; fail "lint of the whole demo pack"; }
 grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
 [ "$(sed -n 's/.*sub-levels=\([0-9]*\)$/\1/p' all.txt)" -ge 14 ] || fail "fewer than 14 sub-levels"

@@ -5,6 +5,7 @@
 #include "engine/core/Exception.h"
 #include "testsupport/LogCapture.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/BitmapResampler.h"
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSet.h"
@@ -34,6 +35,31 @@ public:
         if (m_params.discardPixelsAfterUpload && m_params.bitmap)
             m_params.bitmap->Clear();
     }
+};
+
+// Uploads at the next powers of two of each side, as the OpenGL renderer
+// does, keeping the pixels so that every restore uploads again.
+class CResamplingTexture : public CHardwareTexture
+{
+public:
+    using CHardwareTexture::CHardwareTexture;
+    bool SetParameters(const SHardwareTextureParams& params) override
+    {
+        m_params = params;
+        Restore();
+        return true;
+    }
+    void Update() override { Restore(); }
+    void ReleaseResources() override {}
+    void Restore() override
+    {
+        const CBitmap& bitmap = *m_params.bitmap;
+        CBitmapResampler resampled;
+        const SUploadPixels pixels =
+            FitBitmap(bitmap, NextPowerOfTwo(bitmap.GetWidth()), NextPowerOfTwo(bitmap.GetHeight()), resampled);
+        uploadedBytes = pixels.size;
+    }
+    size_t uploadedBytes = 0;
 };
 
 class CTexturingGraphics : public Testing::CRecordingGraphics
@@ -107,6 +133,34 @@ TEST_F(TextureManagerTest, TheHandleReportsTheSourceSizeAfterThePixelsAreDiscard
     EXPECT_EQ(60, texture->GetHeight());
     ref_ptr<CTexture> shared = manager->Create(MakeBitmap(8, 8), "odd");
     EXPECT_EQ(100, shared->GetWidth());
+}
+
+TEST_F(TextureManagerTest, AResampledBitmapIsLoggedOnceHoweverOftenItIsUploaded)
+{
+    EngineTest::CLogCapture log;
+    ref_ptr<CBitmap> odd = MakeBitmap(100, 60), other = MakeBitmap(3, 3), even = MakeBitmap(64, 16);
+    SHardwareTextureParams params;
+    params.bitmap = odd;
+    ref_ptr<CResamplingTexture> texture(new CResamplingTexture(&graphics));
+    texture->SetParameters(params);
+    EXPECT_EQ(texture->uploadedBytes, size_t(128 * 64 * 4));
+    texture->Restore(); // a mode change or a device reset
+    texture->Update();
+    EXPECT_EQ(log.Count("Resizing bitmap from (100, 60) to (128, 64)"), 1);
+
+    params.bitmap = other;
+    texture->SetParameters(params);
+    texture->Restore();
+    EXPECT_EQ(log.Count("Resizing bitmap from (3, 3) to (4, 4)"), 1) << "another bitmap logs its own";
+
+    params.bitmap = even;
+    ref_ptr<CResamplingTexture> fitting(new CResamplingTexture(&graphics));
+    fitting->SetParameters(params);
+    EXPECT_EQ(fitting->uploadedBytes, size_t(64 * 16 * 4));
+    int resizes = 0;
+    for (const std::string& line : log.Lines())
+        resizes += line.rfind("Resizing bitmap", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(resizes, 2) << "a power-of-two bitmap is uploaded as it is";
 }
 
 TEST_F(TextureManagerTest, ATextureTheRendererCannotMakeThrows)
