@@ -400,3 +400,67 @@ TEST_F(SoundDecoders, DamagedOggPagesAreFoundAndSeekedByDecoding)
         EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin(), whole.begin() + 2000)) << what;
     }
 }
+
+// The library (1.3.7) reads setups it cannot decode with: its file reader
+// ignores the failed decoder set-up and the first audio packet divides by
+// zero. Codeword lengths that over- or underfill a codebook's code space do
+// that; the file must be refused, naming it, before the library decodes.
+TEST_F(SoundDecoders, OggWhoseCodebookLengthsDoNotFillTheCodeSpaceDoesNotOpen)
+{
+    const std::vector<int16_t> pcm = Tone(2 * 15000);
+    const std::vector<uint8_t> good = EncodeOggVorbis(22050, 2, pcm.data(), 15000, 0.4f, 1);
+    // Codebook 0's first codeword length, found by the format's layout: the
+    // setup header packet, its count of books, the book's sync, 16-bit
+    // dimension and 24-bit entry count, then two flags (neither ordered nor
+    // sparse in what the encoder writes) and 5 bits of length - 1.
+    static const uint8_t kSetup[] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto setup = std::search(good.begin(), good.end(), std::begin(kSetup), std::end(kSetup));
+    ASSERT_NE(setup, good.end());
+    const size_t lengths = size_t(setup - good.begin()) + 16;
+    ASSERT_EQ(std::memcmp(&good[lengths - 8], "BCV", 3), 0);
+    ASSERT_EQ(good[lengths] & 3, 0) << "one length an entry";
+    const int firstLength = (good[lengths] >> 2 & 31) + 1;
+    ASSERT_GT(firstLength, 1);
+    ASSERT_LT(firstLength, 32);
+    const std::vector<size_t> pages = OggPages(good);
+    const size_t page = *std::prev(std::upper_bound(pages.begin(), pages.end(), lengths));
+    const size_t pageEnd = *std::upper_bound(pages.begin(), pages.end(), lengths);
+
+    struct
+    {
+        const char* what;
+        int length; // the first codeword's new length
+        bool chained; // the damaged file follows a sound one
+        bool trailing; // bytes after the last page: read forwards only
+        const char* reason;
+    } cases[] = {
+        {"shorter codeword", 1, false, false,
+         "link 0's setup header: codebook 0's codeword lengths overfill the code space"},
+        {"longer codeword", 32, false, false,
+         "link 0's setup header: codebook 0's codeword lengths leave part of the code space"},
+        {"second link", 1, true, false, "link 1's setup header: codebook 0's codeword lengths overfill the code space"},
+        {"read forwards", 32, false, true,
+         "link 0's setup header: codebook 0's codeword lengths leave part of the code space"},
+        {"read forwards, second link", 1, true, true,
+         "link 1's setup header: codebook 0's codeword lengths overfill the code space"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = good;
+        const uint8_t patched = uint8_t((good[lengths] & ~(31 << 2)) | (c.length - 1) << 2);
+        RewritePage(file, page, pageEnd, lengths - page, &patched, 1);
+        if (c.chained)
+            file.insert(file.begin(), good.begin(), good.end());
+        if (c.trailing)
+            file.insert(file.end(), {'x', 'y'});
+        WriteFile("book.ogg", file);
+        EngineTest::CLogCapture log;
+        CSampleDecoderOGG decoder;
+        decoder.SetName("book.ogg");
+        EXPECT_FALSE(decoder.Open()) << c.what;
+        const std::string line = std::string("Sound::CSampleDecoderOGG::Open() : 'book.ogg' : ") + c.reason;
+        EXPECT_EQ(log.Count(line), 1) << c.what << ": " << line;
+        std::vector<uint8_t> buffer(4096);
+        for (int i = 0; i < 100 && decoder.Read(buffer.data(), int32_t(buffer.size())) > 0; ++i) {}
+        EXPECT_EQ(decoder.Read(buffer.data(), int32_t(buffer.size())), 0) << c.what;
+    }
+}
