@@ -216,10 +216,12 @@ public:
     IMessagePump* GetMessagePump() const { return m_pump.get(); }
     // Asks the pump for this frame's messages; true when the application
     // must quit. Clears the just-... flags first: each holds for one tick.
-    bool ProcessMessages();
+    // Without the focus it waits for events, unless mayWait is false.
+    bool ProcessMessages(bool mayWait = true);
 
     // Thrown-free way to end the message loop (signals, tests).
     void RequestQuit() { m_quitRequested = true; }
+    bool IsQuitRequested() const { return m_quitRequested; }
 
 protected:
     bool Startup();

@@ -77,7 +77,10 @@ public:
 
     // Runs every delayed loader of the resource managers, drawing loading
     // frames for at least minimumSeconds when drawFrames is set; the loading
-    // time is kept out of game time.
+    // time is kept out of game time. Frames come at the display's rate with
+    // as many steps between them as fit. A quit (signal, window close) stops
+    // the loading between two steps: the steps left do not run, and the
+    // frame that started the loading draws nothing more.
     void ProcessDelayedLoaders(double minimumSeconds, bool drawFrames, bool updateControls);
 
     void SetWindowWidth(int width) { m_windowWidth = width; }
@@ -126,6 +129,10 @@ protected:
     void InitVideo();
     // Waits for the next frame when presenting does not.
     void PaceFrame();
+    // The clock frames are paced by (monotonic microseconds) and the wait
+    // for a frame; a script on a fixed clock or a test gives its own.
+    virtual uint64_t GetFrameClock() const;
+    virtual void WaitForFrame(uint64_t microseconds);
     const CFramePacer& GetFramePacer() const { return m_framePacer; }
     // The size and aspect limits of the full-screen mode choice.
     bool IsAcceptableVideoMode(int width, int height) const;
@@ -152,6 +159,7 @@ protected:
     uint32_t m_requiredVideoMemory = 0x1000000;
     CString m_configPath;
     bool m_running = false;
+    bool m_loadingCutShort = false; // a quit stopped the last loading before its end
     CApplicationConfig m_config{*this};
     CFramePacer m_framePacer;
 };

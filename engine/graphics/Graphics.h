@@ -103,8 +103,9 @@ public:
     virtual void DoneDriverLibrary() = 0;
     // Handles the waiting window events; true when the application must
     // quit. While the application is neither active nor just paused, waits
-    // inside for events. The caller has cleared the just-... flags.
-    virtual bool ProcessMessages();
+    // inside for events, unless mayWait is false (work that must go on in the
+    // background, such as loading). The caller has cleared the just-... flags.
+    virtual bool ProcessMessages(bool mayWait = true);
     // False when the old mode had to be restored.
     virtual bool ChangeVideoMode(const CVideoMode& mode) = 0;
     // Creates the window and the device, then calls OnGraphicsCreate.

@@ -118,6 +118,11 @@ std::unique_ptr<CAutotest> CAutotest::FromFile(const std::string& path, FILE* ou
     return std::make_unique<CAutotest>(std::move(lines), out);
 }
 
+uint64_t CAutotest::GetClock()
+{
+    return g_clock.load();
+}
+
 void CAutotest::Install()
 {
     Engine::CStopwatch::GetInstance().SetTimeSource(&ScriptedClock);
@@ -451,6 +456,10 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         // The screen current now counts as just switched to.
         m_shotsFolder = a[0];
         m_shotSwitch = -1;
+        return true;
+    }
+    if (c == "pace") {
+        m_paced = a[0] == "on";
         return true;
     }
     if (c == "timing") {

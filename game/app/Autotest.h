@@ -44,6 +44,9 @@ public:
     // Reads and parses the script; null with the failure printed to out.
     static std::unique_ptr<CAutotest> FromFile(const std::string& path, FILE* out);
 
+    // The scripted clock, in microseconds.
+    static uint64_t GetClock();
+
     // The stopwatch runs on the scripted clock from here until destruction;
     // the random generator is seeded with 1; the sample events are heard.
     void Install();
@@ -64,6 +67,9 @@ public:
     void OnSampleStopped(const Engine::CString& name) override { OnSound(name, true); }
 
     bool HasFailed() const { return m_failed; }
+    // `pace on`: frames wait for the display as a player's do (each still
+    // one scripted step), so that a probe can see what an idle screen costs.
+    bool IsPaced() const { return m_paced; }
     int GetFrame() const { return m_frame; }
     // The state line's fields, encoded (spaces as %20).
     std::vector<std::pair<std::string, std::string>> DescribeState(const CGameApplication& app) const;
@@ -133,6 +139,7 @@ private:
     // in the order the layers were first drawn to.
     std::vector<Engine::Graphics::FillCounter::SFillLayer> m_fill;
     bool m_timing = false;
+    bool m_paced = false;
     bool m_timingFrame = false; // the running tick is measured
     uint64_t m_tickStart = 0, m_drawStart = 0, m_drawEnd = 0, m_presentStart = 0;
     std::vector<STiming> m_timings;

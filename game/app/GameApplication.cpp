@@ -444,6 +444,16 @@ void CGameApplication::UpdateInput()
     CStdGameApplication::UpdateInput();
 }
 
+bool CGameApplication::PacesFrames() const
+{
+    return !m_pAutotest || m_pAutotest->IsPaced();
+}
+
+uint64_t CGameApplication::GetFrameClock() const
+{
+    return PacesFrames() ? CStdGameApplication::GetFrameClock() : CAutotest::GetClock();
+}
+
 void CGameApplication::ProcessFrame()
 {
     CStdGameApplication::ProcessFrame();
