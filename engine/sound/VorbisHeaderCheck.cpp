@@ -181,17 +181,17 @@ private:
     }
 
     // Codeword lengths must fill the code space exactly, as a Huffman tree
-    // does (its decoder set-up fails otherwise); one used entry alone has a
-    // one-bit codeword, and a book with none decodes nothing.
+    // does (its decoder set-up fails otherwise); one used entry alone needs
+    // no tree (the library takes it whatever its length), and a book with
+    // none decodes nothing.
     std::string ReadLengths(uint32_t index, uint32_t entries)
     {
         const uint64_t whole = uint64_t(1) << 32; // the code space in units of 2^-32
         uint64_t filled = 0;
-        uint32_t used = 0, lastLength = 0;
+        uint32_t used = 0;
         auto add = [&](uint32_t length, uint32_t count) {
             filled += uint64_t(count) << (32 - length);
             used += count;
-            lastLength = length;
         };
         if (m_in.Read(1) == 0) { // one length an entry, or a flag and a length
             const bool sparse = m_in.Read(1) != 0;
@@ -211,10 +211,8 @@ private:
                 entry += run;
             }
         }
-        if (m_in.Overrun() || used == 0 || (used == 1 && lastLength == 1) || (used > 1 && filled == whole))
+        if (m_in.Overrun() || used <= 1 || filled == whole)
             return {};
-        if (used == 1)
-            return Format("codebook %u's one used entry has a codeword of %u bits, not 1", index, lastLength);
         return Format("codebook %u's codeword lengths %s the code space", index,
                       filled > whole ? "overfill" : "leave part of");
     }
@@ -382,7 +380,8 @@ private:
         for (uint32_t i = 0; i < count && !m_in.Overrun(); ++i) {
             m_in.Skip(1); // block flag
             const uint32_t window = m_in.Read(16), transform = m_in.Read(16), mapping = m_in.Read(8);
-            if (window != 0 || transform != 0)
+            // Types 0 and 1 both decode as type 0 in the library.
+            if (window > 1 || transform > 1)
                 return Format("mode %u has window type %u and transform type %u", i, window, transform);
             if (mapping >= m_mappings)
                 return Format("mode %u names mapping %u of %u", i, mapping, m_mappings);

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SampleDecoderList.h"
 #include "engine/sound/SoundWriters.h"
+#include "engine/sound/VorbisHeaderCheck.h"
 
 #include "SoundTestSupport.h"
 #include "testsupport/LogCapture.h"
@@ -462,5 +463,103 @@ TEST_F(SoundDecoders, OggWhoseCodebookLengthsDoNotFillTheCodeSpaceDoesNotOpen)
         std::vector<uint8_t> buffer(4096);
         for (int i = 0; i < 100 && decoder.Read(buffer.data(), int32_t(buffer.size())) > 0; ++i) {}
         EXPECT_EQ(decoder.Read(buffer.data(), int32_t(buffer.size())), 0) << c.what;
+    }
+}
+
+namespace {
+
+// Writes fields least significant bit first, as the Vorbis headers hold them.
+class CBitWriter
+{
+public:
+    CBitWriter& Put(uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; ++i, ++m_bits) {
+            if (m_bits % 8 == 0)
+                bytes.push_back(0);
+            bytes.back() |= uint8_t((value >> i & 1) << (m_bits % 8));
+        }
+        return *this;
+    }
+    std::vector<uint8_t> bytes;
+
+private:
+    size_t m_bits = 0;
+};
+
+// A small setup header: one codebook, one floor of type 1, one residue, one
+// mapping, one mode. Each field below is one a crafted file may set wrong.
+struct SSetup
+{
+    uint32_t dimension = 1;
+    std::vector<uint32_t> lengths = {1, 1}; // one an entry
+    uint32_t classifications = 2;
+    bool floorPoint = false; // one more point, at position 0 (taken already)
+    uint32_t floor = 0; // the mapping's
+    bool coupling = false; // channel 0 with itself
+    bool framing = true;
+
+    std::vector<uint8_t> Write() const
+    {
+        CBitWriter out;
+        for (char c : std::string("\5vorbis"))
+            out.Put(uint8_t(c), 8);
+        out.Put(0, 8).Put(0x564342, 24).Put(dimension, 16).Put(uint32_t(lengths.size()), 24).Put(0, 2);
+        for (uint32_t length : lengths)
+            out.Put(length - 1, 5);
+        out.Put(0, 4); // no value mapping
+        out.Put(0, 6).Put(0, 16); // time-domain transforms
+        out.Put(0, 6).Put(1, 16).Put(floorPoint ? 1 : 0, 5);
+        if (floorPoint)
+            out.Put(0, 4).Put(0, 3).Put(0, 2).Put(0, 8); // class 0: dimension 1, no books
+        out.Put(0, 2).Put(4, 4);
+        if (floorPoint)
+            out.Put(0, 4);
+        out.Put(0, 6).Put(0, 16).Put(0, 24).Put(64, 24).Put(7, 24).Put(classifications - 1, 6).Put(0, 8);
+        for (uint32_t i = 0; i < classifications; ++i)
+            out.Put(0, 3).Put(0, 1); // no cascade books
+        out.Put(0, 6).Put(0, 16).Put(0, 1).Put(coupling ? 1 : 0, 1);
+        if (coupling)
+            out.Put(0, 8).Put(0, 1).Put(0, 1);
+        out.Put(0, 2).Put(0, 8).Put(floor, 8).Put(0, 8);
+        out.Put(0, 6).Put(0, 1).Put(0, 16).Put(0, 16).Put(0, 8);
+        out.Put(framing ? 1 : 0, 1);
+        return out.bytes;
+    }
+};
+
+} // namespace
+
+TEST(VorbisHeaderCheck, SetupHeadersTheLibraryCannotDecodeWithAreRefusedWithTheirReason)
+{
+    struct
+    {
+        const char* what;
+        SSetup setup;
+        int channels;
+        size_t cut; // bytes cut off the end
+        const char* reason;
+    } cases[] = {
+        {"sound", {}, 1, 0, ""},
+        {"sound, stereo", {}, 2, 0, ""},
+        {"dimension 0", {0}, 1, 0, "codebook 0 has dimension 0"},
+        {"overfilled", {1, {1, 1, 1}}, 1, 0, "codebook 0's codeword lengths overfill the code space"},
+        {"underfilled", {1, {1, 2}}, 1, 0, "codebook 0's codeword lengths leave part of the code space"},
+        {"one entry, a long codeword", {1, {5}, 1}, 1, 0, ""}, // as the library takes it
+        {"classifications",
+         {1, {1, 1}, 3},
+         1,
+         0,
+         "residue 0's 3 classifications to the power 1 of classbook 0's dimension pass its 2 entries"},
+        {"floor point twice", {1, {1, 1}, 2, true}, 1, 0, "floor 0 has two points at one position"},
+        {"floor index", {1, {1, 1}, 2, false, 1}, 1, 0, "mapping 0's submap 0 names floor 1 of 1 and residue 0 of 1"},
+        {"coupling", {1, {1, 1}, 2, false, 0, true}, 2, 0, "mapping 0 couples channel 0 with channel 0 of 2"},
+        {"framing", {1, {1, 1}, 2, false, 0, false, false}, 1, 0, "it has no framing bit"},
+        {"cut", {}, 1, 3, "it ends early"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> packet = c.setup.Write();
+        packet.resize(packet.size() - c.cut);
+        EXPECT_EQ(CVorbisHeaderCheck::CheckSetup(packet.data(), packet.size(), c.channels), c.reason) << c.what;
     }
 }
