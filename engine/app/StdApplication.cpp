@@ -88,8 +88,9 @@ void CStdApplication::InitDataSource()
     files.SetLooseFilesAllowed(false);
     // Without its pack the game has no content at all: the start ends with
     // the pack's name and the reason, not with the first file it misses.
+    // A missing or damaged pack is logged by the mount either way.
     const CString pack = GetPackFileName();
-    if (!files.Mount(pack))
+    if (!files.Mount(pack) && m_packRequired)
         throw CException(
             FormatString("Can't open the game's pack '%s' : %s", pack.c_str(), files.GetLastMountError().c_str()));
 }

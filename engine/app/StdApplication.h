@@ -102,6 +102,9 @@ public:
     void SetHideSystemCursor(bool hide) { m_hideSystemCursor = hide; }
     void SetUseLooseData(bool loose) { m_looseData = loose; }
     bool IsUsingLooseData() const { return m_looseData; }
+    // A game whose content lives only in its pack stops at once when the
+    // pack cannot be mounted; tools and tests that bring their own data go on.
+    void SetPackRequired(bool required) { m_packRequired = required; }
     void SetSystemCursorPositions(bool use) { m_systemCursorPositions = use; }
     void SetSaveConfigOnClose(bool save) { m_saveConfigOnClose = save; }
     bool IsLastStep() const { return m_lastStep; }
@@ -156,6 +159,7 @@ protected:
     bool m_systemCursorPositions = false;
     bool m_fullscreenToggleRequested = false;
     bool m_looseData = false;
+    bool m_packRequired = false;
     uint32_t m_requiredVideoMemory = 0x1000000;
     CString m_configPath;
     bool m_running = false;

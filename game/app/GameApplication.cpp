@@ -40,7 +40,10 @@ using Engine::CLog;
 using Engine::FormatString;
 using Engine::ref_ptr;
 
-CGameApplication::CGameApplication() : m_pFactory(new CPlaceholderPartFactory) {}
+CGameApplication::CGameApplication() : m_pFactory(new CPlaceholderPartFactory)
+{
+    SetPackRequired(true);
+}
 
 CGameApplication::~CGameApplication() = default;
 

@@ -54,8 +54,10 @@ cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
 [ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
 
 # One damaged pack for every omission: each is named, with its file.
+# Without the welcome line's plate, the dialogs' "over" and the controls'
+# "stack", the look checks see what a player would.
 "$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
-  > /dev/null
+  --omit name_plate --omit over --omit stack > /dev/null
 set +e
 "$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
 status=$?
@@ -66,6 +68,14 @@ grep -q '"HISTORY-MAP"' err.txt || fail "missing HISTORY-MAP not named"
 grep -q '"menu_title_font"' err.txt || fail "missing font not named"
 grep -q 'ogg/fx/scores.ogg' err.txt || fail "missing sound not named"
 grep -q 'FAILED' out.txt || fail "summary of a failed lint"
+if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
+  grep -q 'the welcome line "Welcome, TRAVELLER!" in "menu_player_font": contrast [0-3]\.' err.txt ||
+    fail "the welcome line without its plate passed the contrast check"
+  grep -q 'dialog "mainmenu_dlg" .* overlaps dialog "options_dlg" .* but neither opens over the other' err.txt ||
+    fail "dialogs overlapping without \"over\" not named"
+  grep -q 'dialog "rules_dlg": "control 1006 CPuzzleButton" (.*) overlaps "control 1007 CPuzzleButton"' err.txt ||
+    fail "controls overlapping without \"stack\" not named"
+fi
 if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
   grep -q 'dialog "mainmenu_dlg": the dialog object has no "visible"' err.txt || fail "dialog without visible not named"
   grep -q 'control 1001.*CPuzzleButton without "visible"' err.txt || fail "button without visible not named"

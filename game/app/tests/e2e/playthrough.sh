@@ -2,7 +2,9 @@
 # The demo game played from a fresh data folder as a new player plays it,
 # with one renderer: splash, menu, a new profile, the story map, every
 # sub-level of every pack, the wheel after each pack and the final screen;
-# then it quits with the profile saved. The shots of every screen are kept.
+# then it quits with the profile saved. The shots of every screen are kept,
+# and those of what a player reads: the first hint bubble, the in-level menu
+# and the main menu greeting the new player (left for it from that menu).
 #   playthrough.sh RENDERER GAME PACK CFGTOOL IMGTOOL PAKTOOL ARTEFACTS
 set -euo pipefail
 renderer=$1 game=$2 pack=$3 cfgtool=$4 imgtool=$5 paktool=$6 artefacts=$7
@@ -17,7 +19,8 @@ case $renderer in
   *) fail "unknown renderer $renderer" ;;
 esac
 
-# The artefacts: shots/NN-<screen class>.png, final.png, and the run
+# The artefacts: shots/NN-<screen class>.png, hint.png, game_menu.png,
+# main_menu.png, final.png, and the run
 # (work/: stdout with the SOUND lines, stderr, the data folder with the log).
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
@@ -29,7 +32,15 @@ start=$(date +%s)
 status=0
 play "$work" "$game" "exit-cap 150000
 shots ../../shots
-autoplay name=TESTER until final=1
+autoplay name=TESTER until screen=CPartGame hint=1 max 20000
++40 shot ../../hint.png
+autoplay until screen=CPartGame hint=0 menu_open=0 dialog=- playing=1 max 3000
+key Esc
++40 shot ../../game_menu.png
+click-id 1001 in CGameMenuDlg
+wait screen=CPartMainMenu menu=idle max 3000
++40 shot ../../main_menu.png
+autoplay until final=1
 +150 shot ../../final.png
 quit
 " || status=$?
@@ -59,7 +70,7 @@ grep -q '^profile 0 name=TESTER level=0 sub=0 ' "$work/config.txt" ||
 for screen in CPartSplash CPartMainMenu CPartHistory CPartGame CPartWheel; do
   ls "$artefacts/shots/"*"-$screen.png" > /dev/null 2>&1 || fail "no shot of $screen"
 done
-for shot in "$artefacts/shots/"*.png "$artefacts/final.png"; do
+for shot in "$artefacts/shots/"*.png "$artefacts/"{hint,game_menu,main_menu,final}.png; do
   colours=$("$imgtool" colours "$shot") || fail "$shot does not read"
   [ "$colours" -ge 256 ] || fail "$(basename "$shot") has only $colours colours"
 done
