@@ -104,6 +104,10 @@ void CApplication::OnActivate(bool active)
     m_soundForeground = active;
     if (active)
         m_input->GetMouse().Update(); // the position is current at once
+    // A button or key held now is let go of elsewhere: the control holding
+    // the capture would wait for that release for ever.
+    else if (m_controlsManager && m_controlsManager->HasCapture())
+        m_controlsManager->SetCapture(nullptr, true);
 }
 
 void CApplication::Pause(bool pause)

@@ -128,6 +128,7 @@ void CBaseControl::ReadPlaceStyleBits(const SPlaceStyleBit* bits, size_t count)
 void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int32_t x, int32_t y, int32_t width,
                           int32_t height, const char* text, uint32_t style, int32_t id)
 {
+    m_destroyed = false; // a closed control may be made again (a drop-down list)
     m_style = style;
     m_manager = manager;
     m_windowRect = CRect(x, y, CPoint::WrapAdd(x, width), CPoint::WrapAdd(y, height));
@@ -522,34 +523,31 @@ void CBaseControl::Close()
 {
     const ref_ptr<CBaseControl> hold = Hold(this);
     const ref_ptr<CBaseControl> parent = m_parent;
+    const ref_ptr<CBaseControl> back(m_focusReturn.Get());
+    m_focusReturn = nullptr;
     bool focusInside = false;
     Destroy(focusInside);
-    if (focusInside && m_manager)
-        m_manager->SetFocus(parent.get_raw());
+    if (!focusInside || !m_manager)
+        return;
+    CBaseControl* modal = m_manager->GetModalWindow();
+    if (back && m_manager->IsShown(back.get_raw()) && (!modal || back->IsInside(modal)) &&
+        m_manager->SetFocus(back.get_raw()))
+        return;
+    m_manager->SetFocus(parent.get_raw());
 }
 
 void CBaseControl::Destroy(bool& focusInside)
 {
     const ref_ptr<CBaseControl> hold = Hold(this);
+    m_destroyed = true;
     CControlMessage destroying;
     destroying.code = CM_DESTROY;
     SendMessage(this, destroying);
     m_font = nullptr;
 
-    if (CControlsManager* manager = m_manager) {
-        if (manager->GetCaretOwner() == this)
-            manager->SetCaretOwner(nullptr);
-        if (manager->GetHover() == this)
-            manager->SetHover(nullptr);
-        if (manager->GetCapture() == this)
-            manager->SetCapture(nullptr, false);
-        if (manager->GetModalWindow() == this)
-            manager->SetModalWindow(nullptr);
-        if (manager->GetFocus() == this) {
-            focusInside = true;
-            manager->SetFocus(nullptr);
-        }
-    }
+    // Focus, capture, hover, modal window, caret and timers let go of it.
+    if (m_manager && m_manager->ForgetControl(this))
+        focusInside = true;
 
     while (!m_children.empty()) {
         const ref_ptr<CBaseControl> child = m_children.front();

@@ -229,6 +229,15 @@ public:
     bool HasFocus() const;
     bool IsHovered() const;
     bool SetFocus();
+    // A part of a bigger control (a slider's arrow, a list's scroll bar)
+    // passes the keyboard focus it is given on to its parent.
+    void SetFocusToParent(bool toParent) { m_focusToParent = toParent; }
+    bool IsFocusToParent() const { return m_focusToParent; }
+    // Where the focus goes back to when the control closes with the focus
+    // inside (a dialog that took it on opening); its parent without one,
+    // or when that control left the tree or is hidden.
+    void SetFocusReturn(CBaseControl* control) { m_focusReturn = control; }
+    CBaseControl* GetFocusReturn() const { return m_focusReturn.Get(); }
     const CRect& GetCaretRect() const { return m_caretRect; }
     void SetCaretRect(const CRect& rect) { m_caretRect = rect; }
     int32_t GetPressedCaptionButton() const { return m_pressedCaptionButton; }
@@ -247,7 +256,8 @@ public:
 
     // Update on this control, then on every child in order, hidden ones too.
     void UpdateTree(double time, double step);
-    // Destroys the control; when the focus was inside it, its parent takes it.
+    // Destroys the control; when the focus was inside it, the focus goes
+    // back where SetFocusReturn says, else to its parent.
     void Close();
 
 protected:
@@ -299,6 +309,9 @@ private:
     int32_t m_pressedCaptionButton = 0;
     int32_t m_dragRedirect = 0;
     bool m_noClip = false;
+    bool m_focusToParent = false;
+    bool m_destroyed = false; // closed, and not made again since
+    weak_ref_ptr<CBaseControl> m_focusReturn;
     Graphics::PlaceFile::CPlaceObject* m_placeObject = nullptr;
     CControlsManager* m_manager = nullptr;
     CControlEvent m_events[EVENT_LIST_COUNT];

@@ -189,6 +189,16 @@ bool CBaseControl::OnMessage(CControlMessage& m)
             m_manager->SetCaretOwner(nullptr);
         return true;
     case CM_SETFOCUS:
+        if (m_focusToParent) {
+            // The whole takes the focus its part was given.
+            CBaseControl* whole = this;
+            while (whole->m_focusToParent && whole->m_parent.IsValid())
+                whole = whole->m_parent.get_raw();
+            if (whole != this) {
+                m.control = whole;
+                return true;
+            }
+        }
         if (m_manager)
             m_manager->SetCaretOwner(this);
         return true;
@@ -298,6 +308,17 @@ bool CBaseControl::OnDragMessage(CControlMessage& m)
         // Released while the redirect still runs: the control's capture
         // released message arrives redirected and is swallowed.
         m_manager->ReleaseCapture();
+        m_dragRedirect = 0;
+    } else if (m.savedCode == CM_CAPTURECANCELLED || m.savedCode == CM_CAPTURERELEASED) {
+        // The capture went without the release reaching the control (the
+        // pointer left the window, the window lost the focus, the control
+        // was hidden): the drag ends here, or every later message to the
+        // control would still be taken for the drag.
+        if (drag.sizing)
+            OnExitSizeMove(m_clientRect.GetWidth(), m_clientRect.GetHeight());
+        m_pressedCaptionButton = 0;
+        drag.moving = false;
+        drag.sizing = false;
         m_dragRedirect = 0;
     }
     return true;

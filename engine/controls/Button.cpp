@@ -76,6 +76,7 @@ bool CButton::OnLButtonDown(CPoint, int32_t, int32_t)
     CControlsManager* manager = GetManager();
     if (manager)
         manager->SetCapture(this, false);
+    m_keyCapture = false;
     m_pressedLook = true;
     if ((GetStyle() & BS_AUTOREPEAT) && manager) {
         StopRepeat();
@@ -109,10 +110,40 @@ bool CButton::OnMouseEnter()
     return true;
 }
 
+void CButton::EndPress(bool releaseCapture)
+{
+    const ref_ptr<CBaseControl> hold(this);
+    m_keyPress = false;
+    m_keyCapture = false;
+    m_pressedLook = false;
+    StopRepeat();
+    if (releaseCapture && HoldsCapture())
+        GetManager()->ReleaseCapture();
+}
+
+// A press that lost its capture (the pointer left the window, the window
+// lost the focus, the button was hidden, another control took it) is over:
+// the release that would end it never comes.
+bool CButton::OnCaptureReleased()
+{
+    EndPress(false);
+    return true;
+}
+
+bool CButton::OnCaptureCancelled()
+{
+    EndPress(false);
+    return true;
+}
+
 bool CButton::OnLButtonUp(CPoint, int32_t, int32_t)
 {
-    if (IgnoresInput())
+    if (IgnoresInput()) {
+        // Disabled or locked while held: the release still ends the press.
+        if (HoldsCapture())
+            EndPress(true);
         return false;
+    }
     const ref_ptr<CBaseControl> hold(this);
     const bool click = m_pressedLook && !(GetStyle() & BS_AUTOREPEAT);
     m_pressedLook = false;
@@ -145,8 +176,10 @@ void CButton::PressByKey()
 {
     m_keyPress = true;
     m_pressedLook = true;
-    if (GetManager())
+    if (GetManager()) {
         GetManager()->SetCapture(this, false);
+        m_keyCapture = HoldsCapture();
+    }
     if (GetStyle() & BS_AUTOREPEAT)
         Click();
 }
@@ -163,15 +196,21 @@ bool CButton::OnKeyDown(int32_t key, int32_t flags)
 
 bool CButton::OnKeyUp(int32_t key, int32_t flags)
 {
+    // A key press that lost its way (the button was hidden, disabled or
+    // locked while the key was held) still lets go of the capture it took;
+    // only the click is withheld.
+    if (IsPressKey(key) && m_keyCapture && (IgnoresInput() || !m_keyPress)) {
+        EndPress(true);
+        return !IgnoresInput();
+    }
     if (IgnoresInput())
         return false;
     if (!IsPressKey(key) || !m_keyPress)
         return CBaseControl::OnKeyUp(key, flags);
-    // A button hidden once still takes the capture on key-down; its key-up
-    // lets go of it too, only the click is withheld.
     const ref_ptr<CBaseControl> hold(this);
     const bool click = m_keyboardActive && !(GetStyle() & BS_AUTOREPEAT);
     m_keyPress = false;
+    m_keyCapture = false;
     m_pressedLook = false;
     if (HoldsCapture())
         GetManager()->ReleaseCapture();

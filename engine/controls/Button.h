@@ -31,6 +31,8 @@ public:
     bool OnKeyDown(int32_t key, int32_t flags) override;
     bool OnKeyUp(int32_t key, int32_t flags) override;
     bool OnChar(int32_t character, int32_t flags) override;
+    bool OnCaptureReleased() override;
+    bool OnCaptureCancelled() override;
     int32_t GetDialogCode() override;
     void Update(double time, double step) override;
     void Draw(CDrawContext& context) override;
@@ -56,9 +58,13 @@ private:
     bool HoldsCapture() const;
     void StopRepeat();
     void PressByKey();
+    // The press ends without a click: no repeat, no pressed look; the
+    // capture too when asked (not while it is being taken away).
+    void EndPress(bool releaseCapture);
 
     ref_ptr<CTimer> m_repeatTimer;
     bool m_keyPress = false;
+    bool m_keyCapture = false; // the capture was taken by a key press
     bool m_keyboardActive = true;
     bool m_pressedLook = false;
     int32_t m_frameKind = 0;

@@ -184,6 +184,10 @@ bool CComboBox::OnMessage(CControlMessage& message)
             m_pressed = false;
         }
         break;
+    case CM_CAPTURERELEASED:
+    case CM_CAPTURECANCELLED:
+        m_pressed = false; // the arrow is let go of however the capture went
+        break;
     case CM_NOTIFY:
         if (message.control != m_list.get_raw() || (message.notifyCode != 0 && message.notifyCode != 2))
             break;

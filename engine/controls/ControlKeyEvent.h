@@ -17,6 +17,9 @@ struct CControlKeyEvent
     int32_t kind = KeyDown;
     int32_t key = 0; // DirectInput scan code
     char16_t character = 0; // UTF-16 unit, for Character events
+    // The modifier flags (MOD_SHIFT, MOD_ALT, MOD_CTRL) as they were at this
+    // event; the manager's queue sets them from the keys it was given.
+    int32_t flags = 0;
 };
 
 } // namespace Engine::Controls

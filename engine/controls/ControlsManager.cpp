@@ -132,9 +132,37 @@ void CControlsManager::SetMetric(int index, int32_t value)
 
 void CControlsManager::QueueKeyEvent(const CControlKeyEvent& event)
 {
-    if (m_keyQueue.size() >= kMaxKeyEvents)
-        m_keyQueue.erase(m_keyQueue.begin(), m_keyQueue.end() - (kMaxKeyEvents - 1));
-    m_keyQueue.push_back(event);
+    CControlKeyEvent queued = event;
+    const bool keyEvent = queued.kind == CControlKeyEvent::KeyDown || queued.kind == CControlKeyEvent::KeyUp;
+    const bool known = keyEvent && queued.key >= 0 && queued.key < 256;
+    bool repeat = false, wasDown = false;
+    if (known) {
+        wasDown = m_keysDown[queued.key] != 0;
+        repeat = queued.kind == CControlKeyEvent::KeyDown && wasDown;
+        m_keysDown[queued.key] = queued.kind == CControlKeyEvent::KeyDown ? 1 : 0;
+    }
+    queued.flags = GetModifierFlags(m_keysDown);
+
+    // A backlog of auto-repeats would run on after the key is let go.
+    if (keyEvent) {
+        m_droppingRepeat = repeat && m_keyQueue.size() >= kMaxKeyEvents;
+        if (m_droppingRepeat)
+            return;
+    } else if (m_droppingRepeat) {
+        return; // what the dropped repeat typed
+    }
+    if (known && queued.kind == CControlKeyEvent::KeyUp && m_refusedDown[queued.key]) {
+        m_refusedDown[queued.key] = 0; // the controls never saw this key go down
+        return;
+    }
+    // A flood: no more presses or characters, only the releases of keys
+    // the controls saw go down.
+    if (m_keyQueue.size() >= kMaxQueuedKeyEvents && !(queued.kind == CControlKeyEvent::KeyUp && wasDown)) {
+        if (known && queued.kind == CControlKeyEvent::KeyDown && !repeat)
+            m_refusedDown[queued.key] = 1;
+        return;
+    }
+    m_keyQueue.push_back(queued);
 }
 
 void CControlsManager::PostMessage(CBaseControl* target, const CControlMessage& message)
@@ -147,19 +175,33 @@ void CControlsManager::PostMessage(CBaseControl* target, const CControlMessage& 
 
 void CControlsManager::DispatchPostedMessages()
 {
+    // Keys that cannot be delivered when their turn comes (a key of the
+    // batch moved the focus out of the modal window) wait for the next
+    // frame, and with them the keys after them.
+    std::vector<CControlKeyEvent> waiting;
     while (!m_posted.empty()) {
         // A message of the batch may have closed the control a later one
-        // names: it is dropped instead of reaching freed memory. (The record
-        // is read in place: copying a weak reference to a dead control would
-        // touch the dead object.)
+        // names: it is dropped instead of reaching freed memory or a
+        // control out of the tree. (The record is read in place: copying a
+        // weak reference to a dead control would touch the dead object.)
         CControlMessage message = m_posted.back().message;
-        const ref_ptr<CBaseControl> target(m_posted.back().target.Get());
+        ref_ptr<CBaseControl> target(m_posted.back().target.Get());
+        const bool toKeyboard = m_posted.back().toKeyboard;
+        const CControlKeyEvent key = m_posted.back().key;
         m_posted.pop_back();
-        if (target) {
+        if (toKeyboard) {
+            target = waiting.empty() ? GetKeyReceiver() : nullptr;
+            if (!target) {
+                waiting.push_back(key);
+                continue;
+            }
+        }
+        if (target && IsInTree(target.get_raw())) {
             message.target = target.get_raw();
             SendMessage(target.get_raw(), message);
         }
     }
+    m_keyQueue.insert(m_keyQueue.begin(), waiting.begin(), waiting.end());
 }
 
 // --- focus, capture, hover ------------------------------------------------------------------
@@ -176,7 +218,10 @@ void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseContro
         lost.control = control;
         SendMessage(old.get_raw(), lost);
     }
-    if (control && control->IsAlive()) {
+    // The old holder's handler may have taken the new one out of the tree.
+    if (control && !IsInTree(control))
+        control = nullptr;
+    if (control) {
         slot = control;
         CControlMessage gained;
         gained.code = gainedCode;
@@ -195,6 +240,8 @@ bool CControlsManager::SetFocus(CBaseControl* control)
 {
     if (control == m_focus.Get())
         return true;
+    if (control && !IsInTree(control))
+        return false;
     const ref_ptr<CBaseControl> old = m_focus.Lock();
     if (old) {
         CControlMessage lost;
@@ -202,13 +249,18 @@ bool CControlsManager::SetFocus(CBaseControl* control)
         lost.control = control;
         if (!SendMessage(old.get_raw(), lost))
             return false;
+        // Losing the focus may close what was to take it (a drop-down list
+        // closing takes its own parts along): the focus then stays where
+        // that handler left it.
+        if (control && !IsInTree(control))
+            return false;
     }
-    if (control && control->IsAlive()) {
+    if (control) {
         CControlMessage gained;
         gained.code = CM_SETFOCUS;
         gained.control = control;
-        if (!SendMessage(control, gained)) {
-            if (old && old->IsAlive()) {
+        if (!SendMessage(control, gained) || (gained.control && !IsInTree(gained.control))) {
+            if (old && IsInTree(old.get_raw())) {
                 CControlMessage back;
                 back.code = CM_SETFOCUS;
                 back.control = old.get_raw();
@@ -219,7 +271,7 @@ bool CControlsManager::SetFocus(CBaseControl* control)
         m_focus = gained.control;
         return true;
     }
-    m_focus = control;
+    m_focus = nullptr;
     return true;
 }
 
@@ -231,6 +283,85 @@ void CControlsManager::SetHover(CBaseControl* control)
 CBaseControl* CControlsManager::WindowFromPoint(int32_t x, int32_t y) const
 {
     return m_desktop.IsValid() ? m_desktop->ChildFromPoint(x, y) : nullptr;
+}
+
+bool CControlsManager::IsInTree(const CBaseControl* control) const
+{
+    if (!control || !control->IsAlive() || control->GetManager() != this)
+        return false;
+    // Closing cuts the links upwards: a control still linked to a closed
+    // ancestor is on its way out too.
+    for (const CBaseControl* c = control; c; c = c->m_parent.get_raw()) {
+        if (c->m_destroyed)
+            return false;
+    }
+    return true;
+}
+
+bool CControlsManager::IsShown(const CBaseControl* control) const
+{
+    return IsInTree(control) && control->IsVisible(true);
+}
+
+bool CControlsManager::ForgetControl(CBaseControl* control)
+{
+    if (!control)
+        return false;
+    const ref_ptr<CBaseControl> hold(control->IsAlive() ? control : nullptr);
+    if (m_caretOwner.Get() == control)
+        m_caretOwner = nullptr;
+    if (m_hover.Get() == control)
+        SetHover(nullptr);
+    if (m_capture.Get() == control)
+        SetCapture(nullptr, false);
+    if (m_modalWindow.Get() == control)
+        m_modalWindow = nullptr;
+    bool heldFocus = false;
+    if (m_focus.Get() == control) {
+        heldFocus = true;
+        SetFocus(nullptr);
+    }
+    // Its timers would keep it alive and ticking out of the tree.
+    for (size_t i = m_timers.size(); i-- > 0;) {
+        if (m_timers[i]->GetOwner() == control) {
+            m_timers[i]->ReleaseOwner();
+            m_timers.erase(m_timers.begin() + std::ptrdiff_t(i));
+        }
+    }
+    return heldFocus;
+}
+
+CBaseControl* CControlsManager::FindFocusFallback(CBaseControl* from) const
+{
+    CBaseControl* modal = m_modalWindow.Get();
+    if (modal && !IsShown(modal))
+        modal = nullptr;
+    if (IsInTree(from)) {
+        for (ref_ptr<CBaseControl> c = from->GetParent(); c; c = c->GetParent()) {
+            if (modal && !c->IsInside(modal))
+                break;
+            if (IsShown(c.get_raw()))
+                return c.get_raw();
+        }
+    }
+    return modal ? modal : m_desktop.get_raw();
+}
+
+void CControlsManager::ForgetUnreachable()
+{
+    if (m_caretOwner.IsValid() && !IsInTree(m_caretOwner.Get()))
+        m_caretOwner = nullptr;
+    if (m_modalWindow.IsValid() && !IsInTree(m_modalWindow.Get()))
+        m_modalWindow = nullptr;
+    if (CBaseControl* capture = m_capture.Get(); capture && !IsShown(capture))
+        SetCapture(nullptr, true);
+    if (CBaseControl* hover = m_hover.Get(); hover && !IsShown(hover))
+        SetHover(nullptr);
+    if (CBaseControl* focus = m_focus.Get(); focus && !IsShown(focus)) {
+        const ref_ptr<CBaseControl> hold(focus);
+        if (!SetFocus(FindFocusFallback(focus)) && !IsInTree(m_focus.Get()))
+            m_focus = nullptr; // a detached focus that refuses to go
+    }
 }
 
 // --- timers -----------------------------------------------------------------------------------
@@ -275,9 +406,8 @@ void CControlsManager::TakeSnapshot()
     s.wheelTotal = mouse.GetWheelTotal();
 }
 
-int32_t CControlsManager::GetModifierFlags() const
+int32_t CControlsManager::GetModifierFlags(const uint8_t* k)
 {
-    const uint8_t* k = m_inputState.keys;
     int32_t flags = 0;
     if (k[0x2A] || k[0x36])
         flags |= MOD_SHIFT;
@@ -291,6 +421,7 @@ int32_t CControlsManager::GetModifierFlags() const
 void CControlsManager::ProcessInput()
 {
     const bool first = m_inputState.firstFrame;
+    ForgetUnreachable();
     TakeSnapshot();
     if (first) {
         m_inputState.firstFrame = false;
@@ -306,24 +437,30 @@ void CControlsManager::ProcessInput()
     QuerySetCursor();
 }
 
-void CControlsManager::PostKeyEvents()
+CBaseControl* CControlsManager::GetKeyReceiver() const
 {
     CBaseControl* capture = m_capture.Get();
     CBaseControl* focus = m_focus.Get();
-    CBaseControl* receiver = capture ? capture : focus;
     CBaseControl* modal = m_modalWindow.Get();
     if (!capture && modal && (!focus || !focus->IsInside(modal)))
+        return nullptr;
+    CBaseControl* receiver = capture ? capture : focus;
+    return IsInTree(receiver) ? receiver : nullptr;
+}
+
+void CControlsManager::PostKeyEvents()
+{
+    if (!GetKeyReceiver())
         return;
-    if (!receiver)
-        return;
-    const int32_t flags = GetModifierFlags();
     // Posted messages are sent newest first, so the keys are posted newest
     // first: several characters typed within one frame reach the control in
     // the order they were typed, and a key's release never precedes its press.
-    for (auto it = m_keyQueue.rbegin(); it != m_keyQueue.rend(); ++it) {
-        const CControlKeyEvent& event = *it;
+    // Beyond a frame's share the keys wait for the next frame.
+    const size_t count = std::min(m_keyQueue.size(), kMaxKeyEvents);
+    for (size_t i = count; i-- > 0;) {
+        const CControlKeyEvent& event = m_keyQueue[i];
         CControlMessage message;
-        message.flags = flags;
+        message.flags = event.flags;
         if (event.kind == CControlKeyEvent::KeyDown) {
             message.code = CM_KEYDOWN;
             message.key = event.key;
@@ -334,9 +471,12 @@ void CControlsManager::PostKeyEvents()
             message.code = CM_CHAR;
             message.character = event.character;
         }
-        PostMessage(receiver, message);
+        m_posted.emplace_back();
+        m_posted.back().message = message;
+        m_posted.back().toKeyboard = true;
+        m_posted.back().key = event;
     }
-    m_keyQueue.clear();
+    m_keyQueue.erase(m_keyQueue.begin(), m_keyQueue.begin() + std::ptrdiff_t(count));
 }
 
 bool CControlsManager::IsInsideClient(CBaseControl* receiver) const
@@ -358,7 +498,7 @@ void CControlsManager::PostMouse(CBaseControl* receiver, int32_t clientCode, int
     const CPoint at = inside ? window - receiver->GetClientOrigin() : window;
     message.x = at.x;
     message.y = at.y;
-    message.flags = GetModifierFlags();
+    message.flags = GetModifierFlags(m_inputState.keys);
     message.hit = receiver->HitTestNonClient(window.x, window.y);
     PostMessage(receiver, message);
 }
@@ -396,7 +536,8 @@ void CControlsManager::RouteMouse()
     if (s.pressed[0] || s.pressed[1] || s.pressed[2]) {
         if (m_focus.Get() != target.get_raw())
             SetFocus(target.get_raw());
-        if (target->IsAlive()) {
+        // The focus change may have closed or hidden it.
+        if (IsShown(target.get_raw())) {
             const bool inside = IsInsideClient(target.get_raw());
             for (int i = 0; i < 3; ++i) {
                 if (s.pressed[i])
@@ -405,7 +546,7 @@ void CControlsManager::RouteMouse()
         }
     }
 
-    if (s.position != s.previousPosition && (target->IsAlive() || m_capture.IsValid())) {
+    if (s.position != s.previousPosition && (IsShown(target.get_raw()) || m_capture.IsValid())) {
         CBaseControl* capture = m_capture.Get();
         CBaseControl* receiver = capture ? capture : target.get_raw();
         PostMouse(receiver, CM_MOUSEMOVE, CM_NCMOUSEMOVE, IsInsideClient(receiver));
@@ -445,6 +586,12 @@ void CControlsManager::Update(double time, double step)
     for (const ref_ptr<CTimer>& timer : timers) {
         if (std::find(m_timers.begin(), m_timers.end(), timer) == m_timers.end())
             continue;
+        if (!IsInTree(timer->GetOwner())) {
+            // Made for a control already out of the tree.
+            timer->ReleaseOwner();
+            KillTimer(timer.get_raw());
+            continue;
+        }
         if (timer->GetLastTick() == 0) {
             timer->SetLastTick(time);
         } else if (time >= timer->GetLastTick() + timer->GetInterval()) {

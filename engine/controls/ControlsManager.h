@@ -5,6 +5,12 @@
 // a frame, an input snapshot and the drawing context with the standard
 // drawing. Keyboard events are queued by the window calls; ProcessInput and
 // DispatchPostedMessages run once per frame tick and Update once per step.
+//
+// Focus, capture, hover, the modal window, the caret owner and the timers
+// never rest on a control that left the tree: a control leaving it lets go
+// of all of them (ForgetControl), a focus change re-checks its target after
+// the old focus had its say, and each frame lets go of what a hidden or
+// detached control still holds (ForgetUnreachable).
 #pragma once
 
 #include "engine/controls/BaseControl.h"
@@ -95,7 +101,11 @@ struct SDragState
 class CControlsManager
 {
 public:
+    // Key events delivered per frame; the rest wait for the next.
     static constexpr std::size_t kMaxKeyEvents = 16;
+    // Key events kept waiting at most: beyond, presses and characters are
+    // refused (see QueueKeyEvent).
+    static constexpr std::size_t kMaxQueuedKeyEvents = 4096;
 
     explicit CControlsManager(Graphics::CGraphics* graphics);
     ~CControlsManager();
@@ -106,12 +116,18 @@ public:
     // renderer) and sets the default colours and metrics.
     bool Init(Graphics::CGraphics* graphics);
 
-    // Keeps the newest events: the oldest are dropped beyond 16.
+    // Queues the event with the modifier flags of that moment. Nothing is
+    // dropped while the queue is short; with a frame's worth waiting, a
+    // key's auto-repeat (a key-down of a key already down) and the
+    // characters it types are dropped, so a flood of repeats does not run
+    // on after the key is let go; with kMaxQueuedKeyEvents waiting, a new
+    // press (with its release) or character is refused.
     void QueueKeyEvent(const CControlKeyEvent& event);
-    const std::vector<CControlKeyEvent>& GetKeyQueue() const { return m_keyQueue; }
+    const std::deque<CControlKeyEvent>& GetKeyQueue() const { return m_keyQueue; }
 
     // Takes the frame's input snapshot and posts the keyboard and mouse
-    // messages; the first call only takes the snapshot.
+    // messages (at most kMaxKeyEvents key events); the first call only takes
+    // the snapshot.
     void ProcessInput();
     // Sends the posted messages, the last posted first.
     void DispatchPostedMessages();
@@ -134,7 +150,9 @@ public:
     // The old holder hears 36 when cancelled, else 34; the new one 35.
     void SetCapture(CBaseControl* control, bool cancelled);
     void ReleaseCapture() { SetCapture(nullptr, false); }
-    // False when the old focus refuses to lose it or the new one to take it.
+    // False when the old focus refuses to lose it or the new one to take it,
+    // and when the new one is not in the tree (also when the old focus's
+    // handler took it out).
     bool SetFocus(CBaseControl* control);
     void SetHover(CBaseControl* control);
     void SetModalWindow(CBaseControl* control) { m_modalWindow = control; }
@@ -144,6 +162,16 @@ public:
     void RestartCaret() { m_caretRestart = true; }
     double GetCaretStartTime() const { return m_caretStartTime; }
     CBaseControl* WindowFromPoint(int32_t x, int32_t y) const;
+
+    // Alive, of this manager, and neither it nor an ancestor closed (a
+    // control made without a parent is a tree of its own).
+    bool IsInTree(const CBaseControl* control) const;
+    // In the tree and visible with all its ancestors.
+    bool IsShown(const CBaseControl* control) const;
+    // A control leaving the tree: the caret owner, hover (17), capture (34),
+    // modal window and focus (37) let go of it and its timers are killed.
+    // True when it held the focus.
+    bool ForgetControl(CBaseControl* control);
 
     int32_t GetCursorShape() const { return m_cursorShape; }
     void SetCursorShape(int32_t shape) { m_cursorShape = shape; }
@@ -197,16 +225,30 @@ private:
     {
         CControlMessage message;
         weak_ref_ptr<CBaseControl> target;
+        // A key event: it goes to whoever takes the keys when it is sent
+        // (a key-down of the frame may have moved the capture or the focus).
+        bool toKeyboard = false;
+        CControlKeyEvent key;
     };
 
     // The capture or the hover moving to control: the old holder hears it
     // lost, the new one, while alive, that it gained.
     void MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode, int32_t gainedCode);
+    // What a hidden or detached control still holds is let go of: its
+    // capture is cancelled (36), its hover left (17), its modal window
+    // cleared; a focus there goes to the nearest shown ancestor (within the
+    // modal window, when one is shown).
+    void ForgetUnreachable();
+    CBaseControl* FindFocusFallback(CBaseControl* from) const;
     void TakeSnapshot();
     void PostKeyEvents();
+    // The control the keys go to now (the capture holder, else the focus),
+    // or null when the modal window shuts the focus out.
+    CBaseControl* GetKeyReceiver() const;
     void RouteMouse();
     void QuerySetCursor();
-    int32_t GetModifierFlags() const;
+    // Shift, Alt and Ctrl of 256 key states.
+    static int32_t GetModifierFlags(const uint8_t* keys);
     // Posts a mouse message; inside: client code and coordinates.
     void PostMouse(CBaseControl* receiver, int32_t clientCode, int32_t nonClientCode, bool inside);
     bool IsInsideClient(CBaseControl* receiver) const;
@@ -230,7 +272,10 @@ private:
     Input::CInputState* m_input = nullptr;
     std::unique_ptr<CControlsDrawing> m_drawing;
     std::vector<ref_ptr<CTimer>> m_timers;
-    std::vector<CControlKeyEvent> m_keyQueue;
+    std::deque<CControlKeyEvent> m_keyQueue;
+    uint8_t m_keysDown[256] = {}; // by the queued key events
+    uint8_t m_refusedDown[256] = {}; // presses refused by a full queue
+    bool m_droppingRepeat = false; // the characters of a dropped repeat follow
     std::unique_ptr<CDrawContext> m_drawContext;
     SDragState m_drag;
     IClipboard* m_clipboard = nullptr;

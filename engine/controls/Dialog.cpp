@@ -35,8 +35,13 @@ bool CDialog::OnMessage(CControlMessage& message)
     case CM_CHILDCREATED: {
         CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
         CBaseControl* child = message.control;
-        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP))
+        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP)) {
+            // Taken from a control outside: it has the focus back when the
+            // dialog closes (a message box over a field).
+            if (focus && !focus->IsInside(this) && !GetFocusReturn())
+                SetFocusReturn(focus);
             return child->SetFocus();
+        }
         return true;
     }
     case CM_KEYDOWN:
@@ -67,6 +72,12 @@ bool CDialog::OnTab(bool backwards)
         next = backwards ? GetPrevTabItem(focus, true) : GetNextTabItem(focus, true);
     else
         next = backwards ? GetPrevTabItem(nullptr, false) : GetNextTabItem(nullptr, false);
+    // A hidden tab item is passed over: the focus would not stay on it.
+    for (CBaseControl* first = next; next && !next->IsVisible(false);) {
+        next = backwards ? GetPrevTabItem(next, true) : GetNextTabItem(next, true);
+        if (next == first)
+            next = nullptr;
+    }
     manager->SetFocus(next);
     return true;
 }
@@ -74,7 +85,7 @@ bool CDialog::OnTab(bool backwards)
 bool CDialog::OnEnter(CControlMessage& message)
 {
     CBaseControl* button = GetDefaultButton();
-    if (button && !button->IsDisabled() && !button->IsInputLocked())
+    if (button && button->IsVisible(false) && !button->IsDisabled() && !button->IsInputLocked())
         SendMessage(button, message);
     return true;
 }
@@ -91,7 +102,7 @@ bool CDialog::OnArrow(int32_t key)
     int64_t bestScore = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
         CBaseControl* candidate = GetChild(i).get_raw();
-        if (!(candidate->GetStyle() & CS_TABSTOP))
+        if (!(candidate->GetStyle() & CS_TABSTOP) || !candidate->IsVisible(false))
             continue;
         const Geometry::CPoint to = candidate->GetWindowRect().GetCenter();
         int64_t distance = 0;

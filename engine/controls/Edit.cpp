@@ -245,8 +245,12 @@ int32_t CEdit::IndexAt(int32_t x)
 
 bool CEdit::OnMessage(CControlMessage& message)
 {
-    if (IsDisabled() || IsInputLocked())
+    if (IsDisabled() || IsInputLocked()) {
+        // A selection drag still ends with its release.
+        if (message.code == CM_LBUTTONUP && HoldsCapture())
+            GetManager()->ReleaseCapture();
         return CBaseControl::OnMessage(message);
+    }
     CControlsManager* manager = GetManager();
     const bool hasFont = GetFont() != nullptr;
     switch (message.code) {

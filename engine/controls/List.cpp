@@ -468,6 +468,8 @@ void CList::OnPreCreate()
     const CRect client = GetClientRect();
     m_scrollBar->Create(GetManager(), this, client.GetWidth() - width, 0, width, client.GetHeight(), "",
                         CS_CHILD | CS_VISIBLE | SBS_VERT, -1);
+    // Scrolling is the list's own business: the focus stays with the list.
+    m_scrollBar->SetFocusToParent(true);
 }
 
 void CList::OnSize(int32_t width, int32_t height)
@@ -567,6 +569,10 @@ bool CList::OnMessage(CControlMessage& message)
             return true;
         break;
     case CM_KILLFOCUS:
+        // A click on the list's own scroll bar does not take the focus
+        // out of it (the scroll bar passes it back).
+        if (message.control && message.control != this && message.control->IsInside(this))
+            return true;
         // Closing the list while it reports the loss moves the focus again.
         if (!m_losingFocus) {
             m_losingFocus = true;

@@ -115,6 +115,8 @@ void CSlider::OnPreCreate()
         m_buttons[i]->Create(GetManager(), this, r.left, r.top, r.GetWidth(), r.GetHeight(),
                              kTexts[IsVertical() ? 1 : 0][i], kArrowButtonStyle, -1);
         m_buttons[i]->SetFrameControl(CControlsDrawing::C_DFC_SCROLL, (IsVertical() ? 0 : 2) + i);
+        // A click on an arrow focuses the slider, whose keys they are.
+        m_buttons[i]->SetFocusToParent(true);
     }
 }
 
@@ -174,6 +176,10 @@ bool CSlider::OnMessage(CControlMessage& message)
     case CM_LBUTTONUP:
         if (manager && manager->GetCapture() == this)
             manager->ReleaseCapture();
+        break;
+    case CM_CAPTURERELEASED:
+    case CM_CAPTURECANCELLED:
+        m_dragging = false; // a drag ends with the capture, however it went
         break;
     case CM_KEYDOWN:
         if (manager && manager->GetCapture())

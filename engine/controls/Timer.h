@@ -23,6 +23,9 @@ public:
     // 0 until the first update that sees the timer.
     double GetLastTick() const { return m_lastTick; }
     void SetLastTick(double time) { m_lastTick = time; }
+    // A timer killed for an owner that left the tree lets go of it, so the
+    // two do not keep each other alive.
+    void ReleaseOwner() { m_owner = nullptr; }
 
 private:
     CControlsManager* m_manager;

@@ -244,6 +244,16 @@ void CAnimSprite::Draw(float x, float y, uint32_t color, float scaleX, float sca
     DrawRecord(r);
 }
 
+bool CAnimSprite::CoversOpaque(float x, float y, uint32_t color, float scaleX, float scaleY, int flags, float left,
+                               float top, float right, float bottom) const
+{
+    CSpriteDrawState r = At(x, y);
+    r.SetColor(color);
+    SetScale(r, scaleX, scaleY);
+    r.flags = flags;
+    return Engine::Graphics::CoversOpaque(r, left, top, right, bottom);
+}
+
 void CAnimSprite::Draw(SCentered, float x, float y, float scaleX, float scaleY, int flags) const
 {
     CSpriteDrawState r = At(x, y);

@@ -104,6 +104,12 @@ public:
     // Draws a record of this instance at once: the transformed path when the
     // frame has several pieces or the flags ask for tiling, else the simple one.
     void DrawRecord(const CSpriteDrawState& record) const;
+    // Whether Draw(x, y, color, scaleX, scaleY, flags) would hide everything
+    // drawn before it under [left, right) x [top, bottom) (screen pixels)
+    // behind opaque texels (see the sprite queue's CoversOpaque): a caller
+    // may then leave out what it would draw there first.
+    bool CoversOpaque(float x, float y, uint32_t color, float scaleX, float scaleY, int flags, float left, float top,
+                      float right, float bottom) const;
     // Whether a record of this instance needs the transformed path.
     bool NeedsTransform(const CSpriteDrawState& record) const;
 

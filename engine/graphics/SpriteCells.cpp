@@ -280,4 +280,25 @@ bool SamplesTexelCentres(const SSpriteVertex quad[4], const CTexture* texture, c
     return SamplesCentres(ax) && SamplesCentres(ay);
 }
 
+bool CoversOpaque(const SSpriteVertex quad[4], const CTexture* texture, bool linear, const SPixelOffset& offset,
+                  double left, double top, double right, double bottom)
+{
+    const CTextureOpacity* map = OpacityOf(texture);
+    if (!map || !Upright(quad) || !(left < right && top < bottom))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if ((quad[i].color >> 24) != 0xFF)
+            return false;
+    SAxis ax, ay;
+    Axes(quad, *map, offset, ax, ay);
+    // The whole area inside the quad's edges, so that the device's edge
+    // rounding cannot leave a pixel of it out.
+    if (ax.Low() > left || ax.High() < right || ay.Low() > top || ay.High() < bottom)
+        return false;
+    // Drawn texel for pixel, the quad loses its linear filter (see
+    // SamplesTexelCentres) and reads no neighbours.
+    linear = linear && !(SamplesCentres(ax) && SamplesCentres(ay));
+    return Judge(*map, ax, ay, linear, left, right, top, bottom) == CTextureOpacity::Opaque;
+}
+
 } // namespace Engine::Graphics::Detail

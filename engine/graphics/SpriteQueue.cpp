@@ -331,6 +331,20 @@ bool BuildQuad(const CSpriteDrawState& r, SSpriteVertex out[4])
 
 // --- the immediate draw ------------------------------------------------------------------------
 
+bool CoversOpaque(const CSpriteDrawState& record, float left, float top, float right, float bottom)
+{
+    CGraphics* graphics = GetSpriteQueue().graphics;
+    if (!graphics || (record.sprite && record.sprite->NeedsTransform(record)))
+        return false;
+    SSpriteVertex quad[4];
+    if (!BuildQuad(record, quad))
+        return false;
+    CSpriteDrawState resolved(record);
+    resolved.ResolveTexture();
+    return Detail::CoversOpaque(quad, resolved.texture.Get(), (record.flags & SPRITE_FILTER_LINEAR) != 0,
+                                Detail::PixelOffsetOf(*graphics), left, top, right, bottom);
+}
+
 void DrawSimple(const CSpriteDrawState& record)
 {
     Detail::SSpriteQueue& q = GetSpriteQueue();

@@ -43,6 +43,13 @@ int GetSpriteQueueCount();
 // The four vertices of a record (top-left, top-right, bottom-right,
 // bottom-left); false when nothing of it is visible.
 bool BuildQuad(const CSpriteDrawState& record, SSpriteVertex out[4]);
+// True when drawing the record would cover every pixel of [left, right) x
+// [top, bottom) (screen pixels) with opaque texels in opaque colours, so
+// that what is drawn under the area before it never shows (the record
+// drawn unblended or with source-alpha blending). False whenever that is
+// not known: a record of several pieces, a transformed one, a renderer
+// without opacity maps.
+bool CoversOpaque(const CSpriteDrawState& record, float left, float top, float right, float bottom);
 // Draws one simple record at once.
 void DrawSimple(const CSpriteDrawState& record);
 // Splits a record into one simple record per visible piece and tile; they

@@ -2,33 +2,60 @@
 
 #include "engine/input/MouseState.h"
 
-#include <cstring>
-
 namespace Engine::Input::Drivers::Callback {
 
-bool CKeyboard::GetState(uint8_t keys[256])
-{
-    std::memcpy(keys, m_keys, sizeof(m_keys));
-    return true;
-}
+using Platform::CInputEdgeQueue;
+
+CKeyboard::CKeyboard() : m_events(256, CInputEdgeQueue::EMotion::Absolute) {}
+
+CKeyboard::~CKeyboard() = default;
 
 void CKeyboard::OnKeyDown(int code)
 {
-    if (unsigned(code) <= 255)
-        m_keys[code] = 1;
+    m_events.Press(code);
 }
 
 void CKeyboard::OnKeyUp(int code)
 {
-    if (unsigned(code) <= 255)
-        m_keys[code] = 0;
+    m_events.Release(code);
+}
+
+bool CKeyboard::GetState(uint8_t keys[256])
+{
+    m_events.TakeFrame(keys);
+    return true;
+}
+
+CMouse::CMouse(CMouseState* state) : m_state(state), m_events(3, CInputEdgeQueue::EMotion::Absolute) {}
+
+CMouse::~CMouse() = default;
+
+void CMouse::OnWheel(int delta)
+{
+    m_events.Wheel(delta);
+}
+
+void CMouse::OnButtonUp(int button)
+{
+    m_events.Release(button);
+}
+
+void CMouse::OnButtonDown(int button)
+{
+    m_events.Press(button);
+}
+
+void CMouse::OnMove(int x, int y)
+{
+    m_events.Move(x, y);
 }
 
 bool CMouse::Poll(int x, int y, int, int, int& dx, int& dy, int& wheel, uint8_t buttons[3])
 {
-    wheel = m_wheel;
-    m_wheel = 0;
-    std::memcpy(buttons, m_buttons, sizeof(m_buttons));
+    const CInputEdgeQueue::SFrame frame = m_events.TakeFrame(buttons);
+    if (frame.moved)
+        m_x = frame.x, m_y = frame.y;
+    wheel = frame.wheel;
     int px = m_x, py = m_y;
     // Moves come only while the pointer is over the window (or captured);
     // the system cursor is read wherever it is.
@@ -39,24 +66,6 @@ bool CMouse::Poll(int x, int y, int, int, int& dx, int& dy, int& wheel, uint8_t 
     dx = px - x;
     dy = py - y;
     return true;
-}
-
-void CMouse::OnButtonUp(int button)
-{
-    if (button >= 0 && button < 3)
-        m_buttons[button] = 0;
-}
-
-void CMouse::OnButtonDown(int button)
-{
-    if (button >= 0 && button < 3)
-        m_buttons[button] = 1;
-}
-
-void CMouse::OnMove(int x, int y)
-{
-    m_x = x;
-    m_y = y;
 }
 
 } // namespace Engine::Input::Drivers::Callback

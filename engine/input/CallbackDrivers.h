@@ -1,5 +1,7 @@
 // The window-message input drivers: the window calls feed them, and a frame
-// tick's poll hands over what arrived since the last one. Also the touch
+// tick's poll hands over what arrived since the last one, one change of each
+// key or button per tick (a quick tap is down in one tick and up in the
+// next; see InputEdgeQueue.h). Also the touch
 // screen that keeps the points it is given, and the accelerometer of machines
 // without one.
 #pragma once
@@ -8,6 +10,7 @@
 #include "engine/input/KeyboardDriver.h"
 #include "engine/input/MouseDriver.h"
 #include "engine/input/TouchScreenDriver.h"
+#include "engine/platform/InputEdgeQueue.h"
 
 #include <functional>
 
@@ -23,6 +26,9 @@ public:
     class CParams : public CDriverParams
     {};
 
+    CKeyboard();
+    ~CKeyboard() override;
+
     bool Init(const CDriverParams&) override { return true; }
     void Done() override {}
     void Acquire() override {}
@@ -33,7 +39,7 @@ public:
     void OnKeyUp(int code) override;
 
 private:
-    uint8_t m_keys[256] = {};
+    Platform::CInputEdgeQueue m_events;
 };
 
 class CMouse : public CMouseDriver
@@ -42,14 +48,16 @@ public:
     class CParams : public CDriverParams
     {};
 
-    explicit CMouse(CMouseState* state) : m_state(state) {}
+    explicit CMouse(CMouseState* state);
+    ~CMouse() override;
 
     bool Init(const CDriverParams&) override { return true; }
     void Done() override {}
     void Acquire() override {}
     void Unacquire() override {}
     bool Poll(int x, int y, int clipWidth, int clipHeight, int& dx, int& dy, int& wheel, uint8_t buttons[3]) override;
-    void OnWheel(int delta) override { m_wheel += delta; }
+    void OnWheel(int delta) override;
+    // Buttons 0..2; others change nothing.
     void OnButtonUp(int button) override;
     void OnButtonDown(int button) override;
     void OnMove(int x, int y) override;
@@ -62,9 +70,8 @@ public:
 private:
     CMouseState* m_state; // the state this driver feeds
     CCursorSource m_systemCursor;
-    int m_wheel = 0;
-    uint8_t m_buttons[3] = {};
-    int m_x = 0, m_y = 0;
+    Platform::CInputEdgeQueue m_events;
+    int m_x = 0, m_y = 0; // the last move a tick took
 };
 
 class CTouchScreen : public CTouchScreenDriver

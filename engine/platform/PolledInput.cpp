@@ -1,36 +1,73 @@
 #include "engine/platform/PolledInput.h"
 
+#include "engine/platform/InputEdgeQueue.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/VideoSubsystem.h"
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Engine::Platform {
 
 namespace {
 
-// Wheel notches between two polls, summed by one event watch while mouse
-// devices exist.
-int g_wheel = 0;
-int g_mouseDevices = 0;
+class CDevice;
 
-int WatchWheel(void* /*unused*/, SDL_Event* event)
-{
-    if (event->type == SDL_MOUSEWHEEL)
-        g_wheel += (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y) * 120;
-    return 0;
-}
+// The live devices, fed by one event watch while any exists: a device
+// hands over its events one tick at a time, so that no key or button edge
+// between two polls is lost (see InputEdgeQueue.h).
+std::vector<CDevice*> g_devices;
+
+int WatchEvents(void* /*unused*/, SDL_Event* event);
 
 class CDevice : public IPolledInputDevice
 {
 public:
-    explicit CDevice(EPolledDevice kind) : m_kind(kind)
+    explicit CDevice(EPolledDevice kind)
+        : m_kind(kind), m_events(kind == EPolledDevice::Keyboard ? 256 : 8,
+                                 kind == EPolledDevice::Keyboard ? CInputEdgeQueue::EMotion::Absolute
+                                                                 : CInputEdgeQueue::EMotion::Relative)
     {
-        if (m_kind == EPolledDevice::Mouse && g_mouseDevices++ == 0)
-            SDL_AddEventWatch(WatchWheel, nullptr);
+        if (g_devices.empty())
+            SDL_AddEventWatch(WatchEvents, nullptr);
+        g_devices.push_back(this);
+    }
+
+    // What the device sees of an event while it is acquired.
+    void OnEvent(const SDL_Event& event)
+    {
+        if (!m_acquired)
+            return;
+        if (m_kind == EPolledDevice::Keyboard) {
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                const int code = ScancodeToDirectInputKey(event.key.keysym.scancode);
+                if (event.type == SDL_KEYDOWN)
+                    m_events.Press(code);
+                else
+                    m_events.Release(code);
+            }
+            return;
+        }
+        switch (event.type) {
+        case SDL_MOUSEMOTION:
+            m_events.Move(event.motion.xrel, event.motion.yrel);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            m_events.Press(ButtonIndex(event.button.button));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            m_events.Release(ButtonIndex(event.button.button));
+            break;
+        case SDL_MOUSEWHEEL:
+            m_events.Wheel((event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120);
+            break;
+        default:
+            break;
+        }
     }
 
     uint32_t SetDataFormat(EPolledFormat format) override
@@ -64,9 +101,9 @@ public:
         if (m_foreground && !HasFocus())
             return kDIERR_OTHERAPPHASPRIO;
         if (!m_acquired) {
-            m_acquired = true;
             m_lost = false;
             Discard();
+            m_acquired = true;
         }
         Grab(true);
         return kDI_OK;
@@ -112,8 +149,9 @@ public:
         if (--m_references > 0)
             return m_references;
         Unacquire();
-        if (m_kind == EPolledDevice::Mouse && --g_mouseDevices == 0)
-            SDL_DelEventWatch(WatchWheel, nullptr);
+        g_devices.erase(std::remove(g_devices.begin(), g_devices.end(), this), g_devices.end());
+        if (g_devices.empty())
+            SDL_DelEventWatch(WatchEvents, nullptr);
         delete this;
         return 0;
     }
@@ -136,50 +174,81 @@ private:
             SDL_SetWindowKeyboardGrab(m_window, on ? SDL_TRUE : SDL_FALSE);
     }
 
-    // Movement that came before the device was acquired is not its own.
-    void Discard()
+    // SDL's buttons (left 1, middle 2, right 3, then the side buttons) in
+    // the order of the mouse's data format (left, right, middle, ...).
+    static int ButtonIndex(uint8_t button)
     {
-        if (m_kind != EPolledDevice::Mouse)
-            return;
-        SDL_PumpEvents();
-        SDL_GetRelativeMouseState(nullptr, nullptr);
-        g_wheel = 0;
-    }
-
-    static void ReadKeyboard(uint8_t keys[256])
-    {
-        std::memset(keys, 0, 256);
-        SDL_PumpEvents();
-        int count = 0;
-        const Uint8* state = SDL_GetKeyboardState(&count);
-        for (int scancode = 0; scancode < count; ++scancode) {
-            if (!state[scancode])
-                continue;
-            const int code = ScancodeToDirectInputKey(scancode);
-            if (code >= 0 && code < 256)
-                keys[code] = 0x80;
+        switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return button >= SDL_BUTTON_X1 && button - SDL_BUTTON_X1 + 3 < 8 ? button - SDL_BUTTON_X1 + 3 : -1;
         }
     }
 
-    static void ReadMouse(SPolledMouseState& out)
+    // Events that came before the device was acquired are not its own: it
+    // starts from the keys and buttons down now.
+    void Discard()
+    {
+        SDL_PumpEvents();
+        uint8_t state[256] = {};
+        if (m_kind == EPolledDevice::Keyboard) {
+            int count = 0;
+            const Uint8* keys = SDL_GetKeyboardState(&count);
+            for (int scancode = 0; scancode < count; ++scancode) {
+                const int code = ScancodeToDirectInputKey(scancode);
+                if (keys[scancode] && code >= 0 && code < 256)
+                    state[code] = 1;
+            }
+        } else {
+            const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+            for (uint8_t button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) {
+                const int index = ButtonIndex(button);
+                if (index >= 0 && (buttons & SDL_BUTTON(button)))
+                    state[index] = 1;
+            }
+        }
+        m_events.Reset(state);
+    }
+
+    // One tick's share of what came since the last read.
+    void ReadKeyboard(uint8_t keys[256])
+    {
+        SDL_PumpEvents();
+        m_events.TakeFrame(keys);
+        for (int i = 0; i < 256; ++i)
+            keys[i] = keys[i] ? 0x80 : 0;
+    }
+
+    void ReadMouse(SPolledMouseState& out)
     {
         out = SPolledMouseState();
         SDL_PumpEvents();
-        int dx = 0, dy = 0;
-        const Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
-        out.x = dx, out.y = dy, out.z = g_wheel;
-        g_wheel = 0;
-        const Uint32 masks[3] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
-        for (int i = 0; i < 3; ++i)
-            out.buttons[i] = (buttons & masks[i]) ? 0x80 : 0;
+        uint8_t buttons[8] = {};
+        const CInputEdgeQueue::SFrame frame = m_events.TakeFrame(buttons);
+        out.x = frame.x, out.y = frame.y, out.z = frame.wheel;
+        for (int i = 0; i < 8; ++i)
+            out.buttons[i] = buttons[i] ? 0x80 : 0;
     }
 
     EPolledDevice m_kind;
+    CInputEdgeQueue m_events;
     uint32_t m_references = 1;
     SDL_Window* m_window = nullptr;
     bool m_formatSet = false, m_exclusive = false, m_foreground = false;
     bool m_acquired = false, m_lost = false;
 };
+
+int WatchEvents(void* /*unused*/, SDL_Event* event)
+{
+    for (CDevice* device : g_devices)
+        device->OnEvent(*event);
+    return 0;
+}
 
 class CPolledInput : public IPolledInput
 {

@@ -1,9 +1,10 @@
 // The polled input device: the keyboard's 256 key bytes and the mouse's
 // movement, wheel and buttons read whole at each poll, in the shape of the
 // DirectInput objects whose place it takes (results are DirectInput's codes,
-// so the log names them). The system implementation reads SDL's keyboard
-// state through the scancode table of KeyCodes.h, the relative mouse state,
-// the mouse buttons and the wheel notches that arrived since the last poll.
+// so the log names them). The system implementation follows SDL's key,
+// button, motion and wheel events (keys through the scancode table of
+// KeyCodes.h) and hands each poll one tick's share of what came since the
+// last: no edge is lost between two polls (see InputEdgeQueue.h).
 //
 // Cooperative levels: foreground devices read nothing while their window
 // does not have the focus, and report DIERR_INPUTLOST once when it comes

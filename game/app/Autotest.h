@@ -2,8 +2,8 @@
 // fixed clock. Each frame tick runs exactly one step of 1/30 s and moves the
 // stopwatch by exactly that; loading frames move it too, but the loading
 // pass takes its time out again, so loading costs no game time. The real
-// pointer and keyboard are ignored: the script's input goes through the
-// application's own window calls.
+// pointer and keyboard are ignored (unless ENGINE_AUTOTEST_WINDOW_INPUT=1):
+// the script's input goes through the application's own window calls.
 //
 // Output on stdout: STATE lines (dump), SOUND lines, TIMING lines (timing
 // report) each followed by FILL lines, one a layer, and on failure one

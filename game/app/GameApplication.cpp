@@ -357,7 +357,7 @@ void CGameApplication::SetAutotest(std::unique_ptr<CAutotest> autotest)
 
 bool CGameApplication::AcceptsWindowInput() const
 {
-    return !m_pAutotest || m_bScriptInput;
+    return !m_pAutotest || m_bScriptInput || m_bWindowInput;
 }
 
 void CGameApplication::OnActivate(bool active)

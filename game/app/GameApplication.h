@@ -125,6 +125,10 @@ public:
     // --- autotest --------------------------------------------------------------------
     // The script run replaces the clock and the input sources; set before Run.
     void SetAutotest(std::unique_ptr<CAutotest> autotest);
+    // With a script: the window system's pointer and keyboard reach the game
+    // too (a display test drives it with real input while the script
+    // watches and dumps its state).
+    void SetWindowInputDuringAutotest(bool accept) { m_bWindowInput = accept; }
     CAutotest* GetAutotest() const { return m_pAutotest.get(); }
     // The loading pass of the frame; in autotest mode each of its frames
     // moves the scripted clock.
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<IPartFactory> m_pFactory;
     std::unique_ptr<CAutotest> m_pAutotest;
     bool m_bScriptInput = false; // set while the autotest script sends input
+    bool m_bWindowInput = false; // real input also reaches a scripted game
     bool m_bInLoadingPass = false;
     int m_nPartSwitches = 0;
 };

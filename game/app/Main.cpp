@@ -1,5 +1,7 @@
 // Program entry: one application object with the game's screens, run once.
-// ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails).
+// ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails);
+// with ENGINE_AUTOTEST_WINDOW_INPUT=1 the real pointer and keyboard reach
+// the game as well.
 #include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
 #include "game/screens/PartFactory.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
             return Game::CAutotest::kFailureStatus;
         autotest->Install();
         app->SetAutotest(std::move(autotest));
+        const char* windowInput = std::getenv("ENGINE_AUTOTEST_WINDOW_INPUT");
+        app->SetWindowInputDuringAutotest(windowInput && std::string(windowInput) == "1");
     }
     app->StoreStartupPath();
     std::string commandLine;

@@ -19,6 +19,7 @@
 #include "engine/reflection/Color.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/resources/SprFile.h"
+#include "game/dialogs/PuzzleEdit.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
@@ -35,6 +36,8 @@ using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
+
+constexpr int32_t kEnterKey = 28;
 
 uint32_t White(float alpha)
 {
@@ -148,7 +151,22 @@ bool CEditNameDlg::OnCommand(int32_t id, int32_t /*notification*/)
 
 bool CEditNameDlg::OnMessage(CControlMessage& message)
 {
-    // Past the dialog's own keys: Enter, Tab and the arrows belong to the edit.
+    // A letter no font has would otherwise just not appear.
+    if (message.code == Engine::Controls::CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification &&
+        message.senderId == 1003) {
+        ShowMessage("Character can't be used in a name");
+        return true;
+    }
+    // Past the dialog's own keys (Tab and the arrows belong to the edit),
+    // but Enter accepts the name as the accept button would: the key-down
+    // goes to the button, whose key-up then clicks it.
+    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == kEnterKey) {
+        CBaseControl* accept = FindChildByID(1002);
+        if (accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked()) {
+            Engine::Controls::SendMessage(accept, message);
+            return true;
+        }
+    }
     return CBaseControl::OnMessage(message);
 }
 
@@ -176,6 +194,8 @@ void CEditNameDlg::ShowMessage(const char* text)
     Engine::CLog::GetInstance().WriteLine("CEditNameDlg::ShowMessage() : %s", text);
     if (CBaseControl* message = FindChildByID(1004))
         message->SetText(text);
+    if (Engine::Controls::CControlsManager* manager = GetManager())
+        manager->SetFocus(&GetNameEdit());
 }
 
 void CEditNameDlg::SetPartnerDialog(CBaseControl* partner)

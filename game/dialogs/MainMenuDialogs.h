@@ -68,7 +68,8 @@ public:
     Engine::CString GetName() const;
     void SetName(const char* name);
     // Logs the text and shows it in static 1004 when the dialog has one; the
-    // typed name stays.
+    // typed name stays, and the keyboard goes back to it (the click on the
+    // accept button took it away).
     void ShowMessage(const char* text);
 
     void SetPartnerDialog(Engine::Controls::CBaseControl* partner);

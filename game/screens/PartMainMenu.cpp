@@ -602,6 +602,24 @@ void CPartMainMenu::DrawLayerZoomed(const CPlaceLayer& layer, float scale, float
         DrawObjectZoomed(*layer.GetObjectAt(i), scale, dx, flags | Engine::Graphics::SPRITE_FILTER_LINEAR, alpha);
 }
 
+bool CPartMainMenu::HidesScreen(const CPlaceLayer& layer, float scale) const
+{
+    const Engine::Graphics::CGraphics* graphics = m_pApplication->GetGraphics();
+    const float width = float(graphics->GetScreenWidth()), height = float(graphics->GetScreenHeight());
+    for (int i = 0; i < layer.GetObjectCount(); ++i) {
+        CPlaceObject& object = *layer.GetObjectAt(i);
+        CPlaceSpriteObject* sprite = object.AsSpriteObject();
+        if (!sprite || !sprite->GetAnimSprite())
+            continue;
+        const float x = 400.0f + scale * (object.GetLeft() - 400.0f);
+        const float y = 300.0f + scale * (object.GetTop() - 300.0f);
+        if (sprite->GetAnimSprite()->CoversOpaque(x, y, White(1.0f), scale, scale,
+                                                  Engine::Graphics::SPRITE_FILTER_LINEAR, 0.0f, 0.0f, width, height))
+            return true;
+    }
+    return false;
+}
+
 void CPartMainMenu::DrawTexts(float alpha) const
 {
     using namespace Engine::Graphics;
@@ -656,21 +674,25 @@ void CPartMainMenu::Draw()
     const bool zoomed = IsZoomFinished();
     Engine::Controls::CControlsManager* controls = m_pApplication->GetControlsManager();
 
+    // Once the scene stands, the wall usually hides the valley and the
+    // effects behind it: they are not drawn at all then.
+    const CPlaceLayer& back = *m_pPlaceFile->GetLayer("back");
+    const bool hidden = zoomed && HidesScreen(back, s);
     graphics->Disable(Switch_AlphaBlend);
     const float s2 = s * kValleyScale * kScreenScale;
-    {
+    if (!hidden) {
         const FillCounter::CFillLayerScope fill("bg2");
         m_pSprFile->GetAnimSprite("bg2")->Draw(400.0f - 46.5f * s2, 300.0f - 51.0f * s2, 0.0f, s2, s2,
                                                SPRITE_FILTER_LINEAR);
     }
-    if (zoomed && m_pBackEffects) {
+    if (zoomed && m_pBackEffects && !hidden) {
         const FillCounter::CFillLayerScope fill("effects");
         m_pBackEffects->Render();
     }
     graphics->Enable(Switch_AlphaBlend);
     graphics->SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
     if (zoomed)
-        DrawLayerZoomed(*m_pPlaceFile->GetLayer("back"), s, 0.0f, 0, 1.0f);
+        DrawLayerZoomed(back, s, 0.0f, 0, 1.0f);
 
     m_pMainDlg->Show();
     if (m_pActiveDlg)

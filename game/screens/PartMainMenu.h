@@ -116,6 +116,9 @@ private:
 
     void DrawObjectZoomed(Engine::Graphics::PlaceFile::CPlaceObject& object, float scale, float dx, int flags,
                           float alpha) const;
+    // Whether an object of the layer, drawn as DrawLayerZoomed draws it
+    // opaque, hides the whole screen.
+    bool HidesScreen(const Engine::Graphics::PlaceFile::CPlaceLayer& layer, float scale) const;
     void DrawLayerZoomed(const Engine::Graphics::PlaceFile::CPlaceLayer& layer, float scale, float dx, int flags,
                          float alpha) const;
     void DrawTexts(float alpha) const;

@@ -454,10 +454,14 @@ int Dialog()
     printFocus();
     press(kTab);
     printFocus();
+    // Shift as the application's window calls give it: to the keyboard
+    // driver and to the controls' queue, which reads the modifiers from it.
     keyboard.OnKeyDown(kShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kShift, 0});
     frame();
     press(kTab);
     keyboard.OnKeyUp(kShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kShift, 0});
     frame();
     printFocus();
     dialog->Close();

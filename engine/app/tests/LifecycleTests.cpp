@@ -1,4 +1,5 @@
 #include "engine/app/StdApplication.h"
+#include "engine/controls/ControlsManager.h"
 #include "particles/LumoException.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
@@ -24,7 +25,36 @@ public:
     void Create() override { throw LumoParticles::CLumoException::Format("Effect '%s' is damaged", "smoke.lumo"); }
 };
 
+// An application with only its controls.
+class CControlsApp : public CStdApplication
+{
+public:
+    CControlsApp()
+    {
+        m_controlsManager = std::make_unique<Controls::CControlsManager>(nullptr);
+        m_controlsManager->Init(nullptr);
+    }
+    Controls::CControlsManager& Controls() { return *m_controlsManager; }
+};
+
 } // namespace
+
+TEST(WindowCalls, LosingTheFocusOrThePointerCancelsTheControlsCapture)
+{
+    CControlsApp app;
+    app.OnActivate(true);
+    ref_ptr<Controls::CBaseControl> holder(new Controls::CBaseControl);
+    holder->Create(&app.Controls(), app.Controls().GetDesktop().get_raw(), 0, 0, 10, 10, "", Controls::CS_VISIBLE, 1);
+    for (int way = 0; way < 2; ++way) {
+        app.Controls().SetCapture(holder.get_raw(), false);
+        if (way == 0)
+            app.OnActivate(false);
+        else
+            app.OnMouseLeave();
+        EXPECT_EQ(app.Controls().GetCapture(), nullptr) << way;
+        app.OnActivate(true);
+    }
+}
 
 TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)
 {

@@ -142,6 +142,34 @@ TEST_F(ControlsWidgetsComboBox, LosingTheFocusElsewhereClosesTheListAndNotifies)
     EXPECT_EQ(parent->notes.size(), 2u);
 }
 
+TEST_F(ControlsWidgetsComboBox, TheOpenListsScrollBarScrollsItAndLeavesItOpenWithTheFocus)
+{
+    for (const char* text : {"c", "d", "e", "f", "g", "h", "i"})
+        combo->AddItem(text); // ten rows of 20 in a list 100 high: it scrolls
+    combo->SetSelectedItem(combo->GetItem(0));
+    Click(240, 105);
+    CList* list = combo->GetList();
+    ASSERT_TRUE(combo->IsOpen());
+    ASSERT_TRUE(list->IsScrollBarShown());
+    EXPECT_EQ(list->GetFirstVisibleItem(), 0);
+
+    // The scroll bar's lower arrow lies at the list's bottom right, inside
+    // its one-pixel border.
+    Click(241, 207);
+    EXPECT_TRUE(combo->IsOpen());
+    EXPECT_EQ(list->GetFirstVisibleItem(), 1);
+    EXPECT_EQ(manager.GetFocus(), list);
+    EXPECT_TRUE(parent->notes.empty());
+    Key(CControlKeyEvent::KeyDown, kDown); // the keys still reach the list
+    Frame();
+    EXPECT_EQ(list->GetSelectedItem(), combo->GetItem(1)->GetRow());
+
+    // A click elsewhere still closes it.
+    Click(410, 110);
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(manager.GetFocus(), other.get_raw());
+}
+
 TEST_F(ControlsWidgetsComboBox, DeletingAnEntryTakesItsRowAndSelectionWithIt)
 {
     combo->SetSelectedItem(combo->GetItem(0));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -265,6 +266,19 @@ TEST_F(ControlsCoreRouting, CaptionDragMovesByTheMouseDeltaWithAFrame)
     EXPECT_EQ(std::count(log.begin(), log.end(), "dialog capture released"), 0);
     EXPECT_EQ(
         std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("dialog move", 0) == 0; }), 0);
+
+    // A drag whose capture is cancelled (the pointer left the window) ends
+    // there: the dialog takes its clicks again.
+    Mouse().OnButtonDown(0);
+    Frame();
+    ASSERT_EQ(dialog->GetDragRedirect(), CM_DRAG);
+    manager.SetCapture(nullptr, true);
+    Mouse().OnButtonUp(0);
+    Frame();
+    EXPECT_EQ(dialog->GetDragRedirect(), 0);
+    log.clear();
+    Click(160, 160);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "dialog ldown 47,18 hit 1"), 1);
 }
 
 TEST_F(ControlsCoreRouting, LeftEdgeResizeBelowTheMinimumKeepsTheNewLeftEdge)
@@ -373,23 +387,171 @@ TEST_F(ControlsCoreRouting, APostedMessageToAControlClosedEarlierInTheBatchIsDro
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
+// Runs a hook when it is told it loses the focus or the capture, as a
+// drop-down list closes itself when the focus leaves it.
+class CHookOnLoss : public CBaseControl
+{
+public:
+    std::function<void()> onLoss;
+    bool OnMessage(CControlMessage& message) override
+    {
+        if ((message.code == CM_KILLFOCUS || message.code == CM_CAPTURERELEASED) && onLoss) {
+            const std::function<void()> hook = onLoss; // it may clear itself
+            hook();
+        }
+        return CBaseControl::OnMessage(message);
+    }
+};
+
+TEST_F(ControlsCoreRouting, ATargetThatTheOldHolderTakesOutOfTheTreeNeverGetsTheFocusOrCapture)
+{
+    ref_ptr<CHookOnLoss> old(new CHookOnLoss);
+    old->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 10, 10, "", kTop, 1);
+    auto popup = Make(nullptr, "popup", CRect(100, 100, 200, 200), kTop);
+    auto part = Make(popup.get_raw(), "part", CRect(0, 0, 10, 10), kChild);
+    auto elsewhere = Make(nullptr, "elsewhere", CRect(300, 0, 310, 10), kTop);
+
+    // Losing the focus closes the pop-up with the part that was to take it
+    // and hands the focus on: it stays there.
+    ASSERT_TRUE(old->SetFocus());
+    old->onLoss = [&] {
+        old->onLoss = nullptr;
+        popup->Close();
+        elsewhere->SetFocus();
+    };
+    EXPECT_FALSE(manager.SetFocus(part.get_raw()));
+    EXPECT_EQ(manager.GetFocus(), elsewhere.get_raw());
+    EXPECT_FALSE(manager.SetFocus(part.get_raw())) << "a control out of the tree";
+
+    // The same for the capture.
+    popup = Make(nullptr, "popup", CRect(100, 100, 200, 200), kTop);
+    part = Make(popup.get_raw(), "part", CRect(0, 0, 10, 10), kChild);
+    manager.SetCapture(old.get_raw(), false);
+    old->onLoss = [&] { popup->Close(); };
+    manager.SetCapture(part.get_raw(), false);
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+    EXPECT_TRUE(log.empty()) << log.front(); // the part heard nothing
+}
+
+TEST_F(ControlsCoreRouting, WhatAHiddenControlHeldIsLetGoOfBeforeTheNextFrameRoutes)
+{
+    auto dialog = Make(nullptr, "dialog", CRect(0, 0, 400, 400), kTop);
+    auto panel = Make(dialog.get_raw(), "panel", CRect(10, 10, 200, 200), kChild);
+    auto field = Make(panel.get_raw(), "field", CRect(10, 10, 100, 30), kChild);
+    field->handles = {CM_CHAR};
+    Click(30, 30);
+    manager.SetCapture(field.get_raw(), false);
+    ASSERT_EQ(manager.GetFocus(), field.get_raw());
+    ASSERT_EQ(manager.GetHover(), field.get_raw());
+    log.clear();
+
+    panel->Hide();
+    Key(CControlKeyEvent::Character, 0, u'x');
+    Frame();
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+    EXPECT_EQ(manager.GetHover(), dialog.get_raw()); // now under the mouse
+    EXPECT_EQ(manager.GetFocus(), dialog.get_raw()); // the nearest shown ancestor
+    EXPECT_EQ(std::count(log.begin(), log.end(), "field capture cancelled"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "field char 120"), 0);
+}
+
+TEST_F(ControlsCoreRouting, AControlOutOfTheTreeHasNoTimersNoMessagesAndIsNoModalWindow)
+{
+    auto closed = Make(nullptr, "closed", CRect(0, 0, 10, 10), kTop);
+    auto other = Make(nullptr, "other", CRect(100, 100, 200, 200), kTop);
+    other->handles = {CM_LBUTTONDOWN};
+    manager.Update(1.0, 0.1);
+    manager.CreateTimer(closed.get_raw(), 0.5);
+    closed->Close(); // still referenced here, out of the tree
+    EXPECT_TRUE(manager.GetTimers().empty());
+    manager.CreateTimer(closed.get_raw(), 0.5); // made afterwards: never ticks
+    manager.Update(2.0, 0.1);
+    manager.Update(3.0, 0.1);
+    EXPECT_TRUE(manager.GetTimers().empty());
+
+    CControlMessage key;
+    key.code = CM_KEYDOWN;
+    manager.PostMessage(closed.get_raw(), key);
+    manager.DispatchPostedMessages();
+
+    manager.SetModalWindow(closed.get_raw()); // would shut out all input
+    Click(150, 150);
+    EXPECT_EQ(manager.GetModalWindow(), nullptr);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"other enter", "other move 50,50 hit 1", "other ldown 50,50 hit 1",
+                                        "other lup 50,50 hit 1"}));
+}
+
 // --- the manager's frame ----------------------------------------------------------------------
 
-TEST_F(ControlsCoreManager, QueuedKeysKeepTheNewestSixteenAndReachTheFocusInOrder)
+TEST_F(ControlsCoreManager, KeysBeyondAFramesShareWaitInOrderWithTheModifiersOfTheirMoment)
 {
     auto edit = Make(nullptr, "edit", CRect(200, 200, 300, 300), kTop);
-    edit->handles = {CM_KEYDOWN};
+    edit->handles = {CM_KEYDOWN, CM_KEYUP};
     edit->SetFocus();
-    for (int key = 1; key <= 17; ++key)
-        Key(CControlKeyEvent::KeyDown, key);
-    EXPECT_EQ(manager.GetKeyQueue().size(), 16u);
-    Keyboard().OnKeyDown(0x2A); // Shift
+    // Forty-one events typed within one frame: Shift held around nineteen
+    // taps, then one more key without it.
+    constexpr int kShift = 0x2A;
+    KeyDown(kShift);
+    std::vector<std::string> expected{"edit keydown 42 flags 1"};
+    for (int key = 2; key <= 20; ++key) {
+        KeyDown(key);
+        KeyUp(key);
+        expected.push_back("edit keydown " + std::to_string(key) + " flags 1");
+        expected.push_back("edit keyup " + std::to_string(key) + " flags 1");
+    }
+    KeyUp(kShift);
+    KeyDown(21);
+    expected.push_back("edit keyup 42");
+    expected.push_back("edit keydown 21");
+
+    Frame();
+    EXPECT_EQ(log.size(), CControlsManager::kMaxKeyEvents);
+    EXPECT_EQ(manager.GetKeyQueue().size(), 41u - CControlsManager::kMaxKeyEvents);
+    Frame();
     Frame();
     EXPECT_TRUE(manager.GetKeyQueue().empty());
-    ASSERT_EQ(log.size(), 16u);
-    // Sent in the order they were queued.
-    EXPECT_EQ(log.front(), "edit keydown 2 flags 1");
-    EXPECT_EQ(log.back(), "edit keydown 17 flags 1");
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ControlsCoreManager, AFloodOfKeysStaysBoundedAndNoKeyIsLeftHalfPressed)
+{
+    auto edit = Make(nullptr, "edit", CRect(200, 200, 300, 300), kTop);
+    edit->handles = {CM_KEYDOWN, CM_KEYUP, CM_CHAR};
+    edit->SetFocus();
+    // A stuck Backspace repeating thousands of times within one frame: the
+    // backlog of repeats is not kept, so the deleting stops with the key.
+    KeyDown(14);
+    for (int i = 0; i < 5000; ++i) {
+        KeyDown(14);
+        Key(CControlKeyEvent::Character, 0, 8);
+    }
+    KeyUp(14);
+    EXPECT_LE(manager.GetKeyQueue().size(), CControlsManager::kMaxKeyEvents + 2); // a repeat and its character
+    EXPECT_EQ(manager.GetKeyQueue().back().kind, CControlKeyEvent::KeyUp);
+
+    // A flood of taps far beyond the bound: the queue stops growing, and
+    // every press that was kept keeps its release.
+    while (!manager.GetKeyQueue().empty())
+        Frame();
+    log.clear();
+    for (int i = 0; i < 3 * int(CControlsManager::kMaxQueuedKeyEvents); ++i) {
+        KeyDown(16 + i % 20);
+        Key(CControlKeyEvent::Character, 0, u'a');
+        KeyUp(16 + i % 20);
+    }
+    EXPECT_LE(manager.GetKeyQueue().size(), CControlsManager::kMaxQueuedKeyEvents + 256);
+    while (!manager.GetKeyQueue().empty())
+        Frame();
+    int balance[256] = {};
+    for (const std::string& line : log) {
+        if (line.rfind("edit keydown ", 0) == 0)
+            ++balance[std::stoi(line.substr(13))];
+        else if (line.rfind("edit keyup ", 0) == 0)
+            --balance[std::stoi(line.substr(11))];
+    }
+    for (int key = 0; key < 256; ++key)
+        EXPECT_EQ(balance[key], 0) << key;
 }
 
 TEST_F(ControlsCoreManager, AModalWindowIgnoresOutsideClicksAndKeepsKeysWaiting)

@@ -56,13 +56,13 @@ protected:
     void KeyFrame(int key, int flags = 0)
     {
         if (flags & MOD_SHIFT)
-            Keyboard().OnKeyDown(0x2A);
+            KeyDown(0x2A);
         Key(CControlKeyEvent::KeyDown, key);
         Frame();
         Key(CControlKeyEvent::KeyUp, key);
         Frame();
         if (flags & MOD_SHIFT)
-            Keyboard().OnKeyUp(0x2A);
+            KeyUp(0x2A);
     }
 };
 
@@ -82,6 +82,30 @@ TEST_F(ControlsDialog, TheFirstTabstopChildTakesTheFocusAndTabWraps)
     EXPECT_EQ(manager.GetFocus(), edit.get_raw());
     KeyFrame(kTabKey, MOD_SHIFT);
     EXPECT_EQ(manager.GetFocus(), ok.get_raw());
+}
+
+TEST_F(ControlsDialog, TabArrowsAndEnterPassOverHiddenControls)
+{
+    auto dialog = MakeDialog(CRect(0, 0, 400, 400));
+    int commands = 0;
+    dialog->onCommand = [&commands](int32_t) { ++commands; };
+    auto first = Make(dialog.get_raw(), "first", CRect(0, 0, 50, 20), kTab);
+    auto hidden = Make(dialog.get_raw(), "hidden", CRect(100, 0, 150, 20), CS_CHILD | CS_TABSTOP);
+    auto last = Make(dialog.get_raw(), "last", CRect(200, 0, 250, 20), kTab);
+    auto ok = MakeButton(dialog.get_raw(), CRect(0, 100, 50, 120), CS_CHILD | CS_TABSTOP | BS_DEFAULT, 9);
+    ASSERT_EQ(manager.GetFocus(), first.get_raw());
+    KeyFrame(kTabKey);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    KeyFrame(kTabKey); // the hidden default button too
+    EXPECT_EQ(manager.GetFocus(), first.get_raw());
+    KeyFrame(kTabKey, MOD_SHIFT);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    ASSERT_TRUE(first->SetFocus());
+    KeyFrame(kRight);
+    EXPECT_EQ(manager.GetFocus(), last.get_raw());
+    KeyFrame(kEnter);
+    EXPECT_EQ(commands, 0);
+    EXPECT_EQ(manager.GetCapture(), nullptr);
 }
 
 TEST_F(ControlsDialog, RightArrowTiesGoToTheVerticallyNearerThenTheUpperCandidate)
@@ -122,13 +146,22 @@ TEST_F(ControlsDialog, EnterPressesTheDefaultButtonUnlessItIsDisabled)
     KeyFrame(kEnter);
     EXPECT_EQ(commands, 1);
     EXPECT_EQ(manager.GetCapture(), nullptr);
+    // A quick tap within one frame: the release follows the press to the
+    // button that took the capture.
+    Key(CControlKeyEvent::KeyDown, kEnter);
+    Key(CControlKeyEvent::Character, 0, 13);
+    Key(CControlKeyEvent::KeyUp, kEnter);
+    Frame();
+    EXPECT_EQ(commands, 2);
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+    EXPECT_FALSE(button->IsPressedLook());
 
     button->SetStyleBits(CS_DISABLED, CS_DISABLED);
     CControlMessage enter;
     enter.code = CM_KEYDOWN;
     enter.key = kEnter;
     EXPECT_TRUE(SendMessage(dialog.get_raw(), enter));
-    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(commands, 2);
     EXPECT_FALSE(button->IsPressedLook());
 }
 
@@ -343,6 +376,57 @@ TEST_F(ControlsDialog, AButtonHiddenOnceReleasesTheCaptureOnKeyUpWithoutClicking
     EXPECT_EQ(manager.GetCapture(), nullptr);
     EXPECT_FALSE(button->IsPressedLook());
     EXPECT_EQ(commands, 1);
+}
+
+TEST_F(ControlsDialog, AButtonHiddenWhileItsKeyIsHeldLetsGoOfTheCaptureAndTypingGoesOn)
+{
+    auto dialog = MakeDialog(CRect(0, 0, 400, 400));
+    int commands = 0;
+    dialog->onCommand = [&commands](int32_t) { ++commands; };
+    auto button = MakeButton(dialog.get_raw(), CRect(0, 0, 50, 20), kTab, 1);
+    auto field = Make(dialog.get_raw(), "field", CRect(0, 40, 100, 60), kTab);
+    field->handles = {CM_CHAR};
+    ASSERT_EQ(manager.GetFocus(), button.get_raw());
+    Key(CControlKeyEvent::KeyDown, kSpace);
+    Frame();
+    ASSERT_EQ(manager.GetCapture(), button.get_raw());
+
+    button->Hide();
+    manager.Update(1.0, 0.01); // the button sees itself hidden
+    Key(CControlKeyEvent::KeyUp, kSpace);
+    Frame();
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+    EXPECT_FALSE(button->IsPressedLook());
+    EXPECT_EQ(commands, 0);
+
+    field->SetFocus();
+    log.clear();
+    Key(CControlKeyEvent::Character, 0, u'a');
+    Frame();
+    EXPECT_EQ(log, std::vector<std::string>{"field char 97"});
+}
+
+TEST_F(ControlsDialog, AMessageBoxThatClosesGivesTheFocusBackToTheControlThatHadIt)
+{
+    auto form = MakeDialog(CRect(0, 0, 400, 400));
+    auto field = Make(form.get_raw(), "field", CRect(0, 0, 100, 20), kTab);
+    auto other = Make(form.get_raw(), "other", CRect(0, 40, 100, 60), kTab);
+    ASSERT_TRUE(field->SetFocus());
+    struct SCase
+    {
+        bool closeOther; // the control that had the focus left the tree meanwhile
+        CBaseControl* expected;
+    };
+    const SCase cases[] = {{false, field.get_raw()}, {true, manager.GetDesktop().get_raw()}};
+    for (const SCase& c : cases) {
+        auto box = MakeDialog(CRect(100, 100, 300, 200));
+        auto ok = MakeButton(box.get_raw(), CRect(10, 10, 60, 30), kTab, 1);
+        EXPECT_EQ(manager.GetFocus(), ok.get_raw());
+        if (c.closeOther)
+            field->Close();
+        box->Close();
+        EXPECT_EQ(manager.GetFocus(), c.expected) << c.closeOther;
+    }
 }
 
 // --- registrations ------------------------------------------------------------------------------

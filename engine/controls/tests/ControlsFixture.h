@@ -147,6 +147,18 @@ struct SControlsFixture
         Frame();
     }
     void Key(int kind, int key, char16_t character = 0) { manager.QueueKeyEvent({kind, key, character}); }
+    // A key as the application's window calls give it: to the keyboard
+    // driver and to the controls' queue.
+    void KeyDown(int key)
+    {
+        Keyboard().OnKeyDown(key);
+        Key(CControlKeyEvent::KeyDown, key);
+    }
+    void KeyUp(int key)
+    {
+        Keyboard().OnKeyUp(key);
+        Key(CControlKeyEvent::KeyUp, key);
+    }
 
     // A control created under the parent (the desktop when null); the log
     // starts empty.

@@ -2,6 +2,7 @@
 // and the screen fade, driven through the manager as the player drives them.
 #include "ControlsFixture.h"
 
+#include "engine/controls/Button.h"
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/Dialog.h"
 #include "engine/controls/Edit.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,10 +237,10 @@ TEST_F(ControlsWidgetsEdit, CutAndPasteGoThroughTheClipboardAndThePasteIsFiltere
     edit->SetText("abcd");
     KeyFrame(kHome);
     KeyFrame(kRight);
-    Keyboard().OnKeyDown(0x2A); // Shift
+    KeyDown(0x2A); // Shift
     KeyFrame(kRight);
     KeyFrame(kRight);
-    Keyboard().OnKeyUp(0x2A);
+    KeyUp(0x2A);
     Send(edit.get_raw(), 24); // Ctrl+X
     EXPECT_EQ(Utf8(*edit), "ad");
     EXPECT_EQ(EncodeUTF8(clipboard.GetText()), CString("bc"));
@@ -257,9 +259,9 @@ TEST_F(ControlsWidgetsEdit, CutAndPasteGoThroughTheClipboardAndThePasteIsFiltere
     // An empty clipboard still removes the selection it would replace.
     clipboard.SetText(CWString());
     KeyFrame(kLeft);
-    Keyboard().OnKeyDown(0x2A);
+    KeyDown(0x2A);
     KeyFrame(kLeft);
-    Keyboard().OnKeyUp(0x2A);
+    KeyUp(0x2A);
     Send(edit.get_raw(), 22);
     EXPECT_EQ(Utf8(*edit), "xa");
     EXPECT_EQ(edit->GetCaret(), 1);
@@ -389,6 +391,65 @@ TEST_F(ControlsWidgetsSlider, HeldArrowButtonsStepAtOnceAfterTheDelayThenEveryIn
 
     vertical->MoveWindow(CRect(400, 100, 420, 148));
     EXPECT_EQ(vertical->GetButton(1)->GetWindowRect(), CRect(2, 32, 18, 48));
+}
+
+// The arrow held, then its release lost: the pointer left the window (the
+// application cancels the capture), the arrow was hidden, or it was
+// disabled while held. Hovering it afterwards must not step on.
+TEST_F(ControlsWidgetsSlider, AnArrowWhoseReleaseIsNeverSeenStopsStepping)
+{
+    ref_ptr<CSlider> bar(new CSlider);
+    bar->CreateButtons();
+    bar->Create(&manager, dialog.get_raw(), 100, 200, 248, 16, "", kTab, 7);
+    bar->SetRange(0, 200);
+    CButton* arrow = bar->GetButton(1); // (332..348, 200..216) on screen
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const SCase cases[] = {
+        {"left the window",
+         [&] {
+             manager.SetCapture(nullptr, true);
+             MoveTo(799, 599);
+             Mouse().OnButtonUp(0);
+             Frame();
+         }},
+        {"hidden",
+         [&] {
+             arrow->Hide();
+             Frame();
+             arrow->Show();
+             Mouse().OnButtonUp(0);
+             Frame();
+         }},
+        {"disabled",
+         [&] {
+             arrow->SetStyleBits(CS_DISABLED, CS_DISABLED);
+             Mouse().OnButtonUp(0);
+             Frame();
+             arrow->SetStyleBits(CS_DISABLED, 0);
+         }},
+    };
+    double time = 30.0;
+    for (const SCase& c : cases) {
+        bar->SetPos(0);
+        MoveTo(340, 208);
+        Mouse().OnButtonDown(0);
+        Frame();
+        ASSERT_EQ(bar->GetPos(), 1) << c.name;
+        manager.Update(time, 0.01);
+        c.lose();
+        MoveTo(340, 208); // merely hovering the arrow
+        for (double t : {0.6, 0.7, 0.8, 1.5})
+            manager.Update(time + t, 0.01);
+        EXPECT_EQ(bar->GetPos(), 1) << c.name;
+        EXPECT_EQ(manager.GetCapture(), nullptr) << c.name;
+        EXPECT_TRUE(manager.GetTimers().empty()) << c.name;
+        EXPECT_FALSE(arrow->IsPressedLook()) << c.name;
+        time += 10;
+    }
 }
 
 TEST_F(ControlsWidgetsSlider, TheTrackLiesBetweenTheArrowsAndTheThumbAtItsOffset)

@@ -74,5 +74,12 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
 // same texels.
 bool SamplesTexelCentres(const SSpriteVertex quad[4], const CTexture* texture, const SPixelOffset& offset);
 
+// True when the built quad covers every pixel of [left, right) x [top,
+// bottom) (the engine's pixels) with texels its texture's opacity map knows
+// to be opaque, in opaque colours: drawn unblended or with source-alpha
+// blending it hides whatever lies under the area.
+bool CoversOpaque(const SSpriteVertex quad[4], const CTexture* texture, bool linear, const SPixelOffset& offset,
+                  double left, double top, double right, double bottom);
+
 } // namespace Detail
 } // namespace Engine::Graphics

@@ -243,4 +243,46 @@ TEST_F(SpriteCells, LinearFilteringIsDroppedWhereTexelCentresAreReadOneToOne)
     }
 }
 
+TEST_F(SpriteCells, ASpriteHidesAnAreaOnlyWhereEveryPixelOfItIsOpaque)
+{
+    struct SCase
+    {
+        const char* what;
+        int size;
+        uint8_t (*alpha)(int, int);
+        float x, scale;
+        uint32_t color;
+        int flags;
+        float left, top, right, bottom;
+        bool covers;
+    } cases[] = {
+        {"opaque over the area", 32, Opaque, 0, 1, kSpriteWhite, 0, 0, 0, 32, 32, true},
+        {"an area past the sprite", 32, Opaque, 0, 1, kSpriteWhite, 0, 0, 0, 33, 32, false},
+        {"moved off the area", 32, Opaque, 0.5f, 1, kSpriteWhite, 0, 0, 0, 32, 32, false},
+        {"scaled over the area", 32, Opaque, 0, 2, kSpriteWhite, 0, 0, 0, 64, 64, true},
+        // Past the texture's edge the device wraps or clamps: not known.
+        {"filtered over the texture's edge", 32, Opaque, 0, 2, kSpriteWhite, SPRITE_FILTER_LINEAR, 0, 0, 64, 64, false},
+        {"a translucent colour", 32, Opaque, 0, 1, 0xFEFFFFFF, 0, 0, 0, 32, 32, false},
+        {"translucent texels", 32, Half, 0, 1, kSpriteWhite, 0, 0, 0, 32, 32, false},
+        {"the opaque border only", 256, FrameAlpha, 0, 1, kSpriteWhite, 0, 0, 0, 64, 64, true},
+        {"into the transparent middle", 256, FrameAlpha, 0, 1, kSpriteWhite, 0, 0, 0, 65, 65, false},
+        // The linear filter reads the next texel, transparent, at the last
+        // pixel; drawn texel for pixel it is dropped and reads none.
+        {"filtered beside the middle", 256, FrameAlpha, 0, 0.999f, kSpriteWhite, SPRITE_FILTER_LINEAR, 0, 0, 64, 64,
+         false},
+        {"filtered one to one", 256, FrameAlpha, 0, 1, kSpriteWhite, SPRITE_FILTER_LINEAR, 0, 0, 64, 64, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAnimSprite sprite;
+        Use(sprite, c.size, c.size, c.alpha);
+        EXPECT_EQ(sprite.CoversOpaque(c.x, 0, c.color, c.scale, c.scale, c.flags, c.left, c.top, c.right, c.bottom),
+                  c.covers);
+    }
+    // A renderer that keeps no opacity of its textures knows nothing.
+    CAnimSprite unknown;
+    unknown.drawState.texture = new CTexture(nullptr, nullptr, 32, 32);
+    EXPECT_FALSE(unknown.CoversOpaque(0, 0, kSpriteWhite, 1, 1, 0, 0, 0, 32, 32));
+}
+
 } // namespace

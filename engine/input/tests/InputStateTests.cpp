@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Engine::Input;
 namespace Callback = Engine::Input::Drivers::Callback;
 
@@ -73,6 +75,106 @@ TEST_F(InputFixture, MouseClampsWindowPositionsAndSumsTheWheel)
     EXPECT_EQ(mouse.GetWheelTotal(), 360);
     EXPECT_FALSE(mouse.IsButtonPressed(1));
     EXPECT_TRUE(mouse.IsButtonDown(1));
+}
+
+// Events that come faster than the ticks: each tick takes one change of a
+// key or button, so every edge is seen and in the order it came.
+TEST_F(InputFixture, AQuickClickIsAPressInOneTickAndAReleaseInTheNextWhereItHappened)
+{
+    m_mouse->OnMove(100, 50);
+    m_mouse->OnButtonDown(0);
+    m_mouse->OnButtonUp(0);
+    m_mouse->OnMove(300, 200); // after the click, within the same tick
+    m_keyboard->OnKeyDown(1); // a very quick Esc
+    m_keyboard->OnKeyUp(1);
+    const CMouseState& mouse = m_input.GetMouse();
+    const CKeyboardState& keys = m_input.GetKeyboard();
+
+    m_input.Update();
+    EXPECT_TRUE(mouse.IsButtonPressed(0));
+    EXPECT_EQ(mouse.GetX(), 100); // the press is read where it happened
+    EXPECT_EQ(mouse.GetY(), 50);
+    EXPECT_TRUE(keys.IsKeyPressed(1));
+
+    m_input.Update();
+    EXPECT_TRUE(mouse.IsButtonReleased(0));
+    EXPECT_EQ(mouse.GetX(), 300);
+    EXPECT_FALSE(keys.IsKeyDown(1));
+
+    m_input.Update();
+    EXPECT_FALSE(mouse.IsButtonDown(0) || mouse.WasButtonDown(0) || keys.IsKeyDown(1) || keys.WasKeyDown(1));
+}
+
+TEST_F(InputFixture, ShiftAroundAKeyWithinOneTickIsDownWhenTheKeyIsPressed)
+{
+    constexpr int kShift = 0x2A, kA = 30, kB = 48;
+    // Shift down, A tapped, Shift up, B tapped: all within one tick.
+    m_keyboard->OnKeyDown(kShift);
+    m_keyboard->OnKeyDown(kA);
+    m_keyboard->OnKeyUp(kA);
+    m_keyboard->OnKeyUp(kShift);
+    m_keyboard->OnKeyDown(kB);
+    m_keyboard->OnKeyUp(kB);
+    const CKeyboardState& keys = m_input.GetKeyboard();
+    struct STick
+    {
+        bool shift, a, b;
+    };
+    const STick expected[] = {{true, true, false}, {false, false, true}, {false, false, false}};
+    for (const STick& tick : expected) {
+        m_input.Update();
+        EXPECT_EQ(keys.IsKeyDown(kShift), tick.shift);
+        EXPECT_EQ(keys.IsKeyDown(kA), tick.a);
+        EXPECT_EQ(keys.IsKeyDown(kB), tick.b);
+    }
+}
+
+TEST_F(InputFixture, FortyKeyEventsInOneTickAreAllSeenAcrossTheFollowingTicks)
+{
+    // Twenty keys typed faster than one tick: forty events, none lost, and
+    // a key held by the auto-repeat is still one press.
+    for (int key = 16; key < 36; ++key) {
+        m_keyboard->OnKeyDown(key);
+        m_keyboard->OnKeyDown(key); // repeat
+        m_keyboard->OnKeyUp(key);
+    }
+    std::vector<int> pressed;
+    for (int tick = 0; tick < 25; ++tick) {
+        m_input.Update();
+        for (int key = 0; key < 256; ++key)
+            if (m_input.GetKeyboard().IsKeyPressed(key))
+                pressed.push_back(key);
+    }
+    std::vector<int> typed;
+    for (int key = 16; key < 36; ++key)
+        typed.push_back(key);
+    EXPECT_EQ(pressed, typed);
+    for (int key = 0; key < 256; ++key)
+        ASSERT_FALSE(m_input.GetKeyboard().IsKeyDown(key)) << key;
+}
+
+TEST_F(InputFixture, AFloodOfMovesMergesAndKeepsEveryClick)
+{
+    for (int i = 0; i < 200000; ++i) {
+        m_mouse->OnMove(i % 800, i % 600);
+        m_mouse->OnWheel(120);
+        if (i % 50000 == 0) { // four clicks among the moves
+            m_mouse->OnButtonDown(0);
+            m_mouse->OnButtonUp(0);
+        }
+    }
+    int presses = 0, releases = 0, wheel = 0;
+    for (int tick = 0; tick < 10; ++tick) {
+        m_input.Update();
+        presses += m_input.GetMouse().IsButtonPressed(0);
+        releases += m_input.GetMouse().IsButtonReleased(0);
+        wheel += m_input.GetMouse().GetWheelDelta();
+    }
+    EXPECT_EQ(presses, 4);
+    EXPECT_EQ(releases, 4);
+    EXPECT_EQ(wheel, 200000 * 120);
+    EXPECT_EQ(m_input.GetMouse().GetX(), 199999 % 800);
+    EXPECT_EQ(m_input.GetMouse().GetY(), 199999 % 600);
 }
 
 TEST_F(InputFixture, SystemCursorModeReadsTheCursorUnclamped)

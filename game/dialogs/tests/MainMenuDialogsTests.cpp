@@ -106,7 +106,8 @@ protected:
         name->OnCommand(1002, 0);
     }
 
-    std::string Message() const { return name->GetChildByID(1004)->GetTextUTF8().c_str(); }
+    std::string Message() const { return Message(*name); }
+    static std::string Message(const CEditNameDlg& dialog) { return dialog.GetChildByID(1004)->GetTextUTF8().c_str(); }
 
     void RunUpdates(double seconds)
     {
@@ -168,6 +169,47 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
     RunUpdates(0.6);
     EXPECT_FALSE(name->IsVisible(false));
     EXPECT_EQ(manager.GetModalWindow(), players);
+}
+
+TEST_F(MenuDialogs, EnterAcceptsTheNameAndARefusalGivesTheFieldTheKeyboardBack)
+{
+    using Engine::Controls::CControlKeyEvent;
+    constexpr int kEnter = 28;
+    AddProfiles({"ANN"}, 0);
+    BuildPlayers();
+    Choose(0);
+    RunUpdates(0.6); // faded in
+    CBaseControl* edit = name->GetChildByID(1003);
+    ASSERT_EQ(manager.GetFocus(), edit);
+    auto type = [this](const std::u16string& text) {
+        for (char16_t c : text) {
+            manager.QueueKeyEvent({CControlKeyEvent::Character, 0, c});
+            Frame();
+        }
+    };
+    auto enter = [this] { // a quick tap, within one frame
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kEnter, 0});
+        manager.QueueKeyEvent({CControlKeyEvent::Character, 0, 13});
+        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kEnter, 0});
+        Frame();
+    };
+
+    // A click on the accept button with no name: refused, and typing goes
+    // on in the field.
+    MoveTo(315, 383);
+    Press();
+    Release();
+    EXPECT_EQ(Message(), "Name can't be empty");
+    EXPECT_EQ(manager.GetFocus(), edit);
+    type(u"bo");
+    EXPECT_STREQ(name->GetName().c_str(), "BO");
+
+    // Enter is the accept button.
+    enter();
+    ASSERT_EQ(Profiles().GetCount(), 2);
+    EXPECT_STREQ(Profiles().GetCurrentProfile()->GetName().c_str(), "BO");
+    EXPECT_TRUE(name->IsFadingOut());
+    EXPECT_EQ(manager.GetCapture(), nullptr);
 }
 
 TEST_F(MenuDialogs, NoFifthProfileFromTheCreateItem)
@@ -232,6 +274,27 @@ TEST_F(MenuDialogs, TheNameTakesNineCharactersInCapitals)
         Engine::Controls::SendMessage(edit, message);
     }
     EXPECT_STREQ(dialog.GetName().c_str(), "ABCDEFGHI");
+}
+
+// A letter no font has is refused where the player sees it: the dialog says
+// so, and the name keeps what was typed around it.
+TEST_F(MenuDialogs, ALetterTheFontLacksIsRefusedWithAMessage)
+{
+    CEditNameDlg& dialog = BuildNameDialog();
+    dialog.PrepareNameEdit();
+    GameTest::SFakeFont font(u"JOS\u00c9");
+    auto* edit = dynamic_cast<Engine::Controls::CEdit*>(dialog.GetChildByID(1003));
+    ASSERT_NE(edit, nullptr);
+    edit->SetFont(font.font.get_raw(), false);
+    for (char16_t c : std::u16string(u"jos")) {
+        edit->HandleKey(c, -1, 0);
+        EXPECT_EQ(Message(dialog), "") << "a letter the font has";
+    }
+    edit->HandleKey(u'\u0436', -1, 0); // Cyrillic zhe
+    EXPECT_EQ(Message(dialog), "Character can't be used in a name");
+    edit->HandleKey(u'\u00e9', -1, 0);
+    EXPECT_STREQ(dialog.GetName().c_str(), "JOS\u00c9");
+    edit->SetFont(nullptr, false);
 }
 
 TEST_F(MenuDialogs, TheMusicSliderSetsTheMusicVolumeAtOnce)
