@@ -3,11 +3,14 @@
 // (libvorbisenc) over several pages, chained files of one rate and of two,
 // and copies of the several-page file damaged the ways that must never
 // reach the library's seek: a bad checksum, a lost page, a repeated page, a
-// granule position going back, a cut page.
+// granule position going back, a cut page; and chained files whose first
+// link's setup header holds a codebook the library cannot decode with, one
+// read with seeks and one forwards only.
 #include "engine/sound/SoundWriters.h"
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -59,6 +62,34 @@ std::vector<size_t> Pages(const std::vector<uint8_t>& file)
     return starts;
 }
 
+// A page's checksum made right after its bytes changed.
+void FixChecksum(std::vector<uint8_t>& file, size_t page, size_t end)
+{
+    std::memset(&file[page + 22], 0, 4);
+    ogg_page og;
+    og.header = &file[page];
+    og.header_len = long(27 + file[page + 26]);
+    og.body = &file[page] + og.header_len;
+    og.body_len = long(end - page) - og.header_len;
+    ogg_page_checksum_set(&og);
+}
+
+// The first codeword of the setup header's first codebook made 1 bit long:
+// its lengths overfill the code space.
+bool OverfillFirstBook(std::vector<uint8_t>& file)
+{
+    static const uint8_t kSetup[] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto setup = std::search(file.begin(), file.end(), std::begin(kSetup), std::end(kSetup));
+    const size_t lengths = size_t(setup - file.begin()) + 16;
+    if (lengths >= file.size() || (file[lengths] & 3) != 0 || (file[lengths] >> 2 & 31) == 0)
+        return false;
+    file[lengths] &= uint8_t(~(31 << 2));
+    const std::vector<size_t> at = Pages(file);
+    const size_t page = *std::prev(std::upper_bound(at.begin(), at.end(), lengths));
+    FixChecksum(file, page, *std::upper_bound(at.begin(), at.end(), lengths));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,5 +128,13 @@ int main(int argc, char** argv)
     page.body_len = long(end - last) - page.header_len;
     ogg_page_checksum_set(&page);
     Write(dir + "/damaged_granule_back.ogg", file);
+
+    std::vector<uint8_t> book = Encode(22050, 2, 10000, 41, 0.4f);
+    if (!OverfillFirstBook(book))
+        return 1;
+    book = Join(book, Encode(22050, 2, 15000, 42, 0.4f));
+    Write(dir + "/setup_bad_book.ogg", book);
+    book.push_back('x');
+    Write(dir + "/setup_bad_book_forwards.ogg", book);
     return 0;
 }

@@ -172,6 +172,14 @@ bool CFileManager::Open(const CString& path, CFile& file)
     return OpenLoose(path, file);
 }
 
+const CPakFile* CFileManager::FindPak(const CString& path) const
+{
+    for (const auto& pak : m_packs)
+        if (pak->Find(path.c_str()) >= 0)
+            return pak.get();
+    return nullptr;
+}
+
 bool CFileManager::OpenLoose(const CString& path, CFile& file) const
 {
     CLog& log = CLog::GetInstance();

@@ -40,6 +40,8 @@ public:
     // Opens the path into the file (packs first, then loose files); false
     // when it is nowhere. May throw when a pack has shrunk since its mount.
     [[nodiscard]] bool Open(const CString& path, CFile& file);
+    // The pack Open takes the path from; null when it is in none.
+    const CPakFile* FindPak(const CString& path) const;
     // Appends every matching name: with loose files allowed, the relative
     // paths under the base folder (packs not consulted); otherwise every
     // pack's entry names as stored, in mount and index order.

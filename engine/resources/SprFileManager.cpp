@@ -5,6 +5,7 @@
 #include "engine/core/File.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/PakFile.h"
 #include "engine/graphics/Graphics.h"
 
 namespace Engine::Graphics {
@@ -15,6 +16,16 @@ void OpenSprFile(CFile& file, const CString& path)
 {
     if (!file.Open(path))
         throw CException(FormatString("Unable to open .spr file '%s'", path.c_str()));
+}
+
+// The reader's errors ("Unable to load .anim bitmap") do not know the file:
+// the reason, then the file and the pack it came from.
+CException NamingTheFile(const CException& e, const CString& path)
+{
+    const CPakFile* pak = CFileManager::GetInstance().FindPak(path);
+    if (pak == nullptr)
+        return CException(FormatString("%s : '%s'", e.what(), path.c_str()));
+    return CException(FormatString("%s : '%s' in pack '%s'", e.what(), path.c_str(), pak->GetPath().c_str()));
 }
 
 } // namespace
@@ -30,9 +41,11 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const CString& path, bool delayed
     CFile file;
     OpenSprFile(file, path);
     ref_ptr<CSprFile> sprFile(new CSprFile(m_graphics, path));
-    {
+    try {
         CArchive ar(file, false);
         sprFile->Load(ar, delayed);
+    } catch (const CException& e) {
+        throw NamingTheFile(e, path);
     }
     if (!delayed)
         (void)sprFile->CreateTextures();
@@ -130,8 +143,12 @@ void CSprFileDelayedLoader::LoadStep(int step)
             m_file = std::move(file);
             m_current = item.file;
         }
-        CArchive ar(*m_file, false);
-        bitmap.LoadImage(ar);
+        try {
+            CArchive ar(*m_file, false);
+            bitmap.LoadImage(ar);
+        } catch (const CException& e) {
+            throw NamingTheFile(e, item.file->GetName());
+        }
     }
     if (item.textureStep)
         bitmap.UpdateTexture();

@@ -27,7 +27,9 @@ public:
     // The shared file of the path: a hit counts one more load and reads
     // nothing (the delayed flag is then ignored); a miss reads the file
     // through the file manager and, unless delayed, makes its textures.
-    // Throws CException "Unable to open .spr file '%s'" or the reader's.
+    // Throws CException "Unable to open .spr file '%s'", or the reader's
+    // reason followed by " : '<path>'" and, for a file in a pack,
+    // " in pack '<pack path>'" (so does a delayed loader's step).
     ref_ptr<CSprFile> LoadSprFile(const CString& path, bool delayed);
     // Every file the file manager finds for a wildcard pattern.
     std::vector<ref_ptr<CSprFile>> LoadSprFiles(const CString& pattern, bool delayed);

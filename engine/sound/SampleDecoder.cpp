@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/sound/VorbisHeaderCheck.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
@@ -193,6 +194,16 @@ bool CSampleDecoderOGG::LoadFile()
     return true;
 }
 
+bool CSampleDecoderOGG::AreHeadersSound()
+{
+    const std::string wrong = CVorbisHeaderCheck::CheckFile(m_pMemory->GetBuffer(), size_t(m_pMemory->GetSize()));
+    if (wrong.empty())
+        return true;
+    CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : %s", m_name.c_str(), wrong.c_str());
+    m_pMemory.reset();
+    return false;
+}
+
 std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
 {
     m_pMemory->Seek(0, CAbstractFile::kFromStart);
@@ -209,7 +220,8 @@ std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
 bool CSampleDecoderOGG::Open()
 {
     Close();
-    if (!m_pMemory && !LoadFile())
+    // The memory copy is kept only once its headers passed.
+    if (!m_pMemory && (!LoadFile() || !AreHeadersSound()))
         return false;
     m_damaged = !ArePagesSound(m_pMemory->GetBuffer(), m_pMemory->GetSize());
     std::unique_ptr<SVorbisFile> vorbis = OpenStream(!m_damaged);

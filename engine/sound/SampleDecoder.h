@@ -91,6 +91,8 @@ namespace Engine::Sound {
 // cut page) is never handed to the library's seek, which reads out of
 // bounds on some of them: it is read forwards only, its length counted by
 // decoding it once at the open, and a seek decodes forward from the start.
+// Headers the library would crash or hang on (see CVorbisHeaderCheck) do
+// not open, with a log line naming the file and the reason.
 class CSampleDecoderOGG : public CSampleDecoderBase
 {
 public:
@@ -112,6 +114,9 @@ public:
 
 private:
     bool LoadFile();
+    // False (logged, naming the file; the memory copy dropped) for headers
+    // the library must not see.
+    bool AreHeadersSound();
     // The library's reader over the memory copy, from its start; not
     // seekable, it reads forwards only.
     std::unique_ptr<SVorbisFile> OpenStream(bool seekable);

@@ -1,5 +1,7 @@
 #include "engine/resources/SprFileManager.h"
 
+#include "engine/core/FileManager.h"
+#include "engine/core/PakWriter.h"
 #include "engine/graphics/AnimSprite.h"
 
 #include "engine/resources/SprFileLocalManager.h"
@@ -63,12 +65,50 @@ TEST_F(SprFileManagerTest, FailedLoadsAddNothing)
         std::fputs("nope, not a sprite file", f);
         std::fclose(f);
     }
-    EXPECT_EQ(ThrownMessage([&] { manager().LoadSprFile("spr/bad.spr", false); }), ".spr File ID is Wrong");
+    EXPECT_EQ(ThrownMessage([&] { manager().LoadSprFile("spr/bad.spr", false); }),
+              ".spr File ID is Wrong : 'spr/bad.spr'");
     EXPECT_EQ(manager().GetObjectCount(), 0);
 
     CSprFileLocalManager local(&graphics);
     EXPECT_THROW(local.LoadSprFile("spr/none.spr"), CException);
     EXPECT_EQ(local.GetObjectCount(), 0);
+}
+
+// A damaged bitmap pack is no help to whoever reads the message unless it
+// names the file, and the game's pack the file came from.
+TEST_F(SprFileManagerTest, DamagedBitmapsNameTheFileAndItsPack)
+{
+    CSprFileWriter writer;
+    writer.AddSprite("s", {SolidImage(4, 4, 0xFF0000FF)});
+    std::vector<uint8_t> bytes = writer.Store();
+    bytes[size_t(writer.GetDocument().GetBitmap(0)->m_imagePackOffset) + 1] ^= 0xFF; // the PNG signature
+    const std::string pack = Path("game.pak");
+    CPakWriter pak;
+    ASSERT_TRUE(pak.AddFile("spr/packed.spr", bytes.data(), bytes.size()));
+    ASSERT_TRUE(pak.Save(pack.c_str()));
+    {
+        FILE* f = std::fopen(Path("spr/loose.spr").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    struct SUnmount
+    {
+        ~SUnmount() { CFileManager::GetInstance().UnmountAll(); }
+    } unmount;
+    ASSERT_TRUE(CFileManager::GetInstance().Mount(pack.c_str()));
+    const std::string inPack = "Unable to load .anim bitmap : 'spr/packed.spr' in pack '" + pack + "'";
+    const std::string loose = "Unable to load .anim bitmap : 'spr/loose.spr'";
+    EXPECT_EQ(ThrownMessage([&] { manager().LoadSprFile("spr/packed.spr", false); }), inPack);
+    EXPECT_EQ(ThrownMessage([&] { manager().LoadSprFile("spr/loose.spr", false); }), loose);
+    // Read later, a bitmap at a time.
+    ref_ptr<CSprFile> packed = manager().LoadSprFile("spr/packed.spr", true);
+    ref_ptr<CSprFile> looseFile = manager().LoadSprFile("spr/loose.spr", true);
+    ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager()));
+    loader->Prepare();
+    ASSERT_EQ(loader->GetStepCount(), 4);
+    EXPECT_EQ(ThrownMessage([&] { loader->LoadStep(0); }), loose) << "files in name order";
+    EXPECT_EQ(ThrownMessage([&] { loader->LoadStep(2); }), inPack);
+    loader->Finish();
 }
 
 TEST_F(SprFileManagerTest, LocalManagerCountsEveryLoadAndGivesAllBack)

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SampleDecoderList.h"
 #include "engine/sound/SoundWriters.h"
+#include "engine/sound/VorbisHeaderCheck.h"
 
 #include "SoundTestSupport.h"
 #include "testsupport/LogCapture.h"
@@ -398,5 +399,167 @@ TEST_F(SoundDecoders, DamagedOggPagesAreFoundAndSeekedByDecoding)
         }
         decoder.Seek(0);
         EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin(), whole.begin() + 2000)) << what;
+    }
+}
+
+// The library (1.3.7) reads setups it cannot decode with: its file reader
+// ignores the failed decoder set-up and the first audio packet divides by
+// zero. Codeword lengths that over- or underfill a codebook's code space do
+// that; the file must be refused, naming it, before the library decodes.
+TEST_F(SoundDecoders, OggWhoseCodebookLengthsDoNotFillTheCodeSpaceDoesNotOpen)
+{
+    const std::vector<int16_t> pcm = Tone(2 * 15000);
+    const std::vector<uint8_t> good = EncodeOggVorbis(22050, 2, pcm.data(), 15000, 0.4f, 1);
+    // Codebook 0's first codeword length, found by the format's layout: the
+    // setup header packet, its count of books, the book's sync, 16-bit
+    // dimension and 24-bit entry count, then two flags (neither ordered nor
+    // sparse in what the encoder writes) and 5 bits of length - 1.
+    static const uint8_t kSetup[] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto setup = std::search(good.begin(), good.end(), std::begin(kSetup), std::end(kSetup));
+    ASSERT_NE(setup, good.end());
+    const size_t lengths = size_t(setup - good.begin()) + 16;
+    ASSERT_EQ(std::memcmp(&good[lengths - 8], "BCV", 3), 0);
+    ASSERT_EQ(good[lengths] & 3, 0) << "one length an entry";
+    const int firstLength = (good[lengths] >> 2 & 31) + 1;
+    ASSERT_GT(firstLength, 1);
+    ASSERT_LT(firstLength, 32);
+    const std::vector<size_t> pages = OggPages(good);
+    const size_t page = *std::prev(std::upper_bound(pages.begin(), pages.end(), lengths));
+    const size_t pageEnd = *std::upper_bound(pages.begin(), pages.end(), lengths);
+
+    struct
+    {
+        const char* what;
+        int length; // the first codeword's new length
+        bool chained; // the damaged file follows a sound one
+        bool trailing; // bytes after the last page: read forwards only
+        const char* reason;
+    } cases[] = {
+        {"shorter codeword", 1, false, false,
+         "link 0's setup header: codebook 0's codeword lengths overfill the code space"},
+        {"longer codeword", 32, false, false,
+         "link 0's setup header: codebook 0's codeword lengths leave part of the code space"},
+        {"second link", 1, true, false, "link 1's setup header: codebook 0's codeword lengths overfill the code space"},
+        {"read forwards", 32, false, true,
+         "link 0's setup header: codebook 0's codeword lengths leave part of the code space"},
+        {"read forwards, second link", 1, true, true,
+         "link 1's setup header: codebook 0's codeword lengths overfill the code space"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = good;
+        const uint8_t patched = uint8_t((good[lengths] & ~(31 << 2)) | (c.length - 1) << 2);
+        RewritePage(file, page, pageEnd, lengths - page, &patched, 1);
+        if (c.chained)
+            file.insert(file.begin(), good.begin(), good.end());
+        if (c.trailing)
+            file.insert(file.end(), {'x', 'y'});
+        WriteFile("book.ogg", file);
+        EngineTest::CLogCapture log;
+        CSampleDecoderOGG decoder;
+        decoder.SetName("book.ogg");
+        EXPECT_FALSE(decoder.Open()) << c.what;
+        const std::string line = std::string("Sound::CSampleDecoderOGG::Open() : 'book.ogg' : ") + c.reason;
+        EXPECT_EQ(log.Count(line), 1) << c.what << ": " << line;
+        std::vector<uint8_t> buffer(4096);
+        for (int i = 0; i < 100 && decoder.Read(buffer.data(), int32_t(buffer.size())) > 0; ++i) {}
+        EXPECT_EQ(decoder.Read(buffer.data(), int32_t(buffer.size())), 0) << c.what;
+    }
+}
+
+namespace {
+
+// Writes fields least significant bit first, as the Vorbis headers hold them.
+class CBitWriter
+{
+public:
+    CBitWriter& Put(uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; ++i, ++m_bits) {
+            if (m_bits % 8 == 0)
+                bytes.push_back(0);
+            bytes.back() |= uint8_t((value >> i & 1) << (m_bits % 8));
+        }
+        return *this;
+    }
+    std::vector<uint8_t> bytes;
+
+private:
+    size_t m_bits = 0;
+};
+
+// A small setup header: one codebook, one floor of type 1, one residue, one
+// mapping, one mode. Each field below is one a crafted file may set wrong.
+struct SSetup
+{
+    uint32_t dimension = 1;
+    std::vector<uint32_t> lengths = {1, 1}; // one an entry
+    uint32_t classifications = 2;
+    bool floorPoint = false; // one more point, at position 0 (taken already)
+    uint32_t floor = 0; // the mapping's
+    bool coupling = false; // channel 0 with itself
+    bool framing = true;
+
+    std::vector<uint8_t> Write() const
+    {
+        CBitWriter out;
+        for (char c : std::string("\5vorbis"))
+            out.Put(uint8_t(c), 8);
+        out.Put(0, 8).Put(0x564342, 24).Put(dimension, 16).Put(uint32_t(lengths.size()), 24).Put(0, 2);
+        for (uint32_t length : lengths)
+            out.Put(length - 1, 5);
+        out.Put(0, 4); // no value mapping
+        out.Put(0, 6).Put(0, 16); // time-domain transforms
+        out.Put(0, 6).Put(1, 16).Put(floorPoint ? 1 : 0, 5);
+        if (floorPoint)
+            out.Put(0, 4).Put(0, 3).Put(0, 2).Put(0, 8); // class 0: dimension 1, no books
+        out.Put(0, 2).Put(4, 4);
+        if (floorPoint)
+            out.Put(0, 4);
+        out.Put(0, 6).Put(0, 16).Put(0, 24).Put(64, 24).Put(7, 24).Put(classifications - 1, 6).Put(0, 8);
+        for (uint32_t i = 0; i < classifications; ++i)
+            out.Put(0, 3).Put(0, 1); // no cascade books
+        out.Put(0, 6).Put(0, 16).Put(0, 1).Put(coupling ? 1 : 0, 1);
+        if (coupling)
+            out.Put(0, 8).Put(0, 1).Put(0, 1);
+        out.Put(0, 2).Put(0, 8).Put(floor, 8).Put(0, 8);
+        out.Put(0, 6).Put(0, 1).Put(0, 16).Put(0, 16).Put(0, 8);
+        out.Put(framing ? 1 : 0, 1);
+        return out.bytes;
+    }
+};
+
+} // namespace
+
+TEST(VorbisHeaderCheck, SetupHeadersTheLibraryCannotDecodeWithAreRefusedWithTheirReason)
+{
+    struct
+    {
+        const char* what;
+        SSetup setup;
+        int channels;
+        size_t cut; // bytes cut off the end
+        const char* reason;
+    } cases[] = {
+        {"sound", {}, 1, 0, ""},
+        {"sound, stereo", {}, 2, 0, ""},
+        {"dimension 0", {0}, 1, 0, "codebook 0 has dimension 0"},
+        {"overfilled", {1, {1, 1, 1}}, 1, 0, "codebook 0's codeword lengths overfill the code space"},
+        {"underfilled", {1, {1, 2}}, 1, 0, "codebook 0's codeword lengths leave part of the code space"},
+        {"one entry, a long codeword", {1, {5}, 1}, 1, 0, ""}, // as the library takes it
+        {"classifications",
+         {1, {1, 1}, 3},
+         1,
+         0,
+         "residue 0's 3 classifications to the power 1 of classbook 0's dimension pass its 2 entries"},
+        {"floor point twice", {1, {1, 1}, 2, true}, 1, 0, "floor 0 has two points at one position"},
+        {"floor index", {1, {1, 1}, 2, false, 1}, 1, 0, "mapping 0's submap 0 names floor 1 of 1 and residue 0 of 1"},
+        {"coupling", {1, {1, 1}, 2, false, 0, true}, 2, 0, "mapping 0 couples channel 0 with channel 0 of 2"},
+        {"framing", {1, {1, 1}, 2, false, 0, false, false}, 1, 0, "it has no framing bit"},
+        {"cut", {}, 1, 3, "it ends early"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> packet = c.setup.Write();
+        packet.resize(packet.size() - c.cut);
+        EXPECT_EQ(CVorbisHeaderCheck::CheckSetup(packet.data(), packet.size(), c.channels), c.reason) << c.what;
     }
 }
