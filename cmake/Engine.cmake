@@ -9,6 +9,13 @@ set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# Every library a link names is loaded, whether or not a symbol of it is
+# referenced: toolchains that link "as needed" (GCC does, unless a sanitizer
+# is on) would drop a library a program or module uses only for the classes
+# it registers from static initialisers, and a Release build would then lack
+# classes its Debug twin has. The same libraries load in every build type.
+add_link_options(LINKER:--no-as-needed)
+
 add_compile_options(-Wall -Wextra -Wmissing-declarations)
 if(ENGINE_WERROR)
   add_compile_options(-Werror)
@@ -34,13 +41,17 @@ endif()
 # Sanitizer builds link their defaults (leak suppressions for system
 # libraries) into every executable. OPENGL: the executable opens an OpenGL
 # context, so its allocation stacks are unwound as SanitizerOpenGLDefaults.cpp
-# explains.
+# explains. Each of the two is compiled once for the whole build.
+if(ENGINE_SANITIZE OR ENGINE_FUZZ)
+  add_library(engine_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  add_library(engine_sanitizer_opengl_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerOpenGLDefaults.cpp)
+endif()
 function(engine_sanitizer_defaults target)
   cmake_parse_arguments(S "OPENGL" "" "" ${ARGN})
   if(ENGINE_SANITIZE OR ENGINE_FUZZ)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_defaults>)
     if(S_OPENGL)
-      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOpenGLDefaults.cpp)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_opengl_defaults>)
       # The code generator is loaded at run time: it must find these.
       target_link_options(${target} PRIVATE
         LINKER:--export-dynamic-symbol=__register_frame
@@ -76,6 +87,8 @@ function(engine_tests target)
   else()
     engine_sanitizer_defaults(${target})
   endif()
+  # Listing the tests starts the program, which under the sanitizers on a
+  # busy two-core machine can take longer than CMake's default 5 s.
   # Discovered tests take one environment entry only (a list loses its
   # separators on the way); the rest comes from test.sh. A real message box
   # would block a test forever, so this is the one that must always be set.
@@ -84,7 +97,7 @@ function(engine_tests target)
     list(GET T_LABELS 0 label)
     list(APPEND props LABELS ${label})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ${props})
 endfunction()

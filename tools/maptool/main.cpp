@@ -151,7 +151,7 @@ int Info(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     return Tools::RunGuarded("maptool", [&] {
         if (argc < 2)
@@ -163,4 +163,9 @@ int main(int argc, char** argv)
             return Info(argv[2]);
         return Usage();
     });
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

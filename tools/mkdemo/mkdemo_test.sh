@@ -2,10 +2,15 @@
 # mkdemo end to end: the pack made again is the same bytes as the one the
 # build made, it passes the lint, its pictures are real pictures, and packs
 # damaged by --omit fail the lint naming what is missing, never crashing.
-#   mkdemo_test.sh MKDEMO BUILT_PACK
+#   mkdemo_test.sh MKDEMO BUILT_DIR [TWIN_PACK]
+# BUILT_DIR: what the build made (Tamberwickson.pak, and png/ from --png).
+# TWIN_PACK: the pack another build made (the Release tree's); given, it is
+# the second making the pack must equal, else this test makes it again.
 set -euo pipefail
 tool=$1
-built=$2
+built_dir=$(cd "$2" && pwd)
+built=$built_dir/Tamberwickson.pak
+twin=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -14,8 +19,17 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The generator is checked here; the fill and the leak scan only slow it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_malloc_fill_size=0
 
-"$tool" build --out a --png > /dev/null
-cmp -s a/Tamberwickson.pak "$built" || fail "a second build differs from the build's pack"
+if [ -n "$twin" ]; then
+  [ -f "$twin" ] || fail "no pack at $twin"
+  cmp -s "$twin" "$built" || fail "the pack $twin differs from the build's"
+else
+  "$tool" build --out again > /dev/null
+  cmp -s again/Tamberwickson.pak "$built" || fail "a second build differs from the build's pack"
+fi
+# The build's pack and pictures are what the rest checks.
+mkdir a
+ln -s "$built" a/Tamberwickson.pak
+ln -s "$built_dir/png" a/png
 
 "$tool" lint a/Tamberwickson.pak --scope screens > out.txt 2> err.txt || { cat err.txt; fail "lint of the demo pack"; }
 [ "$(wc -l < out.txt)" = 1 ] || fail "lint printed more than its summary"
@@ -27,9 +41,12 @@ grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length lin
 grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
 [ "$(sed -n 's/.*sub-levels=\([0-9]*\)$/\1/p' all.txt)" -ge 14 ] || fail "fewer than 14 sub-levels"
 
-# Level content left out: the whole lint names each missing piece.
+# Content left out, of the levels and of the screens, in one damaged pack:
+# the whole lint names each missing level piece, the lint of the screens
+# each missing piece with its file.
 "$tool" build --out c --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
-  --omit way_key_points --omit map/levels/level3-2.map > /dev/null
+  --omit way_key_points --omit map/levels/level3-2.map \
+  --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible > /dev/null
 set +e
 "$tool" lint c/Tamberwickson.pak > out.txt 2> err.txt
 status=$?
@@ -50,11 +67,8 @@ s1=a/png/splash/splash1-0.png
 cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
 [ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
 
-# One damaged pack for every omission: each is named, with its file.
-"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
-  > /dev/null
 set +e
-"$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
+"$tool" lint c/Tamberwickson.pak --scope screens > out.txt 2> err.txt
 status=$?
 set -e
 [ $status = 1 ] || fail "lint of a damaged pack gave status $status"

@@ -517,7 +517,7 @@ int Mesh(const std::vector<const char*>& args)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -544,4 +544,9 @@ int main(int argc, char** argv)
             return Mesh(args);
         return Usage();
     });
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

@@ -51,6 +51,7 @@
 #include "engine/scene/StdController.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/StepFloatCtrl.h"
+#include "tools/common/ToolSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -536,7 +537,7 @@ int Rewrite(const std::vector<const char*>& args)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -557,4 +558,9 @@ int main(int argc, char** argv)
             return command.run(args);
     }
     return Usage();
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }
