@@ -5,7 +5,8 @@
 #            map, every sub-level of every pack, the wheel after each pack
 #            and the final screen; every level's music is played.
 #   screens: every screen in the shortest way: a player seeded at the last
-#            sub-level plays it, then the wheel and the final screen.
+#            sub-level plays it, then the wheel, the final screen and the
+#            story map it leads to.
 # Both quit with the profile reset to the start and saved.
 #   playthrough.sh RENDERER SCOPE GAME PACK CFGTOOL IMGTOOL PAKTOOL ARTEFACTS
 # RENDERER: OpenGL or SFTW (named by Settings.xml), or default (no
@@ -40,13 +41,19 @@ if [ "$scope" = screens ]; then
     "$cfgtool" seed "$(data_folder "$work")/Tamberwickson.cfg" || fail "cfgtool seed"
 fi
 
+# The ending's button leads to the story map (a shot 60 frames after every
+# screen switch).
+after_final="quit"
+[ "$scope" = screens ] && after_final="click-id 1002
+wait screen=CPartHistory max 300
++61 quit"
 start=$(date +%s)
 status=0
 play "$work" "$game" "exit-cap 150000
 shots ../../shots
 autoplay name=TESTER until final=1
 +150 shot ../../final.png
-quit
+$after_final
 " || status=$?
 need_commands "$work"
 echo "playthrough ($scope) with $long: status $status in $(( $(date +%s) - start )) s"
