@@ -12,16 +12,18 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=O
 cmake --build build/release --target game_and_pack
 
 bin=$PWD/build/release/bin
-pack=build/release/demo/Tamberwickson.pak
-# The build makes the demo pack; should it be missing, mkdemo makes it.
-[ -f "$pack" ] || "$bin/mkdemo" build --out build/release/demo
+demo=build/release/demo
+pack=$demo/Tamberwickson.pak
+# The build makes the demo pack and page; should one be missing, mkdemo makes them.
+[ -f "$pack" ] && [ -f "$demo/play.html" ] || "$bin/mkdemo" build --out "$demo"
 
-# The run folder holds what an installation holds: the data pack and the
-# shortcut the game requires beside it.
+# The run folder holds what an installation holds: the data pack, and the
+# shortcut the game requires beside it, naming the page it opens on quit.
 run=build/run
 mkdir -p "$run"
-[ -f "$run/play.url" ] || printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$run/play.url"
-# A newer pack replaces the copy.
+# A newer pack or page replaces the copy.
 cp -u "$pack" "$run/Tamberwickson.pak"
+cp -u "$demo/play.html" "$run/play.html"
+printf '[InternetShortcut]\r\nURL=file://%s/play.html\r\n' "$PWD/$run" > "$run/play.url"
 cd "$run"
 exec "$bin/Tamberwickson" "$@"

@@ -2,7 +2,15 @@
 // modifier, against the same arithmetic over plain arrays (grid, indices,
 // phase, amplitude, sine and shape matrix per vertex). Every case reports
 // the minimum of five repetitions. Goal: the modifier within 1.5 x plain.
+//
+// Reading documents with very long lists (effect files, link IDs), as a
+// crafted file may hold them: the time grows linearly with the list (the
+// complexity fit reports O(N)); 80,000 effect names and 200,000 link IDs
+// read in a fraction of a second.
 #include "engine/reflection/Matrix.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MemoryFile.h"
+#include "sdk/place/LumoLibrary.h"
 #include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlainFactory.h"
 
@@ -10,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace PlaceSDK;
@@ -107,5 +116,65 @@ void HotelFlagPlain(benchmark::State& state)
     }
 }
 BENCHMARK(HotelFlagPlain)->Apply(Repeat);
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> WriteDocument(CPlaceDoc& doc)
+{
+    Engine::CMemoryFile file;
+    {
+        Engine::CArchive archive(file, true);
+        doc.Serialize(archive);
+    }
+    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+}
+
+void ReadDocument(const std::vector<uint8_t>& bytes)
+{
+    CPlainPlaceDocument read;
+    Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+    Engine::CArchive archive(file, false);
+    read.doc.Serialize(archive);
+    benchmark::DoNotOptimize(read.effects.m_files.data());
+}
+
+void ReadEffectFileList(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    {
+        CPlainPlaceDocument bundle;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            bundle.effects.m_files.push_back(
+                new CLumoFile(&bundle.effects, ("lumo/effect" + std::to_string(i) + ".elumo").c_str()));
+        bytes = WriteDocument(bundle.doc);
+    }
+    for (auto _ : state)
+        ReadDocument(bytes);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ReadEffectFileList)->RangeMultiplier(2)->Range(10000, 80000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void ReadLinkIds(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    {
+        CPlainPlaceDocument bundle;
+        CPlaceLayer* layer = bundle.factory.CreateLayer(&bundle.doc);
+        bundle.factory.AddLayer(&bundle.doc, layer);
+        CPlaceObject* point = bundle.factory.CreatePointObject(&bundle.doc);
+        bundle.factory.AddToLayer(layer, point);
+        bundle.doc.GetDescriptions().AddDeclaration("target", GetPropertyType<CPlaceLink>());
+        CPlaceLink& link = point->GetValues().Ensure<CPlaceLink>("target")->Get();
+        for (int64_t i = 0; i < state.range(0); ++i)
+            link.ids.push_back(uint32_t(i + 1));
+        bytes = WriteDocument(bundle.doc);
+    }
+    for (auto _ : state)
+        ReadDocument(bytes);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ReadLinkIds)->RangeMultiplier(2)->Range(25000, 200000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,12 @@
 // helpers, the Mesa GL stack) are process-lifetime allocations that
 // LeakSanitizer cannot see through; only whole system libraries are listed,
 // never engine code.
+//
+// ENGINE_LSAN_VORBISFILE (the Ogg fuzz target alone): libvorbisfile 1.3.7
+// loses the 8-byte serial-number list it allocates for a later link of a
+// chained file when that link's headers do not read (its open refuses the
+// file and frees everything else). Its frames carry no names, so only the
+// library can be named.
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
@@ -22,5 +28,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libLLVM\n"
            "leak:libfontconfig.so\n"
            "leak:libglib-2.0.so\n"
-           "leak:libibus-1.0.so\n";
+           "leak:libibus-1.0.so\n"
+#ifdef ENGINE_LSAN_VORBISFILE
+           "leak:libvorbisfile.so\n"
+#endif
+        ;
 }

@@ -13,6 +13,7 @@
 #include "sdk/place/PlainFactory.h"
 #include "sdk/place/SplineShape.h"
 #include "sdk/place/tests/RawPlaceDoc.h"
+#include "engine/scene/tests/SceneFileForms.h"
 
 #include <fstream>
 #include <string>
@@ -111,6 +112,15 @@ std::vector<uint8_t> Old(PlaceTest::SRawDoc raw)
     return bytes;
 }
 
+// A document part, the 20 skipped bytes and the given scene part.
+std::vector<uint8_t> WithScene(const std::vector<uint8_t>& document, const std::vector<uint8_t>& scenePart)
+{
+    std::vector<uint8_t> bytes = document;
+    bytes.insert(bytes.end(), 20, 0);
+    bytes.insert(bytes.end(), scenePart.begin(), scenePart.end());
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,5 +143,18 @@ int main(int argc, char** argv)
     forms.layerVersion = 257;
     forms.snapVersion = 257;
     Write(folder + "/old_chunks.place", Old(forms));
+    for (int32_t format : {4132, 4133}) {
+        PlaceTest::SRawDoc raw;
+        raw.format = format;
+        raw.objects = PlaceTest::OnePoint(4135);
+        Write(folder + "/format_" + std::to_string(format) + ".place", Old(raw));
+    }
+    // Scene parts the reader must refuse, behind a good document part.
+    PlaceTest::SRawDoc plain;
+    plain.objects = PlaceTest::OnePoint(4135);
+    Write(folder + "/cycle_v259.place", WithScene(plain.Bytes(), SceneForms::Version259Cycle(0x40000000)));
+    Write(folder + "/cycle_old_member.place", WithScene(plain.Bytes(), SceneForms::OldMemberCycle(0x40000000)));
+    Write(folder + "/old_members_too_deep.place",
+          WithScene(plain.Bytes(), SceneForms::NestedOldMembers(Engine::Scene::kMaxRecordDepth + 2)));
     return 0;
 }

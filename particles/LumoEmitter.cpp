@@ -739,7 +739,10 @@ void CParticleLayer::Age(float time, float step, float c)
         const float orbitSpinOL = ol[8].At(g);
         const float orbitPullOL = ol[9].At(g);
         if (!randomColor) {
-            color.Evaluate(g, p->color);
+            // At age / life for an endless layer too, whose over-life
+            // curves stay at their start: its colour runs (and, with a
+            // repeat count, cycles) all the same.
+            color.Evaluate(endless ? (p->life > 0 ? age / p->life : 1.0f) : g, p->color);
         } else if (!p->colorChosen) {
             color.Evaluate(LumoRandom::Unit(), p->color);
             p->colorChosen = true;

@@ -80,7 +80,7 @@ public:
         // The tool panel lies right of the board.
         field = std::make_unique<Game::CGameField>(this, &services, &settings, 600.0f, 40.0f);
         field->SetObserver(this);
-        Engine::CRandom::GetInstance().Seed(seed);
+        Engine::CRandom::GetInstance() = Engine::CRandom(seed);
         field->LoadFromMap(&level, &subLevel, 0.0f, 0.0f, &map);
         Game::ApplyPlayItems(*field, grid);
         for (int i = 0; i < Game::kHintCount; ++i)

@@ -55,17 +55,17 @@ void CApplication::SetMessagePump(std::unique_ptr<IMessagePump> pump)
     m_pump = std::move(pump);
 }
 
-bool CApplication::ProcessMessages()
+bool CApplication::ProcessMessages(bool mayWait)
 {
     m_justActivated = m_justDeactivated = m_justPaused = m_justResumed = false;
     if (m_quitRequested)
         return true;
     // Once a renderer exists its window's pump feeds the loop.
     if (m_graphics)
-        return m_graphics->ProcessMessages() || m_quitRequested;
+        return m_graphics->ProcessMessages(mayWait) || m_quitRequested;
     // Without the focus the loop waits for events instead of spinning; the
     // tick right after a windowed deactivation still runs (just-paused).
-    if (m_pump && m_pump->Pump(*this, !(m_active || m_justPaused)))
+    if (m_pump && m_pump->Pump(*this, mayWait && !(m_active || m_justPaused)))
         return true;
     return m_quitRequested;
 }

@@ -216,10 +216,12 @@ public:
     IMessagePump* GetMessagePump() const { return m_pump.get(); }
     // Asks the pump for this frame's messages; true when the application
     // must quit. Clears the just-... flags first: each holds for one tick.
-    bool ProcessMessages();
+    // Without the focus it waits for events, unless mayWait is false.
+    bool ProcessMessages(bool mayWait = true);
 
     // Thrown-free way to end the message loop (signals, tests).
     void RequestQuit() { m_quitRequested = true; }
+    bool IsQuitRequested() const { return m_quitRequested; }
 
 protected:
     bool Startup();
@@ -231,7 +233,9 @@ protected:
     void OnDestroy(bool callBeforeDestroy);
 
     // Reads "Settings.xml" from the current folder; a missing file leaves
-    // the record as it is. A damaged one throws the XML reader's failure.
+    // the record as it is. One that is damaged, unreadable or a folder is
+    // named with the reason in the log and on stderr, and leaves the record
+    // as it is too.
     void ReadSettingsXml(CSettings& settings);
     // Starts a renderer (the named driver alone, else the table in order)
     // and then the wanted parts; returns the parts that started. No renderer:

@@ -16,11 +16,14 @@
 #include "engine/resources/ParticleImages.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileManager.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "particles/LumoException.h"
 #include "particles/LumoGraphics.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -44,16 +47,40 @@ struct SFileCloser
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
+// Settings.xml is optional and written by hand: one that cannot be read is
+// said (in the log and on stderr) and the start goes on without it.
+void ReportUnreadableSettings(const std::string& reason)
+{
+    const CString line = FormatString("Settings.xml : %s : starting on the defaults", reason.c_str());
+    CLog::GetInstance().WriteLine("%s", line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 } // namespace
 
 void CApplication::ReadSettingsXml(CSettings& settings)
 {
-    std::unique_ptr<FILE, SFileCloser> handle(std::fopen("Settings.xml", "rb"));
-    if (!handle)
+    if (Platform::IsDirectory("Settings.xml")) {
+        ReportUnreadableSettings("is a folder");
         return;
+    }
+    std::unique_ptr<FILE, SFileCloser> handle(std::fopen("Settings.xml", "rb"));
+    if (!handle) {
+        if (errno != ENOENT)
+            ReportUnreadableSettings(std::strerror(errno));
+        return;
+    }
     CStdioFile file(handle.get());
     CXMLFile document;
-    document.Parse(file);
+    if (!document.Load(file)) {
+        ReportUnreadableSettings(document.GetLastError().IsEmpty() ? std::string("cannot be read")
+                                                                   : std::string(document.GetLastError().c_str()));
+        return;
+    }
+    if (!document.GetRoot()) {
+        ReportUnreadableSettings("no root element");
+        return;
+    }
     int fullScreen = -1, bpp32 = -1;
     const SGraphicsDriver* driver = nullptr;
     if (const CXMLElement* root = document.GetRoot()) {

@@ -185,7 +185,9 @@ bool CApplication::ShellOpen(const char* path)
         if (target.empty())
             return false;
     }
-    return Platform::ShellOpen(target);
+    // Besides web pages, a page of the game's own folder (the current one,
+    // where the shortcut itself is read).
+    return Platform::ShellOpen(target, Platform::GetCurrentFolder());
 }
 
 } // namespace Engine

@@ -11,6 +11,8 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Environment.h"
+#include "engine/platform/EventPump.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 
 namespace Engine {
 
@@ -29,6 +32,22 @@ namespace {
 double Seconds(uint64_t microseconds)
 {
     return double(int64_t(microseconds)) * 1e-6;
+}
+
+// Test builds only: ENGINE_TEST_LOADING_STEP_MS makes every loading step
+// take at least that long, so that a test can reach the game while it loads
+// whatever the machine's speed.
+void TakeTheTestsStepTime(uint64_t stepStart)
+{
+#ifdef ENGINE_TEST_HOOKS
+    static const uint64_t stepMicroseconds =
+        std::strtoull(Platform::GetEnvironment("ENGINE_TEST_LOADING_STEP_MS").c_str(), nullptr, 10) * 1000;
+    const uint64_t end = stepStart + stepMicroseconds;
+    for (uint64_t now = Platform::GetMonotonicMicroseconds(); now < end; now = Platform::GetMonotonicMicroseconds())
+        Platform::SleepMicroseconds(end - now);
+#else
+    (void)stepStart;
+#endif
 }
 } // namespace
 
@@ -67,9 +86,13 @@ void CStdApplication::InitDataSource()
         return;
     }
     files.SetLooseFilesAllowed(false);
-    // A missing or damaged pack is logged by the mount; the game then finds
-    // no content and says so where it needs it.
-    files.Mount(GetPackFileName());
+    // Without its pack the game has no content at all: the start ends with
+    // the pack's name and the reason, not with the first file it misses.
+    // A missing or damaged pack is logged by the mount either way.
+    const CString pack = GetPackFileName();
+    if (!files.Mount(pack) && m_packRequired)
+        throw CException(
+            FormatString("Can't open the game's pack '%s' : %s", pack.c_str(), files.GetLastMountError().c_str()));
 }
 
 void CStdApplication::LoadConfig()
@@ -174,7 +197,13 @@ void CStdApplication::ProcessFrame()
         return;
     }
     const uint64_t elapsed = now - m_lastTime + m_carriedTime;
+    m_loadingCutShort = false;
     OnBeginFrame(Seconds(m_lastTime), Seconds(elapsed));
+    // A loading that a quit cut short (screens are switched, and their
+    // loading passes run, in OnBeginFrame) left sprites without textures:
+    // nothing more of this frame runs, and the loop ends.
+    if (m_loadingCutShort)
+        return;
 
     const uint64_t step = 1000000u / uint64_t(m_ticksPerSecond);
     uint64_t count = elapsed / step;
@@ -216,10 +245,20 @@ void CStdApplication::PaceFrame()
 {
     if (!m_graphics || !PacesFrames())
         return;
-    const uint64_t wait = m_framePacer.FrameDone(Platform::GetMonotonicMicroseconds(), m_graphics->GetRefreshRate(),
-                                                 m_graphics->IsPresentPaced());
+    const uint64_t wait =
+        m_framePacer.FrameDone(GetFrameClock(), m_graphics->GetRefreshRate(), m_graphics->IsPresentPaced());
     if (wait > 0)
-        Platform::SleepMicroseconds(wait);
+        WaitForFrame(wait);
+}
+
+uint64_t CStdApplication::GetFrameClock() const
+{
+    return Platform::GetMonotonicMicroseconds();
+}
+
+void CStdApplication::WaitForFrame(uint64_t microseconds)
+{
+    Platform::SleepMicroseconds(microseconds);
 }
 
 bool CStdApplication::BeginScene()
@@ -289,33 +328,61 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
     for (const auto& loader : loaders->GetLoaders())
         loader->Prepare();
     const int n = loaders->GetStepCount();
+    if (n > 0)
+        CLog::GetInstance().WriteLine("CStdApplication::ProcessDelayedLoaders() : %d steps to load", n);
+    // A quit already asked for, or one not yet pumped (a signal, the close
+    // button): each step runs whole, and the steps left wait for no one.
+    auto quitting = [this] { return IsQuitRequested() || Platform::IsQuitPending(); };
 
+    int done = 0;
     if (!drawFrames) {
-        for (int i = 0; i < n; ++i)
-            loaders->LoadStep(i);
+        for (; done < n && !quitting(); ++done) {
+            const uint64_t stepStart = Platform::GetMonotonicMicroseconds();
+            loaders->LoadStep(done);
+            TakeTheTestsStepTime(stepStart);
+        }
     } else if (n > 0 || minimumSeconds > 0) {
+        const int refreshHz = m_graphics ? m_graphics->GetRefreshRate() : 0;
         const double start = timer.GetElapsedSeconds();
         double prev = start, time = start, dt = 0;
-        for (int i = 0; i <= n || timer.GetElapsedSeconds() - start < minimumSeconds; ++i) {
-            // The pump reports a quit (signal, window close) only once: it is
-            // kept for the main loop, which ends after the loading.
-            if (ProcessMessages())
+        for (;;) {
+            // The window is serviced between frames, also without the focus
+            // (no wait for events); the pump reports a quit only once, so it
+            // is kept for the main loop.
+            if (ProcessMessages(false))
                 RequestQuit();
+            if (IsQuitRequested())
+                break;
             UpdateInput();
-            const bool inScene = BeginScene();
-            if (inScene) {
+            const uint64_t frameStart = GetFrameClock();
+            if (BeginScene()) {
                 if (updateControls && m_controlsManager)
                     m_controlsManager->Update(prev, dt);
                 OnLoadingUpdate(prev, dt);
                 SetRenderStates2D();
                 // With no steps the frames only wait: they show a full bar.
-                DrawLoadingProgress(n > 0 ? std::min(1.0f, float(i) / float(n)) : 1.0f, false);
+                DrawLoadingProgress(n > 0 ? float(done) / float(n) : 1.0f, false);
                 OnAfterDraw();
-            }
-            if (i < n)
-                loaders->LoadStep(i);
-            if (inScene)
                 EndScene();
+            }
+            const uint64_t frameEnd = GetFrameClock();
+            if (done >= n && timer.GetElapsedSeconds() - start >= minimumSeconds)
+                break;
+            if (done < n) {
+                // The loading work fills the time until the next frame.
+                const uint64_t until = CFramePacer::GetLoadingWorkEnd(frameStart, frameEnd, refreshHz);
+                do {
+                    const uint64_t stepStart = Platform::GetMonotonicMicroseconds();
+                    loaders->LoadStep(done++);
+                    TakeTheTestsStepTime(stepStart);
+                } while (done < n && GetFrameClock() < until && !quitting());
+            } else if (PacesFrames()) {
+                // Only the minimum time is waited for: frames at the display's rate.
+                const uint64_t due = frameStart + CFramePacer::GetPeriod(refreshHz);
+                const uint64_t now = GetFrameClock();
+                if (now < due)
+                    WaitForFrame(due - now);
+            }
             prev = time;
             time = timer.GetElapsedSeconds();
             dt = time - prev;
@@ -323,6 +390,12 @@ void CStdApplication::ProcessDelayedLoaders(double minimumSeconds, bool drawFram
     }
     for (const auto& loader : loaders->GetLoaders())
         loader->Finish();
+    if (done < n) {
+        m_loadingCutShort = true;
+        CLog::GetInstance().WriteLine("CStdApplication::ProcessDelayedLoaders() : a quit stopped the loading after "
+                                      "%d of %d steps",
+                                      done, n);
+    }
     timer.ShiftStart(timer.GetElapsedMicroseconds() - t0);
 }
 

@@ -77,7 +77,10 @@ public:
 
     // Runs every delayed loader of the resource managers, drawing loading
     // frames for at least minimumSeconds when drawFrames is set; the loading
-    // time is kept out of game time.
+    // time is kept out of game time. Frames come at the display's rate with
+    // as many steps between them as fit. A quit (signal, window close) stops
+    // the loading between two steps: the steps left do not run, and the
+    // frame that started the loading draws nothing more.
     void ProcessDelayedLoaders(double minimumSeconds, bool drawFrames, bool updateControls);
 
     void SetWindowWidth(int width) { m_windowWidth = width; }
@@ -99,6 +102,9 @@ public:
     void SetHideSystemCursor(bool hide) { m_hideSystemCursor = hide; }
     void SetUseLooseData(bool loose) { m_looseData = loose; }
     bool IsUsingLooseData() const { return m_looseData; }
+    // A game whose content lives only in its pack stops at once when the
+    // pack cannot be mounted; tools and tests that bring their own data go on.
+    void SetPackRequired(bool required) { m_packRequired = required; }
     void SetSystemCursorPositions(bool use) { m_systemCursorPositions = use; }
     void SetSaveConfigOnClose(bool save) { m_saveConfigOnClose = save; }
     bool IsLastStep() const { return m_lastStep; }
@@ -126,6 +132,10 @@ protected:
     void InitVideo();
     // Waits for the next frame when presenting does not.
     void PaceFrame();
+    // The clock frames are paced by (monotonic microseconds) and the wait
+    // for a frame; a script on a fixed clock or a test gives its own.
+    virtual uint64_t GetFrameClock() const;
+    virtual void WaitForFrame(uint64_t microseconds);
     const CFramePacer& GetFramePacer() const { return m_framePacer; }
     // The size and aspect limits of the full-screen mode choice.
     bool IsAcceptableVideoMode(int width, int height) const;
@@ -149,9 +159,11 @@ protected:
     bool m_systemCursorPositions = false;
     bool m_fullscreenToggleRequested = false;
     bool m_looseData = false;
+    bool m_packRequired = false;
     uint32_t m_requiredVideoMemory = 0x1000000;
     CString m_configPath;
     bool m_running = false;
+    bool m_loadingCutShort = false; // a quit stopped the last loading before its end
     CApplicationConfig m_config{*this};
     CFramePacer m_framePacer;
 };

@@ -147,8 +147,10 @@ bool CFileManager::Mount(const CString& path)
     const CString section = CString("Adding PAK File '") + path.c_str() + "'";
     CLogSection logSection(section.c_str());
     auto pak = std::make_unique<CPakFile>();
-    if (!pak->Load(path))
+    if (!pak->Load(path)) {
+        m_lastMountError = pak->GetLastError();
         return false;
+    }
     m_packs.push_back(std::move(pak));
     return true;
 }

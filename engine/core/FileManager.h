@@ -35,6 +35,8 @@ public:
     // Loads a pack inside the log section "Adding PAK File '<path>'" and
     // appends it to the pack list; false (and not added) when it is damaged.
     bool Mount(const CString& path);
+    // Why the last Mount that failed did ("wrong pak file ID").
+    const CString& GetLastMountError() const { return m_lastMountError; }
     // Opens the path into the file (packs first, then loose files); false
     // when it is nowhere. May throw when a pack has shrunk since its mount.
     [[nodiscard]] bool Open(const CString& path, CFile& file);
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<SListingCache> m_pListings;
     bool m_looseFilesAllowed = false;
     CString m_baseFolder;
+    CString m_lastMountError;
 };
 
 } // namespace Engine

@@ -73,13 +73,15 @@ bool CPakFile::Load(const CString& path)
     log.Write("Opening '%s' : ", path.c_str());
     if (path.GetLength() > PakFormat::kMaxPath) {
         log.AppendLine("Path is too long");
+        m_lastError = "path is too long";
         return false;
     }
     // A folder opens for reading and fails only when read: say what it is.
     const std::string problem = Platform::DescribeReadProblem(path.c_str());
     SFileCloser closer{problem.empty() ? std::fopen(path.c_str(), "rb") : nullptr};
     if (!closer.file) {
-        log.AppendLine("Can't open file (%s)", problem.empty() ? "cannot be opened" : problem.c_str());
+        m_lastError = problem.empty() ? "cannot be opened" : problem.c_str();
+        log.AppendLine("Can't open file (%s)", m_lastError.c_str());
         return false;
     }
     log.AppendLine("OK");
@@ -90,6 +92,7 @@ bool CPakFile::Load(const CString& path)
     m_index.resize(indexSize);
     if (indexSize > 0 && std::fread(m_index.data(), 1, indexSize, closer.file) != indexSize) {
         log.WriteLine("Unexpected end of file in the index");
+        m_lastError = "unexpected end of file in the index";
         return false;
     }
     if (m_header.flags & PakFormat::kFlagScrambledIndex)
@@ -99,6 +102,7 @@ bool CPakFile::Load(const CString& path)
     log.WriteLine("Total PAK file size : %d", int32_t(total));
     if (!CheckEntries(dataStart, total)) {
         log.WriteLine("Corrupted file index!");
+        m_lastError = "corrupted file index";
         return false;
     }
     BuildLookup();
@@ -132,6 +136,7 @@ bool CPakFile::ReadHeader(FILE* file, int64_t total)
     uint8_t bytes[PakFormat::kHeaderSize];
     if (total < 0 || std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes)) {
         log.AppendLine("Unexpected end of file");
+        m_lastError = "unexpected end of file in the header";
         return false;
     }
     m_header.magic = ReadLE32(bytes);
@@ -140,10 +145,12 @@ bool CPakFile::ReadHeader(FILE* file, int64_t total)
     m_header.count = int32_t(ReadLE32(bytes + 12));
     if (m_header.magic != PakFormat::kMagic) {
         log.AppendLine("Wrong pak file ID");
+        m_lastError = "wrong pak file ID";
         return false;
     }
     if (m_header.count < 0) {
         log.AppendLine("Invalid number of files");
+        m_lastError = "invalid number of files";
         return false;
     }
     log.AppendLine("Found %d file(s), Version 0x%08x", m_header.count, m_header.version);
@@ -151,10 +158,12 @@ bool CPakFile::ReadHeader(FILE* file, int64_t total)
     // before anything is allocated for it.
     if (total > INT32_MAX) {
         log.WriteLine("PAK file is larger than 2 GiB");
+        m_lastError = "larger than 2 GiB";
         return false;
     }
     if (int64_t(m_header.count) > (total - PakFormat::kHeaderSize) / PakFormat::kEntrySize) {
         log.WriteLine("Unexpected end of file in the index");
+        m_lastError = "unexpected end of file in the index";
         return false;
     }
     return true;

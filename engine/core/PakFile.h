@@ -39,6 +39,8 @@ public:
     // Reads and checks the header and the index, writing the mount log lines
     // (the caller opens the log section). False leaves the pack unusable.
     bool Load(const CString& path);
+    // Why the last Load failed, in a few words ("wrong pak file ID").
+    const CString& GetLastError() const { return m_lastError; }
 
     // Index of the first entry whose name equals the path, ignoring case and
     // the kind of folder separator; -1 when there is none.
@@ -73,6 +75,7 @@ private:
     std::string m_keys; // every entry's key, one after the other
     std::unordered_map<std::string_view, int> m_lookup; // key (in m_keys) -> first entry
     CString m_path;
+    CString m_lastError;
     mutable CCriticalSection m_descriptorLock;
     mutable std::shared_ptr<const CFileDescriptor> m_pDescriptor;
 };

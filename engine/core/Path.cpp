@@ -56,24 +56,43 @@ CString GetFileNameWithoutExtension(const CString& path)
 
 bool MatchWildcard(const char* text, const char* pattern)
 {
-    for (;;) {
-        if (*pattern == '\0')
-            return *text == '\0';
-        if (*pattern == '*') {
-            const char next = pattern[1];
-            if (next == '\0')
+    // The pattern as atoms: a '*' (any run) and single characters, '?' any
+    // one. The character right after a '*' is always a single character,
+    // itself a '*' included, so "**" is a run and then a '*'. Matched
+    // greedily with one way back, to just after the last '*': at most
+    // text x pattern steps, however many '*' there are.
+    const char* starPattern = nullptr; // after the last '*' and its character
+    const char* starText = nullptr; // where the run of that '*' ends for now
+    const char* p = pattern;
+    const char* t = text;
+    bool literalNext = false; // p is the character right after a '*'
+    while (*t != '\0') {
+        if (*p == '*' && !literalNext) {
+            if (p[1] == '\0')
                 return true;
-            for (const char* t = text; *t != '\0'; ++t) {
-                if ((*t == next || next == '?') && MatchWildcard(t + 1, pattern + 2))
-                    return true;
-            }
-            return false;
+            starPattern = p + 1;
+            starText = t;
+            ++p;
+            literalNext = true;
+            continue;
         }
-        if (*text == '\0' || (*text != *pattern && *pattern != '?'))
+        if (*p != '\0' && (*p == '?' || *p == *t)) {
+            ++p;
+            ++t;
+            literalNext = false;
+            continue;
+        }
+        if (!starPattern)
             return false;
-        ++text;
-        ++pattern;
+        // The last '*' takes one more character.
+        p = starPattern;
+        t = ++starText;
+        literalNext = true;
     }
+    // The text is used up: only a trailing '*' may remain.
+    while (*p == '*' && !literalNext && p[1] == '\0')
+        ++p;
+    return *p == '\0';
 }
 
 bool IsContainedPath(const char* path)

@@ -6,6 +6,7 @@
 #include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
@@ -145,6 +146,23 @@ void CGraphics::FlushRenderStates(bool full)
         SetTextureFilter(0, m_states.wantedFilters[0], m_states.wantedFilters[1], m_states.wantedFilters[2], skip);
         std::copy(m_states.wantedFilters, m_states.wantedFilters + 3, m_states.appliedFilters);
     }
+}
+
+bool CGraphics::IsBlendApplied() const
+{
+    return m_states.appliedSwitches[Switch_AlphaBlend] == 1;
+}
+
+bool CGraphics::IsLinearFilterApplied() const
+{
+    const auto linear = [](int filter) { return filter == Filter_Linear || filter == Filter_Anisotropic; };
+    return linear(m_states.appliedFilters[0]) || linear(m_states.appliedFilters[1]);
+}
+
+void CGraphics::CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered) const
+{
+    const double pixels = FillCounter::CoveredPixels(primitives, float(GetScreenWidth()), float(GetScreenHeight()));
+    FillCounter::AddDraw(uint64_t(pixels + 0.5), blended, filtered);
 }
 
 void CGraphics::ResetAppliedStates(bool all)

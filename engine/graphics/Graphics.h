@@ -49,6 +49,9 @@ class CTextureManager;
 class CVertexBuffer;
 class IGraphicsHost;
 struct SHardwareTextureParams;
+namespace FillCounter {
+struct SFillPrimitives;
+}
 
 class CGraphics
 {
@@ -100,8 +103,9 @@ public:
     virtual void DoneDriverLibrary() = 0;
     // Handles the waiting window events; true when the application must
     // quit. While the application is neither active nor just paused, waits
-    // inside for events. The caller has cleared the just-... flags.
-    virtual bool ProcessMessages();
+    // inside for events, unless mayWait is false (work that must go on in the
+    // background, such as loading). The caller has cleared the just-... flags.
+    virtual bool ProcessMessages(bool mayWait = true);
     // False when the old mode had to be restored.
     virtual bool ChangeVideoMode(const CVideoMode& mode) = 0;
     // Creates the window and the device, then calls OnGraphicsCreate.
@@ -321,6 +325,14 @@ protected:
     // stopwatch shifted by the time since then (nothing while it is stopped).
     static uint64_t StopwatchNow();
     static void ShiftStopwatch(uint64_t since);
+    // A draw call for the fill counter, as the back end draws it: with
+    // blending on or off, and textured with a linear filter or not. The
+    // caller checks FillCounter::IsEnabled first.
+    void CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered) const;
+    // The render-state cache's view after a full flush: blending on, and
+    // stage 0's filters linear.
+    bool IsBlendApplied() const;
+    bool IsLinearFilterApplied() const;
 
     CLineRenderer* m_lineRenderer = nullptr; // owned; made with the renderer, started by the graphics start-up
     bool m_inScene = false;

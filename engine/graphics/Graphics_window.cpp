@@ -82,14 +82,14 @@ void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 
 // --- message pump -------------------------------------------------------------------------
 
-bool CGraphics::ProcessMessages()
+bool CGraphics::ProcessMessages(bool mayWait)
 {
     if (m_closeRequested)
         return true;
     const IGraphicsHost* app = GetApplication();
     for (;;) {
         // Without a window nothing could end a wait: never wait then.
-        const bool wait = m_window && app && !(app->IsActive() || app->IsJustPaused());
+        const bool wait = mayWait && m_window && app && !(app->IsActive() || app->IsJustPaused());
         m_events.clear();
         if (m_window)
             m_window->Poll(m_events, wait, kWaitSliceMs);

@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Engine::Graphics {
 
 class CBitmap;
 class CBitmapResampler;
+class CTextureOpacity;
 
 class CHardwareTexture : public CBaseHardwareTexture
 {
@@ -27,6 +29,9 @@ public:
     virtual void Update() = 0;
 
     const SHardwareTextureParams& GetParameters() const { return m_params; }
+    // Where the texels the device holds are opaque or transparent; null
+    // when the back end does not know (compressed or mipmapped pixels).
+    const CTextureOpacity* GetOpacity() const { return m_opacity.get(); }
 
     // The next power of two (0 stays 0): the device textures' sides.
     static int NextPowerOfTwo(int size);
@@ -44,7 +49,13 @@ protected:
     // `resampled` (the resize is logged).
     static SUploadPixels FitBitmap(const CBitmap& bitmap, int width, int height, CBitmapResampler& resampled);
 
+    // Back ends set it from each upload's pixels in the device's format.
+    void SetOpacity(std::shared_ptr<const CTextureOpacity> opacity) { m_opacity = std::move(opacity); }
+
     SHardwareTextureParams m_params;
+
+private:
+    std::shared_ptr<const CTextureOpacity> m_opacity;
 };
 
 } // namespace Engine::Graphics

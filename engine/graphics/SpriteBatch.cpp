@@ -124,28 +124,22 @@ void DrawRuns(SSpriteQueue& q, CGraphics& graphics, int runCount, int quads)
 {
     if (quads == 0 || !q.buffer.IsValid())
         return;
-    // Immediate draws may have moved the next vertex on while records were
-    // queued: quads that do not fit behind it start the buffer over.
-    if (q.nextVertex + 4 * quads > q.bufferVertices)
-        q.nextVertex = 0;
-    const int bytes = int(sizeof(SSpriteVertex));
-    if (!q.buffer->Lock(q.nextVertex * bytes, 4 * quads * bytes, q.nextVertex == 0))
-        return;
-    std::memcpy(q.buffer->GetData(), q.scratch.data(), size_t(4 * quads) * sizeof(SSpriteVertex));
-    q.buffer->Unlock();
-    int first = q.nextVertex / 4;
+    // Each run is judged with the blending it will be drawn with: the
+    // renderer's wanted state as the runs before it leave it.
+    q.prepared.Clear();
+    Detail::SRunBlend blend = Detail::WantedBlend(graphics);
+    const Detail::SPixelOffset offset = Detail::PixelOffsetOf(graphics);
+    int quad = 0;
     for (int i = 0; i < runCount; ++i) {
         const SSpriteRun& run = q.runs[size_t(i)];
         if (run.quads == 0)
             continue;
-        graphics.SetTexture(0, run.texture);
-        ApplySpriteStates(run.state, graphics);
-        graphics.DrawPrimitives(Primitive_Quads, q.buffer.get_raw(), first, run.quads, nullptr);
-        if (run.state & SPRITE_FILTER_LINEAR)
-            ResetSpriteFilter(graphics);
-        first += run.quads;
+        blend = Detail::BlendAfterFlags(run.state, blend);
+        const bool linear = (run.state & SPRITE_FILTER_LINEAR) != 0;
+        for (int k = 0; k < run.quads; ++k, ++quad)
+            Detail::PrepareQuad(&q.scratch[size_t(quad) * 4], run.texture, linear, blend, offset, i, q.prepared);
     }
-    q.nextVertex += 4 * quads;
+    Detail::DrawPrepared(q, graphics, q.prepared, q.runs.data(), runCount);
 }
 
 } // namespace
@@ -160,6 +154,7 @@ void CSpriteBatch::Render(bool sort)
         q.count = 0; // nothing to draw with: the records are dropped
         return;
     }
+    const bool dirty = graphics->IsDirtyRectsEnabled();
     for (int i = 0; i < q.count; ++i) {
         CSpriteDrawState& r = q.records[size_t(i)];
         r.clipEnabled = false;
@@ -171,12 +166,14 @@ void CSpriteBatch::Render(bool sort)
             r.clipEnabled = true;
             r.clipX = m_clipX, r.clipY = m_clipY, r.clipWidth = m_clipWidth, r.clipHeight = m_clipHeight;
         }
+        if (!dirty)
+            Detail::DropNeedlessFilter(r, *graphics);
     }
     if (sort && q.count > 1 && !graphics->IsSoftware())
         SortQueue(q);
     int quads = 0;
     const int runCount = BuildRuns(q, quads);
-    if (graphics->IsDirtyRectsEnabled())
+    if (dirty)
         BufferRuns(q, *graphics, runCount);
     else
         DrawRuns(q, *graphics, runCount, quads);

@@ -126,19 +126,13 @@ void ApplySpriteStates(int flags, CGraphics& graphics)
         SetStageZeroFilters(graphics, Filter_Linear);
     if (!(flags & SPRITE_BLEND_MASK))
         return;
-    if (flags & SPRITE_BLEND_OFF) {
+    const Detail::SRunBlend blend = Detail::BlendAfterFlags(flags, Detail::SRunBlend());
+    if (!blend.blending) {
         graphics.Disable(Switch_AlphaBlend);
         return;
     }
     graphics.Enable(Switch_AlphaBlend);
-    if (flags & SPRITE_BLEND_ALPHA)
-        graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
-    else if (flags & SPRITE_BLEND_ADD)
-        graphics.SetBlendFunc(Blend_One, Blend_One);
-    else if (flags & SPRITE_BLEND_ADD_ALPHA)
-        graphics.SetBlendFunc(Blend_SrcAlpha, Blend_One);
-    else
-        graphics.SetBlendFunc(Blend_One, Blend_InvSrcAlpha);
+    graphics.SetBlendFunc(blend.source, blend.destination);
 }
 
 void ResetSpriteFilter(CGraphics& graphics)
@@ -348,31 +342,121 @@ void DrawSimple(const CSpriteDrawState& record)
         return;
     CSpriteDrawState resolved(record);
     resolved.ResolveTexture();
-    const bool filtered = (record.flags & SPRITE_FILTER_LINEAR) != 0;
     if (graphics->IsDirtyRectsEnabled()) {
         ApplySpriteStates(record.flags, *graphics);
         graphics->BufferSpriteQuad(quad, resolved.texture.Get());
-        if (filtered)
+        if (record.flags & SPRITE_FILTER_LINEAR)
             ResetSpriteFilter(*graphics);
         return;
     }
     if (!q.buffer.IsValid())
         return;
-    graphics->SetTexture(0, resolved.texture.Get());
-    ApplySpriteStates(record.flags, *graphics);
-    if (q.nextVertex + 4 > q.bufferVertices)
-        q.nextVertex = 0;
-    const int bytes = int(sizeof(SSpriteVertex));
-    if (q.buffer->Lock(q.nextVertex * bytes, 4 * bytes, q.nextVertex == 0)) {
-        std::memcpy(q.buffer->GetData(), quad, sizeof(quad));
-        q.buffer->Unlock();
-        graphics->DrawPrimitives(Primitive_Quads, q.buffer.get_raw(), q.nextVertex / 4, 1, nullptr);
-    }
-    if (filtered)
-        ResetSpriteFilter(*graphics);
-    q.nextVertex += 4;
+    Detail::DropNeedlessFilter(resolved, *graphics);
+    Detail::SSpriteRun run;
+    run.texture = resolved.texture.Get();
+    run.state = resolved.flags & SPRITE_STATE_MASK;
+    run.records = run.quads = 1;
+    const Detail::SRunBlend blend = Detail::BlendAfterFlags(run.state, Detail::WantedBlend(*graphics));
+    q.prepared.Clear();
+    Detail::PrepareQuad(quad, run.texture, (run.state & SPRITE_FILTER_LINEAR) != 0, blend,
+                        Detail::PixelOffsetOf(*graphics), 0, q.prepared);
+    Detail::DrawPrepared(q, *graphics, q.prepared, &run, 1);
     if (q.nextVertex >= q.bufferVertices)
         q.nextVertex = 0;
 }
+
+// --- prepared quads ------------------------------------------------------------------------------
+
+namespace Detail {
+
+SPixelOffset PixelOffsetOf(CGraphics& graphics)
+{
+    SPixelOffset offset;
+    graphics.GetBufferOffset(offset.x, offset.y);
+    return offset;
+}
+
+void DropNeedlessFilter(CSpriteDrawState& record, CGraphics& graphics)
+{
+    if (!(record.flags & SPRITE_FILTER_LINEAR) || !record.texture.Get())
+        return;
+    SSpriteVertex quad[4];
+    if (BuildQuad(record, quad) && SamplesTexelCentres(quad, record.texture.Get(), PixelOffsetOf(graphics)))
+        record.flags &= ~SPRITE_FILTER_LINEAR;
+}
+
+namespace {
+
+// The prepared quads in the buffer: [first, end) of them from buffer quad
+// at on. Quads that do not fit behind the next vertex start the buffer
+// over; more than it holds go in pieces.
+struct SBufferWindow
+{
+    int first = 0, end = 0, at = 0;
+
+    bool Fill(SSpriteQueue& q, const SPreparedQuads& prepared, int from)
+    {
+        const int capacity = q.bufferVertices / 4, total = prepared.GetQuadCount();
+        int room = capacity - q.nextVertex / 4;
+        if (total - from > room) {
+            q.nextVertex = 0;
+            room = capacity;
+        }
+        const int count = std::min(total - from, room);
+        const int bytes = int(sizeof(SSpriteVertex));
+        if (count <= 0 || !q.buffer->Lock(q.nextVertex * bytes, 4 * count * bytes, q.nextVertex == 0))
+            return false;
+        std::memcpy(q.buffer->GetData(), &prepared.vertices[size_t(from) * 4],
+                    size_t(4 * count) * sizeof(SSpriteVertex));
+        q.buffer->Unlock();
+        first = from, end = from + count, at = q.nextVertex / 4;
+        q.nextVertex += 4 * count;
+        return true;
+    }
+};
+
+} // namespace
+
+void DrawPrepared(SSpriteQueue& q, CGraphics& graphics, const SPreparedQuads& prepared, const SSpriteRun* runs,
+                  int runCount)
+{
+    if (!q.buffer.IsValid())
+        return;
+    SBufferWindow window;
+    bool failed = false;
+    size_t g = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const SSpriteRun& run = runs[r];
+        if (run.quads == 0)
+            continue;
+        graphics.SetTexture(0, run.texture);
+        ApplySpriteStates(run.state, graphics);
+        const bool runBlending = WantedBlend(graphics).blending;
+        bool unblended = false;
+        for (; g < prepared.groups.size() && prepared.groups[g].run == r; ++g) {
+            const SCellGroup& group = prepared.groups[g];
+            if (group.opaque != unblended && runBlending) {
+                graphics.SetSwitch(Switch_AlphaBlend, !group.opaque);
+                unblended = group.opaque;
+            }
+            for (int first = group.first, left = group.quads; left > 0 && !failed;) {
+                if ((first < window.first || first >= window.end) && !window.Fill(q, prepared, first)) {
+                    failed = true;
+                    break;
+                }
+                const int count = std::min(left, window.end - first);
+                graphics.DrawPrimitives(Primitive_Quads, q.buffer.get_raw(), window.at + (first - window.first), count,
+                                        nullptr);
+                first += count, left -= count;
+            }
+        }
+        if (unblended)
+            graphics.Enable(Switch_AlphaBlend);
+        if (run.state & SPRITE_FILTER_LINEAR)
+            ResetSpriteFilter(graphics);
+    }
+}
+
+} // namespace Detail
 
 } // namespace Engine::Graphics

@@ -4,5 +4,6 @@ target_sources(engine_graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AnimSprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpriteBatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpriteCells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpriteQueue.cpp
 )

@@ -189,6 +189,28 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 
 } // namespace
 
+bool IsQuitSignalPending()
+{
+    return g_quitSignalled.load();
+}
+
+bool IsQuitPending()
+{
+    if (IsQuitSignalPending())
+        return true;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return true;
+    SDL_Event events[64];
+    const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
+            return true;
+    return false;
+}
+
 CEventPump::CEventPump()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // ours below, also without SDL

@@ -3,9 +3,12 @@
 #include "engine/platform/Environment.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -63,9 +66,88 @@ bool IsOpenableUrl(const std::string& url)
     return true;
 }
 
-bool ShellOpen(const std::string& url)
+namespace {
+
+int HexValue(char ch)
 {
-    if (IsEnvironmentSet("ENGINE_NO_SHELL_OPEN") || !IsOpenableUrl(url))
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// Decodes %XX escapes; false for a broken escape or an encoded NUL.
+bool PercentDecode(const std::string& text, std::string& decoded)
+{
+    decoded.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low < 0 || (high == 0 && low == 0))
+            return false;
+        decoded += char(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    return text.size() >= length && StartsWithNoCase(text.substr(text.size() - length), suffix);
+}
+
+} // namespace
+
+std::string ResolveLocalPageUrl(const std::string& url, const std::string& folder)
+{
+    std::string path;
+    if (folder.empty() || !StartsWithNoCase(url, "file:///") || !PercentDecode(url.substr(7), path))
+        return std::string();
+    const std::string real = RealPath(path), root = RealPath(folder);
+    struct stat info;
+    if (real.empty() || root.empty() || real.compare(0, root.size() + 1, root + "/") != 0 ||
+        stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !(EndsWithNoCase(real, ".html") || EndsWithNoCase(real, ".htm")))
+        return std::string();
+    // Only unreserved characters and '/' stay as they are: the browser gets
+    // one well-formed URL whatever the folder is called.
+    std::string encoded = "file://";
+    for (unsigned char ch : real) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+            std::strchr("-._~/", ch) != nullptr;
+        if (plain) {
+            encoded += char(ch);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += kHex[ch >> 4];
+            encoded += kHex[ch & 15];
+        }
+    }
+    return encoded;
+}
+
+bool ShellOpen(const std::string& webOrLocalUrl, const std::string& localFolder)
+{
+    if (IsEnvironmentSet("ENGINE_NO_SHELL_OPEN"))
+        return false;
+    const std::string url =
+        IsOpenableUrl(webOrLocalUrl) ? webOrLocalUrl : ResolveLocalPageUrl(webOrLocalUrl, localFolder);
+    if (url.empty())
         return false;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)

@@ -69,7 +69,7 @@ void Decode(CBitmapIO::EFormat format, CBitmapIO::CFile& file, CBitmapIO::CImage
         isGrey = true;
         break;
     case CBitmapIO::FormatJPEG2000:
-        ReadJPEG2000(file, out);
+        ReadJPEG2000(file, out, isGrey);
         break;
     case CBitmapIO::FormatTGA:
         ReadTGA(file, out);
@@ -94,8 +94,9 @@ void Decode(CBitmapIO::EFormat format, CBitmapIO::CFile& file, CBitmapIO::CImage
     }
 }
 
-// JPEG (its grey value or first component) and greyscale PNG supply only the
-// alpha of an image of the same size; byte 0 of each decoded pixel holds it.
+// JPEG (its grey value or first component), greyscale PNG and one-component
+// JPEG 2000 supply only the alpha of an image of the same size; byte 0 of
+// each decoded pixel holds it.
 void CheckSameSize(const CBitmapIO::CImage& image, const CBitmapIO::CImage& decoded)
 {
     if (decoded.m_width != image.m_width || decoded.m_height != image.m_height)
@@ -243,9 +244,10 @@ bool CBitmapIO::Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt,
         const EFormat format = DetectFormat(file);
         bool isGrey = false;
         Decode(format, file, decoded, decodeDxt, decodePvrtc, isGrey);
-        // With alphaOnly, JPEG and PNG must match the image's size; grey
-        // ones then give only alpha, colour PNGs replace the pixels.
-        const bool sized = alphaOnly && (format == FormatJPEG || format == FormatPNG);
+        // With alphaOnly, JPEG, PNG and JPEG 2000 must match the image's
+        // size; grey ones then give only alpha, colour ones (PNG, JPEG 2000)
+        // replace the pixels. Sprite files store alpha packs in all three.
+        const bool sized = alphaOnly && (format == FormatJPEG || format == FormatPNG || format == FormatJPEG2000);
         if (sized)
             CheckSameSize(image, decoded);
         if (sized && isGrey)

@@ -103,11 +103,11 @@ public:
     static EFormat DetectFormat(CFile& file);
 
     // Detects and decodes. With alphaOnly, image must already hold pixels of
-    // the file's size: a JPEG or a greyscale PNG then supplies only the
-    // alpha channel (other files replace the pixels). decodeDxt and
-    // decodePvrtc turn DDS and PVR data into 32-bit pixels. On failure the
-    // reason is logged and the image is left empty, except with alphaOnly,
-    // where it keeps its pixels.
+    // the file's size: a JPEG, a greyscale PNG or a one-component JPEG 2000
+    // then supplies only the alpha channel (other files replace the
+    // pixels). decodeDxt and decodePvrtc turn DDS and PVR data into 32-bit
+    // pixels. On failure the reason is logged and the image is left empty,
+    // except with alphaOnly, where it keeps its pixels.
     [[nodiscard]] static bool Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc);
     // Load over memory, with DXT and PVRTC decoding on.
     [[nodiscard]] static bool LoadFromMemory(const void* data, int32_t size, CImage& image, bool alphaOnly);

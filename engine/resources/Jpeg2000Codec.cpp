@@ -118,8 +118,9 @@ uint8_t Sample(const opj_image_comp_t& comp, size_t i)
 
 } // namespace
 
-void ReadJPEG2000(CFile& file, CImage& image)
+void ReadJPEG2000(CFile& file, CImage& image, bool& isGrey)
 {
+    isGrey = false;
     CString error;
     CStreamPtr stream = MakeStream(file, true);
     CCodecPtr codec(opj_create_decompress(OPJ_CODEC_JP2));
@@ -147,6 +148,7 @@ void ReadJPEG2000(CFile& file, CImage& image)
         dst[2] = rgb ? Sample(raw->comps[2], i) : dst[0];
         dst[3] = 255;
     }
+    isGrey = !rgb;
 }
 
 void EncodeJPEG2000(const CImage& image, CFile& file, int channel, float rate)

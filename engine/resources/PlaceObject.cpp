@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/IndexBuffer.h"
@@ -389,6 +390,7 @@ CPlaceObject* CPlaceLayer::GetObject(const char* name) const
 
 void CPlaceLayer::Draw(float x, float y, float alpha)
 {
+    const FillCounter::CFillLayerScope fill(GetName().c_str());
     CSpriteBatch batch(true);
     const bool sort = m_layer->m_sort;
     if (!sort) {

@@ -65,15 +65,22 @@ void CSprFileManager::ReloadBitmaps(bool buffered, const ReloadProgress& progres
         if (sprFile.IsBuffered() != buffered)
             continue;
         CLog::GetInstance().WriteLine("Reloading '%s'", sprFile.GetName().c_str());
-        CFile file;
-        OpenSprFile(file, sprFile.GetName());
-        CArchive ar(file, false);
-        for (int i = 0; i < count; ++i) {
-            if (progress)
-                progress(running + i);
-            CSprFileBitmapEntry& bitmap = *sprFile.GetBitmapEntries()[size_t(i)];
-            bitmap.LoadImage(ar);
-            bitmap.Restore();
+        // Each file on its own: one gone from the disk since its load, or
+        // damaged since, leaves the others to reload.
+        try {
+            CFile file;
+            OpenSprFile(file, sprFile.GetName());
+            CArchive ar(file, false);
+            for (int i = 0; i < count; ++i) {
+                if (progress)
+                    progress(running + i);
+                CSprFileBitmapEntry& bitmap = *sprFile.GetBitmapEntries()[size_t(i)];
+                bitmap.LoadImage(ar);
+                bitmap.Restore();
+            }
+        } catch (const CException& e) {
+            CLog::GetInstance().WriteLine("CSprFileManager::ReloadBitmaps() : FAILED : '%s' : %s",
+                                          sprFile.GetName().c_str(), e.what());
         }
         running += count;
     }
@@ -148,8 +155,8 @@ void InstallSprFileManager(CGraphics& graphics)
         CSprFileManager* sprFiles = renderer->GetSprFileManager();
         if (!sprFiles)
             return;
-        // A file gone from the disk since its load must not end the restore:
-        // the others still reload, and the application hears of it as usual.
+        // Each file reloads on its own and logs its failure; anything else
+        // must not end the restore either.
         try {
             sprFiles->ReloadBitmaps(true);
             sprFiles->ReloadBitmaps(false);

@@ -35,7 +35,8 @@ public:
     ref_ptr<IDelayedLoader> CreateDelayedLoader() override;
 
     // Decodes the bitmaps of every file whose buffered flag equals the
-    // argument again and gives them to their textures.
+    // argument again and gives them to their textures. A file that cannot
+    // be opened or read is logged with its name and the next file goes on.
     void ReloadBitmaps(bool buffered, const ReloadProgress& progress = nullptr);
     // Bitmap entries of the files that are not buffered.
     int GetReloadBitmapCount() const;

@@ -67,7 +67,9 @@ bool EncodeAlpha(const CBitmapIO::CImage& image, const CSprProfile& p, std::vect
         return CBitmapIO::WritePNG(image, out, false, 3);
     case 8:
         return CBitmapIO::WriteJPEG(image, out, p.m_alphaQuality, 3);
-    default: // 16 included: the alpha loader reads JPEG 2000 as a whole image, not as alpha
+    case 16:
+        return CBitmapIO::WriteJPEG2000(image, out, 3, 0.0f);
+    default:
         CLog::GetInstance().WriteLine("CSprFileWriter : FAILED : alpha pack type %d cannot be written",
                                       int(p.m_alphaPackType));
         return false;

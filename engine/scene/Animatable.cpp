@@ -18,6 +18,7 @@
 #include "engine/scene/SceneTypes.h"
 
 #include <algorithm>
+#include <map>
 #include <typeinfo>
 
 namespace Engine {
@@ -32,7 +33,46 @@ namespace {
 uint32_t s_objectCounter = CAnimatable::kFirstObjectId;
 bool s_bForcedEvaluation = false;
 
+// How many live animatables hold each ID. Never destroyed: animatables in
+// static storage may go after it at exit.
+std::map<uint32_t, int>& LiveIds()
+{
+    static auto* s_ids = new std::map<uint32_t, int>;
+    return *s_ids;
+}
+
+void EnterLiveId(uint32_t id)
+{
+    ++LiveIds()[id];
+}
+
+void LeaveLiveId(uint32_t id)
+{
+    auto& ids = LiveIds();
+    auto it = ids.find(id);
+    if (it != ids.end() && --it->second == 0)
+        ids.erase(it);
+}
+
 } // namespace
+
+uint32_t CAnimatable::GetHighestLiveObjectId(const CAnimatable* except)
+{
+    const auto& ids = LiveIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        if (except && it->first == except->m_objectId && it->second == 1)
+            continue;
+        return it->first;
+    }
+    return 0;
+}
+
+void CAnimatable::SetObjectId(uint32_t id)
+{
+    LeaveLiveId(m_objectId);
+    m_objectId = id;
+    EnterLiveId(id);
+}
 
 uint32_t CAnimatable::GetObjectCounter()
 {
@@ -54,10 +94,14 @@ void CAnimatable::SetForcedEvaluation(bool forced)
     s_bForcedEvaluation = forced;
 }
 
-CAnimatable::CAnimatable() : m_objectId(s_objectCounter++) {}
+CAnimatable::CAnimatable() : m_objectId(s_objectCounter++)
+{
+    EnterLiveId(m_objectId);
+}
 
 CAnimatable::~CAnimatable()
 {
+    LeaveLiveId(m_objectId);
     if (GetDependentCount() != 0)
         Broadcast(Self(), kMessageDropped, false);
     m_properties.clear();
@@ -150,7 +194,7 @@ bool CAnimatable::Serialize(CArchive& archive, int version)
         CheckCount(archive, count, 6);
         for (int32_t n = 0; n < count; ++n) {
             const CString name = archive.ReadString();
-            ControllerPtr controller = dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr));
+            ControllerPtr controller = ReadAnimatableRefAs<CController>(archive, version);
             const int i = IndexOfSubAnimName(name.c_str(), true);
             if (i >= 0)
                 ReplaceController(i, controller);
@@ -173,7 +217,7 @@ bool CAnimatable::Serialize(CArchive& archive, int version)
         named->GetAllProperties(properties);
     for (int32_t n = 0; n < count; ++n) {
         const CString name = archive.ReadString();
-        ControllerPtr controller = dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr));
+        ControllerPtr controller = ReadAnimatableRefAs<CController>(archive, version);
         auto found = std::find_if(properties.begin(), properties.end(),
                                   [&](CPropertyInfo* property) { return property->GetName() == name.c_str(); });
         if (found == properties.end() ||

@@ -138,12 +138,15 @@ public:
     void SetFlags(int32_t flags) { m_flags = flags; }
     bool IsDirty() const { return (m_flags & kFlagDirty) != 0; }
     uint32_t GetObjectId() const { return m_objectId; }
-    void SetObjectId(uint32_t id) { m_objectId = id; }
+    void SetObjectId(uint32_t id);
     bool IsStored() const { return m_bStored; }
     void SetStored(bool stored) { m_bStored = stored; }
 
     static uint32_t GetObjectCounter();
     static void SetObjectCounter(uint32_t value);
+    // The highest ID a live animatable holds, leaving out one object (null:
+    // none); 0 when there is none. A counter above it gives no live ID again.
+    static uint32_t GetHighestLiveObjectId(const CAnimatable* except);
     static bool IsForcedEvaluation();
     static void SetForcedEvaluation(bool forced);
 

@@ -86,11 +86,13 @@ double CEaseCurveList::EaseTime(double time)
             continue;
         Reflection::CValue value;
         curve->GetValue(eased, value);
+        // A curve of another value type (a file may hold a bool curve or a
+        // vector controller there) maps nothing: evaluation must not throw.
         if (value.IsEmpty())
             continue;
         if (value.GetType() == Reflection::GetType<double>())
             eased = Reflection::CastValue<double>(value);
-        else
+        else if (value.GetType() == Reflection::GetType<float>())
             eased = double(Reflection::CastValue<float>(value));
     }
     return eased;
@@ -119,7 +121,7 @@ bool CCurveList::SerializeCurves(CArchive& archive, int version, uint32_t chunkI
     const int32_t count = archive.ReadInt32();
     CheckCount(archive, count, 5);
     for (int32_t i = 0; i < count; ++i)
-        AppendCurve(dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr)));
+        AppendCurve(ReadAnimatableRefAs<CController>(archive, version));
     return true;
 }
 

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -131,6 +133,27 @@ struct SObjectMapScope
     SObjectMapScope& operator=(const SObjectMapScope&) = delete;
 };
 
+// The highest object ID below the scene: its members and their sub-anims
+// (members, controllers, curves), each object once.
+uint32_t HighestObjectId(const CAnimatable& scene)
+{
+    uint32_t highest = 0;
+    std::unordered_set<const CAnimatable*> seen;
+    std::vector<CAnimatable::AnimatablePtr> pending;
+    for (int i = 0; i < scene.GetControllerCount(); ++i)
+        pending.push_back(scene.GetSubAnim(i));
+    while (!pending.empty()) {
+        CAnimatable::AnimatablePtr object = pending.back();
+        pending.pop_back();
+        if (!object.IsValid() || !seen.insert(object.Get()).second)
+            continue;
+        highest = std::max(highest, object->GetObjectId());
+        for (int i = 0; i < object->GetControllerCount(); ++i)
+            pending.push_back(object->GetSubAnim(i));
+    }
+    return highest;
+}
+
 } // namespace
 
 bool CScene::Serialize(CArchive& archive)
@@ -181,6 +204,8 @@ bool CScene::Serialize(CArchive& archive)
     m_settings.rate = archive.ReadFloat();
     m_settings.mode = archive.ReadInt32();
     m_settings.unbounded = archive.ReadBool();
+    // The IDs objects of other scenes hold stay taken.
+    const uint32_t highestBefore = GetHighestLiveObjectId(this);
     uint32_t storedNext = 0;
     if (version > 257) {
         storedNext = archive.ReadUInt32();
@@ -192,14 +217,14 @@ bool CScene::Serialize(CArchive& archive)
         ref_ptr<CSubScene> subScene(new CSubScene);
         subScene->SetName("SubScene1");
         AddMember(subScene);
-        subScene->Serialize(archive, version);
+        ReadObjectBody(archive, version, subScene.Get());
     } else {
         const int32_t count = archive.ReadInt32();
         CheckCount(archive, count, 5);
         for (int32_t i = 0; i < count; ++i) {
             if (version == 259) {
                 ref_ptr<CSubScene> subScene(new CSubScene);
-                subScene->Serialize(archive, version);
+                ReadObjectBody(archive, version, subScene.Get());
                 AddMember(subScene);
             } else {
                 AddMember(ReadAnimatableRef(archive, version, nullptr));
@@ -207,14 +232,18 @@ bool CScene::Serialize(CArchive& archive)
         }
     }
     // The objects made while reading took counter values that the file's
-    // IDs replaced; the counter goes back to the stored next ID (or above
-    // every ID read), so that writing the scene again gives the same bytes.
+    // IDs replaced; the counter goes back to the stored next ID, so that
+    // writing the scene again gives the same bytes, but never to an ID that
+    // an object of this scene or of another one holds: those read, those
+    // that objects made by the reader kept (older sub-scenes and members)
+    // and those given out before. The scene's own ID is never stored.
     if (version > 257) {
-        uint32_t next = storedNext;
+        uint64_t next = std::max<uint64_t>(storedNext, uint64_t(highestBefore) + 1);
         for (uint32_t id : GetObjectMapIds())
-            next = std::max(next, id + 1);
+            next = std::max<uint64_t>(next, uint64_t(id) + 1);
+        next = std::max<uint64_t>(next, uint64_t(HighestObjectId(*this)) + 1);
         if (next < GetObjectCounter())
-            SetObjectCounter(next);
+            SetObjectCounter(uint32_t(next));
     }
     return true;
 }

@@ -9,6 +9,8 @@
 #include "engine/scene/SceneContainer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -50,7 +52,30 @@ std::vector<ref_ptr<CAnimatable>>& Dropped()
     return s_dropped;
 }
 
+// A name read from a file, fit for a one-line message: bytes that are not
+// printable ASCII are shown as \xNN.
+std::string Printable(const CString& name)
+{
+    std::string text;
+    for (const char* c = name.c_str(); *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += char(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", unsigned(byte));
+            text += escaped;
+        }
+    }
+    return text;
+}
+
 } // namespace
+
+std::string UnknownClassMessage(const CString& className)
+{
+    return "Scene serialization error: unknown class \"" + Printable(className) + "\"";
+}
 
 void ClearObjectMap()
 {
@@ -118,7 +143,7 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
         return ref_ptr<CAnimatable>();
     Reflection::CTypeInfo* type = Reflection::GetTypeRegistry().FindType(className.c_str());
     if (!type)
-        throw CSceneFileException(FormatString("Scene serialization error: unknown class \"%s\"", className.c_str()));
+        throw CSceneFileException(CString(UnknownClassMessage(className).c_str()));
     const uint32_t id = archive.ReadUInt32();
     std::vector<CAnimatable*>& reading = ReadingStack();
     auto& objects = ObjectMap();
@@ -129,19 +154,26 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
         if (std::find(reading.begin(), reading.end(), found->second.Get()) != reading.end())
             throw CSceneFileException(
                 FormatString("Scene serialization error: object %u of class \"%s\" is part of itself", unsigned(id),
-                             className.c_str()));
+                             Printable(className).c_str()));
         return found->second;
     }
     if (int(reading.size()) >= kMaxRecordDepth)
         throw CSceneFileException("Scene serialization error: objects nested too deeply");
     std::vector<Reflection::CValue> arguments{Reflection::CValue(target)};
     ref_ptr<CAnimatable> object = CreateInstanceAs<CAnimatable>(type, arguments);
-    object->SetObjectId(id);
     if (object.IsValid()) {
-        SReadingScope scope(object.Get());
-        object->Serialize(archive, version);
+        object->SetObjectId(id);
+        ReadObjectBody(archive, version, object.Get());
     }
     return object;
+}
+
+void ReadObjectBody(CArchive& archive, int version, CAnimatable* object)
+{
+    if (int(ReadingStack().size()) >= kMaxRecordDepth)
+        throw CSceneFileException("Scene serialization error: objects nested too deeply");
+    SReadingScope scope(object);
+    object->Serialize(archive, version);
 }
 
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object)

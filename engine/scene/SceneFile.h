@@ -10,6 +10,7 @@
 #include "engine/core/RefPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -42,6 +43,10 @@ constexpr uint32_t kOldMemberEndChunkId = 0xA1B3;
 // Records nested deeper than this are refused before the stack runs out.
 constexpr int kMaxRecordDepth = 64;
 
+// "Scene serialization error: unknown class \"NAME\"", the name's bytes that
+// are not printable ASCII shown as \xNN.
+std::string UnknownClassMessage(const CString& className);
+
 // Empties the object-ID map (before and after a scene is read or written).
 void ClearObjectMap();
 // After a failed read: releases every object in the map that nothing links
@@ -61,6 +66,23 @@ bool RegisterObject(uint32_t id, CAnimatable* object);
 // Throws CSceneFileException for an unknown class and for a record that
 // would make an object part of itself.
 ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatableTarget* target);
+// Reads object's own data (its Serialize) as an object being read, whoever
+// created it: it counts towards kMaxRecordDepth, and a record that names it
+// before it is complete is refused as part of itself. Every path that reads
+// an object's data goes through here, so no membership or controller link
+// read from a file can close a cycle.
+void ReadObjectBody(CArchive& archive, int version, CAnimatable* object);
+// A record read where only class T fits (a controller slot, a curve list):
+// an object of another class is read and dropped, so that its own links,
+// which hold both ways, do not keep it alive.
+template <class T> ref_ptr<T> ReadAnimatableRefAs(CArchive& archive, int version)
+{
+    ref_ptr<CAnimatable> object = ReadAnimatableRef(archive, version, nullptr);
+    ref_ptr<T> typed = dynamic_ref_cast<T>(object);
+    if (object.IsValid() && !typed.IsValid())
+        NoteDroppedObject(object);
+    return typed;
+}
 // Writes an object record: "NULL" for a null object, else the object's
 // Serialize.
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);

@@ -263,9 +263,9 @@ bool CStdController::Serialize(CArchive& archive, int version)
     }
     ExpectChunk(archive, 0x0C0B, "curve lists");
     SetEaseList(ref_ptr<CEaseCurveList>());
-    SetEaseList(dynamic_ref_cast<CEaseCurveList>(ReadAnimatableRef(archive, version, nullptr)));
+    SetEaseList(ReadAnimatableRefAs<CEaseCurveList>(archive, version));
     SetMultList(ref_ptr<CMultCurveList>());
-    SetMultList(dynamic_ref_cast<CMultCurveList>(ReadAnimatableRef(archive, version, nullptr)));
+    SetMultList(ReadAnimatableRefAs<CMultCurveList>(archive, version));
     return true;
 }
 

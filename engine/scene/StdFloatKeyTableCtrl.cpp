@@ -273,12 +273,15 @@ template <class K> void CStdFloatKeyTableCtrl<K>::GetOwnValue(double time, CValu
 
 template <class K> void CStdFloatKeyTableCtrl<K>::SetOwnValue(double time, const CValue& value, int)
 {
-    int i = FindKey(time);
-    if (i < 0) {
-        NewKey(time, 0);
-        i = FindKey(time);
-    }
-    m_keys[i]->value = ToKeyValue(value);
+    // A key at a non-finite time has no place in the table: NaN finds no
+    // key (not even the one just made) and an infinite one turns every
+    // interpolation towards it into NaN.
+    if (!std::isfinite(time))
+        return;
+    const float stored = ToKeyValue(value);
+    const int i = FindKey(time);
+    K* key = i >= 0 ? m_keys[size_t(i)].get() : static_cast<K*>(NewKey(time, 0));
+    key->value = stored;
     NotifyDependents(kMessageValueChanged, true);
 }
 

@@ -77,15 +77,17 @@ CAnimatable::AnimatablePtr ReadOldMember(CArchive& archive, int version)
     std::vector<std::pair<CString, CAnimatable::ControllerPtr>> controllers;
     for (int32_t n = 0; n < count; ++n) {
         CString name = archive.ReadString();
-        controllers.emplace_back(name, dynamic_ref_cast<CController>(ReadAnimatableRef(archive, version, nullptr)));
+        controllers.emplace_back(name, ReadAnimatableRefAs<CController>(archive, version));
     }
     ExpectChunk(archive, kOldMemberEndChunkId, "old member end");
     Reflection::CTypeInfo* type = Reflection::GetTypeRegistry().FindType(className.c_str());
     if (!type)
-        throw CSceneFileException(FormatString("Scene serialization error: unknown class \"%s\"", className.c_str()));
+        throw CSceneFileException(CString(UnknownClassMessage(className).c_str()));
     const std::vector<Reflection::CValue> arguments{Reflection::CValue(static_cast<IAnimatableTarget*>(nullptr))};
     CAnimatable::AnimatablePtr member = CreateInstanceAs<CAnimatable>(type, arguments);
-    member->Serialize(archive, version);
+    if (!member.IsValid())
+        return member;
+    ReadObjectBody(archive, version, member.Get());
     for (auto& entry : controllers) {
         if (!entry.second.IsValid())
             continue;

@@ -2,11 +2,15 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace Engine::Sound {
 
@@ -189,34 +193,185 @@ bool CSampleDecoderOGG::LoadFile()
     return true;
 }
 
+std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
+{
+    m_pMemory->Seek(0, CAbstractFile::kFromStart);
+    auto vorbis = std::make_unique<SVorbisFile>();
+    // Without seek and tell the library reads forwards only: no scan for
+    // the links, no seek.
+    const ov_callbacks callbacks = {&ReadMemory, seekable ? &SeekMemory : nullptr, &CloseMemory,
+                                    seekable ? &TellMemory : nullptr};
+    if (ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks) < 0)
+        return nullptr;
+    return vorbis;
+}
+
 bool CSampleDecoderOGG::Open()
 {
     Close();
     if (!m_pMemory && !LoadFile())
         return false;
-    m_pMemory->Seek(0, CAbstractFile::kFromStart);
-    auto vorbis = std::make_unique<SVorbisFile>();
-    const ov_callbacks callbacks = {&ReadMemory, &SeekMemory, &CloseMemory, &TellMemory};
-    if (ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks) < 0) {
+    m_damaged = !ArePagesSound(m_pMemory->GetBuffer(), m_pMemory->GetSize());
+    std::unique_ptr<SVorbisFile> vorbis = OpenStream(!m_damaged);
+    if (!vorbis) {
         m_pMemory.reset();
         return false;
     }
-    const vorbis_info* info = ov_info(&vorbis->file, -1);
-    const ogg_int64_t total = ov_pcm_total(&vorbis->file, 0);
-    // Only mono and stereo map onto a format; without a length the stream
-    // can be neither seeked nor sized.
-    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > INT32_MAX ||
-        total < 0 || total > INT32_MAX) {
+    const vorbis_info* info = ov_info(&vorbis->file, 0);
+    // Only mono and stereo map onto a format.
+    bool playable =
+        info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate > 0 && info->rate <= INT32_MAX;
+    // Kept apart: a damaged file's reader is replaced below.
+    const int channels = playable ? info->channels : 0;
+    const long rate = playable ? info->rate : 0;
+    int64_t total = 0;
+    if (playable && !m_damaged) {
+        total = ov_pcm_total(&vorbis->file, -1);
+        // One device voice plays the whole file at one rate and frame size.
+        for (long link = 1; playable && link < ov_streams(&vorbis->file); ++link)
+            playable = IsLinkLikeTheFirst(ov_info(&vorbis->file, int(link)), info, link);
+        // The library leaves a chained file whose first link is short at
+        // the second link's start: a sound file starts at its start.
+        if (playable && ov_streams(&vorbis->file) > 1)
+            ov_pcm_seek(&vorbis->file, 0);
+    } else if (playable) {
+        // Damaged: the length is what decodes from the start, counted once.
+        total = CountDamagedFrames(*vorbis, info, playable);
         ov_clear(&vorbis->file);
+        vorbis = playable ? OpenStream(false) : nullptr;
+        playable = vorbis != nullptr;
+    }
+    // Without a length the stream can be neither seeked nor sized.
+    if (!playable || total < 0 || total > INT32_MAX) {
+        if (vorbis)
+            ov_clear(&vorbis->file);
         m_pMemory.reset();
         return false;
     }
-    m_format = info->channels == 1 ? 1 : 3;
-    m_rate = int32_t(info->rate);
+    m_format = channels == 1 ? 1 : 3;
+    m_rate = int32_t(rate);
     m_length = int32_t(total);
+    m_position = 0;
     m_pVorbis = std::move(vorbis);
     m_bOpen = true;
     return true;
+}
+
+bool CSampleDecoderOGG::IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const
+{
+    if (link != nullptr && link->rate == first->rate && link->channels == first->channels)
+        return true;
+    CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : link %ld is %ld Hz with %d channel(s), "
+                                  "the first %ld Hz with %d: a chained file plays at one rate",
+                                  m_name.c_str(), index, link ? link->rate : 0L, link ? link->channels : 0, first->rate,
+                                  first->channels);
+    return false;
+}
+
+int64_t CSampleDecoderOGG::CountDamagedFrames(SVorbisFile& vorbis, const vorbis_info* first, bool& playable)
+{
+    // The first link's numbers are copied: the library replaces its record
+    // when the next link begins.
+    const vorbis_info kept = *first;
+    const int64_t bytesPerFrame = kept.channels == 1 ? 2 : 4;
+    std::vector<char> scratch(16384);
+    int64_t bytes = 0;
+    long link = 0;
+    for (int previous = -1;;) {
+        int stream = 0;
+        const long got = ov_read(&vorbis.file, scratch.data(), int(scratch.size()), 0, 2, 1, &stream);
+        if (got <= 0)
+            break; // the end, or the first damage: where playing stops too
+        const vorbis_info* now = ov_info(&vorbis.file, -1);
+        if (stream != previous && previous != -1)
+            ++link;
+        previous = stream;
+        if (now == nullptr || now->rate != kept.rate || now->channels != kept.channels) {
+            playable = IsLinkLikeTheFirst(now, &kept, std::max(link, 1L));
+            return -1;
+        }
+        bytes += got;
+        if (bytes / bytesPerFrame > INT32_MAX)
+            return -1;
+    }
+    return bytes / bytesPerFrame;
+}
+
+bool CSampleDecoderOGG::ArePagesSound(const uint8_t* data, int32_t size)
+{
+    if (data == nullptr || size <= 0)
+        return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, size);
+    if (buffer == nullptr) {
+        ogg_sync_clear(&sync);
+        return false;
+    }
+    std::memcpy(buffer, data, size_t(size));
+    ogg_sync_wrote(&sync, size);
+
+    struct SStream
+    {
+        long nextPage = 0;
+        ogg_int64_t granule = 0;
+        bool packetOpen = false; // the last page ended inside a packet
+        bool ended = false;
+    };
+    std::map<int, SStream> link; // the logical streams of the current link
+    bool inBody = false; // past the link's beginning-of-stream pages
+    int64_t consumed = 0;
+    bool sound = true;
+    ogg_page page;
+    for (;;) {
+        const long got = ogg_sync_pageseek(&sync, &page);
+        if (got == 0)
+            break; // the rest is less than a page
+        if (got < 0) {
+            sound = false; // bytes that are no page: a bad checksum, a lost capture
+            break;
+        }
+        consumed += got;
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_version(&page) != 0) {
+            sound = false;
+            break;
+        }
+        if (ogg_page_bos(&page)) {
+            if (inBody) { // the next link of a chained file
+                link.clear();
+                inBody = false;
+            }
+            if (link.count(serial) != 0 || ogg_page_continued(&page)) {
+                sound = false;
+                break;
+            }
+            link[serial].nextPage = ogg_page_pageno(&page);
+        } else {
+            inBody = true;
+        }
+        auto found = link.find(serial);
+        if (found == link.end()) {
+            sound = false;
+            break;
+        }
+        SStream& stream = found->second;
+        const ogg_int64_t granule = ogg_page_granulepos(&page);
+        if (stream.ended || ogg_page_pageno(&page) != stream.nextPage ||
+            (ogg_page_continued(&page) != 0) != stream.packetOpen || granule < -1 ||
+            (granule != -1 && granule < stream.granule)) {
+            sound = false;
+            break;
+        }
+        stream.nextPage = ogg_page_pageno(&page) + 1;
+        if (granule != -1)
+            stream.granule = granule;
+        const int segments = page.header_len > 26 ? page.header[26] : 0;
+        stream.packetOpen = segments > 0 && page.header[26 + segments] == 255;
+        stream.ended = ogg_page_eos(&page) != 0;
+    }
+    ogg_sync_clear(&sync);
+    return sound && consumed == size;
 }
 
 void CSampleDecoderOGG::Close()
@@ -230,13 +385,41 @@ void CSampleDecoderOGG::Close()
 
 int32_t CSampleDecoderOGG::Tell()
 {
-    return m_pVorbis ? int32_t(ov_pcm_tell(&m_pVorbis->file)) : 0;
+    if (!m_pVorbis)
+        return 0;
+    // A damaged file's granule positions need not add up: its position is
+    // what was handed out.
+    return m_damaged ? m_position : int32_t(ov_pcm_tell(&m_pVorbis->file));
 }
 
 void CSampleDecoderOGG::Seek(int32_t frame)
 {
-    if (m_pVorbis)
+    if (!m_pVorbis)
+        return;
+    if (m_damaged)
+        SeekByDecoding(std::clamp(frame, 0, m_length));
+    else
         ov_pcm_seek(&m_pVorbis->file, std::max(frame, 0));
+}
+
+void CSampleDecoderOGG::SeekByDecoding(int32_t frame)
+{
+    ov_clear(&m_pVorbis->file);
+    m_pVorbis = OpenStream(false);
+    m_position = 0;
+    if (!m_pVorbis) {
+        m_bOpen = false;
+        return;
+    }
+    const int32_t bytesPerFrame = GetBytesPerFrame();
+    std::vector<char> scratch(size_t(4096) * size_t(bytesPerFrame));
+    int64_t left = int64_t(frame) * bytesPerFrame;
+    while (left > 0) {
+        const int32_t got = Read(scratch.data(), int32_t(std::min<int64_t>(left, int64_t(scratch.size()))));
+        if (got <= 0)
+            break;
+        left -= got;
+    }
 }
 
 int32_t CSampleDecoderOGG::Read(void* buffer, int32_t bytes)
@@ -245,11 +428,13 @@ int32_t CSampleDecoderOGG::Read(void* buffer, int32_t bytes)
         return 0;
     int stream = 0;
     const long got = ov_read(&m_pVorbis->file, static_cast<char*>(buffer), bytes, 0, 2, 1, &stream);
-    // A chained file whose later link has another channel count would come
-    // out as frames of the wrong size.
-    const vorbis_info* info = got > 0 ? ov_info(&m_pVorbis->file, stream) : nullptr;
+    // A later link of another channel count would come out as frames of
+    // the wrong size (Open refuses such files; a guard all the same).
+    const vorbis_info* info = got > 0 ? ov_info(&m_pVorbis->file, m_damaged ? -1 : stream) : nullptr;
     if (info != nullptr && (info->channels == 1 ? 1 : 3) != m_format)
         return -1;
+    if (got > 0)
+        m_position += int32_t(got / GetBytesPerFrame());
     return int32_t(got);
 }
 

@@ -77,9 +77,20 @@ private:
 };
 
 struct SVorbisFile;
+} // namespace Engine::Sound
+
+struct vorbis_info;
+
+namespace Engine::Sound {
 
 // Holds the whole compressed file in memory and decodes from that copy; a
-// closed decoder can open again without the file.
+// closed decoder can open again without the file. A chained file plays
+// link after link; its links must share one rate and channel count, or it
+// does not open. A file whose pages are damaged (a bad checksum, bytes
+// between pages, a lost or repeated page, granule positions going back, a
+// cut page) is never handed to the library's seek, which reads out of
+// bounds on some of them: it is read forwards only, its length counted by
+// decoding it once at the open, and a seek decodes forward from the start.
 class CSampleDecoderOGG : public CSampleDecoderBase
 {
 public:
@@ -95,14 +106,30 @@ public:
     int32_t GetFormat() override { return m_format; }
     int32_t Read(void* buffer, int32_t bytes) override;
 
+    // The file's pages checked as a whole: false when any is damaged.
+    static bool ArePagesSound(const uint8_t* data, int32_t size);
+    bool IsDamaged() const { return m_damaged; }
+
 private:
     bool LoadFile();
+    // The library's reader over the memory copy, from its start; not
+    // seekable, it reads forwards only.
+    std::unique_ptr<SVorbisFile> OpenStream(bool seekable);
+    void SeekByDecoding(int32_t frame);
+    // False (logged, naming the file) for a link of another rate or
+    // channel count than the first.
+    bool IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const;
+    // The frames a damaged file decodes to from its start; -1 with playable
+    // false when a later link changes the rate or the channels.
+    int64_t CountDamagedFrames(SVorbisFile& vorbis, const vorbis_info* first, bool& playable);
 
     std::unique_ptr<SVorbisFile> m_pVorbis; // absent while closed
     std::unique_ptr<CMemoryFile> m_pMemory;
     int32_t m_format = 1;
     int32_t m_length = 0;
     int32_t m_rate = 0;
+    bool m_damaged = false;
+    int32_t m_position = 0; // frames handed out since the start (damaged files)
 };
 
 } // namespace Engine::Sound

@@ -67,7 +67,8 @@ std::vector<uint8_t> WriteWav(int32_t rate, int32_t channels, int32_t bits, cons
     return out;
 }
 
-std::vector<uint8_t> EncodeOggVorbis(int32_t rate, int32_t channels, const int16_t* pcm, uint32_t frames, float quality)
+std::vector<uint8_t> EncodeOggVorbis(int32_t rate, int32_t channels, const int16_t* pcm, uint32_t frames, float quality,
+                                     int32_t serial)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -83,7 +84,7 @@ std::vector<uint8_t> EncodeOggVorbis(int32_t rate, int32_t channels, const int16
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x5eed);
+    ogg_stream_init(&stream, serial);
 
     ogg_page page;
     ogg_packet header, commentHeader, codeHeader;

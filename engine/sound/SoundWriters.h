@@ -27,7 +27,9 @@ std::vector<uint8_t> WriteWav(int32_t rate, int32_t channels, int32_t bits, cons
 
 // An Ogg Vorbis file of 16-bit interleaved frames at a VBR quality of -0.1
 // (smallest) .. 1 (best); empty when the encoder refuses the parameters.
+// Files of different serial numbers put one after another make a chained
+// file.
 std::vector<uint8_t> EncodeOggVorbis(int32_t rate, int32_t channels, const int16_t* pcm, uint32_t frames,
-                                     float quality = 0.4f);
+                                     float quality = 0.4f, int32_t serial = 0x5eed);
 
 } // namespace Engine::Sound

@@ -89,8 +89,10 @@ CAutotest::CAutotest(std::vector<SAutotestLine> lines, FILE* out) : m_lines(std:
 
 CAutotest::~CAutotest()
 {
-    if (m_timing)
+    if (m_timing) {
         Engine::Profiling::SetEnabled(false);
+        Engine::Graphics::FillCounter::SetEnabled(false);
+    }
     if (!m_installed)
         return;
     Engine::CStopwatch::GetInstance().SetTimeSource(nullptr);
@@ -115,6 +117,11 @@ std::unique_ptr<CAutotest> CAutotest::FromFile(const std::string& path, FILE* ou
         return nullptr;
     }
     return std::make_unique<CAutotest>(std::move(lines), out);
+}
+
+uint64_t CAutotest::GetClock()
+{
+    return g_clock.load();
 }
 
 void CAutotest::Install()
@@ -186,6 +193,7 @@ void CAutotest::OnTickStart(CGameApplication& app)
     if (m_timingFrame) {
         uint64_t sections[Engine::Profiling::Section_Count];
         Engine::Profiling::TakeTotals(sections);
+        Engine::Graphics::FillCounter::TakeFrame();
         m_drawStart = m_drawEnd = 0;
         m_tickStart = Engine::Profiling::CpuMicroseconds();
     }
@@ -221,6 +229,7 @@ void CAutotest::OnTickEnd(CGameApplication& app)
         timing.sprites = sections[Engine::Profiling::Section_Sprites];
         timing.particles = sections[Engine::Profiling::Section_Particles];
         m_timings.push_back(timing);
+        AddFill(Engine::Graphics::FillCounter::TakeFrame());
     }
     m_timingFrame = false;
     Advance(app, EPhase::End);
@@ -270,13 +279,39 @@ std::string CAutotest::TimingReport(const CGameApplication& app) const
     }
     const Engine::SGraphicsDriver* driver = app.GetGraphicsDriver();
     const std::string renderer = driver ? Encode(driver->shortName.c_str()) : "-";
-    char line[256];
+    // The fill figures are means a frame: the layers' add up to the frame's.
+    Engine::Graphics::FillCounter::SFillFigures total;
+    for (const auto& layer : m_fill)
+        total += layer.figures;
+    const double frames = double(std::max<size_t>(m_timings.size(), 1));
+    char line[512];
     std::snprintf(line, sizeof(line),
                   "TIMING renderer=%s frames=%zu frame_ms=%.2f board=%.1f%% sprites=%.1f%% particles=%.1f%% "
-                  "update_ms=%.2f draw_ms=%.2f present_ms=%.2f",
+                  "update_ms=%.2f draw_ms=%.2f present_ms=%.2f fill_draws=%.1f fill_px=%.0f blended_px=%.0f "
+                  "filtered_px=%.0f",
                   renderer.c_str(), m_timings.size(), median(frame), median(board), median(sprites), median(particles),
-                  median(update), median(draw), median(present));
-    return line;
+                  median(update), median(draw), median(present), double(total.draws) / frames,
+                  double(total.pixels) / frames, double(total.blended) / frames, double(total.filtered) / frames);
+    std::string report = line;
+    for (const auto& layer : m_fill) {
+        const Engine::Graphics::FillCounter::SFillFigures& f = layer.figures;
+        std::snprintf(line, sizeof(line),
+                      "\nFILL renderer=%s layer=%s draws=%.1f px=%.0f blended_px=%.0f filtered_px=%.0f",
+                      renderer.c_str(), Encode(layer.name).c_str(), double(f.draws) / frames, double(f.pixels) / frames,
+                      double(f.blended) / frames, double(f.filtered) / frames);
+        report += line;
+    }
+    return report;
+}
+
+void CAutotest::AddFill(const std::vector<Engine::Graphics::FillCounter::SFillLayer>& frame)
+{
+    for (const auto& layer : frame) {
+        auto sum = std::find_if(m_fill.begin(), m_fill.end(), [&](const auto& l) { return l.name == layer.name; });
+        if (sum == m_fill.end())
+            sum = m_fill.insert(m_fill.end(), {layer.name, {}});
+        sum->figures += layer.figures;
+    }
 }
 
 void CAutotest::OnSound(const Engine::CString& name, bool stopped)
@@ -424,10 +459,16 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         m_shotSwitch = -1;
         return true;
     }
+    if (c == "pace") {
+        m_paced = a[0] == "on";
+        return true;
+    }
     if (c == "timing") {
         m_timing = true;
         m_timings.clear();
+        m_fill.clear();
         Engine::Profiling::SetEnabled(true);
+        Engine::Graphics::FillCounter::SetEnabled(true);
         return true;
     }
     if (c == "seed") {

@@ -6,11 +6,12 @@
 // application's own window calls.
 //
 // Output on stdout: STATE lines (dump), SOUND lines, TIMING lines (timing
-// report), and on failure one
+// report) each followed by FILL lines, one a layer, and on failure one
 // "AUTOTEST FAILED: reason (line L, frame N)" line; the game then shuts
 // down in order and the program ends with status 3.
 #pragma once
 
+#include "engine/graphics/FillCounter.h"
 #include "engine/sound/SampleListener.h"
 #include "game/app/AutotestPlayer.h"
 #include "game/app/AutotestScript.h"
@@ -43,6 +44,9 @@ public:
     // Reads and parses the script; null with the failure printed to out.
     static std::unique_ptr<CAutotest> FromFile(const std::string& path, FILE* out);
 
+    // The scripted clock, in microseconds.
+    static uint64_t GetClock();
+
     // The stopwatch runs on the scripted clock from here until destruction;
     // the random generator is seeded with 1; the sample events are heard.
     void Install();
@@ -63,6 +67,9 @@ public:
     void OnSampleStopped(const Engine::CString& name) override { OnSound(name, true); }
 
     bool HasFailed() const { return m_failed; }
+    // `pace on`: frames wait for the display as a player's do (each still
+    // one scripted step), so that a probe can see what an idle screen costs.
+    bool IsPaced() const { return m_paced; }
     int GetFrame() const { return m_frame; }
     // The state line's fields, encoded (spaces as %20).
     std::vector<std::pair<std::string, std::string>> DescribeState(const CGameApplication& app) const;
@@ -90,7 +97,9 @@ private:
     void Print(const std::string& text);
     // The screenshot due 60 frames after a screen switch.
     void TakeScreenShots(CGameApplication& app);
+    // The TIMING line, then a FILL line a layer.
     std::string TimingReport(const CGameApplication& app) const;
+    void AddFill(const std::vector<Engine::Graphics::FillCounter::SFillLayer>& frame);
 
     std::vector<SAutotestLine> m_lines;
     FILE* m_out;
@@ -126,7 +135,11 @@ private:
         uint64_t update = 0, draw = 0, present = 0;
         uint64_t board = 0, sprites = 0, particles = 0;
     };
+    // fill: the counter's figures summed over the measured frames, by layer
+    // in the order the layers were first drawn to.
+    std::vector<Engine::Graphics::FillCounter::SFillLayer> m_fill;
     bool m_timing = false;
+    bool m_paced = false;
     bool m_timingFrame = false; // the running tick is measured
     uint64_t m_tickStart = 0, m_drawStart = 0, m_drawEnd = 0, m_presentStart = 0;
     std::vector<STiming> m_timings;

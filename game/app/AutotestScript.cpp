@@ -237,6 +237,8 @@ bool CParser::CheckArguments(SAutotestLine& line, const std::string& rest)
     if (c == "timing")
         return n == 1 && (line.args[0] == "on" || line.args[0] == "report") ? true
                                                                             : Fail("'timing' takes on or report");
+    if (c == "pace")
+        return n == 1 && (line.args[0] == "on" || line.args[0] == "off") ? true : Fail("'pace' takes on or off");
     return Fail("unknown command '" + c + "'");
 }
 

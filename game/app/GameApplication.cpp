@@ -10,6 +10,7 @@
 #include "engine/core/XMLElement.h"
 #include "engine/core/XMLFile.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
 #include "engine/input/MouseState.h"
@@ -39,7 +40,10 @@ using Engine::CLog;
 using Engine::FormatString;
 using Engine::ref_ptr;
 
-CGameApplication::CGameApplication() : m_pFactory(new CPlaceholderPartFactory) {}
+CGameApplication::CGameApplication() : m_pFactory(new CPlaceholderPartFactory)
+{
+    SetPackRequired(true);
+}
 
 CGameApplication::~CGameApplication() = default;
 
@@ -192,6 +196,7 @@ void CGameApplication::Draw()
     Engine::Graphics::CGraphics& graphics = *GetGraphics();
     graphics.Enable(Engine::Graphics::Switch_AlphaBlend);
     graphics.SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
+    const Engine::Graphics::FillCounter::CFillLayerScope fill("cursor");
     m_pCommonSprites->GetAnimSprite("cursor")->Draw(float(mouse.GetX() - 8), float(mouse.GetY() - 3));
 }
 
@@ -440,6 +445,16 @@ void CGameApplication::UpdateInput()
             m_pAutotest->OnTickStart(*this);
     }
     CStdGameApplication::UpdateInput();
+}
+
+bool CGameApplication::PacesFrames() const
+{
+    return !m_pAutotest || m_pAutotest->IsPaced();
+}
+
+uint64_t CGameApplication::GetFrameClock() const
+{
+    return PacesFrames() ? CStdGameApplication::GetFrameClock() : CAutotest::GetClock();
 }
 
 void CGameApplication::ProcessFrame()

@@ -153,8 +153,11 @@ public:
     // A scripted game runs in a window (Settings.xml may still say otherwise).
     void ApplyConfigVideoMode(Engine::Graphics::CVideoMode& mode) override;
     // A script's frames run on its own clock: waiting for the display would
-    // only make it slower.
-    bool PacesFrames() const override { return !m_pAutotest; }
+    // only make it slower (unless the script asks for it).
+    bool PacesFrames() const override;
+    // Its loading frames follow that clock too, which stands still during
+    // the loading steps: a run loads the same way on any machine.
+    uint64_t GetFrameClock() const override;
 
 private:
     friend class CAutotest;

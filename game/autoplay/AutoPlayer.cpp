@@ -147,6 +147,13 @@ public:
         int waves = 0;
     };
 
+    struct SCell
+    {
+        bool hole = false, fixed = false, item = false, locked = false, relic = false, bonus = false, urgent = false;
+        int16_t key = -1;
+        int lock = 0;
+    };
+
     CForecast(const CGameField& field, const std::vector<CPoint>& urgent)
         : m_cols(field.GetColumnCount()), m_rows(field.GetRowCount()), m_cells(size_t(m_cols) * size_t(m_rows))
     {
@@ -167,7 +174,9 @@ public:
             }
     }
 
-    SOutcome Play(const CMove& move) const
+    // The outcome of a swap; after gets the board it leaves (unknown
+    // refills match nothing).
+    SOutcome Play(const CMove& move, std::vector<SCell>* after = nullptr) const
     {
         std::vector<SCell> cells = m_cells;
         const CPoint offset = GetDirectionOffset(move.direction);
@@ -224,16 +233,84 @@ public:
         }
         out.relicDrop = Heights(cells, &SCell::relic) + out.collected * m_rows - Heights(m_cells, &SCell::relic);
         out.bonusDrop = Heights(cells, &SCell::bonus) + out.bonusesCollected * m_rows - bonusBefore;
+        if (after)
+            *after = std::move(cells);
         return out;
     }
 
-private:
-    struct SCell
+    // Whether one swap on the board would make a run through a cell under
+    // a relic piece (one whose removal lowers it) or through an urgent
+    // cell that still has a lock.
+    bool OpensUrgentRun(const std::vector<SCell>& cells) const
     {
-        bool hole = false, fixed = false, item = false, locked = false, relic = false, bonus = false, urgent = false;
-        int16_t key = -1;
-        int lock = 0;
-    };
+        auto movable = [&](int col, int row) {
+            if (!Inside(col, row))
+                return false;
+            const SCell& c = Cell(cells, col, row);
+            return c.item && !c.fixed && !c.hole && !c.bonus && !c.relic && c.key >= 0;
+        };
+        for (int col = 0; col < m_cols; ++col) {
+            bool under = false;
+            for (int row = 0; row < m_rows; ++row) {
+                const SCell& c = Cell(cells, col, row);
+                if (c.hole || c.fixed) {
+                    under = false;
+                    continue;
+                }
+                if (c.item && c.relic) {
+                    under = true;
+                    continue;
+                }
+                if ((under || (c.urgent && (c.lock > 0 || c.locked))) &&
+                    RunThroughAfterSwap(cells, {col, row}, movable))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Some swap of two movable neighbours makes a run through x: the run
+    // holds one of the two, on a line through x within two cells of it.
+    template <class TMovable>
+    bool RunThroughAfterSwap(const std::vector<SCell>& cells, CPoint x, const TMovable& movable) const
+    {
+        for (const CPoint& line : {CPoint{1, 0}, CPoint{0, 1}}) {
+            for (int k = -2; k <= 2; ++k) {
+                const CPoint p{x.x + k * line.x, x.y + k * line.y};
+                if (!movable(p.x, p.y))
+                    continue;
+                for (const CPoint& step : {CPoint{1, 0}, CPoint{-1, 0}, CPoint{0, 1}, CPoint{0, -1}}) {
+                    const CPoint q{p.x + step.x, p.y + step.y};
+                    if (!movable(q.x, q.y))
+                        continue;
+                    auto key = [&](int col, int row) -> int {
+                        if (!Inside(col, row))
+                            return -1;
+                        if (col == p.x && row == p.y)
+                            return Cell(cells, q.x, q.y).key;
+                        if (col == q.x && row == q.y)
+                            return Cell(cells, p.x, p.y).key;
+                        const SCell& c = Cell(cells, col, row);
+                        return c.hole ? -1 : c.key;
+                    };
+                    const int kx = key(x.x, x.y);
+                    if (kx < 0)
+                        continue;
+                    for (const CPoint& dir : {CPoint{1, 0}, CPoint{0, 1}}) {
+                        int n = 1;
+                        for (int i = 1; key(x.x + i * dir.x, x.y + i * dir.y) == kx; ++i)
+                            ++n;
+                        for (int i = 1; key(x.x - i * dir.x, x.y - i * dir.y) == kx; ++i)
+                            ++n;
+                        if (n >= 3)
+                            return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
 
     bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
     size_t Index(int col, int row) const { return size_t(row) * size_t(m_cols) + size_t(col); }
@@ -369,10 +446,30 @@ bool ChooseMove(const CGameField& field, CMove& move)
             }
         }
     }
+    // What stirring aims at, with a weight: the cells under relic pieces
+    // and the locks in a walker's way first (and under a bonus that sits
+    // on such a lock: it goes down only as they go), then the cells under
+    // the other bonuses, which block the rows they stand in.
+    std::vector<std::pair<CPoint, int>> targets;
+    for (const CPoint& cell : urgent) {
+        targets.push_back({cell, 2});
+        if (IsBonusAt(field, cell.x, cell.y))
+            for (int row = cell.y + 1; row < field.GetRowCount() && !Blocks(field, cell.x, row); ++row)
+                targets.push_back({{cell.x, row}, 2});
+    }
+    for (const CPoint& cell : CellsUnder(field, IsBonusAt))
+        if (!Contains(urgent, cell))
+            targets.push_back({cell, 1});
     const CForecast forecast(field, urgent);
     int bestScore = 0;
     CMove nearMove;
     int nearScore = 0;
+    // A move after which one more swap lowers a relic piece or clears an
+    // urgent lock.
+    CMove setupMove;
+    int setupScore = 0;
+    const bool anyUrgent = !urgent.empty();
+    std::vector<CForecast::SCell> after;
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
@@ -394,16 +491,25 @@ bool ChooseMove(const CGameField& field, CMove& move)
             if (!clear)
                 continue;
         }
-        const CForecast::SOutcome outcome = forecast.Play(candidate);
+        const CForecast::SOutcome outcome = forecast.Play(candidate, &after);
         int score = outcome.collected * 1000 + outcome.relicDrop * 100 + outcome.urgent * 100 + outcome.bonusDrop * 30 +
             outcome.locks * 10;
         int near = 0;
-        // Stirring the cells around those that matter makes the move that
-        // removes them.
-        for (const CPoint& cell : PredictMatches(field, candidate))
-            for (const CPoint& under : urgent)
-                if (std::abs(under.x - cell.x) <= 1 && std::abs(under.y - cell.y) <= 1)
-                    ++near;
+        // Stirring the cells that a run through those that matter would
+        // use (up to two either side in their row) makes the move that
+        // removes them: a run in those columns at or below that row brings
+        // other items into them, and so does a swap into one of them.
+        const std::vector<CPoint> matches = PredictMatches(field, candidate);
+        for (const auto& [under, weight] : targets) {
+            for (const CPoint& cell : matches) {
+                const int dx = std::abs(under.x - cell.x);
+                if (dx >= 1 && dx <= 2 && cell.y >= under.y)
+                    near += (cell.y == under.y ? 2 : 1) * weight;
+            }
+            for (const CPoint& cell : {candidate.cell, other})
+                if (cell.y == under.y && std::abs(under.x - cell.x) <= 2 && cell.x != under.x)
+                    near += 2 * weight;
+        }
         // Ties go to the lower move: its cascades stir more of the board.
         const int low = std::max(candidate.cell.y, other.y);
         if (score > 0 && score * 16 + low > bestScore) {
@@ -414,24 +520,48 @@ bool ChooseMove(const CGameField& field, CMove& move)
             nearScore = near * 16 + low;
             nearMove = candidate;
         }
+        if (anyUrgent && outcome.relicDrop == 0 && outcome.urgent == 0 && 1 + low > setupScore &&
+            forecast.OpensUrgentRun(after)) {
+            setupScore = 1 + low;
+            setupMove = candidate;
+        }
     }
     if (bestScore > 0)
         return true;
+    if (setupScore > 0) {
+        move = setupMove;
+        return true;
+    }
     if (nearScore > 0) {
         move = nearMove;
         return true;
     }
-    // The move the board itself would show: the first without a relic piece.
+    // Else the move that changes the board closest to what matters (the
+    // next moves there may stir it), the lowest of them: its cascades stir
+    // the most.
+    int closest = -1;
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
-        if (IsPickable(field, candidate.cell) && IsPickable(field, other) &&
-            !IsRelicAt(field, candidate.cell.x, candidate.cell.y) &&
-            !IsRelicAt(field, candidate.cell.x + offset.x, candidate.cell.y + offset.y)) {
+        if (!IsPickable(field, candidate.cell) || !IsPickable(field, other) ||
+            IsRelicAt(field, candidate.cell.x, candidate.cell.y) || IsRelicAt(field, other.x, other.y))
+            continue;
+        std::vector<CPoint> changed = PredictMatches(field, candidate);
+        changed.push_back(candidate.cell);
+        changed.push_back(other);
+        int nearness = 0;
+        for (const CPoint& cell : changed)
+            for (const auto& [target, weight] : targets)
+                nearness = std::max(
+                    nearness, weight * std::max(0, 16 - std::abs(cell.x - target.x) - std::abs(cell.y - target.y)));
+        const int score = nearness * 16 + std::max(candidate.cell.y, other.y);
+        if (score > closest) {
+            closest = score;
             move = candidate;
-            return true;
         }
     }
+    if (closest >= 0)
+        return true;
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         if (IsPickable(field, candidate.cell) &&

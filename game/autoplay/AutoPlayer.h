@@ -3,8 +3,10 @@
 // valid target, panel bonuses to the cell under a relic piece; else the
 // swap whose runs, falls and cascades (foreseen with an unknown refill)
 // lower relic pieces, clear locks (those in a walker's way first) or bring
-// bonuses down; else one that stirs the cells around those; else the move
-// the board would show. The level screen's end-to-end player asks the same.
+// bonuses down; else one after which a single swap would; else one that
+// stirs the cells a run through those would need; else the move that
+// changes the board closest to them. The level screen's end-to-end player
+// asks the same.
 #pragma once
 
 #include "game/board/GameField.h"

@@ -6,8 +6,10 @@
 #include "engine/resources/MapFile.h"
 #include "engine/resources/SprFileManager.h"
 #include "engine/scene/EndlessTimeSpan.h"
+#include "game/board/BoardText.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace Game {
 
@@ -51,12 +53,16 @@ public:
 
     void Start()
     {
-        m_field = std::make_unique<CGameField>(this, &m_services, &m_pack.GetSettings());
+        // The panels lie right of the board, as on the level screen: a
+        // click on a cell must not pick a tool or a bonus.
+        m_field = std::make_unique<CGameField>(this, &m_services, &m_pack.GetSettings(), kPanelX, 300.0f);
         m_field->LoadFromMap(&m_level, m_subLevel, 0.0f, 0.0f, m_map.get());
         m_field->PlaceRelicPieces();
         m_field->SnapshotHints();
         m_clock = 0;
     }
+
+    const CGameField& GetField() const { return *m_field; }
 
     SAutoPlayResult Play()
     {
@@ -93,6 +99,8 @@ public:
             }
         }
         m_result.won = Won();
+        if (!m_result.won)
+            m_result.lastBoard = WritePlayGrid(*m_field);
         m_result.score = m_field->GetScore();
         m_result.collected = m_field->GetCollectedRelicCount();
         return m_result;
@@ -105,6 +113,14 @@ public:
     Engine::ref_ptr<Engine::Graphics::CFont> CreateFont(const char*) override { return nullptr; }
     int GetLevelLayerObjectCount(const char*) override { return m_relicTiles; }
     CVector2 GetLevelObjectCenter(const char*, const char*) override { return {0.0f, 0.0f}; }
+    // Bonus slot k ("bonus<k>") at (kPanelX + 60 (k - 1), 10).
+    Engine::Geometry::CFloatRect GetGameObjectRect(const char*, const char* object) override
+    {
+        int k = 1;
+        std::sscanf(object, "bonus%d", &k);
+        const float left = kPanelX + 60.0f * float(k - 1);
+        return {left, 10.0f, left + 56.0f, 66.0f};
+    }
     Engine::ref_ptr<IFieldHintDialog> CreateHintDialog(const char*) override
     {
         Engine::ref_ptr<CPlayerHint> hint(new CPlayerHint);
@@ -114,6 +130,8 @@ public:
 
 private:
     static constexpr int kMaxRestarts = 3;
+    // Right of the largest board (64 cells of the maps' size).
+    static constexpr float kPanelX = 4000.0f;
 
     bool Won() const
     {
@@ -249,17 +267,21 @@ void CheckRange(const CLevelPack& pack, int level, int sub)
 
 } // namespace
 
-void BuildSubLevel(CLevelPack& pack, int level, int sub)
+void BuildSubLevel(CLevelPack& pack, int level, int sub, const std::function<void(const CGameField&)>& inspect)
 {
     CheckRange(pack, level, sub);
     CSession session(pack, level, sub);
     session.Start();
+    if (inspect)
+        inspect(session.GetField());
 }
 
 SAutoPlayResult PlaySubLevel(CLevelPack& pack, int level, int sub, uint32_t seed)
 {
     CheckRange(pack, level, sub);
-    Engine::CRandom::GetInstance().Seed(seed);
+    // A fresh generator, not a reseeded one (Seed keeps the cursors): a
+    // (sub-level, seed) pair plays the same game in any order.
+    Engine::CRandom::GetInstance() = Engine::CRandom(seed);
     CSession session(pack, level, sub);
     return session.Play();
 }

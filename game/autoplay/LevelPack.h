@@ -11,6 +11,7 @@
 #include "game/board/LevelDesc.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,11 +60,15 @@ struct SAutoPlayResult
     int collected = 0; // relic pieces brought down
     int toolsUsed = 0;
     int bonusesUsed = 0;
+    // A lost game's last board as a play grid (game/board/BoardText.h).
+    std::string lastBoard;
 };
 
 // Builds the sub-level's board as the level screen starts it (the map
-// loaded, LoadFromMap, its relic pieces placed); throws what they throw.
-void BuildSubLevel(CLevelPack& pack, int level, int sub);
+// loaded, LoadFromMap, its relic pieces placed) and hands it to inspect;
+// throws what they throw.
+void BuildSubLevel(CLevelPack& pack, int level, int sub,
+                   const std::function<void(const CGameField&)>& inspect = nullptr);
 
 // Plays a sub-level from its start (every hint unseen, closed as it opens)
 // until it is won or its time is up. A board left without a move starts

@@ -163,7 +163,9 @@ void CBoardPlayer::PlayMove(const CMove& move)
 
 void CBoardPlayer::Run()
 {
-    Engine::CRandom::GetInstance().Seed(m_options.seed);
+    // A fresh generator, not a reseeded one (Seed keeps the cursors): the
+    // same seed plays the same game whatever ran before in the process.
+    Engine::CRandom::GetInstance() = Engine::CRandom(m_options.seed);
     m_field->Clear();
     m_field->LoadFromMap(&m_level, &m_subLevel, 0.0f, 0.0f, &m_map);
     ApplyPlayItems(*m_field, m_grid);

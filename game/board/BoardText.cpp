@@ -174,7 +174,10 @@ CPlayGrid ParsePlayGrid(const std::string& text)
             words.push_back(word);
         if (words.empty())
             continue;
-        if (words.size() == 1 && (words[0] == "locks" || IsLayerBlock(words[0]))) {
+        // In a layer block that still needs rows, a one-column grid's cell
+        // may name a sprite that is also a block's name ("relic_area").
+        const bool layerCell = !block.empty() && block != "locks" && blockLines < grid.rows && grid.cols == 1;
+        if (words.size() == 1 && !layerCell && (words[0] == "locks" || IsLayerBlock(words[0]))) {
             endBlock(number);
             block = words[0];
             blockLines = 0;
@@ -301,6 +304,45 @@ void ApplyPlayItems(CGameField& field, const CPlayGrid& grid)
             field.SetItem(c, r, item);
         }
     }
+}
+
+std::string WritePlayGrid(const CGameField& field)
+{
+    std::string cells, locks, items, relics;
+    bool anyLock = false, anyItem = false, anyRelic = false;
+    for (int row = 0; row < field.GetRowCount(); ++row) {
+        for (int col = 0; col < field.GetColumnCount(); ++col) {
+            const char* gap = col + 1 < field.GetColumnCount() ? " " : "\n";
+            const CFieldStaticItem* overlay = field.GetOverlay(col, row);
+            const CFieldItem* item = field.GetItem(col, row);
+            std::string token = ".";
+            if (overlay && overlay->IsHole())
+                token = "#";
+            else if (item && item->IsGlass())
+                token = "=";
+            else if (item && item->IsRelic())
+                token = "@";
+            else if (item && item->IsBonus())
+                token = "b" + std::to_string(item->GetBonusKind());
+            else if (item && item->GetType() >= 0 && item->GetType() < 26)
+                token = item->HasEarth() ? std::string("~") + char('a' + item->GetType())
+                                         : std::string(1, char((item->IsLocked() ? 'A' : 'a') + item->GetType()));
+            cells += token + gap;
+            const int lock = overlay ? std::clamp(overlay->GetLockCount(), 0, 9) : 0;
+            anyLock = anyLock || lock > 0;
+            locks += char('0' + lock) + std::string(gap);
+            const char* what = overlay && overlay->HasStoneBlock() ? "stone"
+                : overlay && overlay->HasDynamite()                ? "dynamite"
+                                                                   : ".";
+            anyItem = anyItem || what[0] != '.';
+            items += what + std::string(gap);
+            const bool lattice = overlay && overlay->HasRelicLattice();
+            anyRelic = anyRelic || lattice;
+            relics += (lattice ? "lattice" : ".") + std::string(gap);
+        }
+    }
+    return cells + (anyLock ? "locks\n" + locks : "") + (anyItem ? "items\n" + items : "") +
+        (anyRelic ? "relic_area\n" + relics : "");
 }
 
 } // namespace Game

@@ -48,5 +48,9 @@ std::vector<uint8_t> StorePlayMap(const CPlayGrid& grid, const char* sprPath, in
 // After loading: every cell that is not '?' gets the item its token names
 // (none for '.' and '#'), in place of the fill's.
 void ApplyPlayItems(CGameField& field, const CPlayGrid& grid);
+// A board as a play grid: its items as tokens, a "locks" block when a cell
+// has a lock, an "items" block for stone blocks and dynamite and a
+// "relic_area" block for relic lattices when the board has any.
+std::string WritePlayGrid(const CGameField& field);
 
 } // namespace Game

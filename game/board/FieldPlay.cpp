@@ -245,7 +245,9 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
     bool removed = false;
     BuildFallingColumns(timeParent, time, waveEnded, removed);
     if (!removed) {
-        if (m_fallingColumns.empty() && (knownWithoutMove || !HasMove())) {
+        // A board with a gap, a rolling stone or an item on its way out
+        // still changes: only one at rest can be out of moves.
+        if (m_fallingColumns.empty() && IsAtRest() && (knownWithoutMove || !HasMove())) {
             m_fallingColumns.clear();
             if (!m_stuck && m_observer)
                 m_observer->OnStuck();
@@ -619,6 +621,18 @@ template <class TAdd> void CGameField::ScanColumn(int col, TAdd&& add) const
             ++items;
         }
     }
+}
+
+bool CGameField::IsAtRest() const
+{
+    if (!m_fallingColumns.empty() || m_destroyCurve || m_swapping || HasGaps() || IsAnyStoneMoving() ||
+        IsAnyRelicFlying() || IsAnyBonusActive() || IsAnyToolActive())
+        return false;
+    for (int row = 0; row < m_rows; ++row)
+        for (int col = 0; col < m_cols; ++col)
+            if (const CFieldItem* item = GetItem(col, row); item && item->IsDestroying())
+                return false;
+    return true;
 }
 
 bool CGameField::HasGaps() const

@@ -39,6 +39,7 @@ void CGameField::ApplyTool(double time)
     if (!tool)
         return;
     bool done = tool->IsUsedUp();
+    bool started = false;
     const CPoint target = tool->GetTarget();
     if (tool->IsApplied() && IsInside(target.x, target.y)) {
         switch (tool->GetKind()) {
@@ -90,6 +91,7 @@ void CGameField::ApplyTool(double time)
                 FindEarthRegion(cells, target);
                 tool->SetCells(cells);
                 tool->RequestUse();
+                started = true;
             }
             break;
         }
@@ -111,10 +113,19 @@ void CGameField::ApplyTool(double time)
         }
         case kToolKey:
             tool->RequestUse();
+            started = true;
             break;
         default:
             break;
         }
+    }
+    // The target went away between the step that found it and this one (a
+    // stone crushed the earth, dynamite took the block): the tool goes back
+    // to the panel unused instead of staying busy for good.
+    if (tool->IsApplied() && !done && !started) {
+        tool->ClearApplied();
+        DropSelectedTool();
+        return;
     }
     if (done) {
         m_toolPanel.remove(tool);

@@ -317,10 +317,11 @@ bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)
 
 bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
 {
-    const CFieldStaticItem* o1 = GetOverlay(col1, row1);
-    const CFieldStaticItem* o2 = GetOverlay(col2, row2);
-    if ((o1 && o1->IsHole()) || (o2 && o2->IsHole()))
-        return false;
+    // The player cannot select a cell under a relic lattice or a stone
+    // block either.
+    for (const CFieldStaticItem* overlay : {GetOverlay(col1, row1), GetOverlay(col2, row2)})
+        if (overlay && (overlay->IsHole() || overlay->HasRelicLattice() || overlay->HasStoneBlock()))
+            return false;
     for (const CFieldItem* item : {GetItem(col1, row1), GetItem(col2, row2)}) {
         if (!item)
             return false;
@@ -461,8 +462,8 @@ bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
             const bool hole = overlay && overlay->IsHole();
             const size_t k = size_t(at(col, row));
             key[k] = int16_t(!hole && item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
-            swappable[k] =
-                !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() && !item->IsLocked();
+            swappable[k] = !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() &&
+                !item->IsLocked() && !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
         }
     }
     for (const SFamily& family : kFamilies) {

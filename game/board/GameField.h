@@ -285,6 +285,9 @@ public:
     bool IsIdle() const { return !m_swapping && m_fallingColumns.empty() && !m_destroyCurve && !HasGaps(); }
     // Some column has a gap that the falling pass would close.
     bool HasGaps() const;
+    // Idle, and nothing rolls, flies or waits to be removed: the board
+    // cannot change without the player.
+    bool IsAtRest() const;
     double GetIdleTime() const { return m_idleTime; }
     bool IsAnyStoneMoving() const;
     const std::vector<Engine::ref_ptr<CStone>>& GetStones() const { return m_stones; }

@@ -107,8 +107,11 @@ void CStone::CrushFrames()
             CFieldItem* item = m_field->GetItem(col, row);
             if (!item || !item->IsDestroying() || !item->IsCrushed() || item->IsRelic() || item->IsBonus())
                 continue;
+            // Also the cells the stone comes to rest on (and, for a block
+            // of two, the column it leaves behind at the end): every item
+            // it swept goes.
             const int k = DistanceFrom(col, row);
-            if (k < 0 || k >= m_distance || k >= int(m_crushCurves.size()) || !m_crushCurves[size_t(k)])
+            if (k < 0 || k >= int(m_crushCurves.size()) || !m_crushCurves[size_t(k)])
                 continue;
             const Curve& curve = *m_crushCurves[size_t(k)];
             if (curve.IsFinished())
@@ -122,6 +125,10 @@ void CStone::CrushFrames()
 void CStone::CrushPass(const TimeParent& timeParent)
 {
     const float v = m_rollCurve ? m_rollCurve->GetValue() : 0.0f;
+    // Only cells the stone moved over since the last update: a stone at
+    // rest would grind every item that falls under it, one after another.
+    if (v == m_offset)
+        return;
     const CVector2 a = PositionAt(m_offset);
     const CVector2 b = PositionAt(v);
     int x0 = int(std::floor(a.x));

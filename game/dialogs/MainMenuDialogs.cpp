@@ -235,6 +235,12 @@ bool COptionsDlg::OnCommand(int32_t id, int32_t /*notification*/)
     if (id == 1002) {
         const bool colour32 = GetChildByID(1004)->IsChecked();
         const bool windowed = GetChildByID(1003)->IsChecked();
+        // The choice is the player's for the next start too (a Settings.xml
+        // naming the mode still has the last word there).
+        if (m_pConfig) {
+            m_pConfig->SetFullScreen(!windowed);
+            m_pConfig->Set32BitColor(colour32);
+        }
         if (CGameApplication* app = FindGameApplication(*this)) {
             // A scripted game stays in its window, whatever the box says.
             const bool fullScreen = !windowed && !app->GetAutotest();

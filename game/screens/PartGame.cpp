@@ -156,6 +156,9 @@ void CPartGame::Load(CGameApplication& application)
     m_pMapManager = new Engine::Graphics::CMapFileLocalManager(m_pGraphics);
     m_pFiguresSprites = m_pSprManager->LoadSprFileDelayed("spr/figures.spr");
     const int level = Profile().GetLevel();
+    // The record first: a level past the list names the list, not a
+    // missing file of that level.
+    m_pLevelDesc = &application.GetLevelDesc(level);
     m_pGamePlace = m_pPlaceManager->LoadPlaceFile("place/game.place");
     m_pLevelPlace = m_pPlaceManager->LoadPlaceFile(FormatString("place/level%d.place", level + 1));
     m_pLevelPlace->GetLayer("background");
@@ -165,7 +168,6 @@ void CPartGame::Load(CGameApplication& application)
     m_pScoreFont = CreateFont("game_score_font");
     m_pDlgFont = CreateFont("game_dlg_font");
     m_pHintFont = CreateFont("game_hint_font");
-    m_pLevelDesc = &application.GetLevelDesc(level);
 
     m_pFigureFieldSprites = std::make_unique<CSprFileFieldSprites>(m_pFiguresSprites);
     m_pGameFieldSprites = std::make_unique<CSprFileFieldSprites>(m_pGameSprites);
@@ -618,6 +620,9 @@ void CPartGame::EndSubLevel(double time, double dt)
     const bool counted = m_pStatDlg && IsStatisticsDone();
     if (!lost && !won && !counted)
         return;
+    // A won sub-level forgets its retries below, but the time it took
+    // includes the 30 s each retry added.
+    const double timeLimit = GetTimeLimit();
     if (m_pLoseDlg)
         m_pBoard->ResetRelicTiles();
     else
@@ -675,7 +680,7 @@ void CPartGame::EndSubLevel(double time, double dt)
         m_pStatDlg = OpenDialog("stat_dlg");
         if (m_pStatDlg)
             m_pStatDlg->SetFont(m_pScoreFont.get_raw(), true);
-        FillStatistics();
+        FillStatistics(timeLimit);
         m_pBoard->Clear();
         m_pFieldMap.reset();
         m_pMap = nullptr;

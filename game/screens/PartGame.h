@@ -142,7 +142,9 @@ private:
     int GetTopMenuCommand() const;
     void ClearTopMenuCommand();
     int GetMenuCommand() const;
-    void FillStatistics();
+    // timeLimit: the attempt's whole limit, retries included, taken before
+    // a won sub-level forgets its retries.
+    void FillStatistics(double timeLimit);
     bool IsStatisticsDone() const;
     double GetStatisticsProgress() const;
     int GetStatisticsRunningScore() const;
@@ -230,6 +232,7 @@ private:
     {
         int matches = 0;
         int timeLeft = 0;
+        int timeUsed = 0;
         int score = 0;
     } m_statistics;
 };

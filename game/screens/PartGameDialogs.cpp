@@ -108,7 +108,7 @@ int CPartGame::GetMenuCommand() const
     return menu ? menu->GetCommand() : 0;
 }
 
-void CPartGame::FillStatistics()
+void CPartGame::FillStatistics(double timeLimit)
 {
     auto* stat = As<CGameStatDlg>(m_pStatDlg);
     if (!stat)
@@ -116,9 +116,10 @@ void CPartGame::FillStatistics()
                                       m_pGamePlace->GetPath().c_str()));
     m_statistics.matches = m_pBoard->GetRemovalWaves();
     m_statistics.timeLeft = int(m_dTimeLeft);
+    m_statistics.timeUsed = int(timeLimit - m_dTimeLeft);
     m_statistics.score = m_pBoard->GetScore();
     stat->SetMatchCount(m_statistics.matches);
-    stat->SetTimeUsed(int(GetTimeLimit() - m_dTimeLeft));
+    stat->SetTimeUsed(m_statistics.timeUsed);
     stat->SetTimeLeftExact(m_dTimeLeft);
     stat->SetTimeLeft(m_statistics.timeLeft);
     stat->SetScore(m_statistics.score);
@@ -167,6 +168,7 @@ void CPartGame::DescribeStatistics(CPartState& state) const
 {
     state.emplace_back("stat_matches", std::to_string(m_statistics.matches));
     state.emplace_back("stat_timeleft", std::to_string(m_statistics.timeLeft));
+    state.emplace_back("stat_timeused", std::to_string(m_statistics.timeUsed));
     state.emplace_back("stat_score", std::to_string(m_statistics.score));
     state.emplace_back("stat_total", std::to_string(GetStatisticsFinalScore()));
 }

@@ -7,6 +7,7 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/TextRenderer.h"
@@ -26,6 +27,7 @@
 namespace Game {
 
 using Engine::Graphics::CAnimSprite;
+using Engine::Graphics::FillCounter::CFillLayerScope;
 using Engine::Graphics::PlaceFile::CPlaceLayer;
 using Engine::Graphics::PlaceFile::CPlaceObject;
 
@@ -66,6 +68,7 @@ void CPartGame::DrawScenery(double seconds)
     const bool animated = !m_pGraphics->IsSoftware();
     std::fill(std::begin(m_drawnScenery), std::end(m_drawnScenery), 0);
     if (CPlaceLayer* water = m_pLevelPlace->FindLayer("water")) {
+        const CFillLayerScope fill("water");
         const double phase = 1.0 - std::fmod(seconds * 0.25, 1.0);
         for (int i = 0; i < water->GetObjectCount(); ++i) {
             CPlaceObject* object = water->GetObjectAt(i);
@@ -84,6 +87,7 @@ void CPartGame::DrawScenery(double seconds)
     DrawLayer(*m_pLevelPlace, "background2");
     CPlaceLayer* clouds = animated ? m_pLevelPlace->FindLayer("clouds") : nullptr;
     if (clouds) {
+        const CFillLayerScope fill("clouds");
         for (int i = 0; i < clouds->GetObjectCount(); ++i) {
             CPlaceObject* object = clouds->GetObjectAt(i);
             auto* sprite = object ? object->AsSpriteObject() : nullptr;
@@ -103,6 +107,7 @@ void CPartGame::DrawScenery(double seconds)
     m_pGraphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
     CPlaceLayer* swaying = animated ? m_pLevelPlace->FindLayer("active_background") : nullptr;
     if (swaying) {
+        const CFillLayerScope fill("active_background");
         for (int i = 0; i < swaying->GetObjectCount(); ++i) {
             CPlaceObject* object = swaying->GetObjectAt(i);
             auto* sprite = object ? object->AsSpriteObject() : nullptr;
@@ -123,6 +128,7 @@ void CPartGame::DrawScenery(double seconds)
 
 void CPartGame::DrawTopMenu(double seconds)
 {
+    const CFillLayerScope fillLayer("top_menu");
     CPlaceLayer* top = m_pGamePlace->GetLayer("top_menu");
     const Engine::Geometry::CRect indicator = top->GetObject("time_indicator")->GetPixelRect();
     const Engine::Geometry::CRect fill = top->GetObject("time_indicator_fill_area")->GetPixelRect();
@@ -189,15 +195,23 @@ void CPartGame::Draw()
     DrawScenery(seconds);
     if (m_fRelicOffset != m_fRelicOffset && m_pRelicSlideCurve)
         m_fRelicOffset = m_pRelicSlideCurve->GetValue();
-    m_pRelicObject->Draw(m_fRelicOffset, 0.0f, true, 1.0f);
+    {
+        const CFillLayerScope fill("relic");
+        m_pRelicObject->Draw(m_fRelicOffset, 0.0f, true, 1.0f);
+    }
     if (m_pFieldObject) {
+        const CFillLayerScope fill("field");
         m_pFieldObject->SetColor(PackColor(1.0f, 1.0f, 1.0f, m_fFieldAlpha));
         m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
         m_pFieldObject->Draw(0.0f, 0.0f, true, 1.0f);
     }
     CPlaceLayer* top = m_pGamePlace->GetLayer("top_menu");
-    top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, true, 1.0f);
     {
+        const CFillLayerScope fill("top_menu");
+        top->GetObject("top_menu_bg")->Draw(0.0f, 0.0f, true, 1.0f);
+    }
+    {
+        const CFillLayerScope fill("board");
         Engine::Graphics::CFont* fonts[3] = {m_pBoard->GetFont(kFontScore), m_pBoard->GetFont(kFontMain),
                                              m_pBoard->GetFont(kFontHint)};
         CBatchFieldCanvas canvas(fonts);
@@ -207,6 +221,7 @@ void CPartGame::Draw()
     m_pLevelPlace->GetLayer("canvas")->Draw(0.0f, 0.0f);
 
     CPlayerProfile& profile = Profile();
+    const CFillLayerScope fillText("text");
     Engine::Graphics::CSpriteBatch batch;
     Engine::Graphics::CTextRenderer text(&batch);
     if (const CPlaceObject* area = top->FindObject("level_number_area"); area && m_pScoreFont) {
@@ -226,18 +241,27 @@ void CPartGame::Draw()
     batch.Flush();
 
     Engine::Controls::CControlsManager* controls = m_pApplication->GetControlsManager();
-    if (controls && m_pTopMenuDlg)
+    if (controls && m_pTopMenuDlg) {
+        const CFillLayerScope fill("controls");
         controls->Draw(m_pTopMenuDlg.get_raw(), nullptr);
-    if (m_pEffectManager)
+    }
+    if (m_pEffectManager) {
+        const CFillLayerScope fill("effects");
         m_pEffectManager->Render();
+    }
     m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
     m_pGraphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
     const float darkness = 1.0f - (1.0f - m_fMenuFade) * (1.0f - m_fScreenFade);
-    if (darkness > 0.0f)
+    if (darkness > 0.0f) {
+        const CFillLayerScope fill("fade");
         FillScreen(darkness);
-    if (controls)
+    }
+    if (controls) {
+        const CFillLayerScope fill("dialogs");
         controls->Draw(nullptr, m_pTopMenuDlg.get_raw());
+    }
     m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
+    const CFillLayerScope fill("fade");
     CBatchFieldCanvas canvas(nullptr);
     m_pBoard->DrawFadeOverlay(canvas);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/StdGamePlayerProfiles.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
@@ -596,6 +597,7 @@ void CPartMainMenu::DrawObjectZoomed(CPlaceObject& object, float scale, float dx
 
 void CPartMainMenu::DrawLayerZoomed(const CPlaceLayer& layer, float scale, float dx, int flags, float alpha) const
 {
+    const Engine::Graphics::FillCounter::CFillLayerScope fill(layer.GetName().c_str());
     for (int i = 0; i < layer.GetObjectCount(); ++i)
         DrawObjectZoomed(*layer.GetObjectAt(i), scale, dx, flags | Engine::Graphics::SPRITE_FILTER_LINEAR, alpha);
 }
@@ -656,10 +658,15 @@ void CPartMainMenu::Draw()
 
     graphics->Disable(Switch_AlphaBlend);
     const float s2 = s * kValleyScale * kScreenScale;
-    m_pSprFile->GetAnimSprite("bg2")->Draw(400.0f - 46.5f * s2, 300.0f - 51.0f * s2, 0.0f, s2, s2,
-                                           SPRITE_FILTER_LINEAR);
-    if (zoomed && m_pBackEffects)
+    {
+        const FillCounter::CFillLayerScope fill("bg2");
+        m_pSprFile->GetAnimSprite("bg2")->Draw(400.0f - 46.5f * s2, 300.0f - 51.0f * s2, 0.0f, s2, s2,
+                                               SPRITE_FILTER_LINEAR);
+    }
+    if (zoomed && m_pBackEffects) {
+        const FillCounter::CFillLayerScope fill("effects");
         m_pBackEffects->Render();
+    }
     graphics->Enable(Switch_AlphaBlend);
     graphics->SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
     if (zoomed)
@@ -668,27 +675,38 @@ void CPartMainMenu::Draw()
     m_pMainDlg->Show();
     if (m_pActiveDlg)
         m_pActiveDlg->Hide();
-    if (zoomed)
+    if (zoomed) {
+        const FillCounter::CFillLayerScope fill("controls");
         controls->Draw(nullptr, nullptr);
+    }
 
     graphics->Enable(Switch_AlphaBlend);
     const CPlaceLayer& door = *m_pPlaceFile->GetLayer("door");
-    DrawObjectZoomed(*door.GetObject("left_eye"), s, -m_fDoorShift, 0, a);
-    DrawObjectZoomed(*door.GetObject("right_eye"), s, m_fDoorShift, 0, a);
-    DrawObjectZoomed(*door.GetObject("door_left"), s, -m_fDoorShift, SPRITE_FILTER_LINEAR, a);
-    DrawObjectZoomed(*door.GetObject("door_right"), s, m_fDoorShift, SPRITE_FILTER_LINEAR, a);
+    {
+        const FillCounter::CFillLayerScope fill("door");
+        DrawObjectZoomed(*door.GetObject("left_eye"), s, -m_fDoorShift, 0, a);
+        DrawObjectZoomed(*door.GetObject("right_eye"), s, m_fDoorShift, 0, a);
+        DrawObjectZoomed(*door.GetObject("door_left"), s, -m_fDoorShift, SPRITE_FILTER_LINEAR, a);
+        DrawObjectZoomed(*door.GetObject("door_right"), s, m_fDoorShift, SPRITE_FILTER_LINEAR, a);
+    }
     DrawLayerZoomed(*m_pPlaceFile->GetLayer("front"), s, 0.0f, 0, a);
     DrawLayerZoomed(*m_pPlaceFile->GetLayer("front2"), s, 0.0f, 0, a);
-    if (m_pFrontEffects)
+    if (m_pFrontEffects) {
+        const FillCounter::CFillLayerScope fill("effects");
         m_pFrontEffects->Render();
+    }
     graphics->SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
 
     const float textAlpha = GetTextAlpha();
-    DrawTexts(textAlpha);
+    {
+        const FillCounter::CFillLayerScope fill("text");
+        DrawTexts(textAlpha);
+    }
 
     const float logoDrop = GetLogoDrop();
     const double t = CGameApplication::GetTimer().GetElapsedSeconds();
     const CPlaceLayer& logo = *m_pPlaceFile->GetLayer("logo");
+    const FillCounter::CFillLayerScope fillLogo("logo");
     for (int i = 0; i < logo.GetObjectCount(); ++i) {
         CPlaceSpriteObject* sprite = logo.GetObjectAt(i)->AsSpriteObject();
         if (!sprite || !sprite->GetAnimSprite())
@@ -700,11 +718,14 @@ void CPartMainMenu::Draw()
     if (m_pFrontEffects)
         PlaceLumoEmitters(*m_pPlaceFile->GetLayer("lumo_front"), m_pFrontEffects.get_raw(),
                           Engine::Geometry::CVector2(0.0f, logoDrop));
-    if (m_pFireEffects && zoomed)
+    if (m_pFireEffects && zoomed) {
+        const FillCounter::CFillLayerScope fill("effects");
         m_pFireEffects->Render();
+    }
 
     graphics->Enable(Switch_AlphaBlend);
     {
+        const FillCounter::CFillLayerScope fill("text");
         Engine::CLocaleManager& locale = m_pApplication->GetLocaleManager();
         CTextRenderer text;
         text.SetFont(m_pRulesFont.get_raw());
@@ -718,18 +739,25 @@ void CPartMainMenu::Draw()
     if (const CPlaceObject* place = m_pPlaceFile->GetLayer("front")->FindObject("publisher_logo"))
         m_pSprFile->GetAnimSprite("publisher_logo")
             ->Draw(CPlaceObject::ToPixel(place->GetLeft()), CPlaceObject::ToPixel(place->GetTop()), White(textAlpha));
-    if (m_fBackgroundAlpha > 0.0f)
+    if (m_fBackgroundAlpha > 0.0f) {
+        const FillCounter::CFillLayerScope fill("fade");
         FillRect(0.0f, 0.0f, float(graphics->GetScreenWidth()), float(graphics->GetScreenHeight()),
                  Engine::CColor(0.0f, 0.0f, 0.0f, m_fBackgroundAlpha).GetPacked());
+    }
 
     m_pMainDlg->Hide();
     if (m_pActiveDlg)
         m_pActiveDlg->Show();
-    controls->Draw(nullptr, nullptr);
+    {
+        const FillCounter::CFillLayerScope fill("dialogs");
+        controls->Draw(nullptr, nullptr);
+    }
     m_pMainDlg->Show();
 
-    if (m_pHoleZoomCurve && !m_pHoleZoomCurve->IsFinished())
+    if (m_pHoleZoomCurve && !m_pHoleZoomCurve->IsFinished()) {
+        const FillCounter::CFillLayerScope fill("hole");
         DrawHole();
+    }
 }
 
 // --- autotest ------------------------------------------------------------------------------------

@@ -99,6 +99,34 @@ TEST_F(ParticlesSimulation, EndlessLayerNeverDies)
     EXPECT_TRUE(e->HasEndlessLayer());
 }
 
+TEST_F(ParticlesSimulation, EndlessLayerColourRunsAtAgeOverLifeAndCyclesWithARepeatCount)
+{
+    // Red from 0 to 1 over the curve; a life of 1 s.
+    SColorKey from{}, to{};
+    to.time = 1;
+    to.rgba[0] = 1;
+    from.rgba[3] = to.rgba[3] = 1;
+    struct
+    {
+        uint32_t repeat;
+        float time, red;
+    } cases[] = {{0, 0.5f, 0.5f}, {0, 3.0f, 1.0f}, {2, 0.75f, 0.5f}, {2, 3.25f, 0.5f}, {3, 0.5f, 0.5f}};
+    for (const auto& c : cases) {
+        SLayerDesc layer = RateLayer(0, 50);
+        layer.flags = LF_Endless | LF_Burst;
+        layer.burstCount = 1;
+        layer.color = MakeColorCurve({from, to});
+        layer.color.repeat = c.repeat;
+        ILumoParticleEmitter* e = Make(layer);
+        e->Move(0, 0.25f, 0, 0, 0, true);
+        e->Move(c.time, c.time);
+        device.Clear();
+        ASSERT_EQ(e->Render(), 1);
+        const uint32_t color = device.m_draws[0].vertices[0].color;
+        EXPECT_NEAR(int(color & 0xFF), int(c.red * 255), 2) << c.repeat << " at " << c.time;
+    }
+}
+
 TEST_F(ParticlesSimulation, VariationKeepsValuesInItsRange)
 {
     struct Case

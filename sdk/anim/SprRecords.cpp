@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "sdk/anim/SprFile.h"
 
+#include <cstdint>
 #include <cstring>
 
 using Engine::CArchive;
@@ -140,6 +141,31 @@ void CSprAnimFrame::Serialize(CArchive& ar, uint32_t version)
         ReadGrid(ar);
 }
 
+namespace {
+
+bool FitsInt32(int64_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// A piece's rectangle and its place in the frame come from the file: their
+// sizes and far edges must be numbers the engine can hold, or the frame's
+// arithmetic would wrap.
+void CheckPiece(const CSprFrame& piece, int64_t x, int64_t y)
+{
+    const int64_t width = int64_t(piece.m_right) - piece.m_left;
+    const int64_t height = int64_t(piece.m_bottom) - piece.m_top;
+    if (!FitsInt32(width) || !FitsInt32(height) || !FitsInt32(x) || !FitsInt32(y) || !FitsInt32(x + width) ||
+        !FitsInt32(y + height))
+        throw CException(Engine::FormatString("AnimSDK::CSprFile::Serialize() : FAILED : piece rectangle (%d, %d, %d, "
+                                              "%d) at (%lld, %lld) is out of range",
+                                              int(piece.m_left), int(piece.m_top), int(piece.m_right),
+                                              int(piece.m_bottom), static_cast<long long>(x),
+                                              static_cast<long long>(y)));
+}
+
+} // namespace
+
 void CSprAnimFrame::ReadPieceList(CArchive& ar)
 {
     const int32_t count = ar.ReadInt32();
@@ -150,6 +176,7 @@ void CSprAnimFrame::ReadPieceList(CArchive& ar)
         piece.Serialize(ar);
         piece.m_destLeft = ar.ReadInt32();
         piece.m_destTop = ar.ReadInt32();
+        CheckPiece(piece, piece.m_destLeft, piece.m_destTop);
         piece.m_destRight = int32_t(int64_t(piece.m_destLeft) + piece.Width());
         piece.m_destBottom = int32_t(int64_t(piece.m_destTop) + piece.Height());
     }
@@ -170,6 +197,7 @@ void CSprAnimFrame::ReadGrid(CArchive& ar)
         for (int32_t column = 0; column < columns; ++column) {
             CSprFrame& piece = AddPiece();
             piece.Serialize(ar);
+            CheckPiece(piece, x, y);
             piece.m_destLeft = int32_t(x);
             piece.m_destTop = int32_t(y);
             piece.m_destRight = int32_t(x + piece.Width());

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 
 using Engine::CArchive;
 using Engine::CColor;
@@ -57,6 +58,8 @@ void SkipBytes(CArchive& archive, uint32_t size)
     if (size > 0)
         stream->Skip(int32_t(size));
 }
+
+const IPlaceLinkIdMap* g_pWritingLinkIds = nullptr;
 
 void CPlaceLink::AddId(uint32_t objectId)
 {
@@ -107,17 +110,30 @@ void SerializeBody(CArchive& ar, CPlaceFlags& v)
 void SerializeBody(CArchive& ar, CPlaceLink& v)
 {
     if (ar.IsStoring()) {
+        std::vector<uint32_t> written;
+        written.reserve(v.ids.size());
+        for (uint32_t id : v.ids) {
+            uint32_t mapped = id;
+            if (!g_pWritingLinkIds || id == 0 || g_pWritingLinkIds->Map(id, mapped))
+                written.push_back(mapped);
+        }
         ar.WriteInt32(v.id);
-        ar.WriteInt32(int32_t(v.ids.size()));
-        for (uint32_t id : v.ids)
+        ar.WriteInt32(int32_t(written.size()));
+        for (uint32_t id : written)
             ar.WriteUInt32(id);
         return;
     }
     v.id = ar.ReadInt32();
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 4);
-    for (int32_t i = 0; i < count; ++i)
-        v.AddId(ar.ReadUInt32());
+    // A set, not a walk of the list, finds the repeats: a crafted file may
+    // hold hundreds of thousands of IDs.
+    std::unordered_set<uint32_t> seen(v.ids.begin(), v.ids.end());
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t id = ar.ReadUInt32();
+        if (seen.insert(id).second)
+            v.ids.push_back(id);
+    }
 }
 
 template <class T> int32_t KindOf();
@@ -335,7 +351,7 @@ void CCustomDocProperty::Serialize(CArchive& ar)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid custom property descriptions chunk");
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 9);
     for (int32_t i = 0; i < count; ++i) {
@@ -402,7 +418,7 @@ void CCustomPropertyValues::Serialize(CArchive& ar)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid custom property values chunk");
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 5);
     for (int32_t i = 0; i < count; ++i) {

@@ -89,6 +89,21 @@ struct CPlaceLink
     bool operator==(const CPlaceLink& other) const { return id == other.id && ids == other.ids; }
 };
 
+// How link IDs are written while a document that was read is written
+// again: its objects are renumbered, so each ID (the file ID it was read
+// with) becomes the ID its object gets now. Map answers false for an ID
+// that names no object of the document; that ID is not written. Set by the
+// document writer for the time of one write; null otherwise.
+class IPlaceLinkIdMap
+{
+public:
+    virtual bool Map(uint32_t id, uint32_t& out) const = 0;
+
+protected:
+    ~IPlaceLinkIdMap() = default;
+};
+extern const IPlaceLinkIdMap* g_pWritingLinkIds;
+
 // The kind ids files store.
 enum EPlacePropertyKind : int32_t
 {
@@ -272,7 +287,8 @@ private:
     CCustomDocProperty* m_pDescriptions;
 };
 
-// The text forms of enumeration and flag values: "%d" out; in, optional
+// The text forms of enumeration and flag values: out "%d" for an
+// enumeration, "%u" for a flag set (so that bit 31 reads back); in, optional
 // white space, digits (an enumeration may have a '-') and optional white
 // space, within the 32-bit range. Anything else throws CTypeFormatException.
 int32_t ParsePlaceEnumText(const Engine::CString& text);

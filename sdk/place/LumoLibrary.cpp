@@ -7,6 +7,7 @@
 #include "sdk/place/PlaceException.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using Engine::CArchive;
@@ -17,8 +18,25 @@ namespace PlaceSDK {
 
 CLumoLibrary::~CLumoLibrary()
 {
-    while (!m_files.empty())
-        RemoveFirstFile();
+    // As RemoveFirstFile until no file is left, in one pass over the
+    // document and the list: a crafted file may list many thousands.
+    std::set<CLumoFile*> files(m_files.begin(), m_files.end());
+    if (m_pDoc) {
+        CPlaceObjectIterator it(m_pDoc);
+        while (it.Next()) {
+            auto* effect = dynamic_cast<CPlaceLumoObject*>(it.Current());
+            if (effect && effect->GetEmitter() && files.count(effect->GetEmitter()->m_pFile))
+                effect->SetEmitter(nullptr);
+        }
+    }
+    m_emitters.clear();
+    std::vector<CLumoFile*> owned;
+    owned.swap(m_files);
+    for (CLumoFile* file : owned)
+        delete file;
+    // A document that outlives its library must not reach it afterwards.
+    if (m_pDoc && m_pDoc->m_pEffectLibrary == this)
+        m_pDoc->m_pEffectLibrary = nullptr;
 }
 
 CLumoFile* CLumoLibrary::CreateFile(const CString& /*name*/)
@@ -98,21 +116,20 @@ void CLumoLibrary::Serialize(CArchive& ar)
     }
 
     if (ar.ReadChunkHeader().id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid effect table chunk");
     ar.ReadInt32();
     struct SRead
     {
         uint32_t id;
         CString fileName;
         CString name;
-        CLumoFile* file;
     };
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 6);
     std::vector<SRead> entries;
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        SRead entry{ar.ReadUInt32(), CString(), CString(), nullptr};
+        SRead entry{ar.ReadUInt32(), CString(), CString()};
         entry.fileName = ar.ReadString();
         entry.name = ar.ReadString();
         entries.push_back(entry);
@@ -120,27 +137,36 @@ void CLumoLibrary::Serialize(CArchive& ar)
     SkipBytes(ar, ar.ReadChunkHeader().size);
     const int32_t files = ar.ReadInt32();
     CheckCount(ar, files, 1);
+    // Looked up by name, not by a walk of the list: a crafted file may list
+    // many thousands of names.
+    std::map<CString, CLumoFile*, Engine::SStringByteLess> byName;
+    for (CLumoFile* file : m_files)
+        byName.emplace(file->m_name, file);
     std::set<CLumoFile*> listed;
     for (int32_t i = 0; i < files; ++i) {
         const CString name = ar.ReadString();
-        CLumoFile* file = AddFile(name);
-        if (!file)
-            continue;
+        auto known = byName.find(name);
+        CLumoFile* file = known != byName.end() ? known->second : nullptr;
+        if (!file) {
+            file = CreateFile(name);
+            if (!file)
+                continue;
+            m_files.push_back(file);
+            byName.emplace(name, file);
+        }
         listed.insert(file);
-        for (SRead& entry : entries)
-            if (entry.fileName == name)
-                entry.file = file;
     }
-    for (size_t i = 0; i < m_files.size();) {
-        if (listed.count(m_files[i]))
-            ++i;
-        else
-            RemoveFile(m_files[i]);
-    }
+    std::vector<CLumoFile*> unlisted;
+    for (CLumoFile* file : m_files)
+        if (!listed.count(file))
+            unlisted.push_back(file);
+    for (CLumoFile* file : unlisted)
+        RemoveFile(file);
     for (const SRead& entry : entries) {
-        if (!entry.file)
+        auto known = byName.find(entry.fileName);
+        if (known == byName.end() || !listed.count(known->second))
             throw CException(Engine::FormatString("Unknown lumo filename '%s'", entry.fileName.c_str()));
-        m_emitters[entry.id] = SEmitterEntry{entry.name, entry.file};
+        m_emitters[entry.id] = SEmitterEntry{entry.name, known->second};
     }
 }
 

@@ -9,6 +9,7 @@
 #include "sdk/spr/SprSpriteLib.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using Engine::CArchive;
 using Engine::CString;
@@ -76,7 +77,7 @@ void CPlaceView::Serialize(CArchive& ar)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid view chunk");
     const bool old = header.version < 258;
     if (old)
         ar.ReadInt32();
@@ -142,7 +143,7 @@ void CPlaceSnap::Serialize(CArchive& ar)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid snap chunk");
     m_step = ar.ReadInt32();
     if (header.version <= 257) {
         for (int bit = 0; bit < 4; ++bit)
@@ -160,7 +161,7 @@ void CPlaceSnap::Serialize(CArchive& ar)
     CheckCount(ar, count, 20);
     for (int32_t i = 0; i < count; ++i) {
         if (ar.ReadChunkHeader().id != CPlaceRuler::kChunkId)
-            throw CPlaceException();
+            throw CPlaceException("Invalid ruler chunk");
         auto* ruler = new CPlaceRuler;
         m_rulers.push_back(ruler);
         ruler->m_orientation = ar.ReadInt32();
@@ -188,6 +189,15 @@ CPlaceLayer::~CPlaceLayer()
     if (it != m_pDoc->m_layers.end())
         m_pDoc->m_layers.erase(it);
     m_pDoc->ForgetReadId(this);
+    // However the layer goes (RemoveLayer or the factory's DestroyLayer),
+    // no camera may keep it: its ID would name no layer in the next write.
+    // A document being destroyed takes its cameras with it.
+    if (m_pDoc->IsClosing())
+        return;
+    CPlaceObjectIterator cameras(m_pDoc);
+    while (cameras.Next())
+        if (auto* camera = dynamic_cast<CPlaceCameraObject*>(cameras.Current()))
+            camera->RemoveLayer(this);
 }
 
 void CPlaceLayer::AddObject(CPlaceObject* object)
@@ -332,8 +342,13 @@ CPlaceDoc::~CPlaceDoc()
     // The ID maps go first: objects leaving them one by one is not needed.
     m_objectIds.clear();
     m_layerIds.clear();
-    while (!m_layers.empty())
-        RemoveLayer(0);
+    m_closing = true;
+    // First first, as RemoveLayer(0) would, but out of the list at once: a
+    // file with many thousands of layers must not cost a walk per layer.
+    std::vector<CPlaceLayer*> layers;
+    layers.swap(m_layers);
+    for (CPlaceLayer* layer : layers)
+        m_pFactory->DestroyLayer(layer);
     m_values.GetSettings().Clear();
     m_descriptions.Clear();
     m_strings.clear();
@@ -394,10 +409,6 @@ void CPlaceDoc::RemoveLayer(int index)
         throw CPlaceException("CPlaceDoc::RemoveLayer() : FAILED : no layer at index %d", index);
     CPlaceLayer* layer = m_layers[size_t(index)];
     m_layers.erase(m_layers.begin() + index);
-    CPlaceObjectIterator it(this);
-    while (it.Next())
-        if (auto* camera = dynamic_cast<CPlaceCameraObject*>(it.Current()))
-            camera->RemoveLayer(layer);
     m_pFactory->DestroyLayer(layer);
 }
 
@@ -516,9 +527,64 @@ void CPlaceDoc::Serialize(CArchive& ar)
         Read(ar);
 }
 
+namespace {
+
+// The file IDs the objects were read with, to the IDs they are written with.
+class CReadToWriteIds final : public IPlaceLinkIdMap
+{
+public:
+    explicit CReadToWriteIds(CPlaceDoc& document) : m_doc(document)
+    {
+        // As the reader's map: a repeated file ID names the last object.
+        CPlaceObjectIterator it(&document);
+        while (it.Next())
+            if (it.Current()->m_readId != 0)
+                m_ids[it.Current()->m_readId] = document.GetWriteId(it.Current());
+    }
+    bool IsEmpty() const { return m_ids.empty(); }
+    bool Map(uint32_t id, uint32_t& out) const override
+    {
+        auto it = m_ids.find(id);
+        if (it == m_ids.end()) {
+            m_doc.Log(
+                Engine::FormatString("Link to object ID %u: no such object in the document, not written", unsigned(id))
+                    .c_str());
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+
+private:
+    CPlaceDoc& m_doc;
+    std::unordered_map<uint32_t, uint32_t> m_ids;
+};
+
+// Sets the link map for one write, also when writing throws.
+class CWritingLinkIdsScope
+{
+public:
+    explicit CWritingLinkIdsScope(const IPlaceLinkIdMap* ids) : m_pPrevious(g_pWritingLinkIds)
+    {
+        g_pWritingLinkIds = ids;
+    }
+    ~CWritingLinkIdsScope() { g_pWritingLinkIds = m_pPrevious; }
+    CWritingLinkIdsScope(const CWritingLinkIdsScope&) = delete;
+    CWritingLinkIdsScope& operator=(const CWritingLinkIdsScope&) = delete;
+
+private:
+    const IPlaceLinkIdMap* m_pPrevious;
+};
+
+} // namespace
+
 void CPlaceDoc::Write(CArchive& ar)
 {
     ResetWriteIds();
+    // Link values hold the file IDs they were read with; a document made in
+    // memory (no object read) holds the IDs GetWriteId gives, as they stand.
+    const CReadToWriteIds readIds(*this);
+    CWritingLinkIdsScope linkIds(readIds.IsEmpty() ? nullptr : &readIds);
     ar.WriteInt32(int32_t(kChunkId));
     ar.WriteInt32(int32_t(kFormatVersion));
     ar.BeginChunk(kChunkId, kFormatVersion);
@@ -569,14 +635,14 @@ void CPlaceDoc::Read(CArchive& ar)
         throw CPlaceException("PlaceSDK is outdated");
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Not a scene document (no document chunk)");
     m_formatVersion = uint32_t(format);
     m_documentVersion = header.version;
     const uint32_t version = header.version;
     ar.ReadInt32();
 
     if (ar.ReadChunkHeader().id != kDisplayChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid display chunk");
     m_displayFactor = ar.ReadFloat();
     m_displayColor2 = ar.ReadUInt32();
     m_displayColor1 = ar.ReadUInt32();

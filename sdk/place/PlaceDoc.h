@@ -13,6 +13,7 @@
 
 #include "engine/core/String.h"
 #include "engine/reflection/Vector3.h"
+#include "engine/scene/SceneFile.h"
 #include "sdk/place/CustomProperty.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/spr/SpriteLibDoc.h"
@@ -187,8 +188,9 @@ public:
     static constexpr uint32_t kDisplayChunkId = 0xEBACB;
     static constexpr uint32_t kDisplayChunkVersion = 272;
     static constexpr uint32_t kSpriteLibraryVersion = 4099;
-    // Groups nested deeper than this are refused while reading.
-    static constexpr int kMaxGroupDepth = 64;
+    // Groups nested deeper than this are refused while reading: the one
+    // nesting limit of the scene records, so that a .place file has one.
+    static constexpr int kMaxGroupDepth = Engine::Scene::kMaxRecordDepth;
 
     // The libraries are not owned. A sprite library made for another
     // document (or none) may be given as null and made afterwards with
@@ -237,6 +239,8 @@ public:
     // Group nesting while reading; throws CPlaceException beyond the limit.
     void EnterGroup();
     void LeaveGroup() { --m_groupDepth; }
+    // True while the destructor removes the layers.
+    bool IsClosing() const { return m_closing; }
 
     CPlaceFileFactory* GetFactory() const { return m_pFactory; }
     CLumoLibrary* GetEffectLibrary() const { return m_pEffectLibrary; }
@@ -273,6 +277,7 @@ private:
     uint32_t m_formatVersion = kFormatVersion;
     uint32_t m_documentVersion = kFormatVersion;
     int m_groupDepth = 0;
+    bool m_closing = false;
 };
 
 // The document whose scene part is being read, so that animated objects

@@ -104,6 +104,9 @@ CPlaceObject::~CPlaceObject()
     if (m_pParent)
         factory->RemoveFromGroup(this);
     m_pDoc->ForgetReadId(this);
+    // The view would otherwise write the ID of an object that is gone.
+    if (m_pDoc->m_view.m_pCamera == this)
+        m_pDoc->m_view.m_pCamera = nullptr;
     delete m_pShape;
     delete m_pRect;
 }
@@ -209,7 +212,7 @@ void CPlaceObject::SerializeBase(CArchive& ar, uint32_t documentVersion)
 
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kBaseChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid object chunk");
     m_name = ar.ReadString();
     m_pDoc->NoteReadId(ar.ReadUInt32(), this);
     if (documentVersion <= 4113) {
@@ -297,7 +300,7 @@ void CPlaceSpriteObject::SerializeKind(CArchive& ar, uint32_t /*documentVersion*
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid sprite object chunk");
     const uint32_t spriteId = ar.ReadUInt32();
     m_pSprite = spriteId != 0 ? m_pDoc->FindSprite(spriteId) : nullptr;
     m_offset[0] = ar.ReadFloat();
@@ -390,7 +393,7 @@ void CPlaceGroupObject::SerializeKind(CArchive& ar, uint32_t documentVersion)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid group chunk");
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 16);
     SkipBytes(ar, ar.ReadChunkHeader().size);
@@ -450,9 +453,7 @@ CPlaceAnimatableTarget::AnimatablePtr CPlaceCameraObject::CreateAnimatable()
 
 void CPlaceCameraObject::RemoveLayer(CPlaceLayer* layer)
 {
-    auto it = std::find(m_layers.begin(), m_layers.end(), layer);
-    if (it != m_layers.end())
-        m_layers.erase(it);
+    m_layers.erase(std::remove(m_layers.begin(), m_layers.end(), layer), m_layers.end());
 }
 
 void CPlaceCameraObject::SerializeKind(CArchive& ar, uint32_t /*documentVersion*/)
@@ -616,7 +617,7 @@ void CPlaceLumoObject::SerializeKind(CArchive& ar, uint32_t /*documentVersion*/)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid particle effect chunk");
     if (header.version >= 258) {
         for (float& value : m_effectValues)
             value = ar.ReadFloat();
@@ -627,7 +628,7 @@ void CPlaceLumoObject::SerializeKind(CArchive& ar, uint32_t /*documentVersion*/)
         }
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid particle effect emitter chunk");
     const uint32_t id = ar.ReadUInt32();
     if (id == 0)
         return;

@@ -257,7 +257,7 @@ public:
 
     void ResolveReferences() override;
     AnimatablePtr CreateAnimatable() override;
-    // Removes the first occurrence.
+    // Removes every occurrence: a layer that goes leaves no ID behind.
     void RemoveLayer(CPlaceLayer* layer);
 
     std::vector<CPlaceLayer*> m_layers; // not owned

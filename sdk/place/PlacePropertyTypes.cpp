@@ -75,7 +75,8 @@ class CPlaceFlagsTypeFormatter final : public Engine::Reflection::CTypeFormatter
 public:
     CString& Format(CString& out, const CValue& value) const override
     {
-        out = Engine::FormatString("%d", int(Engine::Reflection::CastValue<CPlaceFlags>(value).value));
+        // Unsigned, as the parser reads it: a set using bit 31 reads back.
+        out = Engine::FormatString("%u", unsigned(uint32_t(Engine::Reflection::CastValue<CPlaceFlags>(value).value)));
         return out;
     }
 };

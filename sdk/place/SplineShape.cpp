@@ -106,7 +106,7 @@ void Serialize(CArchive& ar, CPlaceSplineShape& shape)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != CPlaceSplineShape::kChunkId)
-        throw CPlaceException();
+        throw CPlaceException("Invalid spline shape chunk");
     const bool threeD = header.version >= 258;
     const int32_t count = ar.ReadInt32();
     const bool closed = ar.ReadBool();

@@ -2,6 +2,7 @@
 # boardtool end to end: matched cells and possible moves of small boards.
 set -euo pipefail
 tool=$1
+pack=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../common/tool_test_lib.sh"
 last() { "$@" | tail -n 1; }
 
@@ -113,10 +114,30 @@ for layer in background figures locks items way way_key_points; do
 done
 if "$tool" map walk.txt 2>/dev/null; then echo "FAIL: map without output"; exit 1; fi
 
+# A one-column grid's layer block whose cells name the layer itself.
+printf '?\n?\n?\nrelic_area\nrelic_area\n.\n.\nbonus_area\n.\nbonus_area\nbonus_area\n' > named.txt
+"$tool" map named.txt named.map
+# Each name twice: the layer's and a cell's sprite.
+[ "$(grep -ao relic_area named.map | wc -l)" = 2 ] && [ "$(grep -ao bonus_area named.map | wc -l)" = 2 ] ||
+  { echo "FAIL: named layer cells"; exit 1; }
+
 # A map without the cells the fill needs and a bad move are refused.
 printf 'a\nb\n' > tiny.txt
 if "$tool" play tiny.txt --figures 2 2>err.txt; then echo "FAIL: a board without a move filled"; exit 1; fi
 grep -q "no fill without a ready match" err.txt
 set +e
 "$tool" play column5.txt --move 0,0:X 2>/dev/null; [ $? = 2 ] || { echo "FAIL: bad move status"; exit 1; }
+set -e
+
+if [ -n "$pack" ]; then
+  # A sub-level the level list lacks is named, with status 1.
+  if "$tool" autoplay --pack "$pack" --level 9-1 >out.txt 2>err.txt; then echo "FAIL: 9-1 played"; exit 1; fi
+  grep -q "boardtool: .*9-1" err.txt || { echo "FAIL: 9-1 not named"; cat err.txt; exit 1; }
+  # Each game has its own generator: a sub-level's seed plays the same
+  # game after every other sub-level as on its own.
+  "$tool" autoplay --pack "$pack" --all --min-won 0 -v > all.txt
+  grep '^level 7-2 seed=1 ' all.txt > after.txt
+   "$tool" autoplay --pack "$pack" --level 7-2 --min-won 0 -v | grep '^level 7-2 seed=1 ' > alone.txt
+  [ -s alone.txt ] && cmp -s after.txt alone.txt || { echo "FAIL: 7-2 seed 1 depends on the games before"; cat after.txt alone.txt; exit 1; }
+fi
 echo ok

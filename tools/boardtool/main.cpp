@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +39,9 @@ void Load(Game::CGameField& field, const char* path)
         throw std::runtime_error(std::string(path) + ": " + reason);
     field.SetCellSize(1.0f, 1.0f);
     Game::FillBoardFromText(field, std::string(bytes.begin(), bytes.end()));
+    // Nothing to match or move on: a wrong or empty file, not a result.
+    if (field.GetRowCount() == 0 || field.GetColumnCount() == 0)
+        throw std::runtime_error(std::string(path) + ": no board in the file");
 }
 
 int Matches(const char* path)
@@ -160,8 +164,9 @@ int WriteMap(int argc, char** argv)
 }
 
 // Every chosen sub-level played from its start with seeds 1..N: one line
-// "level L-S won=W/N" each (with -v one line per game before it); status 1
-// when a sub-level was won fewer times than --min-won (default: every time).
+// "level L-S won=W/N" each (with -v one line per game before it, and a lost
+// game's last board as an indented play grid); status 1 when a sub-level
+// was won fewer times than --min-won (default: every time).
 int AutoPlay(int argc, char** argv)
 {
     std::string pack;
@@ -201,25 +206,36 @@ int AutoPlay(int argc, char** argv)
     int status = 0;
     try {
         Game::CLevelPack levels;
-        for (int level = 0; level < int(levels.GetLevels().size()); ++level) {
-            for (int sub = 0; sub < levels.GetLevels()[size_t(level)].GetSubLevelCount(); ++sub) {
-                if (!all && (level != onlyLevel || sub != onlySub))
-                    continue;
-                int won = 0;
-                for (int seed = 1; seed <= seeds; ++seed) {
-                    const Game::SAutoPlayResult r = Game::PlaySubLevel(levels, level, sub, uint32_t(seed));
-                    won += r.won ? 1 : 0;
-                    if (verbose)
-                        std::printf("level %d-%d seed=%d won=%d restarts=%d time=%.1f moves=%d score=%d relics=%d "
-                                    "tools=%d bonuses=%d\n",
-                                    level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves,
-                                    r.score, r.collected, r.toolsUsed, r.bonusesUsed);
+        std::vector<std::pair<int, int>> chosen;
+        if (all) {
+            for (int level = 0; level < int(levels.GetLevels().size()); ++level)
+                for (int sub = 0; sub < levels.GetLevels()[size_t(level)].GetSubLevelCount(); ++sub)
+                    chosen.push_back({level, sub});
+        } else {
+            // One that the level list lacks is an error (PlaySubLevel names it).
+            chosen.push_back({onlyLevel, onlySub});
+        }
+        for (const auto& [level, sub] : chosen) {
+            int won = 0;
+            for (int seed = 1; seed <= seeds; ++seed) {
+                const Game::SAutoPlayResult r = Game::PlaySubLevel(levels, level, sub, uint32_t(seed));
+                won += r.won ? 1 : 0;
+                if (verbose)
+                    std::printf("level %d-%d seed=%d won=%d restarts=%d time=%.1f moves=%d score=%d relics=%d "
+                                "tools=%d bonuses=%d\n",
+                                level + 1, sub + 1, seed, r.won ? 1 : 0, r.restarts, r.steps / 30.0, r.moves, r.score,
+                                r.collected, r.toolsUsed, r.bonusesUsed);
+                // A lost game's last board, indented.
+                for (size_t at = 0; verbose && at < r.lastBoard.size();) {
+                    const size_t end = r.lastBoard.find('\n', at);
+                    std::printf("  %s\n", r.lastBoard.substr(at, end - at).c_str());
+                    at = end == std::string::npos ? r.lastBoard.size() : end + 1;
                 }
-                std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
-                std::fflush(stdout);
-                if (won < (minWon < 0 ? seeds : minWon))
-                    status = 1;
             }
+            std::printf("level %d-%d won=%d/%d\n", level + 1, sub + 1, won, seeds);
+            std::fflush(stdout);
+            if (won < (minWon < 0 ? seeds : minWon))
+                status = 1;
         }
     } catch (const Engine::CException& e) {
         std::fprintf(stderr, "boardtool: %s\n", e.what());

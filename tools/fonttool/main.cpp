@@ -4,8 +4,8 @@
 //   fonttool bake --ttf FILE --size PX [--chars FIRST-LAST] --id ID
 //                 --sprite NAME --out-spr F.spr --out-locale F.xml
 //
-// Prints "baked N glyphs" on success; exit status 1 on any failure, with the
-// reason on stderr.
+// Prints "baked N glyphs" on success; exit status 2 with the usage for a
+// command line it does not take, 1 on any failure, with the reason on stderr.
 #include "tools/common/ToolSupport.h"
 #include "tools/fonttool/FontBaker.h"
 
@@ -22,7 +22,7 @@ int Usage()
     std::fputs("usage: fonttool bake --ttf FILE --size PX [--chars FIRST-LAST] --id ID --sprite NAME\n"
                "                     --out-spr F.spr --out-locale F.xml\n",
                stderr);
-    return 1;
+    return 2;
 }
 
 int Fail(const std::string& message)
@@ -54,12 +54,12 @@ int Bake(int argc, char** argv)
             options.ttf = value;
         } else if (arg == "--size") {
             if (!ParseInt(value, options.size))
-                return Fail(std::string("bad size '") + value + "'");
+                return Usage();
         } else if (arg == "--chars") {
             const char* dash = std::strchr(value, '-');
             if (!dash || !ParseInt(std::string(value, dash).c_str(), options.first) ||
                 !ParseInt(dash + 1, options.last))
-                return Fail(std::string("bad character range '") + value + "'");
+                return Usage();
         } else if (arg == "--id") {
             options.id = value;
         } else if (arg == "--sprite") {

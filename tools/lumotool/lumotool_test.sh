@@ -21,6 +21,12 @@ cmp "$dir/demo.lumo" "$dir/again.lumo"
 cmp "$dir/sim1.txt" "$dir/sim2.txt"
 grep -q '^second 3 particles [1-9]' "$dir/sim1.txt"
 grep -q '^hash 0x' "$dir/sim1.txt"
+# A burst has no particles left at the end: its particles still make the
+# hash, which differs with the seed.
+"$tool" sim "$dir/demo.lumo" match 3 0.02 7 | grep '^hash' > "$dir/burst7.txt"
+"$tool" sim "$dir/demo.lumo" match 3 0.02 8 | grep '^hash' > "$dir/burst8.txt"
+if grep -qx 'hash 0xcbf29ce484222325' "$dir/burst7.txt"; then echo "burst hashes as nothing"; exit 1; fi
+if cmp -s "$dir/burst7.txt" "$dir/burst8.txt"; then echo "burst hash ignores the seed"; exit 1; fi
 
 test "$("$tool" draw 600)" = "512 88"
 
@@ -30,11 +36,11 @@ grep -qx 'lumotool: Incompatible Lumo.dll and SDK version (DLL = 1.1.11, SDK = 1
 
 head -c 200 "$dir/demo.lumo" > "$dir/cut.lumo"
 if "$tool" info "$dir/cut.lumo" 2> "$dir/cut.txt"; then echo "cut file accepted"; exit 1; fi
-grep -q '^lumotool: Archive serialization error: Cannot read' "$dir/cut.txt"
+grep -q "^lumotool: $dir/cut.lumo: Archive serialization error: Cannot read" "$dir/cut.txt"
 cp "$dir/demo.lumo" "$dir/long.lumo"
 printf 'x' >> "$dir/long.lumo"
 if "$tool" info "$dir/long.lumo" 2> "$dir/long.txt"; then echo "long file accepted"; exit 1; fi
-grep -qx 'lumotool: Invalid or corrupted .lumo file ' "$dir/long.txt"
+grep -qx "lumotool: $dir/long.lumo: Invalid or corrupted .lumo file " "$dir/long.txt"
 if "$tool" info "$dir" 2> "$dir/folder.txt"; then echo "folder accepted"; exit 1; fi
 grep -q "^lumotool: $dir: is a folder" "$dir/folder.txt"
 echo "lumotool: ok"

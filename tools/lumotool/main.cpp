@@ -3,7 +3,8 @@
 //   info FILE                              version, counts and emitters
 //   rewrite IN OUT                         read and write again
 //   library WORD                           the library's version check
-//   sim FILE EMITTER SECONDS STEP SEED     particle counts and a state hash
+//   sim FILE EMITTER SECONDS STEP SEED     particle counts and a hash of every
+//                                          particle's state after every step
 //   draw N                                 quad counts of N particles drawn
 //   render FILE EMITTER --out P.png        (see RenderCommand.cpp)
 #include "RenderCommand.h"
@@ -56,7 +57,13 @@ std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
     if (!Tools::ReadWholeFile(path, bytes, reason))
         throw SFailure{std::string(path) + ": " + reason};
     CMemoryLumoIO io(bytes);
-    return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
+    try {
+        return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
+    } catch (const CLumoException& e) {
+        // The reader's words, with the file they are about.
+        throw SFailure{std::string(path) + ": " +
+                       (e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library failure")};
+    }
 }
 
 int Make(const char* out)
@@ -136,16 +143,18 @@ int Sim(const char* path, const char* name, double seconds, double step, unsigne
     const long steps = std::lround(seconds / step);
     const long perSecond = std::max(1L, std::lround(1.0 / step));
     int64_t quads = 0;
+    // Every step's particles go into the hash, so that particles gone by the
+    // end (a burst's) count too.
+    uint64_t hash = 14695981039346656037ull;
     for (long i = 1; i <= steps; ++i) {
         const float t = float(double(i) * step);
         emitter->UpdateParticles(t, float(step));
         emitter->Move(t, float(step), 400, 300, 0, true);
         quads += emitter->Render();
+        HashEmitter(hash, *static_cast<CLumoParticleEmitter*>(emitter.get()));
         if (i % perSecond == 0)
             std::printf("second %ld particles %d\n", i / perSecond, emitter->GetParticleCount());
     }
-    uint64_t hash = 14695981039346656037ull;
-    HashEmitter(hash, *static_cast<CLumoParticleEmitter*>(emitter.get()));
     std::printf("quads %" PRId64 "\nhash 0x%016" PRIx64 "\n", quads, hash);
     emitter.reset();
     file.reset();

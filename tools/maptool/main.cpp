@@ -17,11 +17,15 @@
 #include "engine/graphics/Graphics_Null.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/SprFileManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MemoryFile.h"
+#include "sdk/anim/SprFile.h"
 #include "sdk/map/MapWriter.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,30 @@ std::vector<std::string> SplitCells(const std::string& text)
     }
 }
 
+// The sprite names of the .spr file; false with the tool's failure line
+// naming the file when it cannot be read.
+bool ReadSpriteNames(const std::string& path, std::set<std::string>& names, std::string& failure)
+{
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason) || bytes.size() > size_t(INT32_MAX)) {
+        failure = "cannot read '" + path + "': " + (reason.empty() ? "too large" : reason);
+        return false;
+    }
+    try {
+        CMemoryFile stream(bytes.data(), int32_t(bytes.size()));
+        CArchive ar(stream, false);
+        AnimSDK::CSprFile document;
+        document.Serialize(ar);
+        for (const auto& sprite : document.m_sprites)
+            names.insert(sprite->m_name.c_str());
+    } catch (const CException& e) {
+        failure = "'" + path + "': " + e.what();
+        return false;
+    }
+    return true;
+}
+
 int Make(int argc, char** argv)
 {
     if (argc < 3)
@@ -91,7 +119,7 @@ int Make(int argc, char** argv)
         } else if (a == "--version" && i + 1 < argc) {
             version = uint32_t(std::strtoul(argv[++i], nullptr, 0));
             if (version < 0x1010 || version > MapSDK::CMapDoc::kVersion)
-                return Fail("version must be 0x1010, 0x1011 or 0x1012");
+                return Usage();
         } else if (a == "--layer" && i + 4 < argc) {
             layers.push_back({argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]});
             i += 4;
@@ -101,6 +129,12 @@ int Make(int argc, char** argv)
     }
     if (spr.empty())
         return Usage();
+    // The map names its sprites by the .spr file: both must be there, or
+    // the map would be written with cells nothing can draw.
+    std::set<std::string> sprites;
+    std::string failure;
+    if (!ReadSpriteNames(spr, sprites, failure))
+        return Fail(failure);
     MapSDK::CMapWriter writer(version);
     for (const SLayer& l : layers) {
         int32_t columns = 0, rows = 0, width = 0, height = 0;
@@ -112,6 +146,9 @@ int Make(int argc, char** argv)
         if (!writer.SetCells(layer, spr.c_str(), cells))
             return Fail("layer '" + l.name + "': " + std::to_string(cells.size()) + " cells given, " +
                         std::to_string(columns * rows) + " expected");
+        for (const std::string& cell : cells)
+            if (cell != "-" && sprites.count(cell) == 0)
+                return Fail("layer '" + l.name + "': no sprite '" + cell + "' in '" + spr + "'");
     }
     if (!writer.Save(out))
         return Fail(std::string("cannot write '") + out + "': " + Tools::DescribeWriteProblem(out, errno));
@@ -142,8 +179,8 @@ int Info(const char* path)
     } catch (const CException& e) {
         // The document library refuses a wrong magic or too new a version
         // without a text of its own.
-        status = Fail(*e.what() ? std::string(e.what())
-                                : "'" + std::string(path) + "' is not a map file of a known version");
+        status = Fail("'" + std::string(path) +
+                      "': " + (*e.what() ? std::string(e.what()) : std::string("not a map file of a known version")));
     }
     graphics.DropResourceManagers();
     return status;

@@ -32,13 +32,16 @@ for version in "" 0x1010 0x1011 0x1012; do
 done
 
 # Two-byte ids make the 0x1010 file two bytes shorter per cell than 0x1011.
+# lost.map names a sprite file that is gone when it is read.
+cp gems.spr lost.spr
 expect_status 0 make old.map --spr gems.spr --version 0x1010 --layer L 2x1 8x8 gem_red,gem_blue
 expect_status 0 make mid.map --spr gems.spr --version 0x1011 --layer L 2x1 8x8 gem_red,gem_blue
-expect_status 0 make lost.map --spr lost.spr --layer L 1x1 8x8 x
+expect_status 0 make lost.map --spr lost.spr --layer L 1x1 8x8 gem_red
 expect_refused "2 cells given, 4 expected" make bad.map --spr gems.spr --layer L 2x2 8x8 a,b
 expect_status 2 frobnicate
 batch_check
 [ "$failures" = 0 ] || fail "$failures of the first table"
+rm lost.spr
 [ $(( $(stat -c %s mid.map) - $(stat -c %s old.map) )) = 4 ] || fail "cell id widths"
 
 # Damaged files: status 1 and the reader's message.
@@ -50,8 +53,8 @@ cp a.map magic.map
 printf 'M' | dd of=magic.map bs=1 seek=0 conv=notrunc status=none
 batch_init "$tool" "$work/damaged"
 expect_refused "CMapFileManager::LoadMapFile() : File corrupted 'long.map'" info long.map
-expect_refused "'new.map' is not a map file of a known version" info new.map
-expect_refused "'magic.map' is not a map file of a known version" info magic.map
+expect_refused "'new.map': not a map file of a known version" info new.map
+expect_refused "'magic.map': not a map file of a known version" info magic.map
 size=$(stat -c %s a.map)
 for cut in 3 20 $((size / 2)) $((size - 1)); do
   head -c $cut a.map > cut$cut.map

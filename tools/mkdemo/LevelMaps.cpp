@@ -38,6 +38,10 @@ SPathSpec Row(int row, int from, int to)
     return path;
 }
 
+// Each level takes the headless player longer than the one before (its
+// median time over many seeds): from the third level on a fifth figure kind
+// and rows of locked figures (which hold up what stands above them until a
+// run unlocks them) add to the new obstacles.
 std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
 {
     std::vector<std::vector<SSubLevelSpec>> levels(7);
@@ -97,8 +101,11 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
     // Glass cubes, locked figures and earth.
     {
         SSubLevelSpec a;
-        a.board = {"........", "........", "........", "........", "........", "........", "........", "..G..G.."};
-        a.relics = topBut("rr.rr.rr");
+        // The glass keeps to the corners: a cell beside it cannot be
+        // cleared by a run in its row while it stands.
+        a.board = {"........", "........", "........", "........", "........", "........", "........", "G......G"};
+        a.relics = topBut(".rrrrrr.");
+        a.kinds = 5;
         a.relicCount = 2;
         a.time = 390;
         SSubLevelSpec b;
@@ -111,7 +118,7 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
     // Relic lattices that a walker's lever opens.
     {
         SSubLevelSpec a;
-        a.board = {"..l.....", ".....l..", "........", "........", "........", "........", "........", "......]#"};
+        a.board = {"..l.....", ".....l..", "........", "........", ".LLLLLL.", "........", "........", "......]#"};
         a.locks = {"........", "........", "........", "........", "........", "........", "........", "..11...."};
         a.paths = {Row(7, 0, 5)};
         a.relicCount = 2;
@@ -131,13 +138,15 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
         a.locks = {"........", "........", "........", "........", "........", "........", "........", "..1....."};
         a.relics = top2;
         a.paths = {Row(7, 0, 5)};
+        a.kinds = 5;
         a.relicCount = 2;
         a.time = 360;
         SSubLevelSpec b;
-        b.board = {"....^...", "....v...", "........", "........", "........", "........", "........", "#[......"};
+        b.board = {"....^...", "....v...", "........", "........", ".LLLLLL.", "........", "........", "#[......"};
         b.locks = {"........", "........", "........", "........", "........", "........", "........", "...11..."};
         b.relics = topBut("rrrr.rrr");
         b.paths = {Row(7, 7, 2)};
+        b.kinds = 5;
         b.relicCount = 2;
         b.time = 360;
         levels[4] = {a, b};
@@ -145,16 +154,21 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
     // Hidden tools: shovel and earth, key and door, pickax and stone.
     {
         SSubLevelSpec a;
-        a.board = {"........", "........", "........", "........", "........", "........", "........", ".h.Ek.D."};
+        // The door (a hole) ends the walker's way in the corner: a hole
+        // inside the last row would leave cells beside it that no run in
+        // that row can clear.
+        a.board = {"........", "........", "........", "........", ".LLLLLL.", "........", "........", ".hE.k..D"};
         a.relics = topBut("rrr.rrrr");
         a.paths = {Row(7, 0, 7)};
+        a.kinds = 5;
         a.relicCount = 2;
         a.time = 360;
         SSubLevelSpec b;
-        b.board = {"........", "........", "........", "........", "........", "........", "...S....", ".p.S...#"};
+        b.board = {"........", "........", "........", "..LLLL..", "........", "........", "...S....", ".p.S...#"};
         b.locks = {"........", "........", "........", "........", "........", "........", "........", "..1....."};
         b.relics = topBut("rrr.rrrr");
         b.paths = {Row(7, 0, 6)};
+        b.kinds = 5;
         b.relicCount = 2;
         b.time = 360;
         levels[5] = {a, b};
@@ -162,20 +176,29 @@ std::vector<std::vector<SSubLevelSpec>> MakeSpecs()
     // Dynamite, the match stick and fire, with two walkers.
     {
         SSubLevelSpec a;
-        a.board = {"........", "........", ".F......", "....X...", "....X...", "........", "........", "........"};
+        a.board = {"........", "........", ".FLLLL..", "....X...", ".LLLXLL.", "........", "........", "........"};
         a.locks = {"........", "........", "........", "........", "........", "........", "........", "......1."};
         a.relics = topBut("rrrr.rrr");
         a.board[7][1] = 'm';
         a.paths = {Row(7, 0, 2), Row(7, 7, 5)};
+        a.kinds = 5;
         a.relicCount = 2;
         a.time = 360;
         SSubLevelSpec b;
         // The walkers keep to a ledge above the floor, which stays whole
         // for the pieces to come down on.
-        b.board = {".....l..", "........", "......F.", "..X.....", "..X.....", "........", "...]..m.", "........"};
+        // The lever's hole leaves four cells on the ledge left of it: two
+        // runs in that row can reach each lock on the girl's way.
+        b.board = {".....l..", "........", "......F.", "..X.....", ".LXLLLL.", "........", "....].m.", "........"};
         b.locks = {"........", "........", "........", "........", "........", "........", ".11.....", "........"};
         b.relics = topBut("rr.rr.rr");
-        b.paths = {Row(6, 0, 2), Row(6, 7, 5)};
+        // A bonus can be neither matched nor swapped: one that came down
+        // onto a lock of the girl's way would keep it (and the lattice she
+        // opens) shut, and beside a piece on the right it would leave the
+        // cell under it without a run. Bonuses come down the left only.
+        b.bonusArea = Rows(8, "b..b....");
+        b.paths = {Row(6, 0, 3), Row(6, 7, 5)};
+        b.kinds = 5;
         b.relicCount = 2;
         b.time = 390;
         levels[6] = {a, b};
@@ -437,6 +460,7 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
     check(spec.board, "the board");
     check(spec.locks, "the locks");
     check(spec.relics, "the relic area");
+    check(spec.bonusArea, "the bonus area");
     const size_t n = size_t(rows) * size_t(cols);
     auto at = [cols](int c, int r) { return size_t(r) * size_t(cols) + size_t(c); };
     SMapLayerSpec background{"background", std::vector<std::string>(n)};
@@ -444,6 +468,7 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
     SMapLayerSpec locks{"locks", std::vector<std::string>(n)};
     SMapLayerSpec items{"items", std::vector<std::string>(n)};
     SMapLayerSpec relics{"relic_area", std::vector<std::string>(n)};
+    SMapLayerSpec bonuses{"bonus_area", std::vector<std::string>(n)};
     bool hasItems = false, hasRelics = false;
     static const std::map<char, const char*> kItems = {
         {'E', "earth"},       {'F', "fire"},          {'S', "stone"},  {'X', "dynamite"},    {'D', "door"},
@@ -475,6 +500,8 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
                 items.cells[at(c, r)] = item->second;
                 hasItems = true;
             }
+            if (!spec.bonusArea.empty() && spec.bonusArea[size_t(r)][size_t(c)] == 'b')
+                bonuses.cells[at(c, r)] = "bonus_area";
             if (ch == 'l' || ch == '@') {
                 relics.cells[at(c, r)] = ch == 'l' ? "lattice" : "portal";
                 hasRelics = true;
@@ -489,6 +516,8 @@ std::vector<SMapLayerSpec> MapLayers(const SSubLevelSpec& spec)
         layers.push_back(items);
     if (hasRelics)
         layers.push_back(relics);
+    if (!spec.bonusArea.empty())
+        layers.push_back(bonuses);
     for (size_t p = 0; p < spec.paths.size(); ++p) {
         const SPathSpec& path = spec.paths[p];
         SMapLayerSpec way{p == 0 ? "way" : "way2", std::vector<std::string>(n)};

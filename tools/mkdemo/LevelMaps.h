@@ -13,6 +13,7 @@
 //   '^' a figure under a spring (behind a stone)
 // Locks: a digit per cell, the matches a lock needs ('.' none).
 // Relic area: 'r' a cell a relic piece may start on ('.' not).
+// Bonus area: 'b' a cell where a new item may become a bonus ('.' not).
 #pragma once
 
 #include "tools/mkdemo/Content.h"
@@ -34,11 +35,17 @@ struct SSubLevelSpec
     std::vector<std::string> board;
     std::vector<std::string> locks; // empty: no locks
     std::vector<std::string> relics; // empty: no relic area
+    std::vector<std::string> bonusArea; // 'b' where refills may turn into bonuses; empty: everywhere
     std::vector<SPathSpec> paths; // "way" (girl), then "way2" (boy)
     int kinds = 4;
     int relicCount = 1;
     bool needClear = false;
     int time = 180;
+    // Refills may turn into a kind-0 bonus (a hammer for the panel): at
+    // most bonusMax of them, each new item when a draw in [0, 1] is at
+    // least bonusProb.
+    float bonusProb = 0.97f;
+    int bonusMax = 3;
 };
 
 constexpr int kTileSize = 56;

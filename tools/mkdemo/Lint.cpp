@@ -20,6 +20,7 @@
 #include "game/board/LevelDesc.h"
 #include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/LintRules.h"
+#include "tools/mkdemo/RelicPaths.h"
 #include "tools/mkdemo/Texts.h"
 
 #include <algorithm>
@@ -213,10 +214,17 @@ void CLint::CheckBoards()
                 for (const auto& [file, sprite] : sprites)
                     Frames(file, sprite);
             try {
-                Game::BuildSubLevel(*pack, level, sub);
+                std::unique_ptr<Game::IFieldMap> layers = pack->LoadMap(level, sub);
+                // A piece that stops over a cell no run can clear ends the
+                // sub-level without a way out.
+                Game::BuildSubLevel(*pack, level, sub, [&](const Game::CGameField& field) {
+                    for (const Engine::Geometry::CPoint& cell :
+                         UnclearableRelicPathCells(field, layers->FindLayer("relic_area")))
+                        Problem(map + ": cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
+                                " on a relic piece's way down cannot be cleared by a run");
+                });
                 // "bonus_area" is a layer of its own: the items layer
                 // would take it for nothing.
-                std::unique_ptr<Game::IFieldMap> layers = pack->LoadMap(level, sub);
                 if (const Game::IFieldMapLayer* items = layers->FindLayer("items"))
                     for (int row = 0; row < items->GetHeight(); ++row)
                         for (int col = 0; col < items->GetWidth(); ++col)

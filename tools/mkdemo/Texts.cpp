@@ -210,8 +210,8 @@ void BuildXml(CContent& content)
         levels << "    </history>\n";
         for (const SSubLevelSpec& sub : LevelSpecs()[size_t(level)]) {
             levels << "    <sub-level music=\"ogg/music/level" << level + 1 << ".ogg\" relics=\"" << sub.relicCount
-                   << "\" time=\"" << sub.time << ".0\" need_clear=\"" << (sub.needClear ? 1 : 0)
-                   << "\" bonus0_prob=\"0.97\" bonus0_max_count=\"3\"";
+                   << "\" time=\"" << sub.time << ".0\" need_clear=\"" << (sub.needClear ? 1 : 0) << "\" bonus0_prob=\""
+                   << sub.bonusProb << "\" bonus0_max_count=\"" << sub.bonusMax << "\"";
             for (int f = 0; f < sub.kinds; ++f)
                 levels << " fig" << f + 1 << "=\"" << kFigures[(f + level) % 7] << "\"";
             levels << "/>\n";

@@ -4,7 +4,8 @@
 //   mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]
 //   mkdemo lint PACK [--scope screens|all] [-v]
 //
-// build writes DIR/Tamberwickson.pak (and with --png every picture under
+// build writes DIR/Tamberwickson.pak and DIR/play.html, the page the game
+// opens when it ends (and with --png every picture under
 // DIR/png/<sprite file>/<sprite>-<frame>.png). lint prints one summary line
 // and exits 0, or prints each problem and exits 1.
 #include "tools/common/ToolSupport.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -38,6 +40,44 @@ int Fail(const std::string& message)
     return 1;
 }
 
+// The page an installation's play.url points at: the game opens it when it
+// ends. Plain HTML in the game's colours, nothing fetched from elsewhere.
+const char kPlayPage[] = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Tamberwickson - thank you for playing</title>
+<style>
+  body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center;
+         background: linear-gradient(#0e4d55, #3b2358); font-family: "DejaVu Sans", sans-serif; color: #f3ead8; }
+  main { max-width: 34em; padding: 2em 2.5em; border-radius: 16px; background: #6b4a2b;
+         border: 3px solid #3a2412; box-shadow: 4px 4px 0 rgba(0, 0, 0, 0.35); }
+  h1 { margin-top: 0; color: #e8b84a; text-shadow: 2px 2px 0 #3a2412; font-size: 2.2em; }
+  p { line-height: 1.5; }
+</style>
+</head>
+<body>
+<main>
+<h1>Thank you for playing Tamberwickson</h1>
+<p>The relics of the old temple are waiting where you left them: your progress is saved,
+and the next start takes you back to the story map.</p>
+<p>Seven levels, each with its own relic to bring home. Start the game again whenever you like.</p>
+</main>
+</body>
+</html>
+)";
+
+bool WritePlayPage(const std::string& folder, std::string& reason)
+{
+    const std::filesystem::path path = std::filesystem::path(folder) / "play.html";
+    std::ofstream out(path, std::ios::binary);
+    out << kPlayPage;
+    out.close();
+    if (!out)
+        reason = "cannot write '" + path.string() + "'";
+    return bool(out);
+}
+
 int Build(int argc, char** argv)
 {
     Demo::SBuildOptions options;
@@ -55,7 +95,7 @@ int Build(int argc, char** argv)
             char* end = nullptr;
             const long level = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end || level < 0 || level > 1000)
-                return Fail(std::string("bad level '") + argv[i] + "'");
+                return Usage();
             options.startLevel = int(level);
         } else {
             return Usage();
@@ -103,7 +143,7 @@ int Build(int argc, char** argv)
 
     std::string reason;
     const std::string pack = (std::filesystem::path(options.out) / "Tamberwickson.pak").string();
-    if (!content.SavePack(pack, reason))
+    if (!content.SavePack(pack, reason) || !WritePlayPage(options.out, reason))
         return Fail(reason);
     std::printf("built %s: %zu files\n", pack.c_str(), content.Files().size());
     return 0;

@@ -45,7 +45,7 @@ grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary 
 # the whole lint names each missing level piece, the lint of the screens
 # each missing piece with its file.
 "$tool" build --out c --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
-  --omit way_key_points --omit map/levels/level3-2.map \
+  --omit way_key_points --omit map/levels/level3-2.map --omit relic_area \
   --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible > /dev/null
 set +e
 "$tool" lint c/Tamberwickson.pak > out.txt 2> err.txt
@@ -58,6 +58,9 @@ grep -q '"no_moves_dlg_letters" is missing' err.txt || fail "missing no_moves_dl
 grep -q 'spr/tiles.spr: sprite "lock1" is missing' err.txt || fail "a map's missing tile not named"
 grep -q "level4-1.map: Can't find layer 'way_key_points'" err.txt || fail "a map's missing layer not named"
 grep -q 'level3-2.map.*Unable to open' err.txt || fail "a missing map not named"
+# Without its relic area a piece may start over the glass in a corner.
+grep -q "level3-1.map: cell 0,7 on a relic piece's way down cannot be cleared by a run" err.txt ||
+  fail "a relic piece's way without a run not named"
 
 # The splash pictures: full screen, painted (many colours), not alike.
 s0=a/png/splash/splash0-0.png

@@ -7,7 +7,9 @@
 //   paktool [-v] extract PACK DIR
 //
 // Files are stored under the names given on the command line (relative,
-// '\' turned into '/'). Reading goes through the engine's own mount and open,
+// with '/' between folders). A name with a '\' is refused: the pack's
+// readers take it for a folder separator, so the file would come back as
+// another file in a folder. Reading goes through the engine's own mount and open,
 // so the tool checks the reader too. -v sends the engine log to stderr. Names
 // are printed with control characters escaped ("\x01").
 #include "engine/core/File.h"
@@ -56,7 +58,6 @@ int Fail(const std::string& message)
 // not be stored (absolute, "..", too long).
 std::string StoredName(std::string name)
 {
-    std::replace(name.begin(), name.end(), '\\', '/');
     while (name.compare(0, 2, "./") == 0)
         name.erase(0, 2);
     if (name.empty() || !Engine::IsContainedPath(name.c_str()) || name.size() >= size_t(Engine::PakFormat::kNameSize))
@@ -99,6 +100,9 @@ int Create(const std::string& pack, const std::vector<std::string>& args)
     Engine::CPakWriter writer(flags);
     std::set<std::string> keys;
     for (const std::string& file : files) {
+        if (file.find('\\') != std::string::npos)
+            return Fail("cannot store '" + Printable(file) +
+                        "': a '\\' in a file name reads back as a folder separator");
         const std::string name = StoredName(file);
         if (name.empty())
             return Fail("cannot store '" + file + "': names must be relative, without '..', under 65 characters");

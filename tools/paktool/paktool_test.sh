@@ -70,6 +70,10 @@ expect "folder as pack to read" 1 "^paktool: cannot open 'spr': is a folder$" "$
 expect "missing pack" 1 "^paktool: cannot open 'none.pak': No such file or directory$" "$paktool" cat none.pak a.txt
 expect "folder, with the log" 1 "Opening 'spr' : Can't open file \(is a folder\)" "$paktool" -v list spr
 expect "not a pack" 1 "^paktool: cannot mount 'a.txt': not a readable pack" "$paktool" list a.txt
+printf 'x' > 'back\slash.txt'
+expect "backslash in a file name" 1 "^paktool: cannot store 'back\\\\slash.txt': a '\\\\' in a file name reads back as a folder separator$" \
+    "$paktool" create new.pak a.txt 'back\slash.txt'
+[ ! -e new.pak ]
 if [ "$(id -u)" != 0 ]; then # root reads anything
     cp a.txt locked.txt && chmod 000 locked.txt
     expect "unreadable input" 1 "^paktool: cannot read 'locked.txt': Permission denied$" \

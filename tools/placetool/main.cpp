@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ using namespace PlaceSDK;
 using Engine::CString;
 
 namespace {
+
+// A message on one line: line breaks and other control bytes (a damaged
+// file's names reach the messages) become '?'.
+std::string OneLine(const char* text)
+{
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
 
 int Usage()
 {
@@ -100,9 +112,10 @@ int Parse(const std::string& kind, const char* text)
         std::fprintf(stderr, "placetool: '%s' is not a valid %s value\n", text, kind.c_str());
         return 1;
     }
-    const int32_t number = kind == "enum" ? Engine::Reflection::CastValue<CPlaceEnum>(value).value
-                                          : Engine::Reflection::CastValue<CPlaceFlags>(value).value;
-    std::printf("%d\n", int(number));
+    // Printed as the type's formatter gives it, so that the text parses back.
+    Engine::CString formatted;
+    type->FindFormatter()->Format(formatted, value);
+    std::printf("%s\n", formatted.c_str());
     return 0;
 }
 
@@ -201,6 +214,26 @@ bool Load(CPlaceDoc& doc, Engine::Scene::CScene& scene, const char* path)
     Engine::CArchive archive(file, false);
     ReadPlaceFile(archive, doc, scene, path);
     return true;
+}
+
+// One line for a failure: the file and the reason, never an empty one.
+void ReportFailure(const char* path, const char* reason)
+{
+    std::fprintf(stderr, "placetool: %s: %s\n", path,
+                 reason && *reason ? OneLine(reason).c_str() : "damaged scene document");
+}
+
+// Runs a command on a file: whatever it throws is reported with the file.
+template <class TBody> int OnFile(const char* path, TBody&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        ReportFailure(path, e.what());
+    } catch (...) {
+        ReportFailure(path, nullptr);
+    }
+    return 1;
 }
 
 template <class T> void Declare(CPlaceDoc& doc, const char* name, const T& value, const char* definition = nullptr)
@@ -445,7 +478,6 @@ CPlaceObject* FindObject(CPlaceDoc& doc, const char* layerName, const char* obje
         if (layer && layer->m_name == layerName && object->m_name == objectName)
             return object;
     }
-    std::fprintf(stderr, "placetool: no object '%s' in layer '%s'\n", objectName, layerName);
     return nullptr;
 }
 
@@ -455,6 +487,7 @@ bool ParseTime(const char* text, double& time)
     time = std::strtod(text, &end);
     if (end == text || *end != '\0' || !std::isfinite(time)) {
         std::fprintf(stderr, "placetool: '%s' is not a time in seconds\n", text);
+        Usage();
         return false;
     }
     return true;
@@ -470,11 +503,13 @@ int GetProperty(const std::vector<const char*>& args)
     if (!Load(bundle.doc, *scene.scene, args[0]))
         return 1;
     CPlaceObject* object = FindObject(bundle.doc, args[1], args[2]);
-    if (!object)
+    if (!object) {
+        std::fprintf(stderr, "placetool: %s: no object '%s' in layer '%s'\n", args[0], args[2], args[1]);
         return 1;
+    }
     Engine::ref_ptr<Engine::Scene::CAnimatable> animated = object->GetAnimatable();
     if (!animated.IsValid()) {
-        std::fprintf(stderr, "placetool: '%s' has no animated counterpart\n", args[2]);
+        std::fprintf(stderr, "placetool: %s: '%s' has no animated counterpart\n", args[0], args[2]);
         return 1;
     }
     if (args.size() == 5)
@@ -483,7 +518,7 @@ int GetProperty(const std::vector<const char*>& args)
     Engine::Reflection::CPropertyInfo* property =
         Engine::Reflection::GetTypeRegistry().GetType(typeid(animatedObject))->FindProperty(args[3]);
     if (!property) {
-        std::fprintf(stderr, "placetool: '%s' has no property '%s'\n", args[2], args[3]);
+        std::fprintf(stderr, "placetool: %s: '%s' has no property '%s'\n", args[0], args[2], args[3]);
         return 1;
     }
     Engine::Reflection::CValue value;
@@ -501,9 +536,13 @@ int Mesh(const std::vector<const char*>& args)
     SScene scene;
     if (!Load(bundle.doc, *scene.scene, args[0]))
         return 1;
-    auto* mesh = dynamic_cast<CPlaceMeshObject*>(FindObject(bundle.doc, args[1], args[2]));
+    CPlaceObject* object = FindObject(bundle.doc, args[1], args[2]);
+    auto* mesh = dynamic_cast<CPlaceMeshObject*>(object);
     if (!mesh) {
-        std::fprintf(stderr, "placetool: '%s' is not a mesh object\n", args[2]);
+        if (object)
+            std::fprintf(stderr, "placetool: %s: '%s' is not a mesh object\n", args[0], args[2]);
+        else
+            std::fprintf(stderr, "placetool: %s: no object '%s' in layer '%s'\n", args[0], args[2], args[1]);
         return 1;
     }
     mesh->Apply(time);
@@ -530,18 +569,18 @@ static int Run(int argc, char** argv)
         if (command == "model-demo" && argc == 2)
             return ModelDemo();
         if (command == "make" && argc == 3)
-            return Make(argv[2]);
+            return OnFile(argv[2], [&] { return Make(argv[2]); });
         if (command == "dump" && argc == 3)
-            return Dump(argv[2]);
+            return OnFile(argv[2], [&] { return Dump(argv[2]); });
         if (command == "rewrite" && argc == 4)
-            return Rewrite(argv[2], argv[3]);
+            return OnFile(argv[2], [&] { return Rewrite(argv[2], argv[3]); });
         if (command == "props" && argc == 3)
             return Props(argv[2]);
         const std::vector<const char*> args(argv + 2, argv + argc);
         if (command == "get" && (argc == 6 || argc == 7))
-            return GetProperty(args);
+            return OnFile(argv[2], [&] { return GetProperty(args); });
         if (command == "mesh" && argc == 6)
-            return Mesh(args);
+            return OnFile(argv[2], [&] { return Mesh(args); });
         return Usage();
     });
 }

@@ -117,4 +117,48 @@ for case in $flag_case $((flag_case + 1)); do
         fail "mesh flag ($(batch_status $case)): '$flag'"
 done
 
+# A flag set using bit 31 prints as the parser reads it back; one error is
+# one line; damaged copies of every kind: each refusal is status 1 and one
+# line that names the file and a reason, none aborts; scene parts that would
+# put a sub-scene inside itself, behind a good document part: refused, not a
+# crash.
+python3 - "$work/demo.place" "$work" <<'PY'
+import random, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+rng = random.Random(57)
+for n in range(12):
+    copy = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        at = rng.randrange(len(copy))
+        copy[at] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
+    if n % 4 == 0:
+        copy = copy[:rng.randrange(len(copy))]
+    open('%s/damaged%02d.place' % (sys.argv[2], n), 'wb').write(copy)
+PY
+batch_init "$tool" "$work/2"
+expect 2147483648 parse flags 2147483648
+expect 4294967295 parse flags 4294967295
+batch_add mesh "$work/demo.place" main nobody 0
+missing_case=$batch_last
+corpus=$(dirname "$0")/../../fuzz/corpus/place
+for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
+    expect_refused "$corpus/$reproducer.place: Scene serialization error" dump "$corpus/$reproducer.place"
+done
+first_damaged=$((batch_last + 1))
+damaged=("$work"/damaged*.place)
+for file in "${damaged[@]}"; do
+    batch_add dump "$file"
+done
+batch_check
+[ "$(batch_status $missing_case)" = 1 ] && [ "$(batch_err $missing_case | wc -l)" = 1 ] ||
+    fail "mesh of a missing object: '$(batch_err $missing_case)'"
+for ((i = 0; i < ${#damaged[@]}; i++)); do
+    case=$((first_damaged + i))
+    status=$(batch_status $case)
+    [ "$status" = 0 ] && continue
+    [ "$status" = 1 ] || fail "dump ${damaged[i]}: status $status"
+    [ "$(batch_err $case | wc -l)" = 1 ] && batch_err $case | grep -qE "^placetool: ${damaged[i]}: .+" ||
+        fail "dump ${damaged[i]}: '$(batch_err $case)'"
+done
+
 exit $((failures > 0))

@@ -23,7 +23,8 @@
 //       prints each member's class, ID and value at T
 //   sceneprobe rewrite IN OUT                         reads and writes again
 //
-// A scene part that cannot be read prints the error and exits with 1.
+// A scene part that cannot be read prints one line, "sceneprobe: FILE:
+// reason", and exits with 1.
 //
 // Bad arguments print the usage and exit with 2.
 #include "engine/core/Archive.h"
@@ -57,10 +58,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A message on one line: line breaks and other control bytes (a damaged
+// file's names reach the messages) become '?'.
+std::string OneLine(const char* text)
+{
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return line;
+}
 
 using Engine::Reflection::CValue;
 using namespace Engine::Scene;
@@ -77,7 +90,17 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: sceneprobe maptime START END MODE T [unbounded]\n"
-                 "       sceneprobe ort START END TYPE T\n");
+                 "       sceneprobe ort START END TYPE T\n"
+                 "       sceneprobe eval linear|step|stepbool|bezier|const|noise KEYS [--ort TYPE] T...\n"
+                 "       sceneprobe solve A B U\n"
+                 "       sceneprobe ease B C T\n"
+                 "       sceneprobe fall Y0 Y1 A T\n"
+                 "       sceneprobe event START PERIOD T\n"
+                 "       sceneprobe snap V...\n"
+                 "       sceneprobe types\n"
+                 "       sceneprobe make-demo FILE\n"
+                 "       sceneprobe dump FILE T\n"
+                 "       sceneprobe rewrite IN OUT\n");
     return 2;
 }
 
@@ -423,10 +446,24 @@ int LoadScene(CScene& scene, const char* path)
         Engine::CArchive archive(file, false);
         scene.Serialize(archive);
     } catch (const Engine::CException& error) {
-        std::fprintf(stderr, "%s\n", error.GetMessage().c_str());
+        std::fprintf(stderr, "sceneprobe: %s: %s\n", path, OneLine(error.GetMessage().c_str()).c_str());
         return 1;
     }
     return 0;
+}
+
+// Runs a command on a file: whatever it throws is one line with the file.
+template <class TBody> int OnFile(const char* path, TBody&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sceneprobe: %s: %s\n", path,
+                     *error.what() ? OneLine(error.what()).c_str() : "unreadable scene");
+    } catch (...) {
+        std::fprintf(stderr, "sceneprobe: %s: unreadable scene\n", path);
+    }
+    return 1;
 }
 
 template <class T> void SetKeys(T& table, const std::vector<SKeySpec>& keys)
@@ -498,14 +535,21 @@ std::string FormatAnyValue(const CValue& value)
     return FormatValue(value);
 }
 
+int DumpScene(const char* path, double time);
+
 int Dump(const std::vector<const char*>& args)
 {
     double time = 0.0;
     if (args.size() != 2 || !ParseNumber(args[1], time))
         return Usage();
+    return OnFile(args[0], [&] { return DumpScene(args[0], time); });
+}
+
+int DumpScene(const char* path, double time)
+{
     Engine::ref_ptr<CScene> scene(new CScene);
     const SReleaseAtEnd release{scene};
-    if (LoadScene(*scene, args[0]) != 0)
+    if (LoadScene(*scene, path) != 0)
         return 1;
     for (int s = 0; s < scene->GetMemberCount(); ++s) {
         Engine::ref_ptr<CSubScene> subScene = Engine::dynamic_ref_cast<CSubScene>(scene->GetMember(s));
@@ -528,11 +572,13 @@ int Rewrite(const std::vector<const char*>& args)
 {
     if (args.size() != 2)
         return Usage();
-    Engine::ref_ptr<CScene> scene(new CScene);
-    const SReleaseAtEnd release{scene};
-    if (LoadScene(*scene, args[0]) != 0)
-        return 1;
-    return SaveScene(*scene, args[1]);
+    return OnFile(args[0], [&] {
+        Engine::ref_ptr<CScene> scene(new CScene);
+        const SReleaseAtEnd release{scene};
+        if (LoadScene(*scene, args[0]) != 0)
+            return 1;
+        return SaveScene(*scene, args[1]);
+    });
 }
 
 } // namespace
@@ -554,8 +600,14 @@ static int Run(int argc, char** argv)
                     {"event", Event},   {"snap", Snap},      {"types", Types}, {"make-demo", MakeDemo},
                     {"dump", Dump},     {"rewrite", Rewrite}};
     for (const auto& command : commands) {
-        if (std::strcmp(argv[1], command.name) == 0)
-            return command.run(args);
+        if (std::strcmp(argv[1], command.name) == 0) {
+            try {
+                return command.run(args);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "sceneprobe: %s\n", OneLine(error.what()).c_str());
+                return 1;
+            }
+        }
     }
     return Usage();
 }

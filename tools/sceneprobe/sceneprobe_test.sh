@@ -104,4 +104,45 @@ for ((i = 0; i < ${#errors[@]}; i += 2)); do
         failures=$((failures + 1))
     fi
 done
+# The usage names every command.
+usage=$("$probe" 2>&1 || true)
+for command in maptime ort eval solve ease fall event snap types make-demo dump rewrite; do
+    [[ "$usage" == *"sceneprobe $command"* ]] || {
+        echo "sceneprobe usage lacks $command" >&2
+        failures=$((failures + 1))
+    }
+done
+# Sub-scenes inside themselves and members nested without end: refused
+# with one line naming the file. Damaged copies: status 1 and one line
+# naming the file, or a clean read.
+python3 - "$work/s.scn" "$work" <<'PY'
+import random, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+rng = random.Random(57)
+for n in range(12):
+    copy = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        copy[rng.randrange(len(copy))] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
+    open('%s/damaged%02d.scn' % (sys.argv[2], n), 'wb').write(copy)
+PY
+corpus=$(dirname "$0")/../../fuzz/corpus/scene
+batch_init "$probe" "$work/3"
+expect_refused "$corpus/cycle_v259.scn: Scene serialization error: object" dump "$corpus/cycle_v259.scn" 0
+expect_refused "is part of itself" dump "$corpus/cycle_old_member.scn" 0
+expect_refused "nested too deeply" dump "$corpus/old_members_too_deep.scn" 0
+first_damaged=$((batch_last + 1))
+damaged=("$work"/damaged*.scn)
+for file in "${damaged[@]}"; do
+    batch_add dump "$file" 0
+done
+batch_check
+for ((i = 0; i < ${#damaged[@]}; i++)); do
+    case=$((first_damaged + i))
+    status=$(batch_status $case)
+    if [ "$status" != 0 ] && { [ "$status" != 1 ] || [ "$(batch_err $case | wc -l)" != 1 ] ||
+        ! batch_err $case | grep -q "^sceneprobe: ${damaged[i]}: ."; }; then
+        echo "sceneprobe dump ${damaged[i]}: status $status, '$(batch_err $case)'" >&2
+        failures=$((failures + 1))
+    fi
+done
 exit $failures

@@ -10,7 +10,9 @@
 //   sndtool play FILE                 (on the sound card, to the end)
 //
 // The made sounds are a 440 Hz tone with a slow sweep, so that no part of
-// them is silent. Exit status 1 on any failure, with a message on stderr.
+// them is silent. Exit status 2 with the usage for a command line it does not
+// take; 1 on any failure, with one line naming the file and the reason on
+// stderr.
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/platform/AudioDevice.h"
@@ -56,7 +58,7 @@ int Usage()
                "       sndtool capture FILE --voices N\n"
                "       sndtool play FILE\n",
                stderr);
-    return 1;
+    return 2;
 }
 
 int Fail(const std::string& message)
@@ -65,11 +67,12 @@ int Fail(const std::string& message)
     return 1;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        return Fail("cannot write '" + path + "': " + reason);
+    return 0;
 }
 
 std::vector<int16_t> Tone(int32_t rate, int32_t channels, uint32_t frames)
@@ -95,10 +98,36 @@ CString MountFolderOf(const std::string& path)
     return full.filename().string().c_str();
 }
 
-bool OpenList(const std::string& path, CSampleDecoderList& list)
+// The sound opened through the engine's decoders; false with one line that
+// names the file and says why it does not open.
+bool OpenList(const std::string& path, CSampleDecoderList& list, std::string& failure)
 {
-    list.AddDecoder(MountFolderOf(path));
-    return list.PrepareDecoders();
+    std::vector<uint8_t> head;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, head, reason)) {
+        failure = "cannot open '" + path + "': " + reason;
+        return false;
+    }
+    const bool wav = head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0;
+    const bool ogg = head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0;
+    if (!wav && !ogg) {
+        failure = "'" + path + "' is not a sound file sndtool reads (no RIFF or OggS signature)";
+        return false;
+    }
+    try {
+        list.AddDecoder(MountFolderOf(path));
+        if (list.PrepareDecoders())
+            return true;
+        failure = wav ? "'" + path +
+                "' is a WAV file the engine does not play (PCM, 1 or 2 channels of 8 or 16 "
+                "bits, a data chunk within the file)"
+                      : "'" + path +
+                "' does not open as Ogg Vorbis of 1 or 2 channels (damaged, or a chained file "
+                "whose links differ)";
+    } catch (const CException& e) {
+        failure = "'" + path + "': " + e.what();
+    }
+    return false;
 }
 
 std::vector<int16_t> AsSigned16(const std::vector<uint8_t>& data, int32_t format)
@@ -143,7 +172,7 @@ int MakeWav(int argc, char** argv)
             return Usage();
     }
     if (channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate <= 0)
-        return Fail("make-wav takes 1 or 2 channels of 8 or 16 bits");
+        return Usage();
     const std::vector<int16_t> tone = Tone(rate, channels, frames);
     std::vector<uint8_t> pcm;
     for (int16_t s : tone) {
@@ -154,9 +183,7 @@ int MakeWav(int argc, char** argv)
             pcm.push_back(uint8_t(uint16_t(s) >> 8));
         }
     }
-    if (!WriteBytes(argv[2], WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout)))
-        return Fail(std::string("cannot write ") + argv[2]);
-    return 0;
+    return WriteBytes(argv[2], WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout));
 }
 
 int MakeOgg(int argc, char** argv)
@@ -169,17 +196,16 @@ int MakeOgg(int argc, char** argv)
     const std::vector<int16_t> tone = Tone(rate, channels, frames);
     const std::vector<uint8_t> ogg = EncodeOggVorbis(rate, channels, tone.data(), frames);
     if (ogg.empty())
-        return Fail("the encoder refuses these parameters");
-    if (!WriteBytes(argv[2], ogg))
-        return Fail(std::string("cannot write ") + argv[2]);
-    return 0;
+        return Fail(std::string("cannot write '") + argv[2] + "': the encoder refuses these parameters");
+    return WriteBytes(argv[2], ogg);
 }
 
 int Info(const std::string& path)
 {
     CSampleDecoderList list;
-    if (!OpenList(path, list))
-        return Fail("'" + path + "' does not open as a sound");
+    std::string failure;
+    if (!OpenList(path, list, failure))
+        return Fail(failure);
     std::printf("format %d rate %d length %d\n", list.GetDecodersFormat(), list.GetDecodersRate(),
                 list.GetDecodersLength());
     return 0;
@@ -189,13 +215,12 @@ int Decode(const std::string& path, const std::string& out)
 {
     CSampleDecoderList list;
     std::vector<uint8_t> data;
-    if (!OpenList(path, list))
-        return Fail("'" + path + "' does not open as a sound");
+    std::string failure;
+    if (!OpenList(path, list, failure))
+        return Fail(failure);
     if (!list.DecodeAll(data))
         return Fail("'" + path + "' is too long to decode whole");
-    if (!WriteBytes(out, data))
-        return Fail("cannot write " + out);
-    return 0;
+    return WriteBytes(out, data);
 }
 
 int Units(int argc, char** argv)
@@ -242,8 +267,11 @@ int Capture(const std::string& path, int voices)
 {
     CSampleDecoderList reference;
     std::vector<uint8_t> decoded;
-    if (!OpenList(path, reference) || !reference.DecodeAll(decoded))
-        return Fail("'" + path + "' does not open as a sound");
+    std::string failure;
+    if (!OpenList(path, reference, failure))
+        return Fail(failure);
+    if (!reference.DecodeAll(decoded))
+        return Fail("'" + path + "' is too long to decode whole");
     const int32_t format = reference.GetDecodersFormat();
     const int channels = format >= 2 ? 2 : 1;
     Platform::CVirtualAudioDevice device(reference.GetDecodersRate(), channels);
@@ -253,13 +281,10 @@ int Capture(const std::string& path, int voices)
     auto* first = impl != nullptr ? static_cast<CBuffer_DSound*>(impl->GetBuffer(0)) : nullptr;
     if (first == nullptr || !first->IsCreated())
         return Fail("'" + path + "' has no playable sound");
-    uint32_t lead = 0;
+    const uint32_t lead = 0; // a stream too sounds from the start of the play
     if (voices == 0) {
         const uint32_t segment = first->GetSegmentBytes();
         std::printf("segment %u ring %u\n", segment, first->GetDeviceBuffer()->GetSize());
-        // The ring plays once silent, then the segment refilled before the
-        // first read; the sound follows.
-        lead = 5 * CBuffer_DSound::kSegmentFrames * uint32_t(channels);
     } else {
         int created = 0;
         for (int32_t i = 0; i < impl->GetBufferCount(); ++i)
@@ -292,6 +317,10 @@ int Capture(const std::string& path, int voices)
 
 int Play(const std::string& path)
 {
+    CSampleDecoderList check;
+    std::string failure;
+    if (!OpenList(path, check, failure))
+        return Fail(failure);
     SSoundSession session(nullptr);
     if (!session.started)
         return Fail("the audio device does not open");
@@ -313,6 +342,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
+    if (command == "capture" && argc == 5 && std::atoi(argv[4]) < 0)
+        return Usage();
     return Tools::RunGuarded("sndtool", [&] {
         if (command == "make-wav")
             return MakeWav(argc, argv);

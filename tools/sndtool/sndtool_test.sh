@@ -15,7 +15,7 @@ for f in plain ext listmid; do
   tail -c 2000 $f.wav | cmp - $f.raw
 done
 if "$tool" info listfirst.wav 2>err.txt; then echo "FAIL: LIST before fmt opened"; exit 1; fi
-grep -q "does not open" err.txt
+grep -q "^sndtool: .listfirst.wav. is a WAV file the engine does not play" err.txt
 
 "$tool" make-ogg music.ogg 22050 1 3
 expect "format 1 rate 22050 length 66150" "$tool" info music.ogg

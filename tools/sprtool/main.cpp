@@ -12,8 +12,9 @@
 // info prints "version 0x%x", then per bitmap "bitmap I WxH colour=C alpha=A
 // profile=P" (C and A: pack sizes in bytes, P: profile id), per sprite
 // "sprite NAME frames=N fps=F loop=L pingpong=0|1 reverse=0|1" and per frame
-// "frame I WxH pieces=K". Exit status 1 on any failure, with the message on
-// stderr.
+// "frame I WxH pieces=K". Exit status 2 with the usage for a command line it
+// does not take; 1 on any failure, with one line naming the file and the
+// reason on stderr.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
@@ -22,6 +23,7 @@
 #include "engine/resources/SprFile.h"
 #include "engine/resources/SprFileWriter.h"
 #include "sdk/spr/SprSpriteLib.h"
+#include "tools/common/ToolSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,7 @@ int Usage()
                "       sprtool solid OUT.png W H RRGGBBAA\n"
                "       sprtool library OUT VERSION PATH=SPRITE,SPRITE...\n",
                stderr);
-    return 1;
+    return 2;
 }
 
 int Fail(const std::string& message)
@@ -55,13 +57,28 @@ int Fail(const std::string& message)
     return 1;
 }
 
-bool ReadImage(const char* path, CBitmapIO::CImage& image)
+// The image of a frame; false with the reason.
+bool ReadImage(const std::string& path, CBitmapIO::CImage& image, std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in.good() || in.eof() ? CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) &&
-            image.m_format == PixelFormatA8B8G8R8
-                                 : false;
+    std::vector<uint8_t> bytes;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        return false;
+    if (bytes.size() > size_t(INT32_MAX) ||
+        !CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
+        !(image.m_format == PixelFormatA8B8G8R8)) {
+        reason = "not an image sprtool reads (PNG, JPEG, TGA, ...)";
+        return false;
+    }
+    return true;
+}
+
+// Writes the bytes; a failure is the tool's one line naming the file.
+int WriteOut(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        return Fail(std::string("cannot write '") + path + "': " + reason);
+    return 0;
 }
 
 struct SPack
@@ -104,7 +121,7 @@ int Make(int argc, char** argv)
                 if (kind == p.name)
                     pack = &p;
             if (!pack)
-                return Fail("unknown pack '" + kind + "'");
+                return Usage();
         } else if (a == "--atlas") {
             atlas = true;
         } else if (a == "--sprite" && hasValue) {
@@ -135,9 +152,10 @@ int Make(int argc, char** argv)
     CSprFileWriter writer(pack->color, pack->alpha);
     for (const SSpriteArgs& s : sprites) {
         std::vector<CBitmapIO::CImage> frames(s.frames.size());
+        std::string reason;
         for (size_t f = 0; f < frames.size(); ++f)
-            if (!ReadImage(s.frames[f].c_str(), frames[f]))
-                return Fail("cannot read image '" + s.frames[f] + "'");
+            if (!ReadImage(s.frames[f], frames[f], reason))
+                return Fail("cannot read image '" + s.frames[f] + "': " + reason);
         AnimSDK::CSprAnimation* sprite = writer.AddSprite(s.name.c_str(), frames, atlas);
         sprite->m_frameRate = s.fps;
         sprite->m_loopCount = s.loop;
@@ -146,17 +164,21 @@ int Make(int argc, char** argv)
         sprite->m_flags = (s.discard ? AnimSDK::CSprAnimation::kDiscardImage : 0) |
             (s.mipMaps ? AnimSDK::CSprAnimation::kMipMaps : 0);
     }
-    if (!writer.Save(out))
-        return Fail(std::string("cannot write '") + out + "'");
-    return 0;
+    const std::vector<uint8_t> bytes = writer.Store();
+    if (bytes.empty())
+        return Fail(std::string("cannot write '") + out + "': a pack could not be made (see the log)");
+    return WriteOut(out, bytes);
 }
 
 int Info(const char* path)
 {
-    FILE* handle = std::fopen(path, "rb");
-    if (!handle)
-        return Fail(std::string("cannot open '") + path + "'");
-    CStdioFile stream(handle);
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!Tools::ReadWholeFile(path, bytes, reason))
+        return Fail(std::string("cannot open '") + path + "': " + reason);
+    if (bytes.size() > size_t(INT32_MAX))
+        return Fail(std::string(path) + ": too large for a sprite file");
+    CMemoryFile stream(bytes.data(), int32_t(bytes.size()));
     try {
         CArchive ar(stream, false);
         ref_ptr<CSprFile> file(new CSprFile(nullptr, path));
@@ -180,7 +202,7 @@ int Info(const char* path)
             }
         }
     } catch (const CException& e) {
-        return Fail(e.what());
+        return Fail(std::string(path) + ": " + e.what());
     }
     return 0;
 }
@@ -194,21 +216,15 @@ int Solid(int argc, char** argv)
     image.m_height = std::atoi(argv[4]);
     const uint32_t rgba = uint32_t(std::strtoul(argv[5], nullptr, 16));
     if (image.m_width <= 0 || image.m_height <= 0 || image.m_width > 4096 || image.m_height > 4096)
-        return Fail("bad size");
+        return Usage();
     image.m_data.resize(size_t(image.m_width) * size_t(image.m_height) * 4);
     for (size_t i = 0; i < image.m_data.size(); i += 4)
         for (int c = 0; c < 4; ++c)
             image.m_data[i + size_t(c)] = uint8_t(rgba >> (24 - 8 * c));
     std::vector<uint8_t> png;
     if (!CBitmapIO::WritePNG(image, png, true, -1))
-        return Fail("cannot encode");
-    FILE* out = std::fopen(argv[2], "wb");
-    if (!out || std::fwrite(png.data(), 1, png.size(), out) != png.size()) {
-        if (out)
-            std::fclose(out);
-        return Fail(std::string("cannot write '") + argv[2] + "'");
-    }
-    return std::fclose(out) == 0 ? 0 : 1;
+        return Fail(std::string("cannot write '") + argv[2] + "': the PNG encoder failed");
+    return WriteOut(argv[2], png);
 }
 
 int Library(int argc, char** argv)
@@ -232,29 +248,25 @@ int Library(int argc, char** argv)
         CArchive ar(stream, true);
         lib.Serialize(ar, uint32_t(std::strtoul(argv[3], nullptr, 0)));
     }
-    FILE* out = std::fopen(argv[2], "wb");
-    if (!out || std::fwrite(stream.GetBuffer(), 1, size_t(stream.GetSize()), out) != size_t(stream.GetSize())) {
-        if (out)
-            std::fclose(out);
-        return Fail(std::string("cannot write '") + argv[2] + "'");
-    }
-    return std::fclose(out) == 0 ? 0 : 1;
+    return WriteOut(argv[2], std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    return Tools::RunGuarded("sprtool", [&] {
+        if (argc < 2)
+            return Usage();
+        const std::string command = argv[1];
+        if (command == "make")
+            return Make(argc, argv);
+        if (command == "info" && argc == 3)
+            return Info(argv[2]);
+        if (command == "solid")
+            return Solid(argc, argv);
+        if (command == "library")
+            return Library(argc, argv);
         return Usage();
-    const std::string command = argv[1];
-    if (command == "make")
-        return Make(argc, argv);
-    if (command == "info" && argc == 3)
-        return Info(argv[2]);
-    if (command == "solid")
-        return Solid(argc, argv);
-    if (command == "library")
-        return Library(argc, argv);
-    return Usage();
+    });
 }

@@ -1,5 +1,6 @@
 // The main loop's pacing on a scripted clock: frames on a fixed grid at the
-// display's rate when presenting does not wait, none of our own when it does.
+// display's rate when presenting does not wait, none of our own when it does,
+// and never a wait after a late frame.
 #include "engine/app/FramePacer.h"
 #include "testsupport/LogCapture.h"
 
@@ -31,17 +32,63 @@ TEST(FramePacer, FramesThatPresentWithoutWaitingFollowTheRefreshGrid)
     EXPECT_TRUE(pacer.IsPacing());
 }
 
-TEST(FramePacer, ALoopMoreThanAFrameBehindStartsANewGridInsteadOfABurst)
+TEST(FramePacer, ALateFrameStartsTheNextAtOnceAndTheGridIsRejoinedWithoutABurst)
 {
     CFramePacer pacer;
     uint64_t now = 1000000;
+    const uint64_t origin = now;
+    now += pacer.FrameDone(now, 60, false); // grid point 1
+    now += 500000; // a long frame (a stall): the next starts at once
+    EXPECT_EQ(pacer.FrameDone(now, 60, false), 0u);
+    // A quick frame after it waits for the first grid point after the stall,
+    // not for a run of catch-up frames.
+    now += 2000;
+    const uint64_t gridPoint = origin + ((now - origin) / kPeriod60 + 1) * kPeriod60;
+    EXPECT_EQ(pacer.FrameDone(now, 60, false), gridPoint - now);
+    now = gridPoint + 5000;
+    EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60 - 5000);
+}
+
+TEST(FramePacer, FramesSlowerThanTheDisplayNeverWait)
+{
+    // 25 ms frames at 60 Hz: each ends after its due time, so none waits and
+    // the game runs at 40 frames a second instead of every second slot.
+    CFramePacer pacer;
+    uint64_t now = 1000000;
     now += pacer.FrameDone(now, 60, false);
-    now += 500000; // a long frame (loading, a stall): no run of catch-up frames
-    EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60);
-    now += kPeriod60 + 10000; // less than a frame late: the grid holds
-    EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60 - 10000);
-    now += kPeriod60 - 10000 + 2 * kPeriod60; // two frames late: a new grid
-    EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60);
+    uint64_t waited = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        now += 25000;
+        waited += pacer.FrameDone(now, 60, false);
+    }
+    EXPECT_EQ(waited, 0u);
+    EXPECT_TRUE(pacer.IsPacing());
+    // Back to quick frames, it rejoins the grid within a frame.
+    now += 4000;
+    const uint64_t wait = pacer.FrameDone(now, 60, false);
+    EXPECT_GT(wait, 0u);
+    EXPECT_LE(wait, kPeriod60);
+    now += wait + 4000;
+    EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60 - 4000);
+}
+
+TEST(FramePacer, LoadingWorkFillsTheFrameAndHalfAPeriodAtLeast)
+{
+    const struct
+    {
+        uint64_t frameCost; // microseconds from the frame's start to its end
+        uint64_t work; // microseconds of loading work after it
+    } cases[] = {
+        {1000, kPeriod60 - 1000}, // the rest of the period
+        {10000, kPeriod60 / 2}, // half a period at least
+        {25000, kPeriod60 / 2}, // slow frames still leave the loading its share
+    };
+    for (const auto& c : cases) {
+        const uint64_t start = 5000000;
+        EXPECT_EQ(CFramePacer::GetLoadingWorkEnd(start, start + c.frameCost, 60) - (start + c.frameCost), c.work)
+            << c.frameCost;
+    }
+    EXPECT_EQ(CFramePacer::GetLoadingWorkEnd(0, 1000, 0), kPeriod60);
 }
 
 TEST(FramePacer, TheRateIsTheDisplaysOrSixtyWhenUnknown)

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -343,13 +344,40 @@ TEST_F(GraphicsStartup, TheDriverNameIsMatchedInAnyCaseOrIgnored)
     }
 }
 
-TEST_F(GraphicsStartup, ADamagedSettingsFileIsAClearError)
+TEST_F(GraphicsStartup, ASettingsFileThatCannotBeReadIsNamedAndTheDefaultsStart)
 {
-    WriteSettings("<settings><graphics driver=\"OpenGL\"");
-    CTestApp app;
-    app.AddDriver("Only", true);
-    EXPECT_EQ(EngineTest::ThrownMessage([&] { app.InitVideo(); }),
-              "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"damaged", [] { WriteSettings("<settings><graphics driver=\"OpenGL\""); }, "unclosed token"},
+        {"binary", [] { WriteSettings(std::string("\x01\x02\xff\x00 PlaceSDK", 12)); }, "not well-formed"},
+        {"empty", [] { WriteSettings(""); }, "no root element"},
+        {"folder", [] { fs::create_directory("Settings.xml"); }, "is a folder"},
+    };
+    int seen = 0;
+    for (const SCase& c : cases) {
+        fs::remove_all("Settings.xml");
+        c.make();
+        CTestApp app;
+        app.AddDriver("First", true, {true, false, 0xFFFFFFFFu, true});
+        app.AddDriver("Second", true);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(EngineTest::ThrownMessage([&] { app.InitVideo(); }), "(nothing thrown)") << c.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string prefix = "Settings.xml : ";
+        std::vector<std::string> lines;
+        for (const std::string& line : m_log.Lines())
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), size_t(++seen)) << c.what << ": one line each";
+        EXPECT_NE(lines.back().find(c.reason), std::string::npos) << c.what << ": " << lines.back();
+        EXPECT_NE(err.find(lines.back()), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(Attempts().back(), "Second") << c.what << ": the whole table is walked";
+    }
+    fs::remove_all("Settings.xml");
 }
 
 TEST_F(GraphicsStartup, DefaultTableIsDirect3DOpenGLSoftwareAndDirect3DNeedsOpenGLWindows)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using Engine::CString;
 
 TEST(Path, SplitsNames)
@@ -56,6 +59,67 @@ TEST(Path, WildcardMatching)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Engine::MatchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+}
+
+namespace {
+
+// The matcher as it was first written (backtracking at every '*'): the
+// reference for the results.
+bool ReferenceMatch(const char* text, const char* pattern)
+{
+    for (;;) {
+        if (*pattern == '\0')
+            return *text == '\0';
+        if (*pattern == '*') {
+            const char next = pattern[1];
+            if (next == '\0')
+                return true;
+            for (const char* t = text; *t != '\0'; ++t)
+                if ((*t == next || next == '?') && ReferenceMatch(t + 1, pattern + 2))
+                    return true;
+            return false;
+        }
+        if (*text == '\0' || (*text != *pattern && *pattern != '?'))
+            return false;
+        ++text;
+        ++pattern;
+    }
+}
+
+// Every string of length 0..max over the alphabet.
+std::vector<std::string> AllStrings(const std::string& alphabet, size_t max)
+{
+    std::vector<std::string> all{""};
+    for (size_t begin = 0, length = 1; length <= max; ++length) {
+        const size_t end = all.size();
+        for (size_t i = begin; i < end; ++i)
+            for (char c : alphabet)
+                all.push_back(all[i] + c);
+        begin = end;
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(Path, WildcardMatchingAgreesWithBacktrackingAndStaysLinear)
+{
+    // Every pattern of up to 5 atoms against every text of up to 5
+    // characters, stars in the text too ("**" is a run and then a '*').
+    const std::vector<std::string> patterns = AllStrings("ab*?", 5), texts = AllStrings("ab*", 5);
+    for (const std::string& pattern : patterns)
+        for (const std::string& text : texts)
+            ASSERT_EQ(Engine::MatchWildcard(text.c_str(), pattern.c_str()),
+                      ReferenceMatch(text.c_str(), pattern.c_str()))
+                << text << " ~ " << pattern;
+    // Many stars over a long name that almost matches: the backtracking
+    // matcher takes longer than anyone waits.
+    const std::string name(60, 'a');
+    std::string pattern;
+    for (int i = 0; i < 25; ++i)
+        pattern += "*a";
+    EXPECT_FALSE(Engine::MatchWildcard(name.c_str(), (pattern + "b").c_str()));
+    EXPECT_TRUE(Engine::MatchWildcard(name.c_str(), (pattern + "*").c_str()));
 }
 
 TEST(Path, ContainedPaths)

@@ -6,6 +6,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/BitmapResampler.h"
 #include "engine/graphics/PixelConversion.h"
+#include "engine/graphics/TextureOpacity.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ bool CHardwareTexture_D3D8::SetParameters(const SHardwareTextureParams& params)
 void CHardwareTexture_D3D8::ReleaseResources()
 {
     SafeRelease(m_texture);
+    SetOpacity(nullptr); // the device holds no texels of it now
 }
 
 void CHardwareTexture_D3D8::Restore()
@@ -236,6 +238,11 @@ void CHardwareTexture_D3D8::CreateFromBitmap(int width, int height)
     try {
         ConvertPixels(width, height, source.format, source.pixels, source.size, 0, targetFormat, locked.pBits,
                       size_t(bytes), locked.Pitch, m_params.colorDither, m_params.alphaDither);
+        // Lower mip levels average their texels: only one level is mapped.
+        SetOpacity(m_params.mipMaps
+                       ? nullptr
+                       : CTextureOpacity::FromPixels(static_cast<const uint8_t*>(locked.pBits), size_t(bytes),
+                                                     locked.Pitch, targetFormat, width, height));
     } catch (...) {
         m_texture->UnlockRect(0);
         SafeRelease(m_texture);

@@ -6,6 +6,7 @@
 #include "engine/core/ResultNames.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
@@ -633,11 +634,41 @@ void CGraphics_D3D8::ResizeQuadIndexBuffer(int quads)
 
 // --- drawing ----------------------------------------------------------------------------------
 
+void CGraphics_D3D8::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count)
+{
+    const int bytes = vertices->GetCount() * vertices->GetVertexSize();
+    if (!vertices->Lock(0, bytes, false))
+        return;
+    FillCounter::SFillPrimitives p;
+    p.type = type;
+    p.vertices = static_cast<const uint8_t*>(vertices->GetData());
+    p.stride = vertices->GetVertexSize();
+    p.vertexCount = vertices->GetCount();
+    auto* index = static_cast<CIndexBuffer_D3D8*>(indices);
+    const bool indexed = type != Primitive_Quads && index && index->IsAlive() && index->GetBuffer() && index->Lock();
+    if (indexed) {
+        p.indices = static_cast<const uint8_t*>(index->GetData());
+        p.indexSize = index->GetIndexSize();
+        p.indexCount = index->GetCount();
+    }
+    p.start = start;
+    p.count = count;
+    const bool textured = m_stageZeroTextured && (vertices->GetFormat() & VertexFormat_Tex1);
+    CountFill(p, IsBlendApplied(), textured && IsLinearFilterApplied());
+    if (indexed)
+        index->Unlock();
+    vertices->Unlock();
+}
+
 void CGraphics_D3D8::DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices)
 {
     auto* buffer = static_cast<CVertexBuffer_D3D8*>(vertices);
     if (!m_device || !buffer || !buffer->GetBuffer() || count <= 0 || start < 0)
         return;
+    if (FillCounter::IsEnabled()) {
+        FlushRenderStates(true);
+        CountDrawFill(vertices, indices, type, start, count);
+    }
     D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST;
     switch (type) {
     case Primitive_Points:
@@ -739,6 +770,8 @@ ref_ptr<CRenderTarget> CGraphics_D3D8::GetDefaultRenderTarget()
 void CGraphics_D3D8::SetRenderTargetTexture(int stage, CRenderTarget* target)
 {
     auto* d3dTarget = static_cast<CRenderTarget_D3D8*>(target);
+    if (stage == 0)
+        m_stageZeroTextured = d3dTarget && d3dTarget->GetTexture();
     if (m_device)
         m_device->SetTexture(uint32_t(stage), d3dTarget ? d3dTarget->GetTexture() : nullptr);
 }
@@ -748,11 +781,16 @@ void CGraphics_D3D8::SetTexture(int stage, CTexture* texture)
     if (!m_device)
         return;
     if (!texture) {
+        if (stage == 0)
+            m_stageZeroTextured = false;
         m_device->SetTexture(uint32_t(stage), nullptr);
         return;
     }
     auto* hardware = static_cast<CHardwareTexture_D3D8*>(texture->GetHardwareTexture());
-    m_device->SetTexture(uint32_t(stage), hardware && hardware->IsAlive() ? hardware->GetTexture() : nullptr);
+    const bool alive = hardware && hardware->IsAlive() && hardware->GetTexture();
+    if (stage == 0)
+        m_stageZeroTextured = alive;
+    m_device->SetTexture(uint32_t(stage), alive ? hardware->GetTexture() : nullptr);
     if (stage != 0 || IsDirtyRectsEnabled())
         SetTextureFilter(stage, Filter_Point, Filter_Point, Filter_MipNone, 0);
     else

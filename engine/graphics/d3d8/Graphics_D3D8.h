@@ -111,6 +111,8 @@ private:
     void SetRenderState(D3D8::D3DRENDERSTATETYPE state, uint32_t value);
     void SetStageState(int stage, D3D8::D3DTEXTURESTAGESTATETYPE type, uint32_t value);
     void SetTransform(D3D8::D3DTRANSFORMSTATETYPE state, const D3D8::D3DMATRIX& matrix);
+    // The fill counter's record of a draw about to be made.
+    void CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count);
 
     float m_bufferOffsetX = -0.5f, m_bufferOffsetY = -0.5f;
     float m_textureOffsetX = 0, m_textureOffsetY = 0;
@@ -123,6 +125,7 @@ private:
     ref_ptr<CRenderTarget_D3D8> m_defaultTarget;
     ref_ptr<CRenderTarget_D3D8> m_currentTarget;
     bool m_libraryLoaded = false;
+    bool m_stageZeroTextured = false; // a texture or a target is bound to stage 0
 };
 
 } // namespace Engine::Graphics

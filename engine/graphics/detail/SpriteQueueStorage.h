@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/SpriteDrawState.h"
 #include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/detail/SpriteCells.h"
 
 #include <vector>
 
@@ -28,6 +29,7 @@ struct SSpriteQueue
     std::vector<SSpriteRun> runs;
     ref_ptr<CVertexBuffer> buffer;
     std::vector<SSpriteVertex> scratch;
+    SPreparedQuads prepared; // what is drawn of the scratch quads
     int bufferVertices = 0;
     int nextVertex = 0;
 
@@ -35,5 +37,17 @@ struct SSpriteQueue
 };
 
 SSpriteQueue& GetSpriteQueue();
+
+// Where the renderer's vertices stand against the engine's pixels.
+SPixelOffset PixelOffsetOf(CGraphics& graphics);
+// Draws the prepared quads through the queue's buffer: every run with
+// quads binds its texture and applies its state bits in order, then draws
+// its groups (opaque ones with blending off); the renderer's wanted states
+// are left as the runs leave them.
+void DrawPrepared(SSpriteQueue& q, CGraphics& graphics, const SPreparedQuads& prepared, const SSpriteRun* runs,
+                  int runCount);
+// A linear-filtered record that samples texel centres one to one loses the
+// filter: point filtering reads the same texels.
+void DropNeedlessFilter(CSpriteDrawState& record, CGraphics& graphics);
 
 } // namespace Engine::Graphics::Detail

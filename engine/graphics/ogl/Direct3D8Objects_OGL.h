@@ -1,9 +1,13 @@
 // The Direct3D 8-shaped device interface translated onto OpenGL: the
 // Direct3D object answers from what the GL driver offers, the device draws
 // through an OpenGL context on the engine's window. Vertex and index buffers
-// live in system memory and are drawn as client arrays; managed textures
-// keep their levels in memory and upload a level when it is unlocked; image
-// surfaces are memory only; the back buffer is the window's GL back buffer.
+// live in system memory and are drawn as client arrays; a texture level is
+// uploaded when it is unlocked, and the driver then holds its only copy (a
+// later lock reads it back; nothing on this platform loses a texture short
+// of a mode change, after which the renderer makes its textures anew from
+// the reloaded bitmaps); system-memory textures and image surfaces are
+// memory only; the back buffer is the window's GL back buffer, and the last
+// frame presented is kept so that presenting again shows the same picture.
 // Pixel centres sit at whole coordinates as on the device, half a pixel off
 // OpenGL's. A render target texture is drawn into the bottom-left corner of
 // the GL back buffer (rows top down, as the texture holds them) and copied
@@ -18,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine::Platform {
@@ -48,6 +53,26 @@ struct SGLAdapterInfo
 
 class CDevice8_OGL;
 class CTexture8_OGL;
+
+// Bytes that a resize leaves as they come: a level's memory is written
+// whole by its owner or read back from the driver, never zeroed first.
+template <class T> struct SUninitialized : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = SUninitialized<U>;
+    };
+    SUninitialized() = default;
+    template <class U> SUninitialized(const SUninitialized<U>&) {}
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using CLevelBytes = std::vector<uint8_t, SUninitialized<uint8_t>>;
 
 // Objects made by a device; the device lets them go (their GL names
 // deleted, their calls refused) when it is released first.
@@ -123,12 +148,16 @@ public:
     uint32_t GetWidth(uint32_t level = 0) const;
     uint32_t GetHeight(uint32_t level = 0) const;
     D3DFORMAT GetFormat() const { return m_format; }
-    // A level's pixels in the texture's format (none for render targets).
-    std::vector<uint8_t>* GetLevelMemory(uint32_t level);
-    // Hands the level's memory to the driver again.
-    void Upload(uint32_t level);
-    // Copies rows of 0xAARRGGBB pixels into the level at (x, y), in memory
-    // and in the driver.
+    // A level's pixels in the texture's format: its memory while it holds
+    // some (locked, or a system-memory texture), else read back from the
+    // driver into scratch. Null for render targets and unknown levels.
+    const CLevelBytes* ReadLevel(uint32_t level, CLevelBytes& scratch);
+    // Gives every level storage in the driver, so that the texture can be
+    // drawn: a level never unlocked has none until then.
+    void Complete();
+    // Bytes of level memory held beside the driver's copy (tests).
+    size_t GetHeldBytes() const;
+    // Copies rows of 0xAARRGGBB pixels into the level at (x, y).
     void WritePixels(uint32_t level, int x, int y, int width, int height, const uint32_t* pixels);
 
     // The sampler states last given to the driver for this texture.
@@ -145,9 +174,16 @@ private:
     struct SLevel
     {
         uint32_t width, height;
-        std::vector<uint8_t> memory;
+        CLevelBytes memory; // while locked, or for good in system memory
         bool locked = false;
+        bool defined = false; // the driver has storage for it
+        bool filled = false; // the driver holds pixels given to it, not just storage
     };
+    // Hands the level's memory (or, without any, storage only) to the driver.
+    void Upload(uint32_t level);
+    // Reads what the driver holds of the level; false when it cannot.
+    bool ReadBack(uint32_t level, CLevelBytes& out);
+    bool KeepsMemory() const { return m_pool == D3DPOOL_SYSTEMMEM; }
     std::vector<SLevel> m_levels;
 };
 
@@ -346,8 +382,10 @@ private:
     int m_enabledArrays = 0;
     std::vector<uint32_t> m_colorScratch;
 
-    GLuint m_presentTexture = 0;
+    GLuint m_presentTexture = 0; // the last frame's source rectangle
     int m_presentTextureSize = 0;
+    int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there; 0 for none
+    bool m_backBufferFresh = false; // drawn into since the last present
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;
     int m_savedWidth = 0, m_savedHeight = 0;

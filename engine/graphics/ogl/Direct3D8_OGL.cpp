@@ -305,8 +305,8 @@ CTexture8_OGL::CTexture8_OGL(CDevice8_OGL* device, uint32_t width, uint32_t heig
     uint32_t w = width, h = height;
     for (uint32_t i = 0; i < levels; ++i) {
         SLevel level{w, h, {}};
-        if (!IsRenderTarget())
-            level.memory.assign(LevelSize(format, w, h), 0);
+        if (KeepsMemory() && !IsRenderTarget())
+            level.memory.assign(LevelSize(format, w, h), uint8_t(0));
         m_levels.push_back(std::move(level));
         w = std::max(w / 2, 1u);
         h = std::max(h / 2, 1u);
@@ -314,10 +314,11 @@ CTexture8_OGL::CTexture8_OGL(CDevice8_OGL* device, uint32_t width, uint32_t heig
     glGenTextures(1, &m_name);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels) - 1);
-    // Every level exists from the start, so the texture is complete whatever
-    // the sampler asks.
-    for (uint32_t level = 0; level < levels; ++level)
-        Upload(level);
+    // A render target is drawn into at once; the other levels get their
+    // storage with their pixels at the first unlock (storage made before
+    // would be made twice), or bare before the texture is first drawn.
+    if (IsRenderTarget())
+        Complete();
     device->ForgetTexture(nullptr); // the binding changed behind the stages' backs
 }
 
@@ -352,9 +353,57 @@ uint32_t CTexture8_OGL::GetHeight(uint32_t level) const
     return level < m_levels.size() ? m_levels[level].height : 0;
 }
 
-std::vector<uint8_t>* CTexture8_OGL::GetLevelMemory(uint32_t level)
+void CTexture8_OGL::Complete()
 {
-    return level < m_levels.size() && !IsRenderTarget() ? &m_levels[level].memory : nullptr;
+    for (uint32_t level = 0; level < m_levels.size(); ++level)
+        if (!m_levels[level].defined && !m_levels[level].locked)
+            Upload(level);
+}
+
+const CLevelBytes* CTexture8_OGL::ReadLevel(uint32_t level, CLevelBytes& scratch)
+{
+    if (level >= m_levels.size() || IsRenderTarget())
+        return nullptr;
+    if (!m_levels[level].memory.empty())
+        return &m_levels[level].memory;
+    return ReadBack(level, scratch) ? &scratch : nullptr;
+}
+
+size_t CTexture8_OGL::GetHeldBytes() const
+{
+    size_t bytes = 0;
+    for (const SLevel& level : m_levels)
+        bytes += level.memory.capacity();
+    return bytes;
+}
+
+bool CTexture8_OGL::ReadBack(uint32_t level, CLevelBytes& out)
+{
+    const SLevel& l = m_levels[level];
+    // A level never filled holds nothing defined, as on the device.
+    out.resize(LevelSize(m_format, l.width, l.height));
+    if (!l.filled)
+        return true;
+    CPixelFormat pixels;
+    SGLUpload upload;
+    if (!m_device || !GetPixelFormat(m_format, pixels) || !FindGLUpload(pixels, upload))
+        return false;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    bool read = true;
+    if (upload.compressed) {
+        const SGLEntryPoints& gl = m_device->GetEntryPoints();
+        if (gl.getCompressedTexImage)
+            gl.getCompressedTexImage(GL_TEXTURE_2D, GLint(level), out.data());
+        else
+            read = false;
+    } else {
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), GLenum(upload.externalFormat), GLenum(upload.type), out.data());
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPopAttrib();
+    return read;
 }
 
 HRESULT CTexture8_OGL::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc)
@@ -395,6 +444,10 @@ HRESULT CTexture8_OGL::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RE
             return D3DERR_INVALIDCALL;
         offset = size_t(rect->top) * size_t(pitch) + size_t(rect->left) * BytesPerPixel(m_format);
     }
+    // The caller sees the level as it is: what the driver holds comes back
+    // for the time of the lock.
+    if (l.memory.empty() && !ReadBack(level, l.memory))
+        return D3DERR_INVALIDCALL;
     if (IsCompressed(m_format))
         LevelSize(m_format, l.width, l.height, &pitch); // a row of blocks
     locked->Pitch = pitch;
@@ -407,8 +460,12 @@ HRESULT CTexture8_OGL::UnlockRect(uint32_t level)
 {
     if (level >= m_levels.size() || !m_levels[level].locked)
         return D3DERR_INVALIDCALL;
-    m_levels[level].locked = false;
+    SLevel& l = m_levels[level];
+    l.locked = false;
     Upload(level);
+    // The driver has it now: one copy is enough.
+    if (!KeepsMemory() && m_device)
+        CLevelBytes().swap(l.memory);
     return D3D_OK;
 }
 
@@ -426,13 +483,15 @@ void CTexture8_OGL::Upload(uint32_t level)
     const void* data = l.memory.empty() ? nullptr : l.memory.data();
     if (upload.compressed) {
         const SGLEntryPoints& gl = m_device->GetEntryPoints();
-        if (gl.compressedTexImage2D && data)
+        if (gl.compressedTexImage2D)
             gl.compressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(upload.internalFormat), GLsizei(l.width),
-                                    GLsizei(l.height), 0, GLsizei(l.memory.size()), data);
+                                    GLsizei(l.height), 0, GLsizei(LevelSize(m_format, l.width, l.height)), data);
     } else {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, GLsizei(l.width), GLsizei(l.height), 0,
                      GLenum(upload.externalFormat), GLenum(upload.type), data);
     }
+    l.defined = true;
+    l.filled = l.filled || data != nullptr;
     m_device->ForgetTexture(nullptr);
 }
 
@@ -449,15 +508,37 @@ void CTexture8_OGL::WritePixels(uint32_t level, int x, int y, int width, int hei
         return;
     }
     CPixelFormat format;
-    if (!GetPixelFormat(m_format, format) || !format.IsPlain())
+    SGLUpload upload;
+    if (!GetPixelFormat(m_format, format) || !format.IsPlain() || !FindGLUpload(format, upload))
         return;
-    int32_t pitch = 0;
-    LevelSize(m_format, l.width, 1, &pitch);
-    uint8_t* destination = l.memory.data() + size_t(y) * size_t(pitch) + size_t(x) * BytesPerPixel(m_format);
-    const size_t available = l.memory.size() - size_t(destination - l.memory.data());
+    if (!l.memory.empty()) {
+        int32_t pitch = 0;
+        LevelSize(m_format, l.width, 1, &pitch);
+        uint8_t* destination = l.memory.data() + size_t(y) * size_t(pitch) + size_t(x) * BytesPerPixel(m_format);
+        const size_t available = l.memory.size() - size_t(destination - l.memory.data());
+        ConvertPixels(width, height, PixelFormatA8R8G8B8, pixels, size_t(width) * size_t(height) * 4, width * 4, format,
+                      destination, available, pitch, 0, 0);
+    }
+    if (l.locked)
+        return; // the unlock hands it over
+    if (!l.defined)
+        Upload(level); // storage to write into
+    // Only the rectangle goes to the driver, in the level's own format.
+    const int pitch = width * int(BytesPerPixel(m_format));
+    std::vector<uint8_t> rows(size_t(pitch) * size_t(height));
     ConvertPixels(width, height, PixelFormatA8R8G8B8, pixels, size_t(width) * size_t(height) * 4, width * 4, format,
-                  destination, available, pitch, 0, 0);
-    Upload(level);
+                  rows.data(), rows.size(), pitch, 0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!l.filled && (x != 0 || y != 0 || uint32_t(width) != l.width || uint32_t(height) != l.height)) {
+        // Storage given nothing yet holds zeros from now on, as if created so.
+        std::vector<uint8_t> zeros(LevelSize(m_format, l.width, l.height), 0);
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                        GLenum(upload.externalFormat), GLenum(upload.type), zeros.data());
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), x, y, width, height, GLenum(upload.externalFormat),
+                    GLenum(upload.type), rows.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    l.filled = true;
 }
 
 CVertexBuffer8_OGL::CVertexBuffer8_OGL(CDevice8_OGL* device, uint32_t length, uint32_t, uint32_t fvf, D3DPOOL pool)

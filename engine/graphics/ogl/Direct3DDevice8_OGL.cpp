@@ -253,6 +253,8 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
     m_viewport.Width = m_parameters.BackBufferWidth;
     m_viewport.Height = m_parameters.BackBufferHeight;
     m_targetDirty = m_transformsDirty = m_lightsDirty = true;
+    m_keptWidth = m_keptHeight = 0; // a frame of the old mode is not shown again
+    m_backBufferFresh = false;
     glFrontFace(GL_CCW);
     glDisable(GL_SCISSOR_TEST);
     SetDefaultStates();
@@ -815,15 +817,24 @@ HRESULT CDevice8_OGL::CopyRects(IDirect3DSurface8* source, const RECT* sourceRec
                 return D3DERR_INVALIDCALL; // a texture target covers its corner
             ReadBackBuffer(r, pixels);
         } else {
-            std::vector<uint8_t>& memory = from->GetKind() == CSurface8_OGL::Image
-                ? from->GetMemory()
-                : *from->GetTexture()->GetLevelMemory(from->GetLevel());
+            CLevelBytes scratch;
+            const uint8_t* memory = nullptr;
+            size_t size = 0;
+            if (from->GetKind() == CSurface8_OGL::Image) {
+                memory = from->GetMemory().data();
+                size = from->GetMemory().size();
+            } else if (const CLevelBytes* level = from->GetTexture()->ReadLevel(from->GetLevel(), scratch)) {
+                memory = level->data();
+                size = level->size();
+            } else {
+                return D3DERR_INVALIDCALL;
+            }
             int32_t pitch = 0;
             LevelSize(from->GetFormat(), from->GetWidth(), 1, &pitch);
             const size_t offset = size_t(r.top) * size_t(pitch) + size_t(r.left) * BytesPerPixel(from->GetFormat());
             pixels.resize(size_t(width) * size_t(height));
-            ConvertPixels(width, height, sourceFormat, memory.data() + offset, memory.size() - offset, pitch,
-                          PixelFormatA8R8G8B8, pixels.data(), pixels.size() * 4, width * 4, 0, 0);
+            ConvertPixels(width, height, sourceFormat, memory + offset, size - offset, pitch, PixelFormatA8R8G8B8,
+                          pixels.data(), pixels.size() * 4, width * 4, 0, 0);
         }
         if (toTexture) {
             to->GetTexture()->WritePixels(to->GetLevel(), p.x, p.y, width, height, pixels.data());
@@ -843,6 +854,7 @@ HRESULT CDevice8_OGL::CopyRects(IDirect3DSurface8* source, const RECT* sourceRec
 
 HRESULT CDevice8_OGL::BeginScene()
 {
+    m_backBufferFresh = true;
     return D3D_OK;
 }
 
@@ -863,6 +875,7 @@ HRESULT CDevice8_OGL::Clear(uint32_t count, const RECT* rects, uint32_t flags, D
         mask |= GL_STENCIL_BUFFER_BIT;
     if (mask == 0)
         return D3DERR_INVALIDCALL;
+    m_backBufferFresh = true;
     // The device clears its viewport, or the parts of the rectangles inside it.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -906,9 +919,25 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
     const bool same = from.left == to.left && from.top == to.top && width == to.right - to.left &&
         height == to.bottom - to.top && from.left == 0 && from.top == 0 &&
         (source != nullptr || (width == clientWidth && height == clientHeight));
-    if (!same && width > 0 && height > 0 && IsTargetFlipped()) {
-        // The source rectangle scaled into the destination, black around it.
+    if (width <= 0 || height <= 0) {
+        m_context->SwapBuffers();
+        return D3D_OK;
+    }
+    // The source rectangle of the last frame drawn is kept: presenting again
+    // without drawing (the window uncovered while the game is idle) shows
+    // that picture, not what a scaled present or the swap left behind.
+    if (m_backBufferFresh && IsTargetFlipped()) {
         CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, clientHeight - from.bottom, width, height);
+        m_keptWidth = width;
+        m_keptHeight = height;
+    } else if (m_keptWidth != width || m_keptHeight != height) {
+        m_context->SwapBuffers(); // nothing kept of that size to show
+        return D3D_OK;
+    }
+    const bool fresh = m_backBufferFresh;
+    m_backBufferFresh = false;
+    if (!same || !fresh) {
+        // The kept picture scaled into the destination, black around it.
         glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -916,7 +945,8 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
         glClear(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
         const GLint rect[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
-        BlitTexture(m_presentTexture, m_presentTextureSize, m_presentTextureSize, width, height, rect, GL_LINEAR);
+        BlitTexture(m_presentTexture, m_presentTextureSize, m_presentTextureSize, width, height, rect,
+                    same ? GL_NEAREST : GL_LINEAR);
     }
     m_context->SwapBuffers();
     return D3D_OK;
@@ -1204,6 +1234,7 @@ void CDevice8_OGL::ApplyStages(uint32_t fvf)
             glDisable(GL_TEXTURE_GEN_R);
             continue;
         }
+        texture->Complete();
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture->GetName());
         ApplySampler(uint32_t(unit), *texture);
@@ -1259,6 +1290,7 @@ bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex)
     if (int(m_stride) < needed)
         return false;
     ApplyTarget();
+    m_backBufferFresh = true;
     ApplyLighting(layout.pretransformed, layout.diffuse >= 0);
     ApplyTransforms(layout.pretransformed);
     m_enabledArrays = 0;

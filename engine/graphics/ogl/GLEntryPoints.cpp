@@ -38,6 +38,7 @@ SGLEntryPoints LoadGLEntryPoints(const Platform::CGLContext& context, const char
     if (HasGLExtension(extensions, "GL_ARB_texture_compression")) {
         LoadEntryPoint(context, gl.compressedTexImage2D, "glCompressedTexImage2DARB");
         LoadEntryPoint(context, gl.compressedTexSubImage2D, "glCompressedTexSubImage2DARB");
+        LoadEntryPoint(context, gl.getCompressedTexImage, "glGetCompressedTexImageARB");
     }
     if (HasGLExtension(extensions, "GL_EXT_draw_range_elements"))
         LoadEntryPoint(context, gl.drawRangeElements, "glDrawRangeElementsEXT");

@@ -18,6 +18,7 @@ struct SGLEntryPoints
     PFNGLSECONDARYCOLORPOINTEREXTPROC secondaryColorPointer = nullptr;
     PFNGLCOMPRESSEDTEXIMAGE2DARBPROC compressedTexImage2D = nullptr;
     PFNGLCOMPRESSEDTEXSUBIMAGE2DARBPROC compressedTexSubImage2D = nullptr;
+    PFNGLGETCOMPRESSEDTEXIMAGEARBPROC getCompressedTexImage = nullptr;
     PFNGLDRAWRANGEELEMENTSEXTPROC drawRangeElements = nullptr;
     // Loaded but never called: vertex and index data stay in client memory.
     PFNGLGENBUFFERSARBPROC genBuffers = nullptr;

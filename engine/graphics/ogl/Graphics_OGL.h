@@ -114,6 +114,9 @@ private:
     // 16 << stage texture coordinates.
     int EnableClientArrays(CVertexBuffer* vertices);
     void DisableClientArrays(int enabledMask);
+    // The fill counter's record of a draw about to be made (indices null
+    // when the draw is not indexed).
+    void CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const;
     // The back buffer is undefined after a swap, so a frame presented while
     // the application idles is copied first and drawn again for a paint.
     bool IsApplicationActive() const;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/IndexBuffer_OGL.h"
@@ -238,6 +239,26 @@ int VertexBytes(uint32_t format)
 
 } // namespace
 
+void CGraphics_OGL::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const
+{
+    const auto* buffer = static_cast<const CVertexBuffer_OGL*>(vertices);
+    FillCounter::SFillPrimitives p;
+    p.type = type;
+    p.vertices = buffer->GetBytes();
+    p.stride = vertices->GetVertexSize();
+    p.vertexCount = vertices->GetCount();
+    if (indices) {
+        const auto* index = static_cast<const CIndexBuffer_OGL*>(indices);
+        p.indices = index->GetArray();
+        p.indexSize = index->GetIndexSize();
+        p.indexCount = indices->GetCount();
+    }
+    p.start = start;
+    p.count = count;
+    const bool textured = !m_noTexture[0] && (vertices->GetFormat() & VertexFormat_Tex1);
+    CountFill(p, IsBlendApplied(), textured && IsLinearFilterApplied());
+}
+
 void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices)
 {
     FlushRenderStates(true);
@@ -271,6 +292,8 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
             return;
         }
     }
+    if (FillCounter::IsEnabled())
+        CountDrawFill(vertices, indexed ? indices : nullptr, type, start, count);
     const int enabledMask = EnableClientArrays(vertices);
     if (!indexed) {
         glDrawArrays(map.mode, GLint(first), GLsizei(used));

@@ -5,6 +5,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/BitmapResampler.h"
 #include "engine/graphics/PixelConversion.h"
+#include "engine/graphics/TextureOpacity.h"
 #include "engine/graphics/ogl/Graphics_OGL.h"
 #include "engine/graphics/ogl/TextureFormat_OGL.h"
 
@@ -38,6 +39,7 @@ void CHardwareTexture_OGL::ReleaseResources()
         glDeleteTextures(1, &name);
     }
     m_name = -1;
+    SetOpacity(nullptr); // the device holds no texels of it now
 }
 
 void CHardwareTexture_OGL::Restore()
@@ -109,6 +111,7 @@ void CHardwareTexture_OGL::UploadMipMaps(const uint8_t* pixels, size_t size, con
     // GLU reads four bytes red, green, blue, alpha per pixel: other formats
     // are converted first.
     std::vector<uint8_t> converted;
+    SetOpacity(nullptr); // lower levels average their texels: no map holds for them
     if (format != PixelFormatA8B8G8R8) {
         converted.resize(size_t(m_textureWidth) * size_t(m_textureHeight) * 4);
         ConvertPixels(m_textureWidth, m_textureHeight, format, pixels, size, 0, PixelFormatA8B8G8R8, converted.data(),
@@ -133,6 +136,8 @@ void CHardwareTexture_OGL::UploadLevel(const uint8_t* pixels, size_t size, const
                       converted.size(), 0, m_params.colorDither, m_params.alphaDither);
         pixels = converted.data();
     }
+    SetOpacity(CTextureOpacity::FromPixels(pixels, pixels == converted.data() ? converted.size() : size, 0,
+                                           targetFormat, m_textureWidth, m_textureHeight));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (target.IsCompressed()) {
         const auto bytes = GLsizei(GetImageDataSize(targetFormat, m_textureWidth, m_textureHeight));

@@ -5,6 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/Texture.h"
@@ -371,6 +372,21 @@ void CGraphics_SFTW::DrawPrimitives(int type, CVertexBuffer* vertices, int start
         out = ReadVertex(data, layout, int(index));
         return true;
     };
+
+    if (FillCounter::IsEnabled()) {
+        FillCounter::SFillPrimitives p;
+        p.type = type;
+        p.vertices = data + layout.position;
+        p.stride = layout.stride;
+        p.vertexCount = vertexCount;
+        p.indices = indexed ? indexData : nullptr;
+        p.indexSize = wide ? 4 : 2;
+        p.indexCount = indexCount;
+        p.start = start;
+        p.count = count;
+        // The rasteriser samples every texel as it is.
+        CountFill(p, m_blendOn, false);
+    }
 
     STexels texels;
     if (CTexture* texture = m_stages[0].get_raw(); texture && layout.tex >= 0) {

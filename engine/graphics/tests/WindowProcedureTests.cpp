@@ -138,6 +138,15 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     // Waited until activated, then fetched without waiting.
     EXPECT_EQ(f.window.pollWaits, std::vector<bool>({true, true, true, false}));
     EXPECT_EQ(f.host.calls, Strings({"activate", "resume"}));
+
+    // Work that goes on without the focus (loading) is serviced without a
+    // wait: the events there are handled, and the call returns.
+    f.host.calls.clear();
+    f.host.active = false;
+    f.window.batches.push_back({Event(EEventType::Paint)});
+    f.window.pollWaits.clear();
+    EXPECT_FALSE(f.graphics.ProcessMessages(false));
+    EXPECT_EQ(f.window.pollWaits, std::vector<bool>({false, false}));
 }
 
 TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainOnlyWhileIdle)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 using namespace Engine::Platform;
@@ -138,4 +139,45 @@ TEST_F(EventPump, AnExposedWindowIsAPaint)
     SDL_Event moved = exposed;
     moved.window.event = SDL_WINDOWEVENT_MOVED;
     EXPECT_EQ(Run({exposed, moved}), std::vector<std::string>({"paint"}));
+}
+
+// Work between two polls can ask whether a quit signal waits; the next poll
+// reports it once as a Quit record.
+TEST_F(EventPump, AQuitSignalIsPendingUntilAPollReportsIt)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_FALSE(IsQuitSignalPending()) << signal;
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_TRUE(IsQuitSignalPending()) << signal;
+        EXPECT_TRUE(IsQuitSignalPending()) << "asking does not take it";
+        std::vector<SEvent> out;
+        m_pump.Poll(out, false, 0);
+        ASSERT_EQ(out.size(), 1u) << signal;
+        EXPECT_EQ(out[0].type, EEventType::Quit);
+        EXPECT_FALSE(IsQuitSignalPending()) << signal;
+    }
+}
+
+// A quit or a window's close request waiting in the queue is seen by the
+// query and still reported by the next poll; other events are not a quit.
+TEST_F(EventPump, AQuitOrACloseRequestInTheQueueIsPendingAndStaysThere)
+{
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    SDL_Event close = moved;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (SDL_Event request : {close, quit}) {
+        SDL_PushEvent(&moved);
+        EXPECT_FALSE(IsQuitPending());
+        SDL_PushEvent(&request);
+        EXPECT_TRUE(IsQuitPending());
+        std::vector<SEvent> out;
+        m_pump.Poll(out, false, 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].type, request.type == SDL_QUIT ? EEventType::Quit : EEventType::Close);
+        EXPECT_FALSE(IsQuitPending());
+    }
 }

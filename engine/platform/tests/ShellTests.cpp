@@ -109,3 +109,44 @@ TEST_F(ShellOpenTest, DoesNothingWhenSwitchedOff)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(FileExists(m_record));
 }
+
+// A shortcut may name a page of the game's own folder: a regular .html file
+// inside it, links resolved; nothing else on the disk.
+TEST_F(ShellOpenTest, OpensOnlyPagesInsideTheGameFolder)
+{
+    const std::string game = m_temp / "game dir", outside = m_temp / "outside.html";
+    mkdir(game.c_str(), 0755);
+    mkdir((game + "/docs").c_str(), 0755);
+    WriteWholeFile(game + "/play.html", "<p>thanks</p>");
+    WriteWholeFile(game + "/docs/help.htm", "<p>help</p>");
+    WriteWholeFile(game + "/run.sh", "#!/bin/sh\n");
+    WriteWholeFile(outside, "<p>not ours</p>");
+    symlink(outside.c_str(), (game + "/link.html").c_str());
+    const std::string base = "file://" + m_temp.Path();
+    const struct
+    {
+        std::string url;
+        std::string resolved; // empty: refused
+    } cases[] = {
+        {base + "/game%20dir/play.html", base + "/game%20dir/play.html"},
+        {base + "/game dir/docs/help.htm", base + "/game%20dir/docs/help.htm"},
+        {base + "/game dir/docs/../play.html", base + "/game%20dir/play.html"},
+        {base + "/game dir/../outside.html", ""},
+        {base + "/game dir/link.html", ""},
+        {base + "/game dir/run.sh", ""},
+        {base + "/game dir/docs", ""},
+        {base + "/game dir/missing.html", ""},
+        {base + "/game dir/play.html%00.sh", ""},
+        {base + "/game dir/play.html%2", ""},
+        {"file:play.html", ""},
+        {"play.html", ""},
+        {"file:///etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolveLocalPageUrl(c.url, game), c.resolved) << c.url;
+        EXPECT_EQ(ResolveLocalPageUrl(c.url, ""), "") << c.url; // no game folder, no local page
+    }
+    ASSERT_TRUE(ShellOpen(base + "/game dir/play.html", game));
+    EXPECT_EQ(WaitForRecord(), "1|" + base + "/game%20dir/play.html");
+    EXPECT_FALSE(ShellOpen(base + "/game dir/play.html")); // web addresses only
+}

@@ -56,7 +56,8 @@ const uint8_t* GetStandardPixels(const CImage& image, std::vector<uint8_t>& scra
 
 // Readers: decode the whole file into image (a fresh record).
 void ReadJPEG(CFile& file, CImage& image);
-void ReadJPEG2000(CFile& file, CImage& image);
+// isGrey: one component, which can serve as alpha.
+void ReadJPEG2000(CFile& file, CImage& image, bool& isGrey);
 void ReadTGA(CFile& file, CImage& image);
 void ReadDDS(CFile& file, CImage& image, bool decode);
 void ReadPSD(CFile& file, CImage& image);

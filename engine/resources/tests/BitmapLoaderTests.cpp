@@ -23,6 +23,7 @@ std::vector<uint8_t> Encode(const char* format, const CBitmapIO::CImage& image)
     const bool ok = f == "png" ? CBitmapIO::WritePNG(image, out, true, -1)
         : f == "grey"          ? CBitmapIO::WritePNG(image, out, false, 3)
         : f == "jpeg"          ? CBitmapIO::WriteJPEG(image, out, 100, 3)
+        : f == "j2k"           ? CBitmapIO::WriteJPEG2000(image, out, 3, 0)
                                : CBitmapIO::WriteDDS(image, out, 4);
     EXPECT_TRUE(ok);
     return out;
@@ -49,7 +50,7 @@ TEST(BitmapLoaderTest, LoadKeepsTheOldBitmapOnFailure)
 TEST(BitmapLoaderTest, AlphaImagesSupplyOnlyAlpha)
 {
     const CBitmapIO::CImage alphaSource = EngineTest::MakeTestImage(8, 6);
-    for (const char* format : {"grey", "jpeg"}) {
+    for (const char* format : {"grey", "jpeg", "j2k"}) {
         SCOPED_TRACE(format);
         CBitmap bitmap;
         ASSERT_TRUE(bitmap.Create(8, 6));

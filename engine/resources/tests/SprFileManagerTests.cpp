@@ -195,6 +195,38 @@ TEST_F(SprFileManagerTest, DeviceRestoreReloadsBufferedFilesFirst)
     EXPECT_GT(w, b);
 }
 
+TEST_F(SprFileManagerTest, DeviceRestoreReloadsEveryFileItCanAndNamesTheOthers)
+{
+    // A buffered file and one of the others gone from the disk since
+    // their load: every other file still reloads, in both passes.
+    for (const char* name : {"a.spr", "b.spr", "c.spr", "spr/gone.spr"})
+        WriteWalk(name, AnimSDK::CSprAnimation::kDiscardImage);
+    ref_ptr<CSprFile> a = manager().LoadSprFile("a.spr", false);
+    ref_ptr<CSprFile> b = manager().LoadSprFile("b.spr", false);
+    ref_ptr<CSprFile> c = manager().LoadSprFile("c.spr", false);
+    ref_ptr<CSprFile> gone = manager().LoadSprFile("spr/gone.spr", false);
+    gone->SetBuffered(true);
+    std::filesystem::remove(Path("a.spr"));
+    std::filesystem::remove(Path("spr/gone.spr"));
+
+    EngineTest::CLogCapture log;
+    graphics.AfterDeviceRestore();
+    for (const char* name : {"a.spr", "spr/gone.spr"})
+        EXPECT_EQ(
+            log.Count(FormatString("    CSprFileManager::ReloadBitmaps() : FAILED : '%s' : Unable to open .spr file "
+                                   "'%s'",
+                                   name, name)
+                          .c_str()),
+            1)
+            << name;
+    for (const ref_ptr<CSprFile>& file : {b, c}) {
+        auto* texture = static_cast<CFakeHardwareTexture*>(file->GetSpriteTexture(3)->GetHardwareTexture());
+        EXPECT_EQ(texture->uploads, 2) << file->GetName().c_str();
+    }
+    auto* texture = static_cast<CFakeHardwareTexture*>(a->GetSpriteTexture(3)->GetHardwareTexture());
+    EXPECT_EQ(texture->uploads, 1) << "nothing to reload it from";
+}
+
 } // namespace
 
 namespace {

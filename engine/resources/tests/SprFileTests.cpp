@@ -160,7 +160,7 @@ TEST_F(SprFileTest, PacksOfEveryWritableKindDecode)
     struct SCase
     {
         int32_t color, alpha;
-    } cases[] = {{6, 0}, {3, 7}, {5, 8}, {1, 0}, {10, 0}, {15, 7}, {17, 0}};
+    } cases[] = {{6, 0}, {3, 7}, {5, 8}, {1, 0}, {10, 0}, {15, 7}, {17, 0}, {5, 16}, {15, 16}};
     for (const SCase& c : cases) {
         CSprFileWriter writer(c.color, c.alpha);
         writer.AddSprite("s", {SolidImage(8, 8, yellow)});
@@ -178,9 +178,21 @@ TEST_F(SprFileTest, PacksOfEveryWritableKindDecode)
     CSprFileWriter pvr(AnimSDK::CSprProfile::PackPvrtc);
     pvr.AddSprite("s", {SolidImage(8, 8, yellow)});
     EXPECT_TRUE(pvr.Store().empty()) << "PVRTC packs cannot be written here";
-    CSprFileWriter j2kAlpha(AnimSDK::CSprProfile::PackJpeg, AnimSDK::CSprProfile::AlphaJpeg2000);
-    j2kAlpha.AddSprite("s", {SolidImage(8, 8, yellow)});
-    EXPECT_TRUE(j2kAlpha.Store().empty()) << "the alpha loader takes no JPEG 2000 alpha";
+    // Alpha packs give the alpha only, whatever their codec: the colour
+    // stays as the colour pack has it.
+    uint32_t reference = 0;
+    for (int32_t alpha : {0, int32_t(AnimSDK::CSprProfile::AlphaJpeg2000), 7, 8}) {
+        CSprFileWriter writer(AnimSDK::CSprProfile::PackPngAlpha, alpha);
+        writer.AddSprite("s", {SolidImage(8, 8, 0x80204080)});
+        graphics.textures.clear();
+        ref_ptr<CSprFile> file = LoadFrom(writer);
+        ASSERT_EQ(graphics.textures.size(), 1u) << alpha;
+        const uint32_t pixel = graphics.textures[0]->firstPixel;
+        if (alpha == 0)
+            reference = pixel;
+        EXPECT_EQ(pixel & 0xFFFFFF, reference & 0xFFFFFF) << alpha;
+        EXPECT_NEAR(int(pixel >> 24), 0x80, 3) << alpha;
+    }
 }
 
 TEST_F(SprFileTest, BadPacksAndFailedTextures)

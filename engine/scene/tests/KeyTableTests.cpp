@@ -120,6 +120,38 @@ TEST(SceneControllers, SetOwnValueMakesAKeyAndAnnouncesIt)
     EXPECT_EQ(listener->m_messages, (std::vector<int>{16, 16}));
 }
 
+// Recording a value at a time that is not finite changes nothing: NaN would
+// find no key (and write before the table), infinity would make every value
+// interpolated towards it NaN.
+template <class T> void ExpectNonFiniteTimesRefused(const char* name)
+{
+    CUnlinkAtEnd unlink;
+    const std::vector<SKeySpec> keys{{0.0, 1.0f}, {2.0, 5.0f}};
+    for (const double time : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (int type = 0; type <= 6; ++type) {
+            ref_ptr<T> table = MakeTable<T>(unlink, keys, type);
+            std::vector<float> before;
+            for (double t : {-1.0, 0.5, 1.0, 3.0})
+                before.push_back(FloatAt(*table, t));
+            table->SetValue(time, CValue(9.0f), 1);
+            EXPECT_EQ(2, table->GetKeyCount()) << name << " at " << time;
+            size_t i = 0;
+            for (double t : {-1.0, 0.5, 1.0, 3.0}) {
+                const float after = FloatAt(*table, t);
+                EXPECT_TRUE(std::isfinite(after)) << name << " at " << time << ", type " << type << ", t " << t;
+                EXPECT_EQ(before[i++], after) << name << " at " << time << ", type " << type << ", t " << t;
+            }
+        }
+    }
+}
+
+TEST(SceneControllers, ValuesAtNonFiniteTimesAreRefused)
+{
+    ExpectNonFiniteTimesRefused<CLinearFloatCtrl>("linear");
+    ExpectNonFiniteTimesRefused<CStepFloatCtrl>("step");
+    ExpectNonFiniteTimesRefused<CBezierFloatCtrl>("bezier");
+}
+
 TEST(SceneControllers, StepBoolThresholdsDifferInsideAndOutside)
 {
     CUnlinkAtEnd unlink;

@@ -15,6 +15,7 @@
 #include "engine/scene/SubScene.h"
 #include "engine/scene/Vector2Controller.h"
 #include "engine/scene/Vector3Controller.h"
+#include "engine/scene/tests/SceneFileForms.h"
 
 #include <gtest/gtest.h>
 
@@ -29,52 +30,13 @@ using namespace Engine;
 using namespace Engine::Scene;
 using Bytes = std::vector<uint8_t>;
 
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemoryFile file;
-    {
-        CArchive archive(file, true);
-        write(archive);
-    }
-    return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetSize());
-}
+using SceneForms::SRaw;
+using SceneForms::Store;
 
 Bytes StoreScene(CScene& scene)
 {
     return Store([&](CArchive& archive) { scene.Serialize(archive); });
 }
-
-// Small raw builder for the older forms, which the engine no longer writes.
-struct SRaw
-{
-    Bytes bytes;
-    SRaw& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    SRaw& Str(const char* s)
-    {
-        bytes.push_back(uint8_t(std::strlen(s)));
-        bytes.insert(bytes.end(), s, s + std::strlen(s));
-        return *this;
-    }
-    SRaw& Chunk(uint32_t id, uint32_t version, uint32_t size = 0) { return U32(id).U32(version).U32(size); }
-    SRaw& Raw(const Bytes& more)
-    {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return *this;
-    }
-    // The scene chunk up to its members.
-    SRaw& SceneHead(uint32_t version)
-    {
-        Chunk(kSceneChunkId, version).Str("S").Chunk(kTimeSettingsChunkId, 257);
-        for (int i = 0; i < 7; ++i) // start, end (2 words each), rate, mode, unbounded
-            U32(0);
-        return version > 257 ? U32(1001) : *this;
-    }
-};
 
 // Each test starts with an empty object map and a scene that is unlinked
 // at the end (the reference links hold both ways).
@@ -320,6 +282,87 @@ TEST_F(SceneFile, ReflectionCreatesByNameOnlyWhatCanBeMade)
     ASSERT_TRUE(linear.IsValid());
     ASSERT_EQ(1, linear->GetKeyCount());
     EXPECT_EQ(0.0, linear->GetKeyTime(0));
+}
+
+TEST_F(SceneFile, NoMembershipReadFromAFileMakesACycle)
+{
+    // The sub-scene a version-259 scene makes itself and an old-form member
+    // are objects the reader creates outside the record path; a record that
+    // names them from inside must be refused like any object inside itself.
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"version 259", SceneForms::Version259Cycle()},
+        {"old-form member", SceneForms::OldMemberCycle()},
+    };
+    for (const auto& c : cases) {
+        ClearObjectMap();
+        const std::string error = LoadError(c.bytes);
+        EXPECT_NE(std::string::npos, error.find("is part of itself")) << c.name << ": " << error;
+    }
+}
+
+TEST_F(SceneFile, OldFormMembersShareTheNestingLimit)
+{
+    EXPECT_EQ("no error", LoadError(SceneForms::NestedOldMembers(kMaxRecordDepth - 2)));
+    ClearObjectMap();
+    const std::string error = LoadError(SceneForms::NestedOldMembers(kMaxRecordDepth + 1));
+    EXPECT_NE(std::string::npos, error.find("nested too deeply")) << error;
+}
+
+TEST_F(SceneFile, AnObjectOfTheWrongClassInACurveListSlotIsFreed)
+{
+    // A linear controller whose ease-list record is another linear
+    // controller: that one is read, does not fit and must not keep itself
+    // alive through its own curve lists.
+    ref_ptr<CLinearFloatCtrl> holder = Keep(ref_ptr<CLinearFloatCtrl>(new CLinearFloatCtrl));
+    ref_ptr<CLinearFloatCtrl> misplaced = Keep(ref_ptr<CLinearFloatCtrl>(new CLinearFloatCtrl));
+    const uint32_t misplacedId = misplaced->GetObjectId();
+    const Bytes misplacedRecord = SceneForms::StoreRecord(misplaced.Get());
+    for (const char* list : {"Engine::Scene::CEaseCurveList", "Engine::Scene::CMultCurveList"}) {
+        const Bytes bytes = SceneForms::SpliceRecord(SceneForms::StoreRecord(holder.Get()), list, 2, misplacedRecord);
+        // The same record again, by ID only: it answers the object read in the slot.
+        const Bytes again = SRaw().Str("Engine::Scene::CLinearFloatCtrl").U32(misplacedId).bytes;
+        Bytes both = bytes;
+        both.insert(both.end(), again.begin(), again.end());
+        ClearObjectMap();
+        CMemoryFile file(both.data(), int32_t(both.size()));
+        CArchive archive(file, false);
+        ref_ptr<CAnimatable> read = ReadAnimatableRef(archive, 261, nullptr);
+        ref_ptr<CAnimatable> dropped = ReadAnimatableRef(archive, 261, nullptr);
+        ASSERT_TRUE(read.IsValid()) << list;
+        ASSERT_TRUE(dropped.IsValid()) << list;
+        ASSERT_NE(read.Get(), dropped.Get()) << list;
+        ClearObjectMap();
+        ReleaseSceneGraph(read.Get());
+        EXPECT_EQ(1, dropped->GetRefCount()) << list << ": something still holds the dropped object";
+    }
+}
+
+TEST_F(SceneFile, ReadingNeverLetsANewObjectTakeALiveId)
+{
+    // Objects made before the read, and the sub-scene an old scene's reader
+    // makes for itself, keep their IDs: a later object gets none of them.
+    for (int i = 0; i < 50; ++i)
+        Keep(ref_ptr<CLinearFloatCtrl>(new CLinearFloatCtrl));
+    const uint32_t before = CAnimatable::GetObjectCounter();
+    ref_ptr<CScene> scene = Load(SRaw().SceneHead(258, 1001).U32(0).bytes);
+    ref_ptr<CLinearFloatCtrl> fresh = Keep(ref_ptr<CLinearFloatCtrl>(new CLinearFloatCtrl));
+    EXPECT_GE(fresh->GetObjectId(), before);
+    EXPECT_NE(FirstSubScene(scene)->GetObjectId(), fresh->GetObjectId());
+}
+
+TEST_F(SceneFile, ACurveOfAnotherValueTypeEasesNothing)
+{
+    ref_ptr<CLinearFloatCtrl> linear = Keep(ref_ptr<CLinearFloatCtrl>(new CLinearFloatCtrl));
+    linear->SetValue(2.0, Reflection::CValue(10.0f), 1);
+    linear->AddEaseCurve(ref_ptr<CController>(new CStepBoolCtrl));
+    ASSERT_EQ(1, linear->GetEaseList()->GetCurveCount());
+    Reflection::CValue value;
+    EXPECT_NO_THROW(linear->GetValue(1.0, value));
+    EXPECT_FLOAT_EQ(5.0f, Reflection::CastValue<float>(value));
 }
 
 } // namespace

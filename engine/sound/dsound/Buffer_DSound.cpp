@@ -162,8 +162,59 @@ bool CBuffer_DSound::Play(CSamplePlayParams params)
     m_pDSB->SetCurrentPosition(0);
     m_params = params;
     m_endOfStream = false;
+    if (IsStream())
+        FillRing();
     m_pDSB->Play(looping);
     return true;
+}
+
+void CBuffer_DSound::WriteSegment(int32_t segment)
+{
+    void* data = nullptr;
+    uint32_t locked = 0;
+    if (m_pDSB->Lock(uint32_t(segment) * m_segmentBytes, m_segmentBytes, &data, &locked)) {
+        if (locked != m_segmentBytes)
+            CLog::GetInstance().WriteLine(
+                "Engine::Sound::CSoundDriver_DSound::CBuffer_DSound::Update() : Lock() : Locked %d bytes, but "
+                "requested %d",
+                int(locked), int(m_segmentBytes));
+        std::memcpy(data, m_staging.data(), std::min<size_t>(locked, m_staging.size()));
+        m_pDSB->Unlock();
+    }
+}
+
+bool CBuffer_DSound::ReadSegment()
+{
+    int32_t bytes = int32_t(m_segmentBytes);
+    if (!m_endOfStream)
+        Owner()->ReadDecoders(m_staging.data(), bytes, m_params.m_Loop);
+    if (m_endOfStream || bytes == 0) {
+        std::fill(m_staging.begin(), m_staging.end(), SilenceOf(m_pDSB->GetFormat()));
+        m_endOfStream = true;
+        return false;
+    }
+    return true;
+}
+
+void CBuffer_DSound::FillRing()
+{
+    // The whole ring holds sound before the cursor moves, so the sound
+    // starts with the play; the device sets no event for offset 0 at the
+    // start, only when the cursor comes round to it.
+    int32_t withData = 0;
+    for (int32_t segment = 0; segment < 4; ++segment) {
+        m_segmentStart[segment] = Owner()->GetDecodersPosition();
+        withData += ReadSegment() ? 1 : 0;
+        WriteSegment(segment);
+    }
+    m_segment = 3;
+    m_nextDataFrame = Owner()->GetDecodersPosition();
+    if (m_endOfStream) {
+        // Stops when the first segment without sound starts.
+        m_drainLeft = withData;
+    } else if (!ReadSegment()) {
+        m_drainLeft = kSegmentsToDrain;
+    }
 }
 
 void CBuffer_DSound::FillWithSilence()
@@ -209,19 +260,12 @@ void CBuffer_DSound::Refill()
     m_stampedPosition = int32_t(cursor % m_segmentBytes / bpf) + m_segmentStart[playing];
     // The segment just played, three ahead of the cursor; "playing - 1" would
     // be -1 for segment 0.
-    m_segment = (playing + 3) % 4;
+    const int32_t segment = (playing + 3) % 4;
+    if (segment == m_segment)
+        return; // this segment start was served already
+    m_segment = segment;
     m_segmentStart[m_segment] = m_nextDataFrame;
-    void* data = nullptr;
-    uint32_t locked = 0;
-    if (m_pDSB->Lock(uint32_t(m_segment) * m_segmentBytes, m_segmentBytes, &data, &locked)) {
-        if (locked != m_segmentBytes)
-            CLog::GetInstance().WriteLine(
-                "Engine::Sound::CSoundDriver_DSound::CBuffer_DSound::Update() : Lock() : Locked %d bytes, but "
-                "requested %d",
-                int(locked), int(m_segmentBytes));
-        std::memcpy(data, m_staging.data(), std::min<size_t>(locked, m_staging.size()));
-        m_pDSB->Unlock();
-    }
+    WriteSegment(m_segment);
     if (m_endOfStream) {
         // The last data has to come round under the cursor before the stop.
         if (--m_drainLeft <= 0)
@@ -230,12 +274,8 @@ void CBuffer_DSound::Refill()
         return;
     }
     m_nextDataFrame = Owner()->GetDecodersPosition();
-    int32_t bytes = int32_t(m_segmentBytes);
-    Owner()->ReadDecoders(m_staging.data(), bytes, m_params.m_Loop);
-    if (bytes == 0) {
-        m_endOfStream = true;
+    if (!ReadSegment())
         m_drainLeft = kSegmentsToDrain;
-    }
 }
 
 void CBuffer_DSound::Release()

@@ -58,6 +58,12 @@ public:
 private:
     CSample_DSound* Owner() const;
     void FillWithSilence();
+    // Streams: the staging copy into one segment of the ring; the next
+    // segment's sound into the staging copy (false, silence, at the end);
+    // the whole ring and the staging copy at the start of play.
+    void WriteSegment(int32_t segment);
+    bool ReadSegment();
+    void FillRing();
 
     std::shared_ptr<Platform::CEvent> m_pNotifyEvent; // the worker's wait list may hold it a little longer
     std::unique_ptr<Platform::IAudioBuffer> m_pDSB;

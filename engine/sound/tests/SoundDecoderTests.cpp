@@ -3,11 +3,16 @@
 #include "engine/sound/SoundWriters.h"
 
 #include "SoundTestSupport.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/ThrownMessage.h"
+
+#include <ogg/ogg.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -249,4 +254,149 @@ TEST(SoundDecoderList, LoopingListWithoutDataEndsLikeANonLoopingOne)
     EXPECT_TRUE(list.ReadDecoders(buffer.data(), bytes, true));
     EXPECT_EQ(bytes, 0);
     EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0));
+}
+
+namespace {
+
+// Page starts of an Ogg file, and the file's size at the end.
+std::vector<size_t> OggPages(const std::vector<uint8_t>& file)
+{
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at + 27 <= file.size() && std::memcmp(&file[at], "OggS", 4) == 0) {
+        starts.push_back(at);
+        const size_t segments = file[at + 26];
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            length += file[at + 27 + i];
+        at += length;
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+// A page header field changed, the checksum made right again: a page that
+// is whole but says the wrong thing.
+void RewritePage(std::vector<uint8_t>& file, size_t page, size_t end, size_t at, const void* value, size_t bytes)
+{
+    std::memcpy(&file[page + at], value, bytes);
+    std::memset(&file[page + 22], 0, 4);
+    ogg_page og;
+    og.header = &file[page];
+    og.header_len = long(27 + file[page + 26]);
+    og.body = &file[page] + og.header_len;
+    og.body_len = long(end - page) - og.header_len;
+    ogg_page_checksum_set(&og);
+}
+
+} // namespace
+
+TEST_F(SoundDecoders, ChainedOggPlaysEveryLinkAndRefusesARateChange)
+{
+    const std::vector<int16_t> first = Tone(20000), second = Tone(2 * 15000);
+    std::vector<uint8_t> chained = EncodeOggVorbis(22050, 2, second.data(), 10000, 0.4f, 1);
+    const std::vector<uint8_t> link2 = EncodeOggVorbis(22050, 2, second.data(), 15000, 0.4f, 2);
+    chained.insert(chained.end(), link2.begin(), link2.end());
+    WriteFile("chained.ogg", chained);
+    int32_t format = 0;
+    EXPECT_EQ(DecodeFile("chained.ogg", &format).size(), size_t(25000) * 4);
+    CSampleDecoderOGG decoder;
+    decoder.SetName("chained.ogg");
+    ASSERT_TRUE(decoder.Open());
+    EXPECT_EQ(decoder.GetLength(), 25000) << "the whole file, every link";
+    EXPECT_FALSE(decoder.IsDamaged());
+    decoder.Seek(17000);
+    EXPECT_EQ(decoder.Tell(), 17000) << "a seek into the second link";
+
+    struct
+    {
+        int32_t rate, channels;
+    } others[] = {{44100, 2}, {22050, 1}};
+    for (const auto& other : others) {
+        std::vector<uint8_t> mixed = EncodeOggVorbis(22050, 2, second.data(), 10000, 0.4f, 1);
+        const std::vector<uint8_t> tail = EncodeOggVorbis(other.rate, other.channels, first.data(), 10000, 0.4f, 2);
+        mixed.insert(mixed.end(), tail.begin(), tail.end());
+        WriteFile("mixed.ogg", mixed);
+        EngineTest::CLogCapture log;
+        CSampleDecoderOGG refused;
+        refused.SetName("mixed.ogg");
+        EXPECT_FALSE(refused.Open()) << other.rate;
+        const std::string line =
+            FormatString("Sound::CSampleDecoderOGG::Open() : 'mixed.ogg' : link 1 is %d Hz with %d "
+                         "channel(s), the first 22050 Hz with 2: a chained file plays at one rate",
+                         int(other.rate), int(other.channels))
+                .c_str();
+        EXPECT_EQ(log.Count(line), 1) << line;
+    }
+}
+
+TEST_F(SoundDecoders, DamagedOggPagesAreFoundAndSeekedByDecoding)
+{
+    const std::vector<int16_t> pcm = Tone(132300);
+    const std::vector<uint8_t> good = EncodeOggVorbis(22050, 1, pcm.data(), 132300, 1.0f);
+    const std::vector<size_t> pages = OggPages(good);
+    ASSERT_GE(pages.size(), 7u) << "several audio pages";
+    ASSERT_EQ(pages.back(), good.size());
+    EXPECT_TRUE(CSampleDecoderOGG::ArePagesSound(good.data(), int32_t(good.size())));
+    std::vector<uint8_t> chained = good;
+    const std::vector<uint8_t> link2 = EncodeOggVorbis(22050, 1, pcm.data(), 1000, 0.4f, 7);
+    chained.insert(chained.end(), link2.begin(), link2.end());
+    EXPECT_TRUE(CSampleDecoderOGG::ArePagesSound(chained.data(), int32_t(chained.size())));
+
+    // The damage sits in the last audio page, so everything before it
+    // decodes as in the whole file.
+    const size_t last = pages[pages.size() - 2], end = pages.back(), before = pages[pages.size() - 3];
+    const int64_t granuleBack = 5;
+    const uint32_t pageBack = 1;
+    const uint8_t noFlags = 0, continued = 1;
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged;
+    std::vector<uint8_t> file = good;
+    file[(last + end) / 2] ^= 0x55;
+    damaged.emplace_back("bad checksum", file);
+    file.assign(good.begin(), good.begin() + long(end - 10));
+    damaged.emplace_back("cut page", file);
+    file.assign(good.begin(), good.begin() + long(before));
+    file.insert(file.end(), good.begin() + long(last), good.end());
+    damaged.emplace_back("lost page", file);
+    file.assign(good.begin(), good.begin() + long(end));
+    file.insert(file.end(), good.begin() + long(last), good.end());
+    damaged.emplace_back("repeated page", file);
+    file = good;
+    RewritePage(file, last, end, 6, &granuleBack, 8);
+    damaged.emplace_back("granule going back", file);
+    file = good;
+    RewritePage(file, last, end, 18, &pageBack, 4);
+    damaged.emplace_back("page number", file);
+    file = good;
+    RewritePage(file, last, end, 5, file[last + 5] & 1 ? &noFlags : &continued, 1);
+    damaged.emplace_back("continuation flag", file);
+    file = good;
+    file.insert(file.begin() + long(last), {'x', 'y'});
+    damaged.emplace_back("bytes between pages", file);
+
+    WriteFile("good.ogg", good);
+    const std::vector<uint8_t> whole = DecodeFile("good.ogg");
+    for (const auto& [what, bytes] : damaged) {
+        EXPECT_FALSE(CSampleDecoderOGG::ArePagesSound(bytes.data(), int32_t(bytes.size()))) << what;
+        WriteFile("damaged.ogg", bytes);
+        CSampleDecoderOGG decoder;
+        decoder.SetName("damaged.ogg");
+        if (!decoder.Open())
+            continue;
+        EXPECT_TRUE(decoder.IsDamaged()) << what;
+        // The decoder hands out a block at a time.
+        auto read = [&decoder](int32_t bytes) {
+            std::vector<uint8_t> out(size_t(bytes), 0);
+            for (int32_t at = 0, got = 0; at < bytes; at += got)
+                if ((got = decoder.Read(out.data() + at, bytes - at)) <= 0)
+                    break;
+            return out;
+        };
+        decoder.Seek(30000);
+        if (decoder.GetLength() > 31000) { // the damage may end the sound before
+            EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin() + 60000, whole.begin() + 62000)) << what;
+        }
+        decoder.Seek(0);
+        EXPECT_TRUE(read(2000) == std::vector<uint8_t>(whole.begin(), whole.begin() + 2000)) << what;
+    }
 }

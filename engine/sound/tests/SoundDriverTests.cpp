@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 using namespace Engine;
@@ -205,22 +206,28 @@ TEST_F(SoundDriver, GroupVolumesReachPlayingVoices)
 
 TEST_F(SoundDriver, StreamStartsAtItsFrameAndAnswersPositionsWithinTheSound)
 {
-    WriteToneWav("music.wav", 22050, 1, 50000);
+    const std::vector<int16_t> pcm = WriteToneWav("music.wav", 22050, 1, 50000);
     ref_ptr<CSample> music = m_manager.CreateSample("music.wav", 0, 1);
     CBuffer_DSound& voice = Voice(music, 0);
     ASSERT_TRUE(voice.IsCreated());
     EXPECT_EQ(voice.GetSegmentBytes(), 35280u);
     EXPECT_EQ(voice.GetDeviceBuffer()->GetSize(), 141120u);
     music->PlayLoopedFrom(30000);
-    EXPECT_EQ(static_cast<CSample_DSound*>(music->GetImpl())->GetDecodersPosition(), 30000);
     // Positions come from the wall clock since the last stamp: only their
     // range is certain.
     const int32_t position = voice.GetPosition();
     EXPECT_GE(position, 0);
     EXPECT_LT(position, 50000) << "a looping stream wraps within the sound";
+    m_device.ClearOutput();
+    m_device.Advance(100);
+    for (size_t i = 0; i < 100; ++i)
+        ASSERT_EQ(m_device.GetOutput()[i], pcm[30000 + i]) << i;
     music->PlayOnce();
-    EXPECT_EQ(static_cast<CSample_DSound*>(music->GetImpl())->GetDecodersPosition(), 0);
     EXPECT_LE(voice.GetPosition(), 50000) << "a stream played once stops counting at its end";
+    m_device.ClearOutput();
+    m_device.Advance(100);
+    for (size_t i = 0; i < 100; ++i)
+        ASSERT_EQ(m_device.GetOutput()[i], pcm[i]) << i;
     voice.Stop();
     EXPECT_EQ(voice.IsStopped(), 1);
 }
@@ -237,13 +244,40 @@ TEST_F(SoundDriver, LoopingStreamWrapsTheRingAndKeepsRefilling)
     }
     EXPECT_EQ(m_device.GetNotificationCount(), 14u);
     EXPECT_EQ(Voice(music, 0).IsStopped(), 0);
-    // The sound starts after five silent segments and wraps seamlessly.
+    // The sound starts with the play and wraps seamlessly.
     const std::vector<int16_t>& out = m_device.GetOutput();
-    const size_t lead = 5 * CBuffer_DSound::kSegmentFrames;
-    for (size_t i = 0; i < lead; ++i)
-        ASSERT_EQ(out[i], 0) << i;
-    for (size_t i = lead; i < out.size(); ++i)
-        ASSERT_EQ(out[i], pcm[(i - lead) % pcm.size()]) << i;
+    ASSERT_EQ(out.size(), 14u * CBuffer_DSound::kSegmentFrames);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], pcm[i % pcm.size()]) << i;
+}
+
+TEST_F(SoundDriver, StreamPlayedOnceStartsAtOnceAndStopsAfterItsEnd)
+{
+    // Shorter than the ring, exactly the ring, and longer than it.
+    for (uint32_t frames : {17640u + 500u, 4u * 17640u, 6u * 17640u + 7u}) {
+        const std::string name = "once" + std::to_string(frames) + ".wav";
+        const std::vector<int16_t> pcm = WriteToneWav(name, 22050, 1, frames);
+        ref_ptr<CSample> sound = m_manager.CreateSample(name.c_str(), 0, 1);
+        m_device.ClearOutput();
+        sound->PlayOnce();
+        const uint32_t segments = (frames + CBuffer_DSound::kSegmentFrames - 1) / CBuffer_DSound::kSegmentFrames;
+        uint32_t advanced = 0;
+        for (uint32_t i = 0; i < segments + 6 && Voice(sound, 0).IsStopped() == 0; ++i) {
+            m_device.Advance(CBuffer_DSound::kSegmentFrames);
+            advanced += 1;
+            ASSERT_TRUE(WaitFor([&] { return m_driver.GetRefillCount() >= m_device.GetNotificationCount(); }))
+                << frames;
+        }
+        EXPECT_EQ(Voice(sound, 0).IsStopped(), 1) << frames;
+        EXPECT_EQ(advanced, segments) << frames << ": stops when the first segment without sound starts";
+        const std::vector<int16_t>& out = m_device.GetOutput();
+        ASSERT_GE(out.size(), pcm.size()) << frames;
+        for (size_t i = 0; i < pcm.size(); ++i)
+            ASSERT_EQ(out[i], pcm[i]) << frames << " at " << i;
+        for (size_t i = pcm.size(); i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0) << frames << " at " << i;
+        sound = nullptr;
+    }
 }
 
 TEST_F(SoundDriver, DoneTwiceIsHarmlessAndABrokenFileStaysSilent)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <unordered_set>
 
 using GameTest::CBitmapIO;
@@ -221,6 +222,37 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
     }
     EXPECT_GT(number("board"), 0.0) << timing;
     EXPECT_GT(number("sprites"), 0.0) << timing;
+
+    // The fill of those frames follows, a line a layer, adding up to the
+    // frame's: the level's picture is opaque and drawn without blending,
+    // the board over it blended.
+    std::map<std::string, std::map<std::string, double>> layers;
+    for (const std::string& line : Lines()) {
+        if (line.rfind("FILL renderer=OpenGL layer=", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(5));
+        std::map<std::string, double> figures;
+        std::string name, field;
+        while (fields >> field) {
+            const size_t equals = field.find('=');
+            if (field.compare(0, equals, "layer") == 0)
+                name = field.substr(equals + 1);
+            else
+                figures[field.substr(0, equals)] = std::atof(field.c_str() + equals + 1);
+        }
+        layers[name] = figures;
+    }
+    double pixels = 0;
+    for (auto& [name, figures] : layers) {
+        EXPECT_LE(figures["blended_px"], figures["px"]) << name;
+        EXPECT_LE(figures["filtered_px"], figures["px"]) << name;
+        pixels += figures["px"];
+    }
+    EXPECT_NEAR(pixels, number("fill_px"), double(layers.size())) << out;
+    ASSERT_TRUE(layers.count("background") && layers.count("board")) << out;
+    EXPECT_GT(layers["background"]["px"], 0.0) << out;
+    EXPECT_EQ(layers["background"]["blended_px"], 0.0) << out;
+    EXPECT_GT(layers["board"]["blended_px"], 0.0) << out;
 }
 
 // A player with every pack done continues into the ending: autoplay takes

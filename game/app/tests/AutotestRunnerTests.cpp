@@ -125,6 +125,19 @@ TEST_F(AutotestRunner, LinesRunAtTheirFrames)
                                         "frame=10 time=0.333", "frame=10 time=0.333", "frame=11 time=0.367"}));
 }
 
+// A script's frames go on at once, on its clock; `pace on` has them wait for
+// the display as a player's do, until `pace off`.
+TEST_F(AutotestRunner, PaceOnWaitsForTheDisplayUntilPaceOff)
+{
+    ASSERT_TRUE(Load("2 pace on\n4 pace off\n"));
+    std::vector<bool> paced;
+    for (int i = 0; i < 6; ++i) {
+        Tick(1);
+        paced.push_back(app->PacesFrames());
+    }
+    EXPECT_EQ(paced, (std::vector<bool>{false, false, true, true, false, false}));
+}
+
 TEST_F(AutotestRunner, InputRunsAtTheStartOfItsFrameAndWaitsHoldAtTheEnd)
 {
     ASSERT_TRUE(Load("3 move 30 40\n"

@@ -90,6 +90,7 @@ TEST(AutotestScript, BadLinesAreRefusedWithTheirNumber)
         {"shots\n", "'shots' takes a folder", 1},
         {"shots a b\n", "'shots' takes a folder", 1},
         {"timing off\n", "'timing' takes on or report", 1},
+        {"pace fast\n", "'pace' takes on or off", 1},
     };
     for (const auto& c : cases) {
         std::vector<SAutotestLine> lines;

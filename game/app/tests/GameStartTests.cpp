@@ -5,6 +5,10 @@
 // window); the tests that need it skip without a display.
 #include "game/app/tests/GameRun.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 using GameTest::GameStart;
 
 TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
@@ -73,6 +77,58 @@ TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
     }
 }
 
+// A quit during the first loading (after the splash, on the demo pack, each
+// step made slow so that the loading lasts) is honoured between two steps:
+// the steps left do not run, the game ends in order with status 0 and saves
+// its settings. The game runs a script that waits at the menu, so that it
+// goes on whichever window has the focus; the close button's request
+// reaches it while it loads.
+TEST_F(GameStart, AQuitDuringTheFirstLoadingEndsItInOrder)
+{
+#ifndef ENGINE_TEST_HOOKS
+    GTEST_SKIP() << "a Release build carries no hook to slow the loading";
+#endif
+    if (!HasDisplay())
+        GTEST_SKIP() << "no X display";
+    if (!UseDemoPack())
+        GTEST_SKIP() << "this build has no demo pack";
+#ifndef GAME_CLOSE_WINDOW
+    GTEST_SKIP() << "this build has no helper to close a window";
+#else
+    WriteFile(m_root / "run" / "Settings.xml", "<settings><graphics driver=\"SFTW\" fullscreen=\"off\"/></settings>");
+    for (const char* how : {"SIGTERM", "close"}) {
+        SCOPED_TRACE(how);
+        fs::remove_all(DataFolder());
+        fs::remove(m_root / "stdout.txt");
+        const pid_t pid =
+            StartScript("wait screen=CPartMainMenu menu=idle max 100000\n", {"ENGINE_TEST_LOADING_STEP_MS=50"});
+        ASSERT_TRUE(WaitForLog("CStdApplication::ProcessDelayedLoaders() : ")) << Output();
+        if (std::string(how) == "SIGTERM") {
+            kill(pid, SIGTERM);
+        } else {
+            // What a window manager's close button sends, to this game's window.
+            const std::string command = "timeout 60 xdotool search --sync --pid " + std::to_string(pid) +
+                " --name '^Tamberwickson$' | head -1 | xargs " + std::string(GAME_CLOSE_WINDOW) + " >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+        EXPECT_EQ(WaitExit(pid), 0) << Output();
+        const std::string log = Read(DataFolder() / "Tamberwickson.log");
+        const size_t stopped = log.find("CStdApplication::ProcessDelayedLoaders() : a quit stopped the loading after ");
+        ASSERT_NE(stopped, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        int done = -1, total = -1;
+        ASSERT_EQ(std::sscanf(log.c_str() + stopped,
+                              "CStdApplication::ProcessDelayedLoaders() : a quit stopped the loading after %d of %d",
+                              &done, &total),
+                  2);
+        EXPECT_LT(done, total);
+        EXPECT_GE(done, 1);
+        EXPECT_NE(log.find("[Destroying Standard Application end]", stopped), std::string::npos);
+        EXPECT_EQ(log.find("EXCEPTION FOUND"), std::string::npos);
+        EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg"));
+    }
+#endif
+}
+
 // The message box may not show: stderr and the log name the file and why.
 TEST_F(GameStart, MissingPlayUrlIsAFailureNamedWithItsPath)
 {
@@ -102,6 +158,31 @@ TEST_F(GameStart, MissingPlayUrlIsAFailureNamedWithItsPath)
                   std::string::npos)
             << c.name;
         EXPECT_FALSE(fs::exists(DataFolder() / "Tamberwickson.cfg")) << c.name;
+    }
+}
+
+// Without its pack the game has no content: the start ends at once, naming
+// the pack and why, instead of failing later on the first file it misses.
+TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
+{
+    const fs::path pack = m_root / "run" / "Tamberwickson.pak";
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"missing", [&] { fs::remove_all(pack); }, "No such file or directory"},
+        {"a folder", [&] { fs::remove_all(pack), fs::create_directory(pack); }, "is a folder"},
+        {"not a pack", [&] { fs::remove_all(pack), WriteFile(pack, std::string(64, 'x')); }, "wrong pak file ID"},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        GiveToPlayer(m_root / "run");
+        EXPECT_NE(WaitExit(Start()), 0) << c.name;
+        const std::string expected = std::string("Can't open the game's pack 'Tamberwickson.pak' : ") + c.reason;
+        EXPECT_NE(Read(m_root / "stderr.txt").find(expected), std::string::npos) << c.name;
+        EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find(expected), std::string::npos) << c.name;
     }
 }
 

@@ -196,3 +196,31 @@ TEST(GameField, HitTestsTakeTheLastRowAndTheFirstColumnThatHold)
     EXPECT_EQ(cell, (Game::CPoint{0, 1}));
     EXPECT_FALSE(board.field.FindOverlayCellAt({25.0f, 5.0f}, cell));
 }
+
+TEST(GameField, APlayGridWrittenFromABoardReadsBackTheSame)
+{
+    // Every token and the three blocks the writer knows.
+    const std::string grid = "a B # =\n"
+                             "@ b1 ~c d\n"
+                             "c a b c\n"
+                             "a c a b\n"
+                             "locks\n"
+                             "1 0 0 0\n"
+                             "0 0 2 0\n"
+                             "0 0 0 0\n"
+                             "0 0 0 0\n"
+                             "items\n"
+                             ". . . .\n"
+                             ". . . stone\n"
+                             ". . . .\n"
+                             ". . . .\n"
+                             "relic_area\n"
+                             "lattice . . .\n"
+                             ". . . .\n"
+                             ". . . .\n"
+                             ". . . .\n";
+    EngineTest::CPlayFixture play;
+    EXPECT_EQ(Game::WritePlayGrid(play.Load(grid)), grid);
+    EngineTest::CPlayFixture plain;
+    EXPECT_EQ(Game::WritePlayGrid(plain.Load("a b a a\nc d e c\n")), "a b a a\nc d e c\n");
+}

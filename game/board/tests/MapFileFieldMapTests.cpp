@@ -128,10 +128,8 @@ TEST_F(MapFileFieldMapTest, APlayGridWrittenAsAMapLoadsAsTheGridItself)
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     Game::CMapFileFieldMap fileMap(graphics.GetMapFileManager()->LoadMapFile("maps/grid.map", false));
-    // Seeding leaves the generator's cursors: both loads start from one
-    // state.
-    CRandom::GetInstance().Seed(5);
-    const CRandom start = CRandom::GetInstance();
+    // The fixture loads with a fresh generator of its seed; the map load
+    // below starts from the same.
     EngineTest::CPlayFixture fromText(4);
     CGameField& expected =
         fromText.Load("? # ? ? ?\n? A ? ? ?\n= ? ? ? ?\n? ? ? ? ?\nlocks\n00000\n02000\n00000\n00010\n"
@@ -139,7 +137,7 @@ TEST_F(MapFileFieldMapTest, APlayGridWrittenAsAMapLoadsAsTheGridItself)
                       5);
     EngineTest::CPlayFixture fromFile(4);
     fromFile.field = std::make_unique<CGameField>(&fromFile, &fromFile.services, &fromFile.settings, 600.0f, 40.0f);
-    CRandom::GetInstance() = start;
+    CRandom::GetInstance() = CRandom(5);
     fromFile.field->LoadFromMap(&fromFile.level, &fromFile.subLevel, 0.0f, 0.0f, &fileMap);
     Game::ApplyPlayItems(*fromFile.field, grid);
     CGameField& loaded = *fromFile.field;

@@ -225,3 +225,25 @@ TEST(Matching, NearestToCentrePrefersTheCentreThenReadingOrder)
     mixed.field.GetOverlay(2, 1)->SetHiddenTool(Game::kToolShovel);
     EXPECT_EQ(mixed.field.FindNearestHiddenTool(Game::kToolShovel), (CPoint{2, 1})) << "the locked cell is skipped";
 }
+
+TEST(Matching, AMoveNeedsTwoCellsThePlayerCanSelect)
+{
+    // The only run-making swap drags 0,0 right into 1,0, which the player
+    // cannot select.
+    for (const char* blocker : {"relic_area\n. lattice . .\n. . . .\n", "items\n. stone . .\n. . . .\n"}) {
+        SCOPED_TRACE(blocker);
+        EngineTest::CPlayFixture play;
+        CGameField& field = play.Load(std::string("a b a a\nc d e c\n") + blocker);
+        EXPECT_FALSE(field.CanSwap(0, 0, 1, 0));
+        std::vector<CMove> moves;
+        field.FindMoves(moves, false);
+        EXPECT_TRUE(moves.empty());
+        EXPECT_FALSE(field.HasMove());
+        CPoint shown{-1, -1};
+        EXPECT_FALSE(field.ShowMove(shown));
+        EXPECT_FALSE(field.GetItem(0, 0)->IsHighlighted());
+        play.Steps(3);
+        EXPECT_TRUE(field.IsStuck());
+        EXPECT_EQ(play.stuckReports, 1);
+    }
+}

@@ -108,3 +108,37 @@ TEST(Obstacles, AllCellsClearedIgnoresHoles)
     field.GetOverlay(1, 0)->RemoveLock();
     EXPECT_TRUE(field.AreAllCellsCleared());
 }
+
+TEST(Stones, EveryItemAStonePassesIsRemovedOrLeftWhole)
+{
+    // A 1 x 1 stone rests on the last cell it sweeps; a 2 x 2 stone moving
+    // right sweeps a column behind its resting place as well.
+    struct
+    {
+        const char* grid;
+        int distance;
+    } cases[] = {
+        {"? ? ? ?\n? ? ? ?\n? ? ? ?\nitems\n. . . .\nstone1_right . . .\n. . . .\n", 3},
+        {"? ? ? ? ?\n? ? ? ? ?\n? ? ? ? ?\nitems\nstone0_right . . . .\n. . . . .\n. . . . .\n", 2},
+        {"? ? ? ? ?\n? ? ? ? ?\n? ? ? ? ?\nitems\n. . . . .\n. . . stone0_left .\n. . . . .\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        CPlayFixture play;
+        CGameField& field = play.Load(c.grid);
+        CStone& stone = *field.GetStones()[0];
+        field.OnLeverPulled(0.0);
+        StepUntil(play, 2.0);
+        EXPECT_EQ(stone.GetDistance(), c.distance);
+        EXPECT_TRUE(stone.IsFinished());
+        play.Settle();
+        for (int row = 0; row < field.GetRowCount(); ++row) {
+            for (int col = 0; col < field.GetColumnCount(); ++col) {
+                const Game::CFieldItem* item = field.GetItem(col, row);
+                ASSERT_NE(item, nullptr) << col << "," << row;
+                EXPECT_FALSE(item->IsCrushed() || item->IsDestroying()) << col << "," << row;
+            }
+        }
+        EXPECT_TRUE(field.IsLevelIdle());
+    }
+}

@@ -107,3 +107,40 @@ TEST(Tools, AKeyOpensItsDoorOverASecondAndFreesTheSlot)
     field.PickUpTool({2, 2});
     EXPECT_EQ(field.GetToolPanel().back()->GetSlot(), 0);
 }
+
+TEST(Tools, AToolWhoseTargetVanishedGoesBackToThePanelUnused)
+{
+    // A stone's crush pass (or dynamite) can take the earth or the stone
+    // block away between the step that finds the target and the one that
+    // applies the tool.
+    struct
+    {
+        int kind;
+        const char* item;
+        void (*vanish)(CGameField&, CPoint);
+    } cases[] = {
+        {Game::kToolShovel, "earth", [](CGameField& f, CPoint c) { f.GetItem(c.x, c.y)->SetEarth(false); }},
+        {Game::kToolPickax, "stone", [](CGameField& f, CPoint c) { f.GetOverlay(c.x, c.y)->SetStoneBlock(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        CPlayFixture play;
+        CGameField& field = play.Load("? ? ? ?\n? ? ? ?\n? ? ? ?\n? ? ? ?\n"
+                                      "items\n. . . .\n. " +
+                                      std::string(c.item) + " . .\n. . . .\n. . . .\n");
+        Game::CCollectedTool& tool = TakeTool(play, c.kind, {3, 3});
+        play.Step({1, 1});
+        ASSERT_TRUE(tool.IsBusy());
+        c.vanish(field, {1, 1});
+        play.Steps(3);
+        EXPECT_FALSE(tool.IsBusy());
+        EXPECT_EQ(field.GetSelectedTool(), nullptr);
+        ASSERT_EQ(field.GetToolPanel().size(), 1u);
+        EXPECT_EQ(field.GetToolPanel().front().get_raw(), &tool);
+        EXPECT_TRUE(field.IsLevelIdle());
+        // The board takes input again: the tool can be picked once more.
+        play.leftClick = true;
+        play.StepAt(tool.GetPos().x + 5.0f, tool.GetPos().y + 5.0f);
+        EXPECT_EQ(field.GetSelectedTool(), &tool);
+    }
+}

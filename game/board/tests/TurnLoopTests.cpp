@@ -316,3 +316,23 @@ TEST(TurnLoop, SoundsPlayThroughTheBoardsSamples)
     sound.ReleaseSampleManager();
     sound.SetDriver(nullptr);
 }
+
+TEST(TurnLoop, OnlyABoardAtRestIsDeclaredStuck)
+{
+    // The one move drags 0,2 down; F2 takes that item away. While the gap
+    // waits for its refill the board has no move, but it is not at rest.
+    CPlayFixture play;
+    CGameField& field = play.Load("a b c d\nc d a b\na b c d\nc a a b\n");
+    ASSERT_TRUE(field.HasMove());
+    play.key = Game::kKeyF2;
+    play.Step({0, 2});
+    bool sawGap = false;
+    for (int i = 0; i < 120; ++i) {
+        play.Step();
+        sawGap = sawGap || field.HasGaps();
+        ASSERT_FALSE(field.IsStuck() && !field.IsIdle()) << "step " << play.step;
+    }
+    EXPECT_TRUE(sawGap);
+    EXPECT_TRUE(field.IsIdle());
+    EXPECT_EQ(field.IsStuck(), !field.HasMove());
+}

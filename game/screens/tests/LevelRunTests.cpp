@@ -82,14 +82,21 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
                    "wait state=0 dialog=- max 900\n"
                    "wait playing=1 max 900\n"
                    "dump\n"
+                   "until state=2 max 6000 do move-item-row -1; +1 key F3; +60 dump\n"
+                   "wait dialog=CGameStatDlg max 900\n"
+                   "+60 dump\n"
                    "quit\n"),
               0)
         << Output();
     const auto states = States();
-    ASSERT_GE(states.size(), 3u) << Output();
-    auto playing = states[states.size() - 3];
-    auto lost = states[states.size() - 2];
-    auto retry = states.back();
+    size_t at = 0;
+    while (at < states.size() && !(states[at].count("dialog") && states[at].at("dialog") == "CGameLoseDlg"))
+        ++at;
+    ASSERT_TRUE(at >= 1 && at + 2 < states.size()) << Output();
+    auto playing = states[at - 1];
+    auto lost = states[at];
+    auto retry = states[at + 1];
+    auto stat = states.back();
     const int ready = SoundFrame("ogg/fx/get_ready.ogg"), go = SoundFrame("ogg/fx/go.ogg");
     const int timeOut = SoundFrame("ogg/fx/time_out.ogg");
     ASSERT_GE(ready, 0) << Output();
@@ -103,6 +110,9 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
     EXPECT_EQ(lost["lives"], "2");
     EXPECT_EQ(retry["sub"], "0");
     EXPECT_NEAR(Number(retry, "limit"), limit + 30.0, 0.01);
+    // The retry, won: the time it took counts the 30 s it was given.
+    ASSERT_EQ(stat["dialog"], "CGameStatDlg") << Output();
+    EXPECT_NEAR(Int(stat, "stat_timeused"), limit + 30.0 - Int(stat, "stat_timeleft"), 1.0);
     // The last fifth of the time: a tick every 2 s, and the red indicator.
     std::vector<int> ticks;
     for (const std::string& line : Lines())
@@ -114,6 +124,27 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
         EXPECT_NEAR(ticks[i] - ticks[i - 1], 60, 1) << "tick " << i;
     EXPECT_LE(ticks.back(), timeOut);
     EXPECT_GT(Redness(m_root / "run" / "low.png"), Redness(m_root / "run" / "full.png") + 20.0);
+}
+
+// A saved profile past the pack's last level (a pack with fewer levels than
+// the one it was played on) names the level and the list, not the first
+// file of the level that does not exist.
+TEST_F(LevelRun, AProfileBeyondTheLevelListIsAnErrorNamingTheNumbers)
+{
+    if (!DemoReady())
+        GTEST_SKIP() << "no X display or no demo pack";
+    SeedPlayer(7, 1, true);
+    EXPECT_NE(Play("wait menu=idle max 900\n"
+                   "click-id 1001 in CMainMenuDlg\n"
+                   "wait dialog=CContinueMenuDlg max 120\n"
+                   "+20 click-id 1002 in CContinueMenuDlg\n"
+                   "+300 dump\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const std::string errors = Read(m_root / "stderr.txt");
+    EXPECT_NE(errors.find("level 7 is not in xml/levels.xml (7 levels)"), std::string::npos) << Output();
+    EXPECT_EQ(errors.find("Unable to open .place file"), std::string::npos) << Output();
 }
 
 // F3 over the bottom row clears it until the relic pieces are in; the

@@ -96,7 +96,9 @@ TEST_F(MainMenuRun, OptionsSetTheMusicVolumeAndQuitEndsTheGame)
 }
 
 // Either button of the options saves the config when the dialog has faded
-// out, not only at the exit: a run killed afterwards has it.
+// out, not only at the exit: a run killed afterwards has it. OK also keeps
+// the window choice for the next start (a script's game plays in a window,
+// so the box shows ticked, over a new config's full screen).
 TEST_F(MainMenuRun, ClosingOptionsWithEitherButtonSavesTheConfig)
 {
     for (const char* button : {"1001", "1002"}) {
@@ -118,6 +120,7 @@ TEST_F(MainMenuRun, ClosingOptionsWithEitherButtonSavesTheConfig)
         ASSERT_TRUE(idle) << button << Out();
         const std::string config = DumpConfig();
         EXPECT_NEAR(Field(config, "volume0"), 0.30, 0.01) << button << config;
+        EXPECT_EQ(Field(config, "fullscreen"), std::string(button) == "1002" ? 0.0 : 1.0) << button << config;
     }
 }
 

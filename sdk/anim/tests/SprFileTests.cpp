@@ -413,3 +413,68 @@ TEST(SprFile, AddSpriteRefusesATakenName)
     EXPECT_EQ(doc.AddSprite("a"), nullptr);
     EXPECT_EQ(doc.m_sprites.size(), 1u);
 }
+
+TEST(SprFile, PieceRectanglesThatWouldWrapAreRefused)
+{
+    // Piece-list form (one sprite, one frame, one piece: bitmap, top, left,
+    // bottom, right, x, y) and grid form (one cell at the origin).
+    struct SCase
+    {
+        int32_t top, left, bottom, right, x, y;
+        bool loads;
+    } cases[] = {
+        {0, 0, 5, 10, 0, 0, true},
+        {0, 0, 5, INT32_MAX, 0, 0, true},
+        {INT32_MIN, 0, -1, 0, 0, 0, true},
+        {0, -2, 5, INT32_MAX, 0, 0, false},
+        {0, 1, 5, INT32_MIN, 0, 0, false},
+        {INT32_MIN, 0, 1, 0, 0, 0, false},
+        {INT32_MAX, 0, -2, 0, 0, 0, false},
+        {0, 0, 5, 10, INT32_MAX - 5, 0, false},
+        {0, 0, 5, 10, 0, INT32_MAX - 4, false},
+    };
+    for (const SCase& c : cases) {
+        CBytes list;
+        list.Head(0x1017, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
+        list.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(1);
+        list.Chunk(CSprAnimation::kChunkId, 1).Str("s").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
+        list.Chunk(CSprAnimFrame::kChunkId, 2)
+            .I32(10)
+            .I32(5)
+            .I32(1)
+            .I32(-1)
+            .I32(c.top)
+            .I32(c.left)
+            .I32(c.bottom)
+            .I32(c.right);
+        list.I32(c.x).I32(c.y);
+        CRawSprFile listDoc;
+        const std::string listError = ThrownMessage([&] { Load(listDoc, list.bytes); });
+        if (c.loads) {
+            EXPECT_EQ(listError, "(nothing thrown)") << c.left << "," << c.right;
+        } else {
+            EXPECT_NE(listError.find("piece rectangle"), std::string::npos)
+                << c.left << "," << c.right << " " << listError;
+        }
+        if (c.x != 0 || c.y != 0)
+            continue; // a grid places its cells itself
+        CBytes grid;
+        grid.Head(0x1015, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
+        grid.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(1);
+        grid.Str("").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
+        grid.I32(10).I32(5).I32(1).I32(1).I32(0).I32(-1).I32(c.top).I32(c.left).I32(c.bottom).I32(c.right);
+        CRawSprFile gridDoc;
+        const std::string gridError = ThrownMessage([&] { Load(gridDoc, grid.bytes); });
+        EXPECT_EQ(gridError == "(nothing thrown)", c.loads) << c.left << "," << c.right << " " << gridError;
+    }
+    // Grid cells side by side whose widths add up past the largest position.
+    CBytes wide;
+    wide.Head(0x1015, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
+    wide.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(1);
+    wide.Str("").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
+    wide.I32(10).I32(5).I32(3).I32(1).I32(0);
+    for (int i = 0; i < 3; ++i)
+        wide.I32(-1).I32(0).I32(0).I32(1).I32(INT32_MAX / 2);
+    CRawSprFile wideDoc;
+    EXPECT_NE(ThrownMessage([&] { Load(wideDoc, wide.bytes); }).find("piece rectangle"), std::string::npos);
+}

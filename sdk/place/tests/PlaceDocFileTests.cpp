@@ -602,3 +602,126 @@ TEST(PlaceDocFileWhole, EndsExactlyWhereTheScenePartEnds)
     Engine::Scene::ReleaseSceneGraph(scene.Get());
     Engine::Scene::ReleaseSceneGraph(read.Get());
 }
+
+namespace {
+
+// The first occurrence of words (little-endian) in bytes, or npos.
+size_t FindWords(const std::vector<uint8_t>& bytes, std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> pattern;
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b)
+            pattern.push_back(uint8_t(w >> (8 * b)));
+    auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? std::string::npos : size_t(at - bytes.begin());
+}
+
+void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
+{
+    for (int b = 0; b < 4; ++b)
+        bytes[at + size_t(b)] = uint8_t(word >> (8 * b));
+}
+
+} // namespace
+
+TEST(PlaceDocFileRoundTrip, RewritingMapsEveryLinkToTheObjectsNewIds)
+{
+    constexpr uint32_t kMarker = 0x5A5A5A5A; // the link's own first value, to find its body
+    std::vector<uint8_t> bytes;
+    {
+        CPlainPlaceDocument d;
+        CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
+        d.factory.AddLayer(&d.doc, layer);
+        CPlaceObject* a = d.factory.CreatePointObject(&d.doc);
+        a->m_name = "a";
+        d.factory.AddToLayer(layer, a);
+        CPlaceObject* b = d.factory.CreatePointObject(&d.doc);
+        b->m_name = "b";
+        d.factory.AddToLayer(layer, b);
+        d.doc.GetDescriptions().AddDeclaration("target", GetPropertyType<CPlaceLink>());
+        CPlaceLink link;
+        link.id = int32_t(kMarker);
+        d.doc.ResetWriteIds();
+        link.AddId(d.doc.GetWriteId(a));
+        link.AddId(99); // names no object
+        b->GetValues().Ensure<CPlaceLink>("target")->Set(link);
+        bytes = WriteDocument(d.doc);
+    }
+    // Another writer's numbering: object a stored as 77, and the link with it.
+    const size_t linkAt = FindWords(bytes, {kMarker, 2, 1, 99});
+    ASSERT_NE(linkAt, std::string::npos);
+    SetWord(bytes, linkAt + 8, 77);
+    const std::vector<uint8_t> name{1, 'a'};
+    auto nameAt = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(nameAt, bytes.end());
+    SetWord(bytes, size_t(nameAt - bytes.begin()) + 2, 77);
+
+    CPlainPlaceDocument read;
+    ReadDocument(read.doc, bytes);
+    read.doc.ResolveReferences();
+    const std::vector<uint8_t> rewritten = WriteDocument(read.doc);
+    EXPECT_NE(FindWords(rewritten, {kMarker, 1, 1}), std::string::npos)
+        << "the link names a by its new ID and drops the ID that named nothing";
+
+    CPlainPlaceDocument again;
+    ReadDocument(again.doc, rewritten);
+    CPlaceObject* b = again.doc.GetLayer(0)->FindObject("b");
+    ASSERT_NE(b, nullptr);
+    const auto* value = b->GetValues().FindAs<CPlaceLink>("target");
+    ASSERT_NE(value, nullptr);
+    ASSERT_EQ(value->Get().ids.size(), 1u);
+    EXPECT_EQ(again.doc.FindObjectById(value->Get().ids[0]), again.doc.GetLayer(0)->FindObject("a"));
+}
+
+TEST(PlaceDocFileRoundTrip, DestroyedCamerasAndLayersLeaveNoReferenceBehind)
+{
+    // Each way a camera or a layer can go: what is written must read back.
+    const struct
+    {
+        const char* what;
+        std::function<void(CPlainPlaceDocument&, CPlaceLayer*, CPlaceCameraObject*)> destroy;
+    } cases[] = {
+        {"camera destroyed directly",
+         [](CPlainPlaceDocument& d, CPlaceLayer*, CPlaceCameraObject* camera) { d.factory.DestroyObject(camera); }},
+        {"camera's layer removed",
+         [](CPlainPlaceDocument& d, CPlaceLayer*, CPlaceCameraObject*) { d.doc.RemoveLayer(0); }},
+        {"listed layer destroyed by the factory",
+         [](CPlainPlaceDocument& d, CPlaceLayer* listed, CPlaceCameraObject*) { d.factory.DestroyLayer(listed); }},
+    };
+    for (const auto& c : cases) {
+        CPlainPlaceDocument d;
+        CPlaceLayer* cameras = d.factory.CreateLayer(&d.doc);
+        d.factory.AddLayer(&d.doc, cameras);
+        CPlaceLayer* listed = d.factory.CreateLayer(&d.doc);
+        d.factory.AddLayer(&d.doc, listed);
+        CPlaceCameraObject* camera = d.factory.CreateCameraObject(&d.doc);
+        d.factory.AddToLayer(cameras, camera);
+        camera->m_layers = {listed, listed, cameras};
+        d.doc.GetView().m_pCamera = camera;
+        c.destroy(d, listed, camera);
+        const std::vector<uint8_t> bytes = WriteDocument(d.doc);
+        CPlainPlaceDocument read;
+        EXPECT_EQ(ThrownMessage([&] {
+                      ReadDocument(read.doc, bytes);
+                      read.doc.ResolveReferences();
+                  }),
+                  "(nothing thrown)")
+            << c.what;
+    }
+}
+
+TEST(PlaceDocFileEffects, TheLibraryMayGoBeforeItsDocument)
+{
+    CPlainPlaceFileFactory factory;
+    auto effects = std::make_unique<CPlainLumoLibrary>();
+    auto doc = std::make_unique<CPlaceDoc>(&factory, nullptr, effects.get());
+    CPlaceLayer* layer = factory.CreateLayer(doc.get());
+    factory.AddLayer(doc.get(), layer);
+    CPlaceLumoObject* fx = factory.CreateLumoObject(doc.get());
+    fx->SetEmitter(factory.CreateEmitter(effects->AddFile("game.elumo"), "spark"));
+    factory.AddToLayer(layer, fx);
+    effects.reset();
+    EXPECT_EQ(doc->GetEffectLibrary(), nullptr);
+    EXPECT_EQ(fx->GetEmitter(), nullptr) << "the emitter went with its file";
+    doc.reset(); // reads nothing of the library
+}

@@ -158,7 +158,7 @@ TEST(PlaceModelDoc, RemoveLayerDropsItFromCamerasAndRefusesBadIndexes)
     d.Put(d.factory.CreatePointObject(&d.doc), "gone", l);
 
     d.doc.RemoveLayer(0);
-    EXPECT_EQ(top->m_layers, (std::vector<CPlaceLayer*>{m, l})) << "the first occurrence leaves";
+    EXPECT_EQ(top->m_layers, (std::vector<CPlaceLayer*>{m})) << "every occurrence leaves";
     EXPECT_TRUE(nested->m_layers.empty()) << "a camera inside a group is found too";
     EXPECT_EQ(d.factory.destroyed, std::vector<std::string>{"gone"});
     EXPECT_EQ(d.doc.GetLayerCount(), 1);
@@ -471,7 +471,8 @@ TEST(PlaceModelEnums, BoxedValuesCompareButDoNoArithmetic)
     EXPECT_EQ(Engine::Reflection::CastValue<CPlaceFlags>(created).value, 0) << "default 0";
     CString text;
     type->FindFormatter()->Format(text, CValue(CPlaceFlags{-1}));
-    EXPECT_EQ(text, "-1");
+    EXPECT_EQ(text, "4294967295") << "every bit set, as the parser reads it back";
+    EXPECT_EQ(ParsePlaceFlagsText(text), -1);
 }
 
 // --- animatable target --------------------------------------------------------------------

@@ -1,11 +1,13 @@
 // The Direct3D 8 device interface translated onto OpenGL, on a real window
 // of the test X server: the device's pixel centres and viewport clears,
-// texture formats uploaded on unlock, refused ranges, device loss while a
-// full-screen window is minimised, render targets by copy, and the formats
-// the driver offers.
+// texture formats uploaded on unlock (the driver keeping the only copy),
+// refused ranges, device loss while a full-screen window is minimised,
+// render targets by copy, presenting again, and the formats the driver
+// offers.
 #include "engine/graphics/PixelConversion.h"
 #include "engine/graphics/d3d8/D3D8Device.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
+#include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/platform/Window.h"
 #include "testsupport/Prerequisites.h"
@@ -305,6 +307,133 @@ TEST_F(D3D8Translation, ARenderTargetKeepsItsPictureAndTheBackBufferItsCorner)
     SafeRelease(backBuffer);
     SafeRelease(surface);
     SafeRelease(target);
+}
+
+// The driver holds a managed texture's only copy once a level is unlocked;
+// a later lock, of the whole level or a part, sees what it holds, in every
+// format, and a copy from the level reads it too.
+TEST_F(D3D8Translation, AManagedTextureKeepsNoCopyOfItsLevelsAndALaterLockReadsThemBack)
+{
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5,
+                                 D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_DXT1,   D3DFMT_DXT5};
+    for (D3DFORMAT format : formats) {
+        SCOPED_TRACE(int(format));
+        if (d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format) != D3D_OK)
+            continue;
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        auto* ours = static_cast<CTexture8_OGL*>(texture);
+        EXPECT_EQ(ours->GetHeldBytes(), 0u) << "nothing held before a lock";
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        const size_t size = LevelSize(format, 8, 8);
+        std::vector<uint8_t> written(size);
+        for (size_t i = 0; i < size; ++i)
+            written[i] = uint8_t(i * 37 + 11);
+        if (format == D3DFMT_A1R5G5B5 || format == D3DFMT_X8R8G8B8)
+            for (size_t i = 0; i < size; ++i) // bits the format does not keep stay set
+                written[i] |= (format == D3DFMT_A1R5G5B5 ? (i % 2 ? 0x80 : 0) : (i % 4 == 3 ? 0xFF : 0));
+        std::memcpy(locked.pBits, written.data(), size);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        EXPECT_EQ(ours->GetHeldBytes(), 0u) << "the driver has the only copy";
+
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(std::memcmp(locked.pBits, written.data(), size), 0);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        EXPECT_EQ(ours->GetHeldBytes(), 0u);
+        SafeRelease(texture);
+    }
+
+    // A part locked and changed leaves the rest as it was; a copy out of the
+    // level reads the driver's pixels.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF0000FFu;
+    texture->UnlockRect(0);
+    const RECT one{2, 1, 3, 2};
+    ASSERT_EQ(texture->LockRect(0, &locked, &one, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF00FF00u;
+    texture->UnlockRect(0);
+    IDirect3DSurface8* level = nullptr;
+    IDirect3DSurface8* copy = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &copy), D3D_OK);
+    ASSERT_EQ(device->CopyRects(level, nullptr, 0, copy, nullptr), D3D_OK);
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+    };
+    EXPECT_EQ(pixel(2, 1), 0xFF00FF00u);
+    EXPECT_EQ(pixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(pixel(3, 3), 0xFF0000FFu);
+    copy->UnlockRect();
+    SafeRelease(copy);
+    SafeRelease(level);
+    SafeRelease(texture);
+}
+
+// What the last present showed, as 0xRRGGBB rows bottom up: the test X
+// server's GL copies the back buffer to the window and keeps it as it was.
+std::vector<uint32_t> Shown()
+{
+    std::vector<uint32_t> pixels(size_t(kSize) * kSize);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+// Presenting again without drawing (the window uncovered while the game is
+// idle) shows the picture the first present showed, letterboxed or not, as
+// often as it is asked; the next frame drawn shows as usual.
+TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
+{
+    const struct
+    {
+        const char* name;
+        bool letterbox;
+    } cases[] = {{"letterboxed", true}, {"windowed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT source{0, 0, 32, 16}, destination{0, 16, 64, 48};
+        const RECT* from = c.letterbox ? &source : nullptr;
+        const RECT* to = c.letterbox ? &destination : nullptr;
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0);
+        DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFF0000);
+        DrawQuad(15.5f, -0.5f, 31.5f, 15.5f, 0xFF0000FF);
+        device->EndScene();
+        ASSERT_EQ(device->Present(from, to, nullptr, nullptr), D3D_OK);
+        const std::vector<uint32_t> first = Shown();
+        // GL rows run bottom up: row kSize - 1 - y is the window's row y.
+        auto at = [&](const std::vector<uint32_t>& shown, int x, int y) {
+            return shown[size_t(kSize - 1 - y) * kSize + size_t(x)];
+        };
+        if (c.letterbox) {
+            EXPECT_EQ(at(first, 8, 32), 0xFF0000u);
+            EXPECT_EQ(at(first, 56, 32), 0x0000FFu);
+            EXPECT_EQ(at(first, 32, 4), 0x000000u) << "the bars are black";
+        } else {
+            EXPECT_EQ(at(first, 8, 8), 0xFF0000u);
+            EXPECT_EQ(at(first, 24, 8), 0x0000FFu);
+            EXPECT_EQ(at(first, 40, 40), 0x00FF00u);
+        }
+        for (int again = 0; again < 3; ++again) {
+            ASSERT_EQ(device->Present(from, to, nullptr, nullptr), D3D_OK);
+            EXPECT_TRUE(Shown() == first) << "present " << again + 2;
+        }
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1, 0);
+        device->EndScene();
+        ASSERT_EQ(device->Present(from, to, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(at(Shown(), 32, 32), 0xFFFFFFu);
+    }
 }
 
 TEST(D3D8TranslationFormats, BlockFormatsOnlyWithTheDriversS3TC)

@@ -1,7 +1,9 @@
-// Block-compressed bitmaps on the OpenGL device: kept compressed when the
-// driver takes DXT, decoded when it does not.
+// Bitmaps on the OpenGL device: block-compressed ones kept compressed when
+// the driver takes DXT, decoded when it does not; the opacity of what the
+// device holds known while it holds it.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTextureParams.h"
+#include "engine/graphics/TextureOpacity.h"
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
@@ -60,6 +62,34 @@ TEST_F(OpenGLUpload, DXTIsDecodedWithoutS3TC)
     const uint32_t texel = FirstTexel();
     EXPECT_GE(texel & 0xFF, 0xF8u); // red, whatever the plain format kept of it
     EXPECT_EQ(0u, texel & 0x00FFFF00u);
+}
+
+// The upload maps the texels it gives the device, at the device's size;
+// once released the device holds none, and a restore maps them again.
+TEST_F(OpenGLUpload, TheOpacityOfTheUploadedTexelsIsKnownWhileTheDeviceHoldsThem)
+{
+    ASSERT_TRUE(Create());
+    SHardwareTextureParams params;
+    params.bitmap = new CBitmap;
+    ASSERT_TRUE(params.bitmap->Create(16, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            params.bitmap->GetPixels()[y * 16 + x] = x < 8 ? 0xFF336699u : 0x00336699u;
+    params.discardPixelsAfterUpload = 0;
+    ref_ptr<CHardwareTexture> texture = graphics->CreateHardwareTexture(params);
+    ASSERT_TRUE(texture.IsValid());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "restored" : "created");
+        const CTextureOpacity* opacity = texture->GetOpacity();
+        ASSERT_NE(opacity, nullptr);
+        EXPECT_EQ(opacity->GetWidth(), 16);
+        EXPECT_EQ(opacity->Classify(0, 0, 8, 16), CTextureOpacity::Opaque);
+        EXPECT_EQ(opacity->Classify(8, 0, 16, 16), CTextureOpacity::Transparent);
+        EXPECT_EQ(opacity->Classify(0, 0, 16, 16), CTextureOpacity::Mixed);
+        texture->ReleaseResources();
+        EXPECT_EQ(texture->GetOpacity(), nullptr);
+        texture->Restore();
+    }
 }
 
 } // namespace

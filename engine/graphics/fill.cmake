@@ -1,0 +1,7 @@
+# Fill: the counter of the pixels each draw call covers, blends and filters,
+# by layer and frame, and the textures' opacity maps by which the sprite
+# queue draws opaque parts without blending and leaves transparent ones out.
+target_sources(engine_graphics PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/FillCounter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureOpacity.cpp
+)
