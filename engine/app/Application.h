@@ -194,6 +194,8 @@ public:
     // state differs from the current one; width and height apply only with
     // such a change, and only when above 0.
     void ChangeVideoMode(bool bpp32, bool fullScreen, bool hideSystemCursor, int width, int height);
+    // The system pointer is over the window's client area.
+    bool IsPointerInWindow() const;
     // (width, height) divided by their greatest common divisor.
     static void ReduceRatio(int& width, int& height) { Graphics::ReduceRatio(width, height); }
     // Logs what every resource manager holds and the renderer's device objects.

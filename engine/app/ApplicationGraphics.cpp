@@ -11,6 +11,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
+#include "engine/input/MouseState.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/ParticleImages.h"
@@ -18,6 +19,7 @@
 #include "engine/resources/SprFileManager.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/Window.h"
 #include "particles/LumoException.h"
 #include "particles/LumoGraphics.h"
 
@@ -229,6 +231,16 @@ void CApplication::DestroyGraphics()
     m_graphics = nullptr;
 }
 
+bool CApplication::IsPointerInWindow() const
+{
+    const Platform::IWindow* window = m_graphics ? m_graphics->GetWindow() : nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!window || !window->GetCursorPosition(x, y))
+        return false;
+    window->GetClientSize(width, height);
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 void CApplication::ChangeVideoMode(bool bpp32, bool fullScreen, bool hideSystemCursor, int width, int height)
 {
     if (m_graphics) {
@@ -242,7 +254,14 @@ void CApplication::ChangeVideoMode(bool bpp32, bool fullScreen, bool hideSystemC
             if (height > 0)
                 mode.height = height;
             mode.fullScreen = fullScreen;
+            // The pointer stays over what it pointed at: the window system
+            // keeps it at its old place in the window, which now shows
+            // another part of the picture.
+            const bool pointerInside = IsPointerInWindow();
+            const int x = GetMouse().GetX(), y = GetMouse().GetY();
             m_graphics->ChangeVideoMode(mode);
+            if (pointerInside)
+                SetCursorPosition(x, y);
         }
     }
     ShowSystemCursor(hideSystemCursor ? 0 : 1);

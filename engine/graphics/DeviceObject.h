@@ -27,6 +27,11 @@ public:
     virtual void ReleaseResources() = 0;
     // Re-creates the device resources after a reset.
     virtual void Restore() = 0;
+    // True when the resources outlive a mode change: the memory is our own,
+    // or the device keeps it over a reset (a managed pool, a GL context that
+    // stays with its window). A mode change releases and restores only the
+    // others, so that it reloads no bitmap for them.
+    virtual bool SurvivesModeChange() const { return false; }
 
     CGraphics* GetGraphics() const { return m_graphics; }
     // Group 1 is restored before the renderer's own state, group 0 after.

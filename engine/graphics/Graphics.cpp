@@ -8,6 +8,7 @@
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/FillCounter.h"
 #include "engine/graphics/GraphicsHost.h"
+#include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/graphics/Texture.h"
@@ -244,6 +245,20 @@ void CGraphics::ReleaseDeviceObjects()
     ForEachDeviceObject(m_deviceObjects, [](CDeviceObject& object) { object.ReleaseResources(); });
 }
 
+bool CGraphics::ReleaseDeviceObjectsLostByModeChange()
+{
+    bool textures = false;
+    ForEachDeviceObject(m_deviceObjects, [&textures](CDeviceObject& object) {
+        if (object.SurvivesModeChange())
+            return;
+        // Render targets are drawn again each frame; only textures made
+        // from bitmaps need the bitmaps again.
+        textures = textures || dynamic_cast<CHardwareTexture*>(&object) != nullptr;
+        object.ReleaseResources();
+    });
+    return textures;
+}
+
 void CGraphics::RestoreDeviceObjects(int group)
 {
     ForEachDeviceObject(m_deviceObjects, [group](CDeviceObject& object) {
@@ -252,9 +267,11 @@ void CGraphics::RestoreDeviceObjects(int group)
     });
 }
 
-void CGraphics::AfterDeviceRestore()
+void CGraphics::AfterDeviceRestore(bool texturesLost)
 {
-    if (m_reloadSpriteBitmaps)
+    // Reloading reads and decodes every bitmap of every sprite file: seconds
+    // to minutes, and only of use when textures have to be made again.
+    if (texturesLost && m_reloadSpriteBitmaps)
         m_reloadSpriteBitmaps();
     if (IGraphicsHost* app = GetApplication())
         app->OnGraphicsRestored();

@@ -162,9 +162,13 @@ public:
     void UnregisterDeviceObject(CDeviceObject* object);
     const std::vector<CDeviceObject*>& GetDeviceObjects() const { return m_deviceObjects; }
     void ReleaseDeviceObjects();
+    // A mode change's release: only the objects whose resources do not
+    // survive it; true when a texture made from a bitmap was among them.
+    bool ReleaseDeviceObjectsLostByModeChange();
     void RestoreDeviceObjects(int group);
-    // Between the two restore groups: sprite bitmaps, then OnGraphicsRestored.
-    void AfterDeviceRestore();
+    // Between the two restore groups: sprite bitmaps (only when textures
+    // were lost), then OnGraphicsRestored.
+    void AfterDeviceRestore(bool texturesLost = true);
     // The sprite files' reload of their bitmaps, run first by AfterDeviceRestore
     // (set by the module that owns sprite files; empty clears it).
     void SetSpriteBitmapReloader(std::function<void()> reload) { m_reloadSpriteBitmaps = std::move(reload); }
@@ -250,6 +254,10 @@ public:
     // A display pixel as a pixel of the window's client area, which can be
     // of another size (a full-screen window over the desktop).
     Geometry::CPoint DisplayToClient(const Geometry::CPoint& display) const;
+    // Where the logical screen is shown in the window's client area: the
+    // viewport, scaled from display to client pixels (rounded). The logical
+    // screen's rectangle before a mode is set.
+    Geometry::CRect GetViewportInClient() const;
     void LogVideoModes() const;
     const std::vector<Platform::SDisplayMode>& GetDisplayModes() const { return m_displayModes; }
     const Platform::SDisplayMode& GetDesktopMode() const { return m_desktopMode; }
@@ -315,10 +323,11 @@ protected:
     // windowed as asked; false (logged) where there is no desktop.
     bool TakeCreationMode(const CVideoMode& mode);
     // A mode change on a device that lives through it. Begin fits the mode,
-    // releases the device objects, takes the mode and styles the window; it
-    // returns the stopwatch reading for Finish, which starts the frame
-    // afresh, restores the device objects (the sprite bitmaps between the
-    // two groups) and takes the change's time off the game time.
+    // releases the device objects the change loses, takes the mode and
+    // styles the window; it returns the stopwatch reading for Finish, which
+    // starts the frame afresh, restores the device objects (the sprite
+    // bitmaps between the two groups, when textures were lost) and takes
+    // the change's time off the game time.
     uint64_t BeginModeChange(const CVideoMode& requested);
     void FinishModeChange(uint64_t since);
     // Resets do not count as game time: the reading before one, and the
@@ -353,6 +362,7 @@ protected:
     Input::CInputState* m_windowRecord;
     bool m_created = false;
     bool m_frameReady = false;
+    bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange
     bool m_closeRequested = false;
     SColorF m_clearColor;
     SMatrix34 m_worldMatrix;

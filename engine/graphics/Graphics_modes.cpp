@@ -245,7 +245,7 @@ uint64_t CGraphics::BeginModeChange(const CVideoMode& requested)
     CVideoMode mode = requested;
     AdjustVideoMode(mode);
     const uint64_t start = StopwatchNow();
-    ReleaseDeviceObjects();
+    m_modeChangeLostTextures = ReleaseDeviceObjectsLostByModeChange();
     m_videoMode = mode;
     ApplyWindowStyle(m_videoMode);
     return start;
@@ -256,8 +256,9 @@ void CGraphics::FinishModeChange(uint64_t since)
     ResetDirtyRects();
     m_frameReady = false;
     RestoreDeviceObjects(1);
-    AfterDeviceRestore();
+    AfterDeviceRestore(m_modeChangeLostTextures);
     RestoreDeviceObjects(0);
+    m_modeChangeLostTextures = false;
     ShiftStopwatch(since);
 }
 

@@ -260,6 +260,21 @@ Geometry::CPoint CGraphics::DisplayToClient(const Geometry::CPoint& display) con
     return Geometry::CPoint(x, y);
 }
 
+Geometry::CRect CGraphics::GetViewportInClient() const
+{
+    const Geometry::CRect& vp = m_videoMode.viewport;
+    const int displayWidth = m_videoMode.displayWidth > 0 ? m_videoMode.displayWidth : GetScreenWidth();
+    const int displayHeight = m_videoMode.displayHeight > 0 ? m_videoMode.displayHeight : GetScreenHeight();
+    if (vp.GetWidth() <= 0 || vp.GetHeight() <= 0 || displayWidth <= 0 || displayHeight <= 0)
+        return Geometry::CRect(0, 0, GetScreenWidth(), GetScreenHeight());
+    int clientWidth = displayWidth, clientHeight = displayHeight;
+    if (m_window)
+        m_window->GetClientSize(clientWidth, clientHeight);
+    const double sx = double(clientWidth) / displayWidth, sy = double(clientHeight) / displayHeight;
+    return Geometry::CRect(int(vp.left * sx + 0.5), int(vp.top * sy + 0.5), int(vp.right * sx + 0.5),
+                           int(vp.bottom * sy + 0.5));
+}
+
 // --- cursor ---------------------------------------------------------------------------------
 
 Platform::ESystemCursor CGraphics::LoadCursorForShape(int shape)

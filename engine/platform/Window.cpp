@@ -66,9 +66,22 @@ public:
 
     void SetPlacement(const SWindowPlacement& placement) override
     {
-        SDL_SetWindowFullscreen(m_window, placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        if (placement.fullscreen)
+        const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (placement.fullscreen) {
+            // Full screen is a request to the window manager, and an X
+            // server without one ignores it while SDL goes on as if it had
+            // been granted: the window kept its place and size while the
+            // frames and the pointer were mapped for the desktop's. A bare
+            // window over the whole desktop first is full screen with or
+            // without a manager; the request then lets a manager raise it
+            // above its panels.
+            if (!fullscreen)
+                CoverDisplay();
+            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
+        }
+        if (fullscreen)
+            SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, placement.decorated ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowSize(m_window, placement.width, placement.height);
@@ -137,8 +150,8 @@ public:
 
     void* GetNativeHandle() const override { return m_window; }
 
-    bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects,
-                       int count) override
+    bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects, int count,
+                       const SPresentRect* target) override
     {
         // Left to itself, SDL's first window surface on X11 opens a hidden
         // window with an OpenGL context to decide whether to go through a
@@ -149,42 +162,120 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // SDL hands out a new surface after the window changed size.
         SDL_Surface* surface = pixels ? SDL_GetWindowSurface(m_window) : nullptr;
-        if (!surface)
+        if (!surface || width <= 0 || height <= 0)
             return false;
-        const int w = std::min(width, surface->w), h = std::min(height, surface->h);
-        const Uint32 format = surface->format->format;
-        const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        const SPresentRect place = target ? *target : SPresentRect{0, width, 0, height};
+        if (place.right <= place.left || place.bottom <= place.top)
+            return false;
+        // A new surface or a new place of the picture: the whole window is
+        // drawn again, black around the picture.
+        const bool fresh = surface != m_surface || surface->w != m_surfaceWidth || surface->h != m_surfaceHeight ||
+            place.left != m_place.left || place.right != m_place.right || place.top != m_place.top ||
+            place.bottom != m_place.bottom;
+        m_rects.clear();
+        if (fresh) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            m_surface = surface;
+            m_surfaceWidth = surface->w;
+            m_surfaceHeight = surface->h;
+            m_place = place;
+            m_rects.push_back({0, 0, surface->w, surface->h});
+        }
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return false;
-        m_rects.clear();
-        for (int i = 0; i < count; ++i) {
-            const int left = std::max(rects[i].left, 0), top = std::max(rects[i].top, 0);
-            const int right = std::min(rects[i].right, w), bottom = std::min(rects[i].bottom, h);
-            if (left >= right || top >= bottom)
-                continue;
-            const auto* src = reinterpret_cast<const uint8_t*>(pixels) + ptrdiff_t(top) * pitch + left * 4;
-            auto* dst = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(top) * surface->pitch +
-                ptrdiff_t(left) * surface->format->BytesPerPixel;
-            if (direct) {
-                for (int y = top; y < bottom; ++y, src += pitch, dst += surface->pitch)
-                    std::memcpy(dst, src, size_t(right - left) * 4);
-            } else {
-                SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888, src, pitch, format, dst,
-                                  surface->pitch);
-            }
-            m_rects.push_back({left, top, right - left, bottom - top});
-        }
+        const SPresentRect whole{0, width, 0, height};
+        for (int i = 0; i < (fresh ? 1 : count); ++i)
+            CopyRect(pixels, width, height, pitch, fresh ? whole : rects[i], place, surface, !fresh);
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
         return m_rects.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size())) == 0;
     }
 
+    bool ReadSurface(std::vector<uint32_t>& pixels, int& width, int& height) const override
+    {
+        if (!m_surface)
+            return false;
+        width = m_surfaceWidth;
+        height = m_surfaceHeight;
+        pixels.resize(size_t(width) * size_t(height));
+        if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0)
+            return false;
+        const int converted = SDL_ConvertPixels(width, height, m_surface->format->format, m_surface->pixels,
+                                                m_surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+        if (SDL_MUSTLOCK(m_surface))
+            SDL_UnlockSurface(m_surface);
+        return converted == 0;
+    }
+
 private:
+    // Copies one rectangle of the frame buffer to where it lands in the
+    // picture's place, scaled to the nearest pixel: a window pixel shows the
+    // frame pixel its left or top edge falls in, so neighbouring rectangles
+    // meet without gaps or overlaps. Notes the window rectangle to update.
+    void CopyRect(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect& rect,
+                  const SPresentRect& place, SDL_Surface* surface, bool note)
+    {
+        const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+        const int right = std::min(rect.right, width), bottom = std::min(rect.bottom, height);
+        if (left >= right || top >= bottom)
+            return;
+        const int64_t placeWidth = place.right - place.left, placeHeight = place.bottom - place.top;
+        // The first window column whose frame column is at least x.
+        auto column = [&](int x) { return place.left + int((x * placeWidth + width - 1) / width); };
+        auto row = [&](int y) { return place.top + int((y * placeHeight + height - 1) / height); };
+        const int dl = std::max(column(left), 0), dr = std::min(column(right), surface->w);
+        const int dt = std::max(row(top), 0), db = std::min(row(bottom), surface->h);
+        if (dl >= dr || dt >= db)
+            return;
+        const Uint32 format = surface->format->format;
+        const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        const bool scaled = placeWidth != width || placeHeight != height;
+        m_row.resize(size_t(dr - dl));
+        for (int y = dt; y < db; ++y) {
+            const int sy = scaled ? int((y - place.top) * int64_t(height) / placeHeight) : y - place.top;
+            const auto* src =
+                reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + ptrdiff_t(sy) * pitch);
+            const uint32_t* line = src + (dl - place.left);
+            if (scaled) {
+                for (int x = dl; x < dr; ++x)
+                    m_row[size_t(x - dl)] = src[(x - place.left) * int64_t(width) / placeWidth];
+                line = m_row.data();
+            }
+            auto* dst = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch +
+                ptrdiff_t(dl) * surface->format->BytesPerPixel;
+            if (direct)
+                std::memcpy(dst, line, size_t(dr - dl) * 4);
+            else
+                SDL_ConvertPixels(dr - dl, 1, SDL_PIXELFORMAT_ARGB8888, line, (dr - dl) * 4, format, dst,
+                                  surface->pitch);
+        }
+        if (note)
+            m_rects.push_back({dl, dt, dr - dl, db - dt});
+    }
+
+    // A bare window over the whole display it is on.
+    void CoverDisplay()
+    {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+            return;
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+        SDL_ShowWindow(m_window);
+    }
+
     SDL_Window* m_window;
     CEventPump m_pump;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
     SDL_Cursor* m_imageCursor = nullptr;
     std::vector<SDL_Rect> m_rects; // of the last present
+    std::vector<uint32_t> m_row; // one scaled row
+    // The surface and the picture's place at the last present.
+    SDL_Surface* m_surface = nullptr;
+    int m_surfaceWidth = 0, m_surfaceHeight = 0;
+    SPresentRect m_place;
 };
 
 } // namespace

@@ -90,13 +90,21 @@ public:
     // Copies the rectangles of a frame buffer in memory (width x height
     // pixels, bytes blue, green, red, alpha, pitch in bytes) into the
     // window's own surface, fetched anew after a size change, and shows
-    // them. Parts outside the frame buffer or the window are left out.
-    // False when the window has no surface (fakes have none).
+    // them. The frame buffer fills the target rectangle of the window,
+    // scaled to the nearest pixel when the sizes differ (null: at the
+    // top-left, pixel for pixel); the rest of the window is black. After a
+    // size change, or with a new target, the whole frame is shown. Parts
+    // outside the frame buffer or the window are left out. False when the
+    // window has no surface (fakes have none).
     virtual bool PresentPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*pitch*/,
-                               const SPresentRect* /*rects*/, int /*count*/)
+                               const SPresentRect* /*rects*/, int /*count*/, const SPresentRect* /*target*/)
     {
         return false;
     }
+    // The window's own surface as the last PresentPixels left it: width x
+    // height pixels, 0xAARRGGBB, rows top to bottom. False before the first
+    // present and for windows without a surface.
+    virtual bool ReadSurface(std::vector<uint32_t>& /*pixels*/, int& /*width*/, int& /*height*/) const { return false; }
 };
 
 // Null when the window cannot be created (the reason is logged by the caller

@@ -19,6 +19,7 @@
 #include "engine/reflection/Color.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/resources/SprFile.h"
+#include "game/dialogs/PuzzleEdit.h"
 #include "engine/sound/SoundManager.h"
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
@@ -148,6 +149,12 @@ bool CEditNameDlg::OnCommand(int32_t id, int32_t /*notification*/)
 
 bool CEditNameDlg::OnMessage(CControlMessage& message)
 {
+    // A letter no font has would otherwise just not appear.
+    if (message.code == Engine::Controls::CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification &&
+        message.senderId == 1003) {
+        ShowMessage("Character can't be used in a name");
+        return true;
+    }
     // Past the dialog's own keys: Enter, Tab and the arrows belong to the edit.
     return CBaseControl::OnMessage(message);
 }

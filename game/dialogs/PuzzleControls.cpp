@@ -3,14 +3,13 @@
 #include "game/dialogs/PuzzleStatic.h"
 #include "game/dialogs/PuzzleVolumeSlider.h"
 
+#include "engine/controls/ControlMessage.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/resources/SprFile.h"
 #include "game/dialogs/InterfaceSounds.h"
-
-#include <cctype>
 
 namespace Game {
 
@@ -20,13 +19,39 @@ CPuzzleStatic::CPuzzleStatic()
     SetTextColor(0xFFFFFFFFu);
 }
 
+char16_t LatinCapital(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return char16_t(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) // not the division sign
+        return char16_t(c - 0x20);
+    if (c == 0xFF)
+        return 0x178;
+    if (c == 0x131) // dotless i
+        return u'I';
+    if (c == 0x17F) // long s
+        return u'S';
+    // Latin Extended-A pairs each capital with the small letter after it:
+    // at even code points, but at odd ones from 0x139 to 0x148 and from
+    // 0x179 to 0x17E (0x138 and 0x149 have no capital).
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return (c & 1) ? char16_t(c - 1) : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : char16_t(c - 1);
+    return c;
+}
+
 char16_t CPuzzleEdit::FilterChar(char16_t character)
 {
+    // A font with only the small form of a letter still takes it.
+    const char16_t capital = LatinCapital(character);
+    if (capital != character)
+        if (const char16_t passed = CEdit::FilterChar(capital))
+            return passed;
     const char16_t passed = CEdit::FilterChar(character);
-    // The C library's upper-casing takes only byte values: others stay.
-    if (passed == 0 || passed > 0xFF)
-        return passed;
-    return char16_t(std::toupper(int(passed)));
+    if (passed == 0 && character >= 32 && GetParent())
+        Engine::Controls::SendNotifyMessage(GetParent().get_raw(), this, kRefusedCharacterNotification);
+    return passed;
 }
 
 bool CPuzzleEdit::OnTypedChar(int32_t character, int32_t flags)

@@ -728,6 +728,7 @@ void CPartGame::DescribeState(CPartState& state) const
                            std::to_string(m_pBoard ? m_pBoard->GetRelicGoal() : 0));
     state.emplace_back("dialog", GetOpenDialogName());
     state.emplace_back("menu_open", m_pGameMenuDlg ? "1" : "0");
+    state.emplace_back("hint", m_pBoard && m_pBoard->IsHintOpen() ? "1" : "0");
     state.emplace_back("scenery",
                        std::to_string(m_drawnScenery[0]) + "," + std::to_string(m_drawnScenery[1]) + "," +
                            std::to_string(m_drawnScenery[2]));

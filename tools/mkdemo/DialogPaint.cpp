@@ -20,12 +20,12 @@ void Recess(CCanvas& canvas, const Layout::SRect& r, double radius)
 
 } // namespace
 
-void PaintPanel(CCanvas& canvas, bool titleBand)
+void PaintPanel(CCanvas& canvas, bool titleBand, bool parchment)
 {
     const double w = canvas.Width() - 10, h = canvas.Height() - 10;
     Draw::SPanelStyle style;
-    style.top = Hex(0x6A4528);
-    style.bottom = Hex(0x2E1C0E);
+    style.top = parchment ? Palette::kCream : Hex(0x6A4528);
+    style.bottom = parchment ? Hex(0xE2C48E) : Hex(0x2E1C0E);
     style.outline = Hex(0x1A0F06);
     style.radius = 16;
     Draw::Panel(canvas, 1, 1, w, h, style);
@@ -40,14 +40,14 @@ void PaintPanel(CCanvas& canvas, bool titleBand)
         cairo_move_to(cr, 0, y);
         cairo_curve_to(cr, w * 0.3, y + random.Range(-4, 4), w * 0.7, y + random.Range(-4, 4), w, y);
         cairo_set_line_width(cr, random.Range(0.6, 1.6));
-        cairo_set_source_rgba(cr, 0, 0, 0, random.Range(0.05, 0.14));
+        cairo_set_source_rgba(cr, 0, 0, 0, random.Range(0.05, 0.14) * (parchment ? 0.5 : 1.0));
         cairo_stroke(cr);
     }
     cairo_restore(cr);
     // A gold frame line inside the edge.
     canvas.RoundRect(9, 9, w - 16, h - 16, 11);
     cairo_set_line_width(cr, 2);
-    canvas.SetColor(Hex(0xE8B84A, 0.8));
+    canvas.SetColor(parchment ? Hex(0x8A5A30, 0.8) : Hex(0xE8B84A, 0.8));
     cairo_stroke(cr);
     if (titleBand) {
         cairo_rectangle(cr, 24, 58, w - 46, 2);
@@ -82,7 +82,7 @@ void PaintDialogs(CSpriteSheet& sheet, const std::vector<SDialogSpec>& dialogs, 
             bool title = false;
             for (const SControlSpec& c : dialog.controls)
                 title = title || c.id == 1010;
-            PaintPanel(canvas, title);
+            PaintPanel(canvas, title, dialog.parchment);
             for (const SControlSpec& c : dialog.controls) {
                 if (c.cls == "CPuzzleEdit" || c.cls == "CPlayersList")
                     Recess(canvas, c.rect, 8);

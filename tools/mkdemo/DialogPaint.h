@@ -11,8 +11,9 @@
 
 namespace Demo {
 
-// A dark wood panel filling the canvas (less a 10 px shadow margin).
-void PaintPanel(CCanvas& canvas, bool titleBand);
+// A dark wood panel (or a light parchment one) filling the canvas, less a
+// 10 px shadow margin.
+void PaintPanel(CCanvas& canvas, bool titleBand, bool parchment = false);
 // A button sprite of four frames, w x h plus an 8 px shadow margin.
 void PaintButtonSprite(CSpriteSheet& sheet, const std::string& name, int w, int h, const std::string& label,
                        const SColor& face);

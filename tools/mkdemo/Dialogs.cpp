@@ -31,27 +31,30 @@ std::vector<SDialogSpec> MenuDialogs()
         main.controls.push_back(Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i]));
     dialogs.push_back(main);
 
+    // Opened over the menu on the first start and over the players' list.
     SDialogSpec name{"editname_dlg", "CEditNameDlg", "dlg_name", kNameDialog, {}};
     name.controls = {
         Static(1010, {20, 18, 400, 40}, "MENU_NAME_TITLE"),
-        SControlSpec{"CPuzzleEdit", 1003, "", {80, 84, 280, 40}, "", {{"tabstop", true}}},
-        Static(1004, {20, 136, 400, 30}, ""),
-        Button(1002, "btn_ok", {60, 200, kDialogButtonW, kDialogButtonH}, "OK"),
-        Button(1001, "btn_cancel", {230, 200, kDialogButtonW, kDialogButtonH}, "Cancel"),
+        SControlSpec{"CPuzzleEdit", 1003, "", {80, 110, 280, 40}, "", {{"tabstop", true}}},
+        Static(1004, {20, 172, 400, 30}, ""),
+        Button(1002, "btn_ok", {60, 292, kDialogButtonW, kDialogButtonH}, "OK"),
+        Button(1001, "btn_cancel", {230, 292, kDialogButtonW, kDialogButtonH}, "Cancel"),
     };
+    name.over = "mainmenu_dlg players_dlg";
     dialogs.push_back(name);
 
     SDialogSpec cont{"continue_dlg", "CContinueMenuDlg", "dlg_continue", kContinueDialog, {}};
     cont.controls = {
-        Static(1010, {20, 18, 380, 40}, "MENU_CONTINUE_TITLE"),
-        Static(0, {60, 84, 150, 32}, "MENU_SCORE", {{"left", true}}),
-        Static(1011, {210, 84, 150, 32}, "", {{"left", true}}),
-        Static(0, {60, 124, 150, 32}, "MENU_LEVEL", {{"left", true}}),
-        Static(1012, {210, 124, 150, 32}, "", {{"left", true}}),
-        Button(1001, "btn_restart", {30, 180, 170, kDialogButtonH}, "New game"),
-        Button(1002, "btn_continue", {220, 180, 170, kDialogButtonH}, "Continue"),
-        Button(1003, "btn_back", {135, 238, kDialogButtonW, kDialogButtonH}, "Back"),
+        Static(1010, {20, 18, 440, 40}, "MENU_CONTINUE_TITLE"),
+        Static(0, {90, 100, 150, 32}, "MENU_SCORE", {{"left", true}}),
+        Static(1011, {240, 100, 150, 32}, "", {{"left", true}}),
+        Static(0, {90, 144, 150, 32}, "MENU_LEVEL", {{"left", true}}),
+        Static(1012, {240, 144, 150, 32}, "", {{"left", true}}),
+        Button(1001, "btn_restart", {50, 224, 170, kDialogButtonH}, "New game"),
+        Button(1002, "btn_continue", {250, 224, 170, kDialogButtonH}, "Continue"),
+        Button(1003, "btn_back", {155, 296, kDialogButtonW, kDialogButtonH}, "Back"),
     };
+    cont.over = "mainmenu_dlg";
     dialogs.push_back(cont);
 
     SDialogSpec options{"options_dlg", "COptionsDlg", "dlg_options", kOptionsDialog, {}};
@@ -68,6 +71,7 @@ std::vector<SDialogSpec> MenuDialogs()
         Button(1002, "btn_ok", {60, 306, kDialogButtonW, kDialogButtonH}, "OK"),
         Button(1001, "btn_cancel", {250, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
     };
+    options.over = "mainmenu_dlg";
     dialogs.push_back(options);
 
     SDialogSpec rules{"rules_dlg", "CRulesDlg", "dlg_rules", kRulesDialog, {}};
@@ -75,6 +79,7 @@ std::vector<SDialogSpec> MenuDialogs()
     picture.visible = false; // the dialog draws the pages itself
     SControlSpec creditsTitle = Static(1011, {20, 14, 540, 44}, "MENU_CREDITS_TITLE");
     creditsTitle.visible = false;
+    creditsTitle.stack = "title";
     rules.controls = {
         Static(1010, {20, 14, 540, 44}, "MENU_RULES_TITLE"),
         creditsTitle,
@@ -86,6 +91,10 @@ std::vector<SDialogSpec> MenuDialogs()
         Button(1007, "btn_howto", {110, 424, 170, kDialogButtonH}, "Rules"),
         Button(1002, "btn_close", {300, 424, 170, kDialogButtonH}, "Close"),
     };
+    // The rules and the credits trade their title and their switch button.
+    rules.controls[0].stack = "title";
+    rules.controls[6].stack = rules.controls[7].stack = "switch";
+    rules.over = "mainmenu_dlg";
     dialogs.push_back(rules);
 
     SDialogSpec players{"players_dlg", "CPlayersDlg", "dlg_players", kPlayersDialog, {}};
@@ -95,6 +104,7 @@ std::vector<SDialogSpec> MenuDialogs()
         Button(1002, "btn_delete", {40, 306, kDialogButtonW, kDialogButtonH}, "Delete"),
         Button(1001, "btn_close", {230, 306, kDialogButtonW, kDialogButtonH}, "Close"),
     };
+    players.over = "mainmenu_dlg";
     dialogs.push_back(players);
     return dialogs;
 }
@@ -127,7 +137,11 @@ std::vector<SDialogSpec> GameDialogs()
     SDialogSpec top{"top_menu_dlg", "CGameTopMenuDlg", "", {700, 8, 92, 48}, {}};
     top.controls = {Button(1001, "btn_game_menu", {0, 0, 84, 40}, "Menu")};
     dialogs.push_back(top);
+    // The game writes its menu in the hint bubble's dark font: a parchment
+    // panel, like the bubble's. It never shows with the statistics.
     SDialogSpec menu{"gamemenu_dlg", "CGameMenuDlg", "dlg_game_menu", {250, 190, 300, 220}, {}};
+    menu.parchment = true;
+    menu.stack = "result";
     menu.controls = {
         Static(0, {20, 18, 260, 40}, "GAME_MENU_TITLE"),
         // The level screen leaves for the main menu on 1001 and closes the
@@ -149,15 +163,19 @@ std::vector<SDialogSpec> GameDialogs()
         Static(1004, {210, 190, 110, 36}, "", {{"right", true}}),
         Button(1010, "btn_game_ok", {105, 250, kDialogButtonW, kDialogButtonH}, "OK"),
     };
+    stat.stack = "result";
     dialogs.push_back(stat);
     // Placed by the board next to the point a hint refers to: the rectangle
     // is an offset from that point, the bubble above it with its pointer's
-    // tip (kHintCorner from its left edge) just above the point.
-    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {-kHintCorner, -178, 300, 172}, {}};
+    // tip (kHintCorner from its left edge) on the point, the centre of a
+    // cell. The pointer is longer than half a cell, so that the body leaves
+    // the cell visible whichever way the bubble opens.
+    SDialogSpec hint{"hint_dlg", "CGameHintDlg", "", {-kHintCorner, -176, 300, 176}, {}};
     hint.controls = {
-        // Below the button: the pointer and a margin as tall; a bubble
-        // opening downwards moves its children down by the pointer's length.
-        Static(1002, {16, 12, 268, 66}, "", {{"wordwrap", true}}),
+        // Below the button: the pointer. A bubble opening downwards has its
+        // pointer on top and moves its children down by 20 pixels: the text
+        // starts low enough to stay below that pointer.
+        Static(1002, {16, 16, 268, 62}, "", {{"wordwrap", true}}),
         Button(1001, "btn_game_ok", {75, 86, kDialogButtonW, kDialogButtonH}, "OK"),
     };
     dialogs.push_back(hint);

@@ -28,15 +28,26 @@ struct SControlSpec
     std::vector<std::pair<std::string, bool>> flags; // bool properties besides "visible"
     bool visible = true;
     std::string label; // painted on the button picture
+    // Controls that never show together share a word here.
+    std::string stack;
 };
 
 struct SDialogSpec
 {
+    SDialogSpec(std::string l, std::string c, std::string s, Layout::SRect r, std::vector<SControlSpec> list = {})
+        : layer(std::move(l)), cls(std::move(c)), sprite(std::move(s)), rect(r), controls(std::move(list))
+    {}
+
     std::string layer;
     std::string cls;
     std::string sprite;
     Layout::SRect rect; // on the screen
     std::vector<SControlSpec> controls;
+    // The dialogs this one opens over (whose controls it must hide whole),
+    // and a word shared by dialogs of one screen that never show together.
+    std::string over, stack;
+    // A light parchment panel, for dialogs the game writes in a dark font.
+    bool parchment = false;
 };
 
 // The main menu's dialogs, the story map's pager and the wheel dialog.

@@ -22,30 +22,33 @@ constexpr SRect kDoorLeft = {250, 170, 150, 390};
 constexpr SRect kDoorRight = {400, 170, 150, 390};
 constexpr SRect kEyeLeft = {300, 250, 40, 40}; // behind the left door's socket
 constexpr SRect kEyeRight = {460, 250, 40, 40};
-constexpr SRect kLogo = {90, 8, 620, 130};
+constexpr SRect kLogo = {90, 8, 620, 130}; // bobs 6 pixels up and down
 constexpr SRect kPillarLeft = {70, 130, 190, 470}; // the "front" frame pieces
 constexpr SRect kPillarRight = {540, 130, 190, 470};
-constexpr SRect kPlayerName = {200, 130, 400, 36};
+// The welcome line, on a plate over the lintel, clear of the bobbing logo.
+constexpr SRect kPlayerName = {200, 138, 400, 34};
+constexpr SRect kNamePlate = {190, 134, 420, 42};
 constexpr SRect kPublisherLogo = {668, 524, 124, 48};
 constexpr SRect kMainDialog = {262, 186, 276, 356};
 constexpr int kMainButtonW = 220, kMainButtonH = 52;
 // The region of "bg2" (1024x768) that the intro zoom ends on, in its pixels.
 constexpr double kZoomLeft = 407.0, kZoomTop = 321.4, kZoomScale = 303.0 / 800.0;
 
-// Dialogs over the menu.
-constexpr SRect kNameDialog = {180, 160, 440, 280};
-constexpr SRect kContinueDialog = {190, 150, 420, 300};
-constexpr SRect kOptionsDialog = {170, 110, 460, 380};
-constexpr SRect kRulesDialog = {110, 50, 580, 500};
-constexpr SRect kPlayersDialog = {190, 110, 420, 380};
+// Dialogs over the menu: each hides the menu's buttons whole (the name
+// dialog also those of the players' list) and keeps below the logo or
+// covers it whole.
+constexpr SRect kNameDialog = {180, 140, 440, 380};
+constexpr SRect kContinueDialog = {160, 140, 480, 380};
+constexpr SRect kOptionsDialog = {170, 140, 460, 380};
+constexpr SRect kRulesDialog = {110, 22, 580, 500};
+constexpr SRect kPlayersDialog = {190, 140, 420, 380};
 constexpr SRect kRulesPicture = {0, 0, 320, 200}; // size of the rules and credits pictures
 constexpr int kDialogButtonW = 150, kDialogButtonH = 46;
 constexpr int kSmallButtonW = 56, kSmallButtonH = 46; // arrows
 
 // The level screen's hint bubble: its corner tiles, their rounding and the
-// pointer below the bottom row, as long as the 20 pixels a bubble opening
-// downwards moves its text and button by.
-constexpr int kHintCorner = 16, kHintRadius = 14, kHintTail = 20;
+// pointer below the bottom row, longer than half the largest board cell.
+constexpr int kHintCorner = 16, kHintRadius = 14, kHintTail = 32;
 
 // Story map screen.
 constexpr SRect kStoryFrame = {60, 30, 680, 340};
@@ -66,7 +69,7 @@ constexpr int kRelicSocketR = 118; // distance of the relic sockets from the cen
 constexpr int kRelicSize = 56;
 constexpr SRect kWheelDoorLeft = {210, 90, 190, 470};
 constexpr SRect kWheelDoorRight = {400, 90, 190, 470};
-constexpr SRect kLevelNumber = {300, 518, 200, 40};
+constexpr SRect kLevelNumber = {300, 502, 200, 40}; // above the wheel dialog's bar
 constexpr SRect kRegent = {30, 250, 170, 300};
 constexpr SRect kIndian = {610, 300, 160, 250};
 constexpr SRect kWheelDialog = {0, 548, 800, 52};
@@ -84,6 +87,10 @@ constexpr SRect kScoreBox = {536, 16, 150, 32};
 constexpr int kLetterW = 56, kLetterH = 72;
 // The board, the relic picture with its four tiles and the finished relic.
 constexpr SRect kField = {24, 84, 448, 448};
+// The first of the sixteen slots of collected bonuses, the next ones each a
+// slot further right; the bonus pictures (a board cell, 56 pixels) end 6
+// pixels above the screen's bottom edge.
+constexpr SRect kBonusRow = {12, 538, 48, 56};
 constexpr SRect kRelic = {600, 150, 96, 96};
 constexpr SRect kRelicDone = {560, 110, 176, 176};
 

@@ -8,6 +8,7 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/core/XMLElement.h"
 #include "engine/core/XMLFile.h"
+#include "engine/graphics/PixelConversion.h"
 #include "engine/resources/SprFile.h"
 #include "engine/sound/SampleDecoder.h"
 #include "game/autoplay/LevelPack.h"
@@ -20,6 +21,7 @@
 #include "game/board/LevelDesc.h"
 #include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/LintRules.h"
+#include "tools/mkdemo/LookRules.h"
 #include "tools/mkdemo/RelicPaths.h"
 #include "tools/mkdemo/Texts.h"
 
@@ -48,6 +50,7 @@ public:
         if (m_seen.insert(text).second)
             m_report.problems.push_back(text);
     }
+    void Detail(const std::string& text) override { m_report.details.push_back(text); }
     int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) override;
     bool HasString(const std::string& id) override { return m_localeLoaded && m_locale.HasString(id.c_str()); }
     bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
@@ -65,6 +68,10 @@ public:
     {
         return ReadMap(level, sub, width, height, nullptr);
     }
+    int CellSize() override;
+    Engine::Graphics::CSprFile* SpriteFile(const std::string& file) override { return Sprites(file); }
+    bool FrameImage(const std::string& file, const std::string& sprite, int frame, SLookImage& image) override;
+    const Engine::CLocaleManager* Locale() override { return m_localeLoaded ? &m_locale : nullptr; }
 
 private:
     bool Exists(const std::string& name);
@@ -89,7 +96,10 @@ private:
     void CheckBoards();
     // The map's board size in pixels and the sprites its cells name (file
     // and sprite); false when it cannot be read.
-    bool ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites);
+    bool ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites,
+                 int* cell = nullptr);
+    // A bitmap of the file as straight RGBA pixels (converted once).
+    const SLookImage* Bitmap(const std::string& file, Engine::Graphics::CSprFile& sprites, int index);
     // Frame 0 of the sprite as straight pixels (alpha in the top byte).
     bool FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
                      std::vector<uint32_t>& pixels);
@@ -103,6 +113,7 @@ private:
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
     int m_soundCount = 0;
+    std::map<std::pair<std::string, int>, std::unique_ptr<SLookImage>> m_bitmaps;
 };
 
 bool CLint::Exists(const std::string& name)
@@ -162,7 +173,78 @@ int CLint::Frames(const std::string& file, const std::string& sprite, int atLeas
     return -1;
 }
 
-bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites)
+int CLint::CellSize()
+{
+    int largest = 0;
+    for (int level = 0; level < LevelCount(); ++level)
+        for (int sub = 0; sub < SubLevelCount(level); ++sub) {
+            int width = 0, height = 0, cell = 0;
+            if (ReadMap(level, sub, width, height, nullptr, &cell))
+                largest = std::max(largest, cell);
+        }
+    return largest;
+}
+
+const SLookImage* CLint::Bitmap(const std::string& file, Engine::Graphics::CSprFile& sprites, int index)
+{
+    auto& slot = m_bitmaps[{file, index}];
+    if (slot)
+        return slot->width > 0 ? slot.get() : nullptr;
+    slot = std::make_unique<SLookImage>();
+    const auto& entries = sprites.GetBitmapEntries();
+    if (index < 0 || size_t(index) >= entries.size() || !entries[size_t(index)]->image)
+        return nullptr;
+    const Engine::Graphics::CBitmap& bitmap = *entries[size_t(index)]->image;
+    SLookImage image(bitmap.GetWidth(), bitmap.GetHeight());
+    try {
+        // Whatever the bitmap's format: red, green, blue, alpha bytes.
+        Engine::Graphics::ConvertPixels(
+            bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetFormat(), bitmap.GetData().data(), bitmap.GetData().size(),
+            0, Engine::Graphics::PixelFormatA8B8G8R8, image.pixels.data(), image.pixels.size() * 4, 0, 0, 0);
+    } catch (const Engine::CException& e) {
+        Problem(file + ": bitmap " + std::to_string(index) + " cannot be read: " + e.what());
+        return nullptr;
+    }
+    if (bitmap.IsRedBlueSwapped())
+        for (uint32_t& p : image.pixels)
+            p = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    *slot = std::move(image);
+    return slot.get();
+}
+
+bool CLint::FrameImage(const std::string& file, const std::string& sprite, int frame, SLookImage& image)
+{
+    Engine::Graphics::CSprFile* sprites = Sprites(file);
+    if (!sprites)
+        return false;
+    for (const auto& s : sprites->GetDocument().m_sprites) {
+        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") != sprite)
+            continue;
+        if (frame < 0 || size_t(frame) >= s->m_frames.size())
+            return false;
+        const AnimSDK::CSprAnimFrame& f = *s->m_frames[size_t(frame)];
+        if (f.m_width <= 0 || f.m_height <= 0)
+            return false;
+        image = SLookImage(f.m_width, f.m_height);
+        for (const ::CSprFrame& piece : f.m_pieces) {
+            const SLookImage* bitmap = Bitmap(file, *sprites, piece.m_bitmap);
+            if (!bitmap)
+                return false;
+            for (int y = 0; y < piece.Height(); ++y)
+                for (int x = 0; x < piece.Width(); ++x) {
+                    const int sx = piece.m_left + x, sy = piece.m_top + y;
+                    const int dx = piece.m_destLeft + x, dy = piece.m_destTop + y;
+                    if (bitmap->Inside(sx, sy) && image.Inside(dx, dy))
+                        image.pixels[size_t(dy) * size_t(image.width) + size_t(dx)] = bitmap->At(sx, sy);
+                }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites,
+                    int* cell)
 {
     std::vector<uint8_t> bytes;
     if (!Read(Game::CLevelPack::MapName(level, sub), bytes))
@@ -179,6 +261,8 @@ bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::p
             if (layer->m_name.c_str() && std::string(layer->m_name.c_str()) == "background" && !found) {
                 width = layer->GetWidth() * layer->GetCellSize().x;
                 height = layer->GetHeight() * layer->GetCellSize().y;
+                if (cell)
+                    *cell = std::max(layer->GetCellSize().x, layer->GetCellSize().y);
                 found = true;
             }
             if (sprites)
@@ -421,39 +505,13 @@ void CLint::CheckSprites()
 bool CLint::FramePixels(const std::string& file, const std::string& sprite, int& width, int& height,
                         std::vector<uint32_t>& pixels)
 {
-    Engine::Graphics::CSprFile* sprites = Sprites(file);
-    if (!sprites)
+    SLookImage image;
+    if (!FrameImage(file, sprite, 0, image))
         return false;
-    for (const auto& s : sprites->GetDocument().m_sprites) {
-        if (std::string(s->m_name.c_str() ? s->m_name.c_str() : "") != sprite || s->m_frames.empty() ||
-            s->m_frames[0]->m_pieces.empty())
-            continue;
-        const ::CSprFrame& piece = s->m_frames[0]->m_pieces[0];
-        const auto& bitmaps = sprites->GetBitmapEntries();
-        if (piece.m_bitmap < 0 || size_t(piece.m_bitmap) >= bitmaps.size() || !bitmaps[size_t(piece.m_bitmap)]->image)
-            return false;
-        const Engine::Graphics::CBitmap& image = *bitmaps[size_t(piece.m_bitmap)]->image;
-        const Engine::Graphics::CPixelFormat& format = image.GetFormat();
-        if (format.m_bitsPerPixel != 32 || format.m_kind != Engine::Graphics::PixelFormatKindPlain ||
-            format.m_alphaBits != 8)
-            return false;
-        width = std::min(piece.Width(), int(image.GetWidth()) - piece.m_left);
-        height = std::min(piece.Height(), int(image.GetHeight()) - piece.m_top);
-        if (width <= 0 || height <= 0)
-            return false;
-        pixels.resize(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                // Straight RGBA in that order, whatever the bitmap's layout.
-                const uint32_t p =
-                    image.GetPixels()[size_t(y + piece.m_top) * size_t(image.GetWidth()) + size_t(x + piece.m_left)];
-                pixels[size_t(y) * size_t(width) + size_t(x)] = ((p >> format.m_redShift) & 0xFF) |
-                    (((p >> format.m_greenShift) & 0xFF) << 8) | (((p >> format.m_blueShift) & 0xFF) << 16) |
-                    (((p >> format.m_alphaShift) & 0xFF) << 24);
-            }
-        return true;
-    }
-    return false;
+    width = image.width;
+    height = image.height;
+    pixels = std::move(image.pixels);
+    return true;
 }
 
 void CLint::CheckHintBubble()
@@ -470,21 +528,12 @@ void CLint::CheckHintBubble()
     }
     for (const std::string& problem : HintTileProblems(tiles))
         Problem(file + ": " + problem);
-    // The pointer hangs from the bottom row's left tile down to its last
-    // row, the bubble's edge next to the point it refers to, below the
-    // bubble's body: the bottom edge's last row is clear.
-    auto lastRowOpaque = [&](const char* sprite, bool& opaque) {
-        int width = 0, height = 0;
-        std::vector<uint32_t> pixels;
-        if (!FramePixels(file, sprite, width, height, pixels))
-            return false;
-        opaque = false;
-        for (int x = 0; x < width; ++x)
-            opaque = opaque || (pixels[size_t(height - 1) * size_t(width) + size_t(x)] >> 24) >= 128;
-        return true;
-    };
-    bool pointer = false, edge = false;
-    if (lastRowOpaque("tip_left_bottom", pointer) && lastRowOpaque("tip_bottom", edge) && (!pointer || edge))
+    // The pointer hangs from the bottom row's left tile below the bubble's
+    // body, whose edge the bottom edge tile shows: the left tile is opaque
+    // somewhere below that edge.
+    SLookImage corner, edge;
+    if (FrameImage(file, "tip_left_bottom", 0, corner) && FrameImage(file, "tip_bottom", 0, edge) &&
+        OpaqueBounds(corner).bottom <= OpaqueBounds(edge).bottom)
         Problem(file + ": hint bubble: no pointer below the bubble's body in \"tip_left_bottom\"");
 }
 
@@ -597,6 +646,7 @@ SLintReport CLint::Run()
         CheckSprites();
         CheckLens();
         CheckPlaces(*this, m_options.screensOnly);
+        CheckLook(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
             CheckFigures();
             CheckHintBubble();
@@ -620,6 +670,7 @@ SLintReport CLint::Run()
 
 #ifndef MKDEMO_HAVE_PLACE
 void CheckPlaces(ILintContext&, bool) {}
+void CheckLook(ILintContext&, bool) {}
 #endif
 
 SLintReport RunLint(const SLintOptions& options)

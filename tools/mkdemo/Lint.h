@@ -9,7 +9,16 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class CLocaleManager;
+namespace Graphics {
+class CSprFile;
+}
+} // namespace Engine
+
 namespace Demo {
+
+struct SLookImage;
 
 struct SLintOptions
 {
@@ -33,6 +42,8 @@ class ILintContext
 {
 public:
     virtual void Problem(const std::string& text) = 0;
+    // A line for -v.
+    virtual void Detail(const std::string& text) = 0;
     // The sprite's frame count; -1 (with a problem) when it is missing.
     virtual int Frames(const std::string& file, const std::string& sprite, int atLeast = 1) = 0;
     virtual bool HasString(const std::string& id) = 0;
@@ -45,6 +56,15 @@ public:
     // The board of a sub-level in pixels: its map's "background" layer;
     // false when the map cannot be read.
     virtual bool BoardSize(int level, int sub, int& width, int& height) = 0;
+    // The largest board cell of the level maps in pixels; 0 without maps.
+    virtual int CellSize() = 0;
+    // The sprite file, loaded once; null (with a problem) when it is missing.
+    virtual Engine::Graphics::CSprFile* SpriteFile(const std::string& file) = 0;
+    // A frame of a sprite as straight RGBA pixels, its pieces put together;
+    // false when the sprite or its pixels cannot be read.
+    virtual bool FrameImage(const std::string& file, const std::string& sprite, int frame, SLookImage& image) = 0;
+    // The pack's locale; null when it did not load.
+    virtual const Engine::CLocaleManager* Locale() = 0;
 
 protected:
     ~ILintContext() = default;
@@ -57,5 +77,10 @@ const std::vector<std::string>& GameControlClasses();
 // Every place document of the screens (or of all the game): layers,
 // objects, pictures, dialog classes and ids, control styles, effects.
 void CheckPlaces(ILintContext& lint, bool screensOnly);
+
+// What the screens show: the contrast of every text against the pictures
+// under it, controls and text boxes apart, dialogs opened over others
+// hiding them, and the hint bubble's body beside the cell it points at.
+void CheckLook(ILintContext& lint, bool screensOnly);
 
 } // namespace Demo

@@ -234,6 +234,15 @@ void PaintVines(CCanvas& canvas)
         canvas.SetColor(Mix(Hex(0x2E7A40), Hex(0x082010), random.Range(0.2, 0.7)));
         cairo_fill(cr);
     }
+    // Shade along the foot, where the game writes its copyright lines.
+    cairo_rectangle(cr, 0, kScreenH - 48, kScreenW, 48);
+    cairo_pattern_t* foot = cairo_pattern_create_linear(0, kScreenH - 48, 0, kScreenH);
+    cairo_pattern_add_color_stop_rgba(foot, 0, 0.02, 0.05, 0.03, 0);
+    cairo_pattern_add_color_stop_rgba(foot, 0.45, 0.02, 0.05, 0.03, 0.8);
+    cairo_pattern_add_color_stop_rgba(foot, 1, 0.02, 0.05, 0.03, 0.85);
+    cairo_set_source(cr, foot);
+    cairo_fill(cr);
+    cairo_pattern_destroy(foot);
 }
 
 // A rules or credits page picture.
@@ -301,6 +310,15 @@ void BuildMainMenu(CContent& content)
     PaintPillar(pillarRight, 4);
     sheet.Add("pillar_left", pillarLeft);
     sheet.Add("pillar_right", pillarRight);
+    // The plate the welcome line is written on: dark stone set into the
+    // lintel, so that the gold letters read over its carvings.
+    CCanvas plate(kNamePlate.w, kNamePlate.h);
+    plate.RoundRect(1, 1, kNamePlate.w - 2, kNamePlate.h - 2, 8);
+    plate.FillVertical(Hex(0x241810), Hex(0x120B06), 1, kNamePlate.h - 1, true);
+    cairo_set_line_width(plate.cr(), 2);
+    plate.SetColor(Hex(0xE8B84A, 0.75));
+    cairo_stroke(plate.cr());
+    sheet.Add("name_plate", plate);
     CCanvas vines(kScreenW, kScreenH);
     PaintVines(vines);
     sheet.Add("vines", vines);

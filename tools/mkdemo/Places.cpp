@@ -91,7 +91,8 @@ SPlaceSpec MainMenu()
           Sprite("door_left", spr, "door_left", kDoorLeft), Sprite("door_right", spr, "door_right", kDoorRight)}});
     spec.layers.push_back({"front",
                            {Sprite("pillar_left", spr, "pillar_left", kPillarLeft),
-                            Sprite("pillar_right", spr, "pillar_right", kPillarRight), Box("player_name", kPlayerName),
+                            Sprite("pillar_right", spr, "pillar_right", kPillarRight),
+                            Sprite("name_plate", spr, "name_plate", kNamePlate), Box("player_name", kPlayerName),
                             Box("publisher_logo", kPublisherLogo)}});
     spec.layers.push_back({"front2", {Sprite("vines", spr, "vines", 0, 0, kScreenW, kScreenH)}});
     spec.layers.push_back({"logo", {Sprite("logo", spr, "logo", kLogo)}});
@@ -198,8 +199,11 @@ SPlaceSpec Game()
         {Sprite("top_menu_bg", spr, "top_menu_bg", kTopBar), Sprite("time_indicator", spr, "time_indicator", kClock),
          Box("time_indicator_fill_area", kClockFill), Sprite("life", spr, "life", kLife), Box("life_count", kLifeCount),
          Box("tool", kTool), Box("level_number_area", kLevelBox), Box("score_area", kScoreBox)}};
+    // The row of collected bonuses under the board: a bonus lands with its
+    // cell-sized picture at its slot's corner, whole inside the screen's frame.
     for (int i = 0; i < 16; ++i)
-        top.objects.push_back(Box("bonus" + std::to_string(i + 1), 16 + i * 48, 552, 44, 44));
+        top.objects.push_back(
+            Box("bonus" + std::to_string(i + 1), kBonusRow.x + i * kBonusRow.w, kBonusRow.y, kBonusRow.w, kBonusRow.h));
     spec.layers.push_back(top);
     for (const SDialogSpec& dialog : GameDialogs())
         spec.layers.push_back(DialogLayer(dialog, spr));
@@ -275,6 +279,11 @@ SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
                                              : Sprite(dialog.layer, sprFile, dialog.sprite, dialog.rect.x,
                                                       dialog.rect.y, dialog.rect.w + 10, dialog.rect.h + 10);
     top.props = {{"class", dialog.cls}, {"visible", true}};
+    // For the lint: which dialogs this one hides, which it never shows with.
+    if (!dialog.over.empty())
+        top.props.push_back({"over", dialog.over});
+    if (!dialog.stack.empty())
+        top.props.push_back({"stack", dialog.stack});
     layer.objects.push_back(top);
     for (const SControlSpec& c : dialog.controls) {
         const double x = dialog.rect.x + c.rect.x, y = dialog.rect.y + c.rect.y;
@@ -287,6 +296,8 @@ SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
             o.props.push_back({"text_id", c.textId});
         for (const auto& [flag, on] : c.flags)
             o.props.push_back({flag, on});
+        if (!c.stack.empty())
+            o.props.push_back({"stack", c.stack});
         layer.objects.push_back(o);
     }
     return layer;

@@ -34,7 +34,7 @@ const char* const kRules[kRulePages] = {
     "in.",
     "Bring the relic pieces down to the bottom of the board before the time runs out. Locks, earth and glass break "
     "when you match next to them.",
-    "Collected bonuses wait in the panel at the top. Click one, then click the board to use it.",
+    "Collected bonuses wait in the row below the board. Click one, then click the board to use it.",
 };
 
 const char* const kCredits[kCreditPages] = {
@@ -62,14 +62,14 @@ std::string HintText(int number)
     if (number == 7)
         return "Match next to a lock to break it.";
     if (number == 8 || number == 9)
-        return "A bonus! Collect it and use it later from the panel.";
+        return "A bonus! Collect it and use it later from the row below the board.";
     if (number >= 12 && number <= 15)
         return "A tool is hidden here. Clear the cell to find it.";
     if (number >= 16 && number <= 19)
         return "Click the tool in the panel, then click the cell where it is needed.";
     if (number == 20)
         return "Bring the relic piece down to the bottom row.";
-    return "Click a bonus in the panel, then click the board.";
+    return "Click a bonus in the row below the board, then click the board.";
 }
 
 } // namespace

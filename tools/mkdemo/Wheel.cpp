@@ -232,12 +232,12 @@ void PaintFinal(CCanvas& canvas)
         canvas.SetColor(Mix(Palette::kLeaf, Hex(0x062010), random.Range(0.0, 0.6)));
         cairo_fill(cr);
     }
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, 236, 0, 364);
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 196, 0, 404);
     cairo_pattern_add_color_stop_rgba(band, 0.0, 0.08, 0.12, 0.2, 0.0);
-    cairo_pattern_add_color_stop_rgba(band, 0.2, 0.08, 0.12, 0.2, 0.55);
-    cairo_pattern_add_color_stop_rgba(band, 0.8, 0.08, 0.12, 0.2, 0.55);
+    cairo_pattern_add_color_stop_rgba(band, 0.15, 0.08, 0.12, 0.2, 0.85);
+    cairo_pattern_add_color_stop_rgba(band, 0.85, 0.08, 0.12, 0.2, 0.85);
     cairo_pattern_add_color_stop_rgba(band, 1.0, 0.08, 0.12, 0.2, 0.0);
-    cairo_rectangle(cr, 0, 236, kScreenW, 128);
+    cairo_rectangle(cr, 0, 196, kScreenW, 208);
     cairo_set_source(cr, band);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
@@ -318,7 +318,7 @@ void BuildWheel(CContent& content)
 
     std::set<std::string> done;
     PaintDialogs(sheet, {WheelDialog()}, done);
-    AddFont(content, sheet, {"wheel_main_font", "font_wheel_main", 30, true, 0xFBE3A0, 0xD9A13A, 2, true});
+    AddFont(content, sheet, {"wheel_main_font", "font_wheel_main", 30, true, 0xFFF4DC, 0xFBE3A0, 2, true});
     AddFont(content, sheet, {"wheel_final_font", "font_wheel_final", 24, true, 0xFFFFFF, 0xFFF4DC, 2, true});
     sheet.Finish();
 }

@@ -41,12 +41,9 @@ grep -qx 'ogg/fx/button1.ogg 0.1 s' verbose.txt || fail "button sound length lin
 grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
 [ "$(sed -n 's/.*sub-levels=\([0-9]*\)$/\1/p' all.txt)" -ge 14 ] || fail "fewer than 14 sub-levels"
 
-# Content left out, of the levels and of the screens, in one damaged pack:
-# the whole lint names each missing level piece, the lint of the screens
-# each missing piece with its file.
+# Level content left out: the whole lint names each missing piece.
 "$tool" build --out c --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
-  --omit way_key_points --omit map/levels/level3-2.map --omit relic_area \
-  --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible > /dev/null
+  --omit way_key_points --omit map/levels/level3-2.map --omit relic_area > /dev/null
 set +e
 "$tool" lint c/Tamberwickson.pak > out.txt 2> err.txt
 status=$?
@@ -70,8 +67,13 @@ s1=a/png/splash/splash1-0.png
 cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
 [ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
 
+# One damaged pack for every omission: each is named, with its file.
+# Without the welcome line's plate, the dialogs' "over" and the controls'
+# "stack", the look checks see what a player would.
+"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
+  --omit name_plate --omit over --omit stack > /dev/null
 set +e
-"$tool" lint c/Tamberwickson.pak --scope screens > out.txt 2> err.txt
+"$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
 status=$?
 set -e
 [ $status = 1 ] || fail "lint of a damaged pack gave status $status"
@@ -80,6 +82,14 @@ grep -q '"HISTORY-MAP"' err.txt || fail "missing HISTORY-MAP not named"
 grep -q '"menu_title_font"' err.txt || fail "missing font not named"
 grep -q 'ogg/fx/scores.ogg' err.txt || fail "missing sound not named"
 grep -q 'FAILED' out.txt || fail "summary of a failed lint"
+if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
+  grep -q 'the welcome line "Welcome, TRAVELLER!" in "menu_player_font": contrast [0-3]\.' err.txt ||
+    fail "the welcome line without its plate passed the contrast check"
+  grep -q 'dialog "mainmenu_dlg" .* overlaps dialog "options_dlg" .* but neither opens over the other' err.txt ||
+    fail "dialogs overlapping without \"over\" not named"
+  grep -q 'dialog "rules_dlg": "control 1006 CPuzzleButton" (.*) overlaps "control 1007 CPuzzleButton"' err.txt ||
+    fail "controls overlapping without \"stack\" not named"
+fi
 if grep -qa 'place/mainmenu.place' a/Tamberwickson.pak; then
   grep -q 'dialog "mainmenu_dlg": the dialog object has no "visible"' err.txt || fail "dialog without visible not named"
   grep -q 'control 1001.*CPuzzleButton without "visible"' err.txt || fail "button without visible not named"

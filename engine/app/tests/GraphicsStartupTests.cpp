@@ -95,6 +95,14 @@ public:
                               std::to_string(int(n)) + " " + std::to_string(int(f)));
     }
     void SetCullMode(int mode) override { m_log.frame.push_back("cull " + std::to_string(mode)); }
+    // The window takes the new mode's size, as a system window does.
+    bool ChangeVideoMode(const CVideoMode& mode) override
+    {
+        const bool changed = CRecordingGraphics::ChangeVideoMode(mode);
+        m_log.window.width = GetVideoMode().displayWidth;
+        m_log.window.height = GetVideoMode().displayHeight;
+        return changed;
+    }
 
 private:
     SScript m_script;
@@ -502,6 +510,44 @@ TEST_F(GraphicsStartup, ChangeVideoModeOnlyWhenDepthOrFullScreenDiffers)
     app.ChangeVideoMode(false, true, true, 0, -1); // another depth: the size stays
     EXPECT_EQ(graphics.GetVideoMode().colorBits, 16);
     EXPECT_EQ(graphics.GetScreenWidth(), 1024);
+}
+
+// The window system leaves the pointer where it was on the desktop while
+// the picture under it moves and grows: a pointer over the window is moved
+// onto the point of the picture it was over; one outside stays.
+TEST_F(GraphicsStartup, AModeChangeKeepsThePointerOverWhatItPointedAt)
+{
+    CTestApp app;
+    app.driverLog.displayModes = {{1024, 768, 60, 32, 0}}; // full screen is the desktop, scaled
+    app.AddDriver("Only", true);
+    CVideoMode mode;
+    mode.width = 800, mode.height = 600;
+    app.InitGraphics(nullptr, mode, GraphicsPart_All, 0);
+    app.GetMouse().SetDriver(std::make_unique<Input::Drivers::Callback::CMouse>(&app.GetMouse()));
+    app.GetMouse().SetClipSize(800, 600);
+    SWindowLog& window = app.driverLog.window;
+    ASSERT_EQ(window.width, 800);
+    window.cursorX = 600, window.cursorY = 450;
+    app.OnMouseMove(600, 450);
+    app.GetMouse().Update(); // the frame's reading of the pointer
+
+    app.ChangeVideoMode(true, true, true, -1, -1);
+    ASSERT_EQ(window.width, 1024);
+    EXPECT_EQ(window.cursorX, 768);
+    EXPECT_EQ(window.cursorY, 576);
+    app.GetMouse().Update();
+    EXPECT_EQ(app.GetMouse().GetX(), 600);
+    EXPECT_EQ(app.GetMouse().GetY(), 450);
+
+    app.ChangeVideoMode(true, false, true, -1, -1);
+    ASSERT_EQ(window.width, 800);
+    EXPECT_EQ(window.cursorX, 600);
+    EXPECT_EQ(window.cursorY, 450);
+
+    window.cursorX = -40; // left of the window
+    app.ChangeVideoMode(true, true, true, -1, -1);
+    EXPECT_EQ(window.cursorX, -40);
+    EXPECT_EQ(window.cursorY, 450);
 }
 
 TEST_F(GraphicsStartup, AFrameDrawsInsideOneSceneAndPresents)

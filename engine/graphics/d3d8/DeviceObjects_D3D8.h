@@ -82,6 +82,8 @@ public:
     void ReleaseResources() override;
     // Makes and uploads the texture when it has none.
     void Restore() override;
+    // In the managed pool: a reset keeps it.
+    bool SurvivesModeChange() const override { return true; }
     void Update() override {}
 
     D3D8::IDirect3DTexture8* GetTexture() const { return m_texture; }

@@ -887,7 +887,9 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
     CVideoMode mode = requested;
     AdjustVideoMode(mode);
     const uint64_t t1 = StopwatchNow();
-    ReleaseDeviceObjects();
+    // The textures are in the managed pool: the reset keeps them, and with
+    // them the bitmaps need no reload.
+    const bool texturesLost = ReleaseDeviceObjectsLostByModeChange();
     ReleaseQuadIndexBuffer();
     const CVideoMode previous = m_videoMode;
     m_videoMode = mode;
@@ -913,11 +915,11 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
     ApplyWindowStyle(m_videoMode);
     if (wasWindowed != IsWindowed())
         UpdateCursor(true);
-    RestoreAfterReset(t1);
+    RestoreAfterReset(t1, texturesLost);
     return ok;
 }
 
-void CGraphics_D3D8::RestoreAfterReset(uint64_t since)
+void CGraphics_D3D8::RestoreAfterReset(uint64_t since, bool texturesLost)
 {
     m_flippedBuffers = !IsWindowed();
     ResetDirtyRects();
@@ -928,7 +930,7 @@ void CGraphics_D3D8::RestoreAfterReset(uint64_t since)
         ResizeQuadIndexBuffer(kQuadCapacity);
     ResetAppliedStates(true);
     SetDefaultStates();
-    AfterDeviceRestore();
+    AfterDeviceRestore(texturesLost);
     RestoreDeviceObjects(0);
     ShiftStopwatch(since);
 }

@@ -102,8 +102,9 @@ private:
     void ReleaseQuadIndexBuffer();
     // After the device's reset: the frame starts afresh, the device objects
     // and the default states come back, and the reset's time is taken off
-    // the game time.
-    void RestoreAfterReset(uint64_t since);
+    // the game time. texturesLost: the sprite bitmaps are reloaded (a
+    // device loss; a mode change keeps the managed textures).
+    void RestoreAfterReset(uint64_t since, bool texturesLost = true);
     void SetDefaultStates();
     void SetupTextureFormats();
     void ReleaseDevice();

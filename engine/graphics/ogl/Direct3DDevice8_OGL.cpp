@@ -258,6 +258,16 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
     glFrontFace(GL_CCW);
     glDisable(GL_SCISSOR_TEST);
     SetDefaultStates();
+    if (m_reset) {
+        // The window may have changed size with the mode, and a GL driver
+        // that last looked before the change draws the next frame at the
+        // old size, then shows black once the swap shows it the new one. A
+        // black swap now has it size its buffers by the window.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_context->SwapBuffers();
+    }
+    m_reset = true;
     return D3D_OK;
 }
 

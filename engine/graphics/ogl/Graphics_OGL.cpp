@@ -270,7 +270,8 @@ bool CGraphics_OGL::FinishCreate()
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
     ApplyScreenViewport();
-    BlackenLetterbox();
+    if (m_videoMode.letterbox)
+        BlackenBuffers();
     m_defaultTarget->SetName(-1);
     UpdateCursor(true);
     CallOnGraphicsCreate();
@@ -327,7 +328,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         ApplyScreenViewport();
-        BlackenLetterbox();
+        BlackenBuffers();
     }
     m_flippedBuffers = !IsWindowed();
     UpdateCursor(true);
@@ -341,41 +342,39 @@ void CGraphics_OGL::ApplyScreenViewport()
 {
     // The logical screen's place in display pixels, scaled to the window's
     // real size (a full-screen window has the desktop's).
-    const Geometry::CRect& vp = m_videoMode.viewport;
-    int displayW = m_videoMode.displayWidth > 0 ? m_videoMode.displayWidth : GetScreenWidth();
-    int displayH = m_videoMode.displayHeight > 0 ? m_videoMode.displayHeight : GetScreenHeight();
-    int clientW = displayW, clientH = displayH;
+    const Geometry::CRect place = GetViewportInClient();
+    int clientW = 0, clientH = 0;
     if (GetWindow())
         GetWindow()->GetClientSize(clientW, clientH);
-    if (vp.GetWidth() <= 0 || vp.GetHeight() <= 0 || displayW <= 0 || displayH <= 0) {
-        glViewport(0, 0, GetScreenWidth(), GetScreenHeight());
-        return;
-    }
-    const double sx = double(clientW) / displayW, sy = double(clientH) / displayH;
-    const int left = int(vp.left * sx + 0.5), right = int(vp.right * sx + 0.5);
-    const int top = int(vp.top * sy + 0.5), bottom = int(vp.bottom * sy + 0.5);
-    glViewport(left, clientH - bottom, right - left, bottom - top);
+    if (clientH <= 0)
+        clientH = place.bottom;
+    glViewport(place.left, clientH - place.bottom, place.GetWidth(), place.GetHeight());
     // Clears stay inside the picture, so the bars beside it stay black.
     if (m_videoMode.letterbox) {
-        glScissor(left, clientH - bottom, right - left, bottom - top);
+        glScissor(place.left, clientH - place.bottom, place.GetWidth(), place.GetHeight());
         glEnable(GL_SCISSOR_TEST);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
 }
 
-void CGraphics_OGL::BlackenLetterbox()
+void CGraphics_OGL::BlackenBuffers()
 {
-    if (!m_videoMode.letterbox || !m_context)
+    if (!m_context)
         return;
-    // Both buffers of the swap chain.
+    // Both buffers of the swap chain: the bars beside a letterboxed picture
+    // stay black. The swaps also make the driver size its buffers by the
+    // window, which may have just changed size: one that last looked before
+    // the change draws the next frame at the old size and shows black once
+    // the swap shows it the new one.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     for (int i = 0; i < 2; ++i) {
         glClear(GL_COLOR_BUFFER_BIT);
         m_context->SwapBuffers();
     }
-    glEnable(GL_SCISSOR_TEST);
+    if (m_videoMode.letterbox)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 int CGraphics_OGL::GetBackBufferHeight() const

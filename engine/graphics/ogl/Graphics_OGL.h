@@ -89,8 +89,8 @@ public:
     // The viewport of the logical screen in the window's pixels (GL's
     // bottom-left origin).
     void ApplyScreenViewport();
-    // Full-screen letterbox: both buffers black before the first picture.
-    void BlackenLetterbox();
+    // Both buffers black before the first picture of a letterbox or a mode.
+    void BlackenBuffers();
     // The height of the back buffer that render targets draw into the
     // top-left corner of.
     int GetBackBufferHeight() const;

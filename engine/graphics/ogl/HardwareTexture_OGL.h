@@ -26,6 +26,8 @@ public:
     void Update() override;
     void ReleaseResources() override;
     void Restore() override;
+    // The context and its textures stay with the window whatever its mode.
+    bool SurvivesModeChange() const override { return true; }
 
     // The GL texture name; -1 when none.
     int GetName() const { return m_name; }

@@ -41,6 +41,8 @@ public:
     // Converts the source when no converted pixels exist. Throws CException
     // when the source cannot be converted.
     void Restore() override;
+    // The converted pixels are memory of our own.
+    bool SurvivesModeChange() const override { return true; }
 
     // Brings the converted pixels into the byte order (blue first when set).
     void SetByteOrder(bool blueFirst);

@@ -513,8 +513,11 @@ void CGraphics_SFTW::gFlipBuffers()
         m_lastPresentPixels += int64_t(right - left) * (bottom - top);
     }
     m_lastPresentRects = int(rects.size());
-    if (GetWindow() && !m_frame.empty() && !rects.empty())
-        GetWindow()->PresentPixels(m_frame.data(), width, height, m_pitch, rects.data(), int(rects.size()));
+    if (GetWindow() && !m_frame.empty() && !rects.empty()) {
+        const Geometry::CRect place = GetViewportInClient();
+        const Platform::SPresentRect target{place.left, place.right, place.top, place.bottom};
+        GetWindow()->PresentPixels(m_frame.data(), width, height, m_pitch, rects.data(), int(rects.size()), &target);
+    }
 }
 
 } // namespace Engine::Graphics

@@ -22,7 +22,9 @@ public:
     explicit CGraphics_SFTW(Input::CInputState* windowRecord);
     ~CGraphics_SFTW() override;
 
-    bool SupportsLetterbox() override { return false; }
+    // Full screen covers the desktop: the frame buffer keeps the logical
+    // size and is shown scaled into the viewport, with bars beside it.
+    bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return true; }
     void SetLight(int, const SLight&) override {}
     void SetMaterial(int, const SMaterial&) override {}

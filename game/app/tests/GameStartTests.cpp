@@ -106,8 +106,10 @@ TEST_F(GameStart, AQuitDuringTheFirstLoadingEndsItInOrder)
         if (std::string(how) == "SIGTERM") {
             kill(pid, SIGTERM);
         } else {
-            // What a window manager's close button sends, to this game's window.
-            const std::string command = "timeout 60 xdotool search --sync --pid " + std::to_string(pid) +
+            // What a window manager's close button sends, to this game's
+            // window only: other tests' games share the X server and the
+            // title, so both criteria must hold (--all).
+            const std::string command = "timeout 60 xdotool search --sync --all --pid " + std::to_string(pid) +
                 " --name '^Tamberwickson$' | head -1 | xargs " + std::string(GAME_CLOSE_WINDOW) + " >/dev/null 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0);
         }

@@ -55,13 +55,26 @@ TEST_F(GameControls, StaticsAreUnclippedAndWhiteAndControlsTakeTheGamesStyle)
 
 TEST_F(GameControls, TypedLettersBecomeCapitalsAndUnknownOnesAreRefused)
 {
-    GameTest::SFakeFont font(u"abAB1 \u00e9\u0101");
+    // Small and capital e acute, y diaeresis and c acute; a macron and
+    // z caron in one form only.
+    GameTest::SFakeFont font(u"abAB1 \u00e9\u00c9\u00ff\u0178\u0106\u0107\u0101\u017d");
     auto& edit = Child<CPuzzleEdit>(2);
     edit.SetFont(font.font.get_raw(), false);
     const struct
     {
         char16_t typed, inserted;
-    } cases[] = {{u'a', u'A'}, {u'B', u'B'}, {u'1', u'1'}, {u'z', 0}, {u'\t', 0}, {u'\u0101', u'\u0101'}};
+    } cases[] = {
+        {u'a', u'A'},
+        {u'B', u'B'},
+        {u'1', u'1'},
+        {u'z', 0},
+        {u'\t', 0},
+        {u'\u00e9', u'\u00c9'},
+        {u'\u00ff', u'\u0178'},
+        {u'\u0107', u'\u0106'},
+        {u'\u0101', u'\u0101'}, // no capital in the font: the small letter
+        {u'\u017e', u'\u017d'}, // no small letter in the font: the capital
+    };
     for (const auto& c : cases)
         EXPECT_EQ(edit.FilterChar(c.typed), c.inserted) << int(c.typed);
     edit.HandleKey(u'a', -1, 0);
@@ -70,6 +83,26 @@ TEST_F(GameControls, TypedLettersBecomeCapitalsAndUnknownOnesAreRefused)
     EXPECT_STREQ(edit.GetTextUTF8().c_str(), "AB");
     edit.SetText("");
     edit.SetFont(nullptr, false);
+}
+
+TEST(LatinCapital, LettersOfTheThreeLatinBlocksAndTheirExceptions)
+{
+    const struct
+    {
+        char16_t letter, capital;
+    } cases[] = {
+        {u'q', u'Q'},           {u'Q', u'Q'},           {u'{', u'{'},           {u'\u00b5', u'\u00b5'}, // micro sign
+        {u'\u00df', u'\u00df'}, // sharp s: no single capital
+        {u'\u00e0', u'\u00c0'}, {u'\u00f7', u'\u00f7'}, // division sign
+        {u'\u00fe', u'\u00de'}, {u'\u00ff', u'\u0178'}, {u'\u0100', u'\u0100'}, {u'\u012f', u'\u012e'},
+        {u'\u0131', u'I'}, // dotless i
+        {u'\u0138', u'\u0138'}, // kra
+        {u'\u013a', u'\u0139'}, {u'\u0148', u'\u0147'}, {u'\u0149', u'\u0149'}, {u'\u014b', u'\u014a'},
+        {u'\u0177', u'\u0176'}, {u'\u017a', u'\u0179'}, {u'\u017e', u'\u017d'}, {u'\u017f', u'S'}, // long s
+        {u'\u0436', u'\u0436'}, // Cyrillic: left as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(LatinCapital(c.letter)), int(c.capital)) << std::hex << int(c.letter);
 }
 
 TEST_F(GameControls, TheEditsCharacterHookSoundsOnlyWhenShown)

@@ -106,7 +106,8 @@ protected:
         name->OnCommand(1002, 0);
     }
 
-    std::string Message() const { return name->GetChildByID(1004)->GetTextUTF8().c_str(); }
+    std::string Message() const { return Message(*name); }
+    static std::string Message(const CEditNameDlg& dialog) { return dialog.GetChildByID(1004)->GetTextUTF8().c_str(); }
 
     void RunUpdates(double seconds)
     {
@@ -232,6 +233,27 @@ TEST_F(MenuDialogs, TheNameTakesNineCharactersInCapitals)
         Engine::Controls::SendMessage(edit, message);
     }
     EXPECT_STREQ(dialog.GetName().c_str(), "ABCDEFGHI");
+}
+
+// A letter no font has is refused where the player sees it: the dialog says
+// so, and the name keeps what was typed around it.
+TEST_F(MenuDialogs, ALetterTheFontLacksIsRefusedWithAMessage)
+{
+    CEditNameDlg& dialog = BuildNameDialog();
+    dialog.PrepareNameEdit();
+    GameTest::SFakeFont font(u"JOS\u00c9");
+    auto* edit = dynamic_cast<Engine::Controls::CEdit*>(dialog.GetChildByID(1003));
+    ASSERT_NE(edit, nullptr);
+    edit->SetFont(font.font.get_raw(), false);
+    for (char16_t c : std::u16string(u"jos")) {
+        edit->HandleKey(c, -1, 0);
+        EXPECT_EQ(Message(dialog), "") << "a letter the font has";
+    }
+    edit->HandleKey(u'\u0436', -1, 0); // Cyrillic zhe
+    EXPECT_EQ(Message(dialog), "Character can't be used in a name");
+    edit->HandleKey(u'\u00e9', -1, 0);
+    EXPECT_STREQ(dialog.GetName().c_str(), "JOS\u00c9");
+    edit->SetFont(nullptr, false);
 }
 
 TEST_F(MenuDialogs, TheMusicSliderSetsTheMusicVolumeAtOnce)

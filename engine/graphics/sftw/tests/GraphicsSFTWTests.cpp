@@ -105,7 +105,7 @@ TEST(GraphicsSFTW, AnswersAsASoftwareDeviceAndRebuildsItsBufferOnAModeChange)
     ASSERT_TRUE(s.created);
     EXPECT_TRUE(s.graphics.IsSoftware());
     EXPECT_FALSE(s.graphics.HasRGBAColorOrder());
-    EXPECT_FALSE(s.graphics.SupportsLetterbox());
+    EXPECT_TRUE(s.graphics.SupportsLetterbox()); // full screen shows the frame scaled into the desktop
     EXPECT_FALSE(s.graphics.CreateRenderTarget(64, 64).IsValid());
     EXPECT_FALSE(s.graphics.GetDefaultRenderTarget().IsValid());
     EXPECT_TRUE(s.graphics.GetRenderTarget().IsValid());

@@ -3,7 +3,10 @@
 # of every screen kept.
 #   whole:   from a fresh data folder: splash, menu, a new profile, the story
 #            map, every sub-level of every pack, the wheel after each pack
-#            and the final screen; every level's music is played.
+#            and the final screen; every level's music is played. The shots
+#            of what a player reads are kept too: the first hint bubble, the
+#            in-level menu and the main menu greeting the new player (left
+#            for it from that menu).
 #   screens: every screen in the shortest way: a player seeded at the last
 #            sub-level plays it, then the wheel, the final screen and the
 #            story map it leads to.
@@ -22,7 +25,8 @@ need_display
 long=$(renderer_long_name "$renderer") || fail "unknown renderer $renderer"
 case $scope in whole | screens) ;; *) fail "unknown scope $scope" ;; esac
 
-# The artefacts: shots/NN-<screen class>.png, final.png, and the run
+# The artefacts: shots/NN-<screen class>.png, hint.png, game_menu.png,
+# main_menu.png, final.png, and the run
 # (work/: stdout with the SOUND lines, stderr, the data folder with the log).
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
@@ -47,11 +51,27 @@ after_final="quit"
 [ "$scope" = screens ] && after_final="click-id 1002
 wait screen=CPartHistory max 300
 +61 quit"
+# The whole game's new player reads the first hint, opens the in-level menu
+# and leaves for the main menu, which greets it.
+read_shots=()
+first_moves="autoplay name=TESTER until final=1"
+if [ "$scope" = whole ]; then
+  read_shots=(hint.png game_menu.png main_menu.png)
+  first_moves="autoplay name=TESTER until screen=CPartGame hint=1 max 20000
++40 shot ../../hint.png
+autoplay until screen=CPartGame hint=0 menu_open=0 dialog=- playing=1 max 3000
+key Esc
++40 shot ../../game_menu.png
+click-id 1001 in CGameMenuDlg
+wait screen=CPartMainMenu menu=idle max 3000
++40 shot ../../main_menu.png
+autoplay until final=1"
+fi
 start=$(date +%s)
 status=0
 play "$work" "$game" "exit-cap 150000
 shots ../../shots
-autoplay name=TESTER until final=1
+$first_moves
 +150 shot ../../final.png
 $after_final
 " || status=$?
@@ -78,7 +98,7 @@ grep -q '^profile 0 name=TESTER level=0 sub=0 ' "$work/config.txt" ||
 for screen in CPartSplash CPartMainMenu CPartHistory CPartGame CPartWheel; do
   ls "$artefacts/shots/"*"-$screen.png" > /dev/null 2>&1 || fail "no shot of $screen"
 done
-for shot in "$artefacts/shots/"*.png "$artefacts/final.png"; do
+for shot in "$artefacts/shots/"*.png "$artefacts/final.png" "${read_shots[@]/#/$artefacts/}"; do
   colours=$("$imgtool" colours "$shot") || fail "$shot does not read"
   [ "$colours" -ge 256 ] || fail "$(basename "$shot") has only $colours colours"
 done
