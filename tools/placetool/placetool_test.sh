@@ -140,10 +140,6 @@ expect 2147483648 parse flags 2147483648
 expect 4294967295 parse flags 4294967295
 batch_add mesh "$work/demo.place" main nobody 0
 missing_case=$batch_last
-corpus=$(dirname "$0")/../../fuzz/corpus/place
-for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
-    expect_refused "$corpus/$reproducer.place: Scene serialization error" dump "$corpus/$reproducer.place"
-done
 first_damaged=$((batch_last + 1))
 damaged=("$work"/damaged*.place)
 for file in "${damaged[@]}"; do
@@ -159,6 +155,15 @@ for ((i = 0; i < ${#damaged[@]}; i++)); do
     [ "$status" = 1 ] || fail "dump ${damaged[i]}: status $status"
     [ "$(batch_err $case | wc -l)" = 1 ] && batch_err $case | grep -qE "^placetool: ${damaged[i]}: .+" ||
         fail "dump ${damaged[i]}: '$(batch_err $case)'"
+done
+# The reproducers run a process each: a refused read may leave the reader's
+# state behind for the next file of the same process.
+corpus=$(dirname "$0")/../../fuzz/corpus/place
+for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
+    status=0
+    "$tool" dump "$corpus/$reproducer.place" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" = 1 ] && grep -qF "$corpus/$reproducer.place: Scene serialization error" "$work/err" ||
+        fail "dump $reproducer.place: status $status, '$(cat "$work/err")'"
 done
 
 exit $((failures > 0))

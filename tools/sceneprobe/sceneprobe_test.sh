@@ -125,11 +125,19 @@ for n in range(12):
         copy[rng.randrange(len(copy))] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
     open('%s/damaged%02d.scn' % (sys.argv[2], n), 'wb').write(copy)
 PY
+# The reproducers run a process each: a refused read may leave the reader's
+# state behind for the next file of the same process.
 corpus=$(dirname "$0")/../../fuzz/corpus/scene
+for case in "cycle_v259|$corpus/cycle_v259.scn: Scene serialization error: object" \
+            "cycle_old_member|is part of itself" "old_members_too_deep|nested too deeply"; do
+    status=0
+    output=$("$probe" dump "$corpus/${case%%|*}.scn" 0 2>&1) || status=$?
+    if [ "$status" != 1 ] || [[ "$output" != *"${case#*|}"* ]]; then
+        echo "sceneprobe dump ${case%%|*}.scn: exit $status, '$output'" >&2
+        failures=$((failures + 1))
+    fi
+done
 batch_init "$probe" "$work/3"
-expect_refused "$corpus/cycle_v259.scn: Scene serialization error: object" dump "$corpus/cycle_v259.scn" 0
-expect_refused "is part of itself" dump "$corpus/cycle_old_member.scn" 0
-expect_refused "nested too deeply" dump "$corpus/old_members_too_deep.scn" 0
 first_damaged=$((batch_last + 1))
 damaged=("$work"/damaged*.scn)
 for file in "${damaged[@]}"; do
