@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
+# The compiler cache stays in the clone unless the caller names one.
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
-cmake --build build/release
+# Only the game and what makes its pack (mkdemo and their libraries).
+cmake --build build/release --target game_and_pack
 
 bin=$PWD/build/release/bin
 demo=build/release/demo

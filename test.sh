@@ -1,37 +1,74 @@
 #!/usr/bin/env bash
 # Builds a Debug configuration under AddressSanitizer and UBSan and runs every
-# test, then builds the fuzz targets with clang/libFuzzer and replays their seeds.
+# test, the fuzz targets' seeds among them; the e2e games and the Release
+# checks run the Release build's game, demo pack and tools.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Each phase ends with a line of its wall time and the CPU time of what it
+# ran (user + system, its processes and theirs), for a look at where a run's
+# time goes.
+phase_wall=$SECONDS phase_used=0 phase_times=$(mktemp)
+trap 'rm -f "$phase_times"' EXIT
+phase() {
+  local used
+  times > "$phase_times" # in this shell: a pipe would run it in a subshell
+  used=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%.0f", s }' "$phase_times")
+  echo "== phase $1: $((SECONDS - phase_wall)) s wall, $((used - phase_used)) s CPU ($(date -u +%H:%M:%S))"
+  phase_wall=$SECONDS phase_used=$used
+}
 scripts/deps.sh
 
 # Every C++ file keeps the house style of .clang-format.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
+phase "dependencies and format"
 
 jobs=$(nproc)
 export ENGINE_NO_MESSAGEBOX=1 ENGINE_NO_SHELL_OPEN=1 SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Nothing is written outside the clone and the system's temporary folder: the
+# compiler cache (unless the caller names one) and the caches of the
+# libraries the tests load (fonts, shaders) stay in build/.
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
+export XDG_CACHE_HOME=$PWD/build/cache
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
+# A CI run must not pass with checks left out: what the tests need of the
+# machine is there before the build starts.
+if [ "${CI:-}" = "true" ]; then
+  scripts/ci_prerequisites.sh
+  phase "CI prerequisites"
+fi
+
 # The e2e tests play the whole game, tens of thousands of frames: too slow
-# under the sanitizers, so they play the Release build run.sh makes (the
-# same tree); their shots stay in build/debug/test-artefacts/.
+# under the sanitizers, so they play the Release build (the same tree run.sh
+# makes), whose tools also run the checks of the static registrations; only
+# what those tests run is built. Their shots stay in build/debug/test-artefacts/.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
-cmake --build build/release -j "$jobs"
+cmake --build build/release -j "$jobs" --target release_checks
+phase "Release build (game, pack, tools of the Release checks)"
+
+# The fuzz targets link a replay driver in the test build: each replays its
+# seeds under the sanitizers (label fuzz). Of the libFuzzer build (README's
+# fuzzing command) one target is built, and its seeds replayed, so that the
+# build keeps building.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target fuzz_registry
+build/fuzz/bin/fuzz_registry -runs=0 fuzz/corpus/registry
+phase "libFuzzer build of one target"
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
       -DENGINE_WERROR=$werror -DENGINE_BENCH=ON -DENGINE_E2E_BUILD="$PWD/build/release"
 cmake --build build/debug -j "$jobs"
-
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
-cmake --build build/fuzz -j "$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore
+phase "Debug sanitizer build"
 
 # The whole suite last, so that its summary closes the run.
+status=0
 xvfb-run -a -s '-screen 0 1024x768x24' \
-  ctest --test-dir build/debug --output-on-failure -j "$jobs"
+  ctest --test-dir build/debug --output-on-failure -j "$jobs" || status=$?
+phase "tests"
+exit $status

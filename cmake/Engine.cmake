@@ -9,6 +9,13 @@ set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# Every library a link names is loaded, whether or not a symbol of it is
+# referenced: toolchains that link "as needed" (GCC does, unless a sanitizer
+# is on) would drop a library a program or module uses only for the classes
+# it registers from static initialisers, and a Release build would then lack
+# classes its Debug twin has. The same libraries load in every build type.
+add_link_options(LINKER:--no-as-needed)
+
 add_compile_options(-Wall -Wextra -Wmissing-declarations)
 if(ENGINE_WERROR)
   add_compile_options(-Werror)
@@ -34,13 +41,17 @@ endif()
 # Sanitizer builds link their defaults (leak suppressions for system
 # libraries) into every executable. OPENGL: the executable opens an OpenGL
 # context, so its allocation stacks are unwound as SanitizerOpenGLDefaults.cpp
-# explains.
+# explains. Each of the two is compiled once for the whole build.
+if(ENGINE_SANITIZE OR ENGINE_FUZZ)
+  add_library(engine_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  add_library(engine_sanitizer_opengl_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerOpenGLDefaults.cpp)
+endif()
 function(engine_sanitizer_defaults target)
   cmake_parse_arguments(S "OPENGL" "" "" ${ARGN})
   if(ENGINE_SANITIZE OR ENGINE_FUZZ)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_defaults>)
     if(S_OPENGL)
-      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOpenGLDefaults.cpp)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_opengl_defaults>)
       # The code generator is loaded at run time: it must find these.
       target_link_options(${target} PRIVATE
         LINKER:--export-dynamic-symbol=__register_frame
@@ -61,52 +72,83 @@ function(engine_module target)
   target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
+# The main of every test program (testsupport/TestMain.cpp), compiled once.
+if(ENGINE_TESTS)
+  find_package(GTest REQUIRED)
+  add_library(engine_test_main OBJECT ${PROJECT_SOURCE_DIR}/testsupport/TestMain.cpp)
+  target_include_directories(engine_test_main PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(engine_test_main PRIVATE GTest::gtest)
+endif()
+
 # engine_tests(<target> [OPENGL] SOURCES ... DEPS ... [LABELS ...])
-# A GoogleTest executable; every test is registered with CTest. OPENGL: its
-# tests open OpenGL contexts (see engine_sanitizer_defaults).
+# A GoogleTest executable; its tests are registered with CTest, a test for
+# each test suite, or for each test where the label is "display" (the display
+# tests start the game or the renderers, each for long): see
+# cmake/GTestDiscover.cmake. OPENGL: its tests open OpenGL contexts (see
+# engine_sanitizer_defaults).
 function(engine_tests target)
   if(NOT ENGINE_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "OPENGL" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${target} ${T_SOURCES} $<TARGET_OBJECTS:engine_test_main>)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
   if(T_OPENGL)
     engine_sanitizer_defaults(${target} OPENGL)
   else()
     engine_sanitizer_defaults(${target})
   endif()
-  # Discovered tests take one environment entry only (a list loses its
-  # separators on the way); the rest comes from test.sh. A real message box
-  # would block a test forever, so this is the one that must always be set.
-  set(props ENVIRONMENT ENGINE_NO_MESSAGEBOX=1)
+  set(label "")
   if(T_LABELS)
     list(GET T_LABELS 0 label)
-    list(APPEND props LABELS ${label})
   endif()
-  # Listing a sanitizer build's tests can take far longer than the default
-  # 5 s on a busy two-core machine; a timeout there fails the whole binary.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ${props})
+  set(mode SUITES)
+  if(label STREQUAL "display")
+    set(mode CASES)
+  endif()
+  # The tests are listed by CTest, from the program, when it is newer than
+  # the list. A real message box would block a test for ever: every test
+  # runs with ENGINE_NO_MESSAGEBOX=1 (the rest of its environment comes from
+  # test.sh).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/GTestDiscover.cmake]==])
+engine_discover_gtests([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake]==]
+                       ${mode} [==[${CMAKE_CURRENT_BINARY_DIR}]==] \"${label}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # engine_fuzzer(<name> SOURCES ... DEPS ...)
 # A libFuzzer target (LLVMFuzzerTestOneInput). Under ENGINE_FUZZ it links
 # libFuzzer; otherwise it links a small driver that replays the seed inputs in
-# fuzz/corpus/<name>/, registered as a CTest test, so every build checks them.
+# fuzz/corpus/<name>/, registered as a CTest test, so that every build checks
+# them. Targets of the same sources (one reader, seeds of several formats)
+# share one replay program there, and the driver is compiled once.
 function(engine_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-  add_executable(fuzz_${name} ${F_SOURCES})
-  engine_sanitizer_defaults(fuzz_${name})
-  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS})
   if(ENGINE_FUZZ)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} -runs=0 ${corpus})
+    set(program fuzz_${name})
+    add_executable(${program} ${F_SOURCES})
+    engine_sanitizer_defaults(${program})
+    target_link_libraries(${program} PRIVATE ${F_DEPS})
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME fuzz_replay_${name} COMMAND ${program} -runs=0 ${corpus})
   else()
-    target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-    add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${corpus})
+    if(NOT TARGET engine_fuzz_replay_main)
+      add_library(engine_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    endif()
+    string(MD5 key "${F_SOURCES};${F_DEPS}")
+    get_property(program GLOBAL PROPERTY ENGINE_FUZZ_REPLAY_${key})
+    if(NOT program)
+      set(program fuzz_${name})
+      add_executable(${program} ${F_SOURCES} $<TARGET_OBJECTS:engine_fuzz_replay_main>)
+      engine_sanitizer_defaults(${program})
+      target_link_libraries(${program} PRIVATE ${F_DEPS})
+      set_property(GLOBAL PROPERTY ENGINE_FUZZ_REPLAY_${key} ${program})
+    endif()
+    add_test(NAME fuzz_replay_${name} COMMAND ${program} ${corpus})
   endif()
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1")

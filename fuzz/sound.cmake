@@ -1,5 +1,6 @@
-# The sound decoders through a decoder list; one target per format.
-foreach(format wav ogg)
+# The sound decoders through a decoder list; one target per format (ogg
+# first: where the targets share one replay program, it is fuzz_sound_ogg).
+foreach(format ogg wav)
   engine_fuzzer(sound_${format} SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundFuzzer.cpp DEPS engine::sound)
 endforeach()
 # The one leak of libvorbisfile's own (see cmake/SanitizerDefaults.cpp).

@@ -10,6 +10,7 @@
 #include "engine/core/Stopwatch.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/d3d8/Direct3DDriver.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/MouseState.h"
@@ -647,13 +648,14 @@ std::string CAutotest::Shot(CGameApplication& app, const std::string& path)
     Engine::Graphics::CGraphics* graphics = app.GetGraphics();
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    // The OpenGL back buffer before it is presented, or the software
-    // renderer's frame buffer.
+    // The back buffer before it is presented (OpenGL, or Direct3D 8 through
+    // its device), or the software renderer's frame buffer.
     const bool read = graphics &&
         (Engine::Graphics::ReadBackBuffer_OGL(*graphics, width, height, pixels) ||
+         Engine::Graphics::ReadBackBuffer_D3D8(*graphics, width, height, pixels) ||
          Engine::Graphics::ReadFrameBuffer_SFTW(*graphics, width, height, pixels));
     if (!read || width <= 0)
-        return "the frame cannot be read (not the OpenGL or the software renderer)";
+        return "the frame cannot be read (not the OpenGL, Direct3D 8 or software renderer)";
     if (width != app.GetWindowWidth() || height != app.GetWindowHeight())
         return "the frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not the game's " +
             std::to_string(app.GetWindowWidth()) + "x" + std::to_string(app.GetWindowHeight()) + " (full screen)";

@@ -1,6 +1,7 @@
 // What every command-line tool shares: reading a whole file with the reason
-// it could not be read, and the guard around main that turns any exception
-// into one line on stderr and status 1 (never an abort).
+// it could not be read, the guard around main that turns any exception
+// into one line on stderr and status 1 (never an abort), and the batch mode
+// the tests run their tables through.
 #pragma once
 
 #include "engine/core/Log.h"
@@ -8,7 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +89,57 @@ template <class TBody> int RunGuarded(const char* tool, TBody&& body)
         std::fprintf(stderr, "%s: unknown failure\n", tool);
     }
     return 1;
+}
+
+// `TOOL --batch FOLDER` runs a table of the tool's commands in one process,
+// for the tests (a process start under the sanitizers costs more than most
+// commands); any other command line runs as ever. Stdin holds the commands
+// as NUL-ended words: the number of arguments, then the arguments. Command N
+// (from 1) writes its stdout, stderr and status to FOLDER/N.out, N.err and
+// N.status; what the process writes to stderr after the last one (a leak
+// report at exit) goes to FOLDER/end.err. Status 1 when stdin ends inside a
+// command or a file cannot be opened.
+template <class TRun> int RunBatchOr(int argc, char** argv, TRun&& run)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--batch") != 0)
+        return run(argc, argv);
+    const std::string folder = argv[2];
+    auto readWord = [](std::string& word) {
+        word.clear();
+        int c;
+        while ((c = std::getchar()) != EOF && c != 0)
+            word += char(c);
+        return c == 0;
+    };
+    auto redirect = [](const std::string& path, FILE* stream) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(stream);
+        return std::freopen(path.c_str(), "w", stream) != nullptr;
+    };
+    int status = 0;
+    std::string word;
+    for (int n = 1; status == 0 && readWord(word); ++n) {
+        std::vector<std::string> args{argv[0]};
+        for (int count = std::atoi(word.c_str()); status == 0 && count > 0; --count) {
+            args.emplace_back();
+            if (!readWord(args.back()))
+                status = 1;
+        }
+        std::vector<char*> pointers;
+        for (std::string& arg : args)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        const std::string prefix = folder + "/" + std::to_string(n);
+        if (status != 0 || !redirect(prefix + ".out", stdout) || !redirect(prefix + ".err", stderr))
+            return 1;
+        const int result = run(int(args.size()), pointers.data());
+        redirect(folder + "/end.err", stderr);
+        if (!redirect(folder + "/end.out", stdout))
+            return 1;
+        std::ofstream(prefix + ".status") << result << '\n';
+    }
+    return status;
 }
 
 } // namespace Tools

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # ctlprobe prints the quads of the standard drawing and refuses bad arguments.
+# The table runs in one process (see batch_lib.sh).
 set -euo pipefail
 probe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 failures=0
-expect() {
-    local expected=$1
-    shift
-    local actual
-    actual=$("$probe" "$@")
-    if [ "$actual" != "$expected" ]; then
-        printf 'ctlprobe %s:\nexpected:\n%s\ngot:\n%s\n' "$*" "$expected" "$actual" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/batch_lib.sh"
+batch_init "$probe" "$work"
 raised='10 10 40 1 ffc8d0d4
 10 10 1 20 ffc8d0d4
 9 29 40 1 ff404040
@@ -87,7 +82,31 @@ focus id=3
 focus id=100
 focus id=3' dialog
 # The registrations in order with their default styles.
-types=$("$probe" types)
+batch_add types
+types_case=$batch_last
+# A list's scroll range: rows that end exactly at the bottom do not count as fitting.
+expect '0 6' list 10 20 100
+expect hidden list 3 20 100
+expect '0 1' list 5 20 100
+expect hidden list 0 20 100
+# A menu's columns: the item that passes 592 pixels ends the first column
+# and is left out of the box height.
+expect 'columns 2 first 25 box 584' menu 30 24
+expect 'columns 1 first 10 box 248' menu 10 24
+expect 'columns 1 first 0 box 0' menu 0 24
+# Bad arguments: usage and exit 2.
+for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
+            "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
+            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
+            "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
+            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra" \
+            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
+    # shellcheck disable=SC2086 # the words of the case
+    expect_status 2 $args
+done
+batch_check
+types=$(batch_out "$types_case")
+[ "$(batch_status "$types_case")" = 0 ] || { echo "ctlprobe types: status $(batch_status "$types_case")" >&2; failures=$((failures + 1)); }
 expect_line() {
     if ! grep -qxF "$1" <<<"$types"; then
         echo "ctlprobe types: no line '$1'" >&2
@@ -121,28 +140,4 @@ if [ "$(cut -f 1 <<<"$types")" != "${expected_order%$'\n'}" ] ||
     echo "$types" >&2
     failures=$((failures + 1))
 fi
-# A list's scroll range: rows that end exactly at the bottom do not count as fitting.
-expect '0 6' list 10 20 100
-expect hidden list 3 20 100
-expect '0 1' list 5 20 100
-expect hidden list 0 20 100
-# A menu's columns: the item that passes 592 pixels ends the first column
-# and is left out of the box height.
-expect 'columns 2 first 25 box 584' menu 30 24
-expect 'columns 1 first 10 box 248' menu 10 24
-expect 'columns 1 first 0 box 0' menu 0 24
-# Bad arguments: usage and exit 2.
-for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 10 10 50 30" \
-            "edge 5 0x 10 10 50 30" "edge 5 15 10 10 50 99999999999" "edge 5 15 010x 10 50 30" "other" \
-            "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
-            "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
-            "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra" \
-            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
-    status=0
-    "$probe" $args >/dev/null 2>&1 || status=$?
-    if [ "$status" != 2 ]; then
-        echo "ctlprobe $args: expected status 2, got $status" >&2
-        failures=$((failures + 1))
-    fi
-done
 exit $((failures > 0))

@@ -550,7 +550,7 @@ int Menu(const int32_t* n)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -618,4 +618,9 @@ int main(int argc, char** argv)
         return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
     }
     return Usage();
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

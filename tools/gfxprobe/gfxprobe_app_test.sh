@@ -3,7 +3,7 @@
 # through the engine's real start-up under
 # the test suite's X server and checks what X shows, that frames wait for the
 # display's rate instead of spinning, and that an idle window is shown again
-# after it was hidden. Exit 77 (skipped) without a display.
+# after it was hidden. Without a display it is skipped (failed in CI).
 #
 # The frame rate is reported, never required from below: a busy machine may
 # draw fewer frames. What must hold on any machine is the upper side: at
@@ -12,10 +12,8 @@ set -uo pipefail
 probe=$1
 game=$2
 pack=$3 # the demo pack the build made
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
-  echo "no X display or tools: skipped"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display xdotool import
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 # The sanitizers' quarantine keeps freed memory from being reused, so the

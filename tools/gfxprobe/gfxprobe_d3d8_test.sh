@@ -4,13 +4,11 @@
 # square within 1), the creation measured the offsets and passed its test;
 # then, on a 1280 x 800 X server of its own, full screen 800 x 600 is
 # letterboxed: the picture fills the viewport and the bars beside it stay
-# black as X shows them. Exit 77 (skipped) without a display or the tools.
+# black as X shows them. Without a display or the tools it is skipped (failed in CI).
 set -uo pipefail
 probe=$1
-if [ -z "${DISPLAY:-}" ] || ! command -v xvfb-run >/dev/null || ! command -v import >/dev/null; then
-  echo "no X display or tools: skipped"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display xvfb-run import
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work

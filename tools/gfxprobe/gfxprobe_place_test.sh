@@ -4,7 +4,8 @@
 # here, tinted orange by the document, 64 x 96 about its centre at 10,20)
 # fills its pixel rectangle at the offset.
 set -euo pipefail
-[ -n "${DISPLAY:-}" ] || exit 77 # the probe needs a display
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display
 probe=$1
 sprtool=$2
 placetool=$3

@@ -3,14 +3,12 @@
 # X server: the polled keyboard and mouse drivers read the devices whole at
 # each tick. A held key is one edge; a relative move and three wheel notches
 # sum over the polls to what was sent; the log names each step's result.
-# Exit 77 (skipped) without a display.
+# Without a display it is skipped (failed in CI).
 set -uo pipefail
 probe=$1
 closer=$2
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display: skipped"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display xdotool
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 

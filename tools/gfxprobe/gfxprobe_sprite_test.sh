@@ -2,7 +2,8 @@
 # gfxprobe sprite: frames of a sprtool-made file drawn through the OpenGL
 # renderer's sprite-file manager, at once and delayed, and after a mode change.
 set -euo pipefail
-[ -n "${DISPLAY:-}" ] || exit 77 # the probe needs a display
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display
 probe=$1
 sprtool=$2
 work=$(mktemp -d)

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Drives `gfxprobe window` with xdotool under the test suite's X server and
-# checks the input edges it prints. Exit 77 (skipped) without a display.
+# checks the input edges it prints. Without a display it is skipped (failed in CI).
 set -uo pipefail
 probe=$1
 closer=$2
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display: skipped"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display xdotool
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 

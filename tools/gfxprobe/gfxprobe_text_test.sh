@@ -9,7 +9,8 @@ set -euo pipefail
 probe=$1
 fonttool=$2
 ttf=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-[ -f "$ttf" ] || exit 77
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+[ -f "$ttf" ] || missing "the font $ttf (fonts-dejavu-core)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -3,7 +3,8 @@
 # saved frames must show the effect over the background.
 set -euo pipefail
 tool="$1"
-[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || exit 77
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display
 dir="$(mktemp -d lumorender.XXXXXX)"
 trap 'rm -rf "$dir"' EXIT
 "$tool" make "$dir/demo.lumo"

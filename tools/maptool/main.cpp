@@ -188,7 +188,7 @@ int Info(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     return Tools::RunGuarded("maptool", [&] {
         if (argc < 2)
@@ -200,4 +200,9 @@ int main(int argc, char** argv)
             return Info(argv[2]);
         return Usage();
     });
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

@@ -2,10 +2,15 @@
 # mkdemo end to end: the pack made again is the same bytes as the one the
 # build made, it passes the lint, its pictures are real pictures, and packs
 # damaged by --omit fail the lint naming what is missing, never crashing.
-#   mkdemo_test.sh MKDEMO BUILT_PACK
+#   mkdemo_test.sh MKDEMO BUILT_DIR [TWIN_PACK]
+# BUILT_DIR: what the build made (Tamberwickson.pak, and png/ from --png).
+# TWIN_PACK: the pack another build made (the Release tree's); given, it is
+# the second making the pack must equal, else this test makes it again.
 set -euo pipefail
 tool=$1
-built=$2
+built_dir=$(cd "$2" && pwd)
+built=$built_dir/Tamberwickson.pak
+twin=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -14,8 +19,17 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The generator is checked here; the fill and the leak scan only slow it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_malloc_fill_size=0
 
-"$tool" build --out a --png > /dev/null
-cmp -s a/Tamberwickson.pak "$built" || fail "a second build differs from the build's pack"
+if [ -n "$twin" ]; then
+  [ -f "$twin" ] || fail "no pack at $twin"
+  cmp -s "$twin" "$built" || fail "the pack $twin differs from the build's"
+else
+  "$tool" build --out again > /dev/null
+  cmp -s again/Tamberwickson.pak "$built" || fail "a second build differs from the build's pack"
+fi
+# The build's pack and pictures are what the rest checks.
+mkdir a
+ln -s "$built" a/Tamberwickson.pak
+ln -s "$built_dir/png" a/png
 
 "$tool" lint a/Tamberwickson.pak --scope screens > out.txt 2> err.txt || { cat err.txt; fail "lint of the demo pack"; }
 [ "$(wc -l < out.txt)" = 1 ] || fail "lint printed more than its summary"

@@ -556,7 +556,7 @@ int Mesh(const std::vector<const char*>& args)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -583,4 +583,9 @@ int main(int argc, char** argv)
             return OnFile(argv[2], [&] { return Mesh(args); });
         return Usage();
     });
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

@@ -10,24 +10,38 @@ fail() {
     echo "placetool: $*" >&2
     failures=$((failures + 1))
 }
-expect() {
-    local expected=$1
-    shift
-    local actual
-    actual=$("$tool" "$@") || fail "$* ended with status $?"
-    [ "$actual" = "$expected" ] || fail "$*: expected '$expected', got '$actual'"
-}
-# Refused with status 1 and a message naming the reason.
-expect_refused() {
-    local message=$1
-    shift
-    local status=0
-    "$tool" "$@" >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" = 1 ] || fail "$*: status $status, expected 1"
-    grep -qF -- "$message" "$work/err" || fail "$*: stderr '$(cat "$work/err")' lacks '$message'"
-}
+# The tables run in one process each (see batch_lib.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/../common/batch_lib.sh"
+batch_init "$tool" "$work/1"
 
-types=$("$tool" types)
+batch_add types
+types_case=$batch_last
+expect "Angle Position Position3D Rotation3D Zoom Zoom3D Size Color Hide Frame SpriteOffset SpriteTile Opacity FlipX FlipY" \
+    props CAniSpriteObject
+expect "Sprite FixTop FixLeft FixRight FixBottom Speed WaveAmp XAngle YAngle WaveDir Segments Size Start" \
+    props PlaceSDK::CPlaceMeshHotelFlagModifier
+expect_refused "no registered class" props CAniNothing
+
+expect 12 parse enum " 12 "
+expect 12 parse flags " 12 "
+expect -3 parse enum "-3"
+for refused in "flags -3" "enum 12a" "enum 99999999999"; do
+    # shellcheck disable=SC2086 # the words of the case
+    expect_refused "not a valid" parse $refused
+done
+expect_refused "not a valid" parse enum ""
+
+expect "order: A G G1 G2 G2a B C
+users: (Layer: 'L', Object: 'A') (Layer: 'L', Object: 'G2a')
+G: 1 child
+C layers: N
+order: C G1" model-demo
+
+expect_status 0 make "$work/demo.place"
+# No command: usage and status 2.
+expect_status 2
+batch_check
+types=$(batch_out $types_case)
 printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceEnum	comparator calculator formatter parser constructors=1" ||
     fail "types: no enumeration line in '$types'"
 printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceFlags	comparator calculator formatter parser constructors=1" ||
@@ -47,27 +61,12 @@ printf '%s\n' "$types" | grep -qx "PlaceSDK::CPlaceBaseMeshModifier	- - - - cons
     fail "types: the mesh modifier base is not abstract"
 printf '%s\n' "$types" | grep -qx "CAniSpriteObject	- - - - constructors=1" || fail "types: no sprite counterpart"
 
-expect "Angle Position Position3D Rotation3D Zoom Zoom3D Size Color Hide Frame SpriteOffset SpriteTile Opacity FlipX FlipY" \
-    props CAniSpriteObject
-expect "Sprite FixTop FixLeft FixRight FixBottom Speed WaveAmp XAngle YAngle WaveDir Segments Size Start" \
-    props PlaceSDK::CPlaceMeshHotelFlagModifier
-expect_refused "no registered class" props CAniNothing
+# Damaged copies: a newer format, one byte too many, a cut file.
+{ head -c 4 "$work/demo.place"; printf '\x28\x10\x00\x00'; tail -c +9 "$work/demo.place"; } > "$work/newer.place"
+{ cat "$work/demo.place"; printf '\0'; } > "$work/trailing.place"
+head -c $(($(stat -c %s "$work/demo.place") / 2)) "$work/demo.place" > "$work/cut.place"
 
-expect 12 parse enum " 12 "
-expect 12 parse flags " 12 "
-expect -3 parse enum "-3"
-for refused in "flags -3" "enum 12a" "enum 99999999999"; do
-    expect_refused "not a valid" parse $refused
-done
-expect_refused "not a valid" parse enum ""
-
-expect "order: A G G1 G2 G2a B C
-users: (Layer: 'L', Object: 'A') (Layer: 'L', Object: 'G2a')
-G: 1 child
-C layers: N
-order: C G1" model-demo
-
-"$tool" make "$work/demo.place"
+batch_init "$tool" "$work/2"
 expect "place version 4135
 layer main objects=8
   1 walker
@@ -86,8 +85,7 @@ layer top_menu objects=2
 effects files=1 emitters=1
 strings 2
 scene subscenes=1" dump "$work/demo.place"
-"$tool" rewrite "$work/demo.place" "$work/again.place"
-cmp -s "$work/demo.place" "$work/again.place" || fail "rewrite is not byte-identical"
+expect_status 0 rewrite "$work/demo.place" "$work/again.place"
 
 # The animated walker and the meshes, after the whole file is read.
 expect "10 20" get "$work/demo.place" main walker Position
@@ -96,11 +94,9 @@ expect "100 49.803925 0 100" get "$work/demo.place" main walker Color
 expect_refused "no property" get "$work/demo.place" main walker Nothing
 expect_refused "no object" get "$work/demo.place" main nobody Position
 expect_refused "no animated counterpart" get "$work/demo.place" main blank Position
-for t in 0 2.5; do
-    flag=$("$tool" mesh "$work/demo.place" main flag "$t")
-    [ "$(printf '%s\n' "$flag" | sed -n '1p;2p;3p;6p;7p' | tr '\n' '|')" = "vertices 4 indices 6|v 0 0 0|v 1 0.5 0|t 0 3 2|t 0 1 3|" ] ||
-        fail "mesh flag at $t: '$flag'"
-done
+batch_add mesh "$work/demo.place" main flag 0
+flag_case=$batch_last
+batch_add mesh "$work/demo.place" main flag 2.5
 expect "vertices 3 indices 3
 v 3 3 0
 v 7 3 0
@@ -108,34 +104,24 @@ v 3 7 0
 t 0 1 2" mesh "$work/demo.place" main morph 0
 expect_refused "not a mesh object" mesh "$work/demo.place" main walker 0
 
-# Damaged copies: a newer format, one byte too many, a cut file.
-python3 - "$work/demo.place" "$work" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-out = sys.argv[2]
-open(out + '/newer.place', 'wb').write(data[:4] + struct.pack('<i', 4136) + data[8:])
-open(out + '/trailing.place', 'wb').write(data + b'\0')
-open(out + '/cut.place', 'wb').write(data[:len(data) // 2])
-PY
 expect_refused "PlaceSDK is outdated" dump "$work/newer.place"
 expect_refused "Invalid or corrupted .place file" dump "$work/trailing.place"
 expect_refused "Archive serialization error: Cannot read" dump "$work/cut.place"
 expect_refused "No such file" dump "$work/missing.place"
+batch_check
 
-status=0
-"$tool" >/dev/null 2>&1 || status=$?
-[ "$status" = 2 ] || fail "no arguments: status $status, expected 2"
+cmp -s "$work/demo.place" "$work/again.place" || fail "rewrite is not byte-identical"
+for case in $flag_case $((flag_case + 1)); do
+    flag=$(batch_out $case)
+    [ "$(printf '%s\n' "$flag" | sed -n '1p;2p;3p;6p;7p' | tr '\n' '|')" = "vertices 4 indices 6|v 0 0 0|v 1 0.5 0|t 0 3 2|t 0 1 3|" ] ||
+        fail "mesh flag ($(batch_status $case)): '$flag'"
+done
 
-# A flag set using bit 31 prints as the parser reads it back.
-expect 2147483648 parse flags 2147483648
-expect 4294967295 parse flags 4294967295
-
-# One error, one line.
-"$tool" mesh "$work/demo.place" main nobody 0 >/dev/null 2>"$work/err" || true
-[ "$(wc -l <"$work/err")" = 1 ] || fail "mesh of a missing object: '$(cat "$work/err")'"
-
-# Damaged copies of every kind: each refusal is status 1 and one line that
-# names the file and a reason; none aborts.
+# A flag set using bit 31 prints as the parser reads it back; one error is
+# one line; damaged copies of every kind: each refusal is status 1 and one
+# line that names the file and a reason, none aborts; scene parts that would
+# put a sub-scene inside itself, behind a good document part: refused, not a
+# crash.
 python3 - "$work/demo.place" "$work" <<'PY'
 import random, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
@@ -149,20 +135,35 @@ for n in range(12):
         copy = copy[:rng.randrange(len(copy))]
     open('%s/damaged%02d.place' % (sys.argv[2], n), 'wb').write(copy)
 PY
-for damaged in "$work"/damaged*.place; do
-    status=0
-    "$tool" dump "$damaged" >/dev/null 2>"$work/err" || status=$?
-    [ "$status" = 0 ] && continue
-    [ "$status" = 1 ] || fail "dump $damaged: status $status"
-    [ "$(wc -l <"$work/err")" = 1 ] && grep -qE "^placetool: $damaged: .+" "$work/err" ||
-        fail "dump $damaged: '$(cat "$work/err")'"
+batch_init "$tool" "$work/2"
+expect 2147483648 parse flags 2147483648
+expect 4294967295 parse flags 4294967295
+batch_add mesh "$work/demo.place" main nobody 0
+missing_case=$batch_last
+first_damaged=$((batch_last + 1))
+damaged=("$work"/damaged*.place)
+for file in "${damaged[@]}"; do
+    batch_add dump "$file"
 done
-
-# Scene parts that would put a sub-scene inside itself, behind a good
-# document part: refused, not a crash.
+batch_check
+[ "$(batch_status $missing_case)" = 1 ] && [ "$(batch_err $missing_case | wc -l)" = 1 ] ||
+    fail "mesh of a missing object: '$(batch_err $missing_case)'"
+for ((i = 0; i < ${#damaged[@]}; i++)); do
+    case=$((first_damaged + i))
+    status=$(batch_status $case)
+    [ "$status" = 0 ] && continue
+    [ "$status" = 1 ] || fail "dump ${damaged[i]}: status $status"
+    [ "$(batch_err $case | wc -l)" = 1 ] && batch_err $case | grep -qE "^placetool: ${damaged[i]}: .+" ||
+        fail "dump ${damaged[i]}: '$(batch_err $case)'"
+done
+# The reproducers run a process each: a refused read may leave the reader's
+# state behind for the next file of the same process.
 corpus=$(dirname "$0")/../../fuzz/corpus/place
 for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
-    expect_refused "$corpus/$reproducer.place: Scene serialization error" dump "$corpus/$reproducer.place"
+    status=0
+    "$tool" dump "$corpus/$reproducer.place" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" = 1 ] && grep -qF "$corpus/$reproducer.place: Scene serialization error" "$work/err" ||
+        fail "dump $reproducer.place: status $status, '$(cat "$work/err")'"
 done
 
 exit $((failures > 0))

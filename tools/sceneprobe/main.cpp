@@ -52,6 +52,7 @@
 #include "engine/scene/StdController.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/StepFloatCtrl.h"
+#include "tools/common/ToolSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -582,7 +583,7 @@ int Rewrite(const std::vector<const char*>& args)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
@@ -609,4 +610,9 @@ int main(int argc, char** argv)
         }
     }
     return Usage();
+}
+
+int main(int argc, char** argv)
+{
+    return Tools::RunBatchOr(argc, argv, Run);
 }

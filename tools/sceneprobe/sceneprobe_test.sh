@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # sceneprobe prints the scene times and out-of-range values of its examples.
+# The tables run in one process each (see batch_lib.sh).
 set -euo pipefail
 probe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 failures=0
-expect() {
-    local expected=$1
-    shift
-    local actual
-    actual=$("$probe" "$@")
-    if [ "$actual" != "$expected" ]; then
-        echo "sceneprobe $*: expected '$expected', got '$actual'" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/batch_lib.sh"
+batch_init "$probe" "$work/1"
 expect 20 maptime 0 50 0 120
 expect -10 maptime 0 50 0 -10
 expect 30 maptime 0 50 1 120
@@ -28,17 +23,6 @@ expect 3 ort 2 6 3 11
 expect 2 ort 2 6 0 1
 expect 6 ort 2 6 0 9
 expect none ort 2 6 5 1
-# Within a tolerance: expect_near EXPECTED TOLERANCE args...
-expect_near() {
-    local expected=$1 tolerance=$2
-    shift 2
-    local actual
-    actual=$("$probe" "$@")
-    if ! awk -v a="$actual" -v e="$expected" -v t="$tolerance" 'BEGIN { d = a - e; if (d < 0) d = -d; exit !(d <= t) }'; then
-        echo "sceneprobe $*: expected $expected within $tolerance, got '$actual'" >&2
-        failures=$((failures + 1))
-    fi
-}
 expect "5 0 10" eval linear 0:0,2:10 1 -1 3
 expect 15 eval linear 0:0,1:10 --ort 5 1.5
 expect "0.75 0.25" eval linear 0:0,1:1 --ort 3 1.25 2.25
@@ -57,18 +41,17 @@ expect "0 1 1" snap 0.3 0.5 0.7
 for args in "" "maptime" "maptime 0 50 x 1" "maptime 0 50 0 1 bounded" "ort 2 6 1" "ort 2 6 1 7 8" "other" \
             "eval cubic - 1" "eval linear 0:0,x 1" "eval linear - --ort 1" "eval noise 0:1 1" "solve 1 2" \
             "fall 0 8 4" "snap" "snap a"; do
-    status=0
-    "$probe" $args >/dev/null 2>&1 || status=$?
-    if [ "$status" != 2 ]; then
-        echo "sceneprobe '$args' exited with $status, not 2" >&2
-        failures=$((failures + 1))
-    fi
+    # shellcheck disable=SC2086 # the words of the case
+    expect_status 2 $args
 done
 # Scene files: the registration order, a demo that reads back and rewrites
 # byte for byte, and damaged copies that fail with the reader's message.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-types=$("$probe" types)
+batch_add types
+types_case=$batch_last
+batch_add make-demo "$work/s.scn"
+demo_case=$batch_last
+batch_check
+types=$(batch_out $types_case)
 if [ "$(printf '%s\n' "$types" | wc -l)" != 28 ] ||
     [ "$(printf '%s\n' "$types" | head -1)" != "Engine::Scene::IReflectionAnimObject	- constructors=0" ] ||
     [ "$(printf '%s\n' "$types" | tail -1)" != "Engine::Scene::CNoiseFloatControl	- constructors=1" ] ||
@@ -77,41 +60,50 @@ if [ "$(printf '%s\n' "$types" | wc -l)" != 28 ] ||
     echo "sceneprobe types: unexpected list" >&2
     failures=$((failures + 1))
 fi
-"$probe" make-demo "$work/s.scn"
+[ "$(batch_status $demo_case)" = 0 ] || { echo "sceneprobe make-demo: status $(batch_status $demo_case)" >&2; exit 1; }
 if [ "$(head -c 8 "$work/s.scn" | od -An -tx1 | tr -d ' \n')" != 5343454e05010000 ]; then
     echo "sceneprobe make-demo: wrong first bytes" >&2
     failures=$((failures + 1))
 fi
-dump=$("$probe" dump "$work/s.scn" 1)
-if [ "$(printf '%s\n' "$dump" | wc -l)" != 5 ] ||
+{ printf 'X'; tail -c +2 "$work/s.scn"; } >"$work/id.scn"
+{ head -c 4 "$work/s.scn"; printf '\x00\x01'; tail -c +7 "$work/s.scn"; } >"$work/old.scn"
+sed 's/SBSC/XBSC/' "$work/s.scn" >"$work/sub.scn"
+head -c 500 "$work/s.scn" >"$work/cut.scn"
+sed 's/CRGBAController/CRGBXController/' "$work/s.scn" >"$work/class.scn"
+batch_init "$probe" "$work/2"
+batch_add dump "$work/s.scn" 1
+dump_case=$batch_last
+batch_add rewrite "$work/s.scn" "$work/t.scn"
+rewrite_case=$batch_last
+errors=(id "Scene.h serialization error: File ID Wrong or Old File Version"
+        old "Scene.h serialization error: File ID Wrong or Old File Version"
+        sub "SubScene serialization error"
+        cut "Archive serialization error: Cannot read"
+        class "unknown class")
+for ((i = 0; i < ${#errors[@]}; i += 2)); do
+    batch_add dump "$work/${errors[i]}.scn" 0
+done
+batch_check
+dump=$(batch_out $dump_case)
+if [ "$(batch_status $dump_case)" != 0 ] || [ "$(printf '%s\n' "$dump" | wc -l)" != 5 ] ||
     ! printf '%s\n' "$dump" | grep -q '^Engine::Scene::CVector3Controller [0-9]* 5 0 5$' ||
     ! printf '%s\n' "$dump" | grep -q '^Engine::Scene::CBezierFloatCtrl [0-9]* 10$'; then
     echo "sceneprobe dump: unexpected '$dump'" >&2
     failures=$((failures + 1))
 fi
-"$probe" rewrite "$work/s.scn" "$work/t.scn"
-if ! cmp -s "$work/s.scn" "$work/t.scn"; then
+if [ "$(batch_status $rewrite_case)" != 0 ] || ! cmp -s "$work/s.scn" "$work/t.scn"; then
     echo "sceneprobe rewrite: not byte-identical" >&2
     failures=$((failures + 1))
 fi
-expect_error() {
-    local file=$1 message=$2 status=0 output
-    output=$("$probe" dump "$file" 0 2>&1) || status=$?
-    if [ "$status" != 1 ] || [[ "$output" != *"$message"* ]]; then
-        echo "sceneprobe dump $file: exit $status, '$output'" >&2
+# Damaged copies: status 1 and the reader's message.
+for ((i = 0; i < ${#errors[@]}; i += 2)); do
+    case=$((rewrite_case + 1 + i / 2))
+    output="$(batch_out $case)$(batch_err $case)"
+    if [ "$(batch_status $case)" != 1 ] || [[ "$output" != *"${errors[i + 1]}"* ]]; then
+        echo "sceneprobe dump ${errors[i]}.scn: exit $(batch_status $case), '$output'" >&2
         failures=$((failures + 1))
     fi
-}
-{ printf 'X'; tail -c +2 "$work/s.scn"; } >"$work/id.scn"
-expect_error "$work/id.scn" "Scene.h serialization error: File ID Wrong or Old File Version"
-{ head -c 4 "$work/s.scn"; printf '\x00\x01'; tail -c +7 "$work/s.scn"; } >"$work/old.scn"
-expect_error "$work/old.scn" "Scene.h serialization error: File ID Wrong or Old File Version"
-sed 's/SBSC/XBSC/' "$work/s.scn" >"$work/sub.scn"
-expect_error "$work/sub.scn" "SubScene serialization error"
-head -c 500 "$work/s.scn" >"$work/cut.scn"
-expect_error "$work/cut.scn" "Archive serialization error: Cannot read"
-sed 's/CRGBAController/CRGBXController/' "$work/s.scn" >"$work/class.scn"
-expect_error "$work/class.scn" "unknown class"
+done
 # The usage names every command.
 usage=$("$probe" 2>&1 || true)
 for command in maptime ort eval solve ease fall event snap types make-demo dump rewrite; do
@@ -121,12 +113,8 @@ for command in maptime ort eval solve ease fall event snap types make-demo dump 
     }
 done
 # Sub-scenes inside themselves and members nested without end: refused
-# with one line naming the file.
-corpus=$(dirname "$0")/../../fuzz/corpus/scene
-expect_error "$corpus/cycle_v259.scn" "$corpus/cycle_v259.scn: Scene serialization error: object"
-expect_error "$corpus/cycle_old_member.scn" "is part of itself"
-expect_error "$corpus/old_members_too_deep.scn" "nested too deeply"
-# Damaged copies: status 1 and one line naming the file, or a clean read.
+# with one line naming the file. Damaged copies: status 1 and one line
+# naming the file, or a clean read.
 python3 - "$work/s.scn" "$work" <<'PY'
 import random, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
@@ -137,12 +125,31 @@ for n in range(12):
         copy[rng.randrange(len(copy))] = rng.choice([0, 0xFF, 0x7F, 0x80, rng.randrange(256)])
     open('%s/damaged%02d.scn' % (sys.argv[2], n), 'wb').write(copy)
 PY
-for damaged in "$work"/damaged*.scn; do
+# The reproducers run a process each: a refused read may leave the reader's
+# state behind for the next file of the same process.
+corpus=$(dirname "$0")/../../fuzz/corpus/scene
+for case in "cycle_v259|$corpus/cycle_v259.scn: Scene serialization error: object" \
+            "cycle_old_member|is part of itself" "old_members_too_deep|nested too deeply"; do
     status=0
-    "$probe" dump "$damaged" 0 >/dev/null 2>"$work/err" || status=$?
-    if [ "$status" != 0 ] &&
-        { [ "$status" != 1 ] || [ "$(wc -l <"$work/err")" != 1 ] || ! grep -q "^sceneprobe: $damaged: ." "$work/err"; }; then
-        echo "sceneprobe dump $damaged: status $status, '$(cat "$work/err")'" >&2
+    output=$("$probe" dump "$corpus/${case%%|*}.scn" 0 2>&1) || status=$?
+    if [ "$status" != 1 ] || [[ "$output" != *"${case#*|}"* ]]; then
+        echo "sceneprobe dump ${case%%|*}.scn: exit $status, '$output'" >&2
+        failures=$((failures + 1))
+    fi
+done
+batch_init "$probe" "$work/3"
+first_damaged=$((batch_last + 1))
+damaged=("$work"/damaged*.scn)
+for file in "${damaged[@]}"; do
+    batch_add dump "$file" 0
+done
+batch_check
+for ((i = 0; i < ${#damaged[@]}; i++)); do
+    case=$((first_damaged + i))
+    status=$(batch_status $case)
+    if [ "$status" != 0 ] && { [ "$status" != 1 ] || [ "$(batch_err $case | wc -l)" != 1 ] ||
+        ! batch_err $case | grep -q "^sceneprobe: ${damaged[i]}: ."; }; then
+        echo "sceneprobe dump ${damaged[i]}: status $status, '$(batch_err $case)'" >&2
         failures=$((failures + 1))
     fi
 done

@@ -7,6 +7,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Registry.h"
+#include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/ScriptedInputDevice.h"
 #include "testsupport/TempFolder.h"
@@ -75,8 +76,7 @@ public:
 // (EGL) is not what the game runs on and leaves unreachable blocks at exit.
 TEST(AppRun, QuitDuringLoadingEndsTheLoopWithTheConfigSaved)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     const EngineTest::CTempFolder scratch("app-run");
     ASSERT_FALSE(scratch.Path().empty());
     const fs::path root = scratch.Path();

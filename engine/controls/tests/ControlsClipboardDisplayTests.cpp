@@ -4,6 +4,7 @@
 #include "engine/controls/Edit.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/Window.h"
+#include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ void SendKey(CBaseControl* control, int32_t key, int32_t flags)
 
 TEST(ControlsClipboardDisplay, CopyAndPasteRoundTripTheSystemClipboard)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     EngineTest::CScopedEnvironment env;
     env.Set("SDL_VIDEODRIVER", "x11"); // never a silent fallback to another driver
     Platform::SWindowPlacement placement;

@@ -4,6 +4,7 @@
 #include "engine/platform/VideoSubsystem.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/tests/PlatformTestSupport.h"
+#include "testsupport/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ class SystemWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ENGINE_REQUIRE_DISPLAY();
         env.Set("SDL_VIDEODRIVER", "x11"); // never a silent fallback to another driver
     }
 

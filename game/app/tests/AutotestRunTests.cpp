@@ -20,8 +20,7 @@ using Autotest = GameStart;
 
 TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     ASSERT_EQ(Play("# the splash, then the menu\n"
                    "move 100 120\n"
                    "45 shot s0.png\n"
@@ -73,10 +72,23 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     EXPECT_NE(log.find("OnCreateDestoy", created), std::string::npos);
 }
 
+// The Direct3D 8 renderer (translated onto OpenGL) is shot through its
+// device's back buffer as the others are through theirs.
+TEST_F(Autotest, Direct3D8FramesAreShotAsDrawn)
+{
+    ENGINE_REQUIRE_DISPLAY();
+    WriteFile(m_root / "run" / "Settings.xml", "<settings><graphics driver=\"D3D8\" fullscreen=\"off\"/></settings>");
+    GiveToPlayer(m_root / "run");
+    ASSERT_EQ(Play("45 shot s0.png\nquit\n"), 0) << Output();
+    EXPECT_EQ(Attempts(), std::vector<std::string>{"Direct3D 8"});
+    const double difference = Difference(m_root / "run" / "s0.png", GameTest::SplashPicture(0));
+    EXPECT_GE(difference, 0.0);
+    EXPECT_LT(difference, 4.0);
+}
+
 TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     const struct
     {
         const char* script;
@@ -103,8 +115,7 @@ TEST_F(Autotest, FailuresSayWhereAndEndWithStatus3)
 // lines, and the game saves it back at exit.
 TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     GameTest::CConfigImage seeded;
     seeded.AddProfile("Bo", 0, 0);
     Game::CPlayerProfile& ann = seeded.AddProfile("Ann Lee", 2, 3);
@@ -119,23 +130,19 @@ TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
 }
 
-// On the demo pack: the drawn splash frames are the generator's pictures.
+// On the demo pack: the drawn splash frames are the generator's pictures
+// (the build keeps them beside the pack).
 TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
 {
-#ifndef GAME_MKDEMO
-    GTEST_SKIP() << "no content generator in this build";
+#ifndef GAME_DEMO_PNG
+    GTEST_SKIP() << "no demo pictures in this build";
 #else
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
-    const fs::path demo = m_root / "demo";
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " GAME_MKDEMO " build --out " + demo.string() +
-        " --png > " + (m_root / "mkdemo.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
-    fs::copy_file(demo / "Tamberwickson.pak", m_root / "run" / "Tamberwickson.pak",
-                  fs::copy_options::overwrite_existing);
+    ENGINE_REQUIRE(UseDemoPack(), "the demo pack (this build has none)");
+    ENGINE_REQUIRE_DISPLAY();
+    const fs::path demo = GAME_DEMO_PNG;
     ASSERT_EQ(Play("45 shot s0.png\n135 shot s1.png\nquit\n"), 0) << Out();
     auto picture = [&](const char* name) {
-        const std::string bytes = Read(demo / "png" / "splash" / name);
+        const std::string bytes = Read(demo / "splash" / name);
         CBitmapIO::CImage image;
         EXPECT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) << name;
         return image;
@@ -157,10 +164,8 @@ TEST_F(Autotest, DemoSplashShotsMatchTheGeneratorsPictures)
 // frame's cost while it played.
 TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
 {
-    if (!UseDemoPack())
-        GTEST_SKIP() << "no demo pack in this build";
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE(UseDemoPack(), "the demo pack (this build has none)");
+    ENGINE_REQUIRE_DISPLAY();
     ASSERT_EQ(Play("exit-cap 9000\n"
                    "shots shots\n"
                    "autoplay name=tester until screen=CPartGame playing=1 max 3000\n"
@@ -255,10 +260,8 @@ TEST_F(Autotest, AutoplayWinsTheFirstSubLevelWithShotsAndTiming)
 // instead of going on as soon as the wheel takes input.
 TEST_F(Autotest, AutoplayContinuesIntoTheEndingAndWatchesTheFinalPicture)
 {
-    if (!UseDemoPack())
-        GTEST_SKIP() << "no demo pack in this build";
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE(UseDemoPack(), "the demo pack (this build has none)");
+    ENGINE_REQUIRE_DISPLAY();
     GameTest::CConfigImage seeded;
     seeded.AddProfile("Ann", 7, 0).SetScore(4321);
     seeded.SetCurrent(0);

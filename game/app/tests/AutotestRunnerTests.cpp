@@ -178,8 +178,8 @@ TEST_F(AutotestRunner, FailuresNameTheLineAndFrame)
         {"exit-cap 7\n50 dump\n", "AUTOTEST FAILED: frame cap 7 reached (line 2, frame 7)"},
         {"2 click-id 1001\n", "AUTOTEST FAILED: no visible control with id 1001 (line 1, frame 2)"},
         {"shot out.png\n",
-         "AUTOTEST FAILED: shot 'out.png': the frame cannot be read (not the OpenGL or the software renderer) "
-         "(line 1, frame 0)"},
+         "AUTOTEST FAILED: shot 'out.png': the frame cannot be read (not the OpenGL, Direct3D 8 or software "
+         "renderer) (line 1, frame 0)"},
     };
     for (const auto& c : cases) {
         Restart();

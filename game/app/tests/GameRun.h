@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/app/tests/GamePack.h"
+#include "testsupport/Prerequisites.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,87 @@ namespace GameTest {
 // pictures at every frame; a test that fails waits this long.
 constexpr int kTimeoutMs = 480000;
 
+constexpr uid_t kPlayer = 65534; // nobody
+
+// Whether the player can run that program: under root, with the player's
+// ids, every folder above it and its libraries must let them through.
+inline bool PlayerCanRun(const std::string& program)
+{
+    if (geteuid() != 0)
+        return true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0)
+            _exit(1);
+        _exit(access(program.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The game the tests start. A build tree the player cannot enter (a clone
+// under a folder only root may enter) has the game and the project's
+// libraries staged, once per test program, in a folder of the system's
+// temporary folder, removed at exit: hard links where the file system
+// allows, copies otherwise. Empty when the player cannot run either.
+class CGameStage
+{
+public:
+    CGameStage()
+    {
+        const fs::path game = GAME_EXECUTABLE;
+        if (PlayerCanRun(game.string())) {
+            m_game = game.string();
+            return;
+        }
+        if (m_stage.Path().empty())
+            return;
+        const fs::path root = m_stage.Path();
+        std::error_code error;
+        fs::permissions(root, fs::perms(0755), error);
+        // The game finds its libraries beside it, in ../lib.
+        fs::create_directories(root / "bin", error);
+        fs::create_directories(root / "lib", error);
+        if (error || !Stage(game, root / "bin"))
+            return;
+        for (const auto& entry : fs::directory_iterator(game.parent_path().parent_path() / "lib", error))
+            if (entry.path().extension() == ".so" && !Stage(entry.path(), root / "lib"))
+                return;
+        const fs::path staged = root / "bin" / game.filename();
+        if (PlayerCanRun(staged.string()))
+            m_game = staged.string();
+    }
+
+    const std::string& Game() const { return m_game; }
+
+private:
+    static bool Stage(const fs::path& file, const fs::path& folder)
+    {
+        std::error_code error;
+        fs::create_hard_link(file, folder / file.filename(), error);
+        if (error)
+            fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, error);
+        return !error;
+    }
+
+    EngineTest::CTempFolder m_stage{"game-stage"};
+    std::string m_game;
+};
+
+inline const std::string& GameExecutable()
+{
+    static const CGameStage s_stage;
+    return s_stage.Game();
+}
+
 class GameStart : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!PlayerCanRunTheGame())
-            GTEST_SKIP() << "the player 'nobody' cannot reach " << GAME_EXECUTABLE
-                         << " (a build tree inside a folder only root may enter)";
+        ENGINE_REQUIRE(!GameExecutable().empty(),
+                       "the unprivileged user 'nobody' (uid 65534) cannot run "
+                           << GAME_EXECUTABLE << ", nor a copy of it in " << fs::temp_directory_path().string());
         ASSERT_FALSE(m_scratch.Path().empty());
         m_root = m_scratch.Path();
         fs::create_directories(m_root / "run");
@@ -57,7 +131,7 @@ protected:
     // The pack a test starts with; a test may write another before Start.
     virtual SGamePackOptions PackOptions() const { return SGamePackOptions(); }
 
-    static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+    static bool HasDisplay() { return EngineTest::HasXDisplay(); }
 
     // The X server's cookie file is the runner's own: the player gets a copy.
     void ShareDisplayCookie()
@@ -67,24 +141,6 @@ protected:
             return;
         fs::copy_file(cookie, m_root / "Xauthority", fs::copy_options::overwrite_existing);
         m_cookie = "XAUTHORITY=" + (m_root / "Xauthority").string();
-    }
-
-    static constexpr uid_t kPlayer = 65534; // nobody
-
-    // Under root the game runs as the player, who must be able to reach the
-    // executable and its libraries through every folder above them.
-    static bool PlayerCanRunTheGame()
-    {
-        if (geteuid() != 0)
-            return true;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0)
-                _exit(1);
-            _exit(access(GAME_EXECUTABLE, X_OK) == 0 ? 0 : 1);
-        }
-        int status = 0;
-        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Under root, the tree the game writes belongs to the player it runs as.
@@ -147,7 +203,7 @@ protected:
                 putenv(const_cast<char*>(entry.c_str()));
             dup2(err, 2);
             dup2(out, 1);
-            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, static_cast<char*>(nullptr));
+            execl(GameExecutable().c_str(), GameExecutable().c_str(), static_cast<char*>(nullptr));
             _exit(121);
         }
         return pid;

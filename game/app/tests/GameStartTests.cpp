@@ -13,8 +13,7 @@ using GameTest::GameStart;
 
 TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
 
@@ -64,8 +63,7 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 // does: in order, with the settings saved.
 TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     for (const int signal : {SIGHUP, SIGINT}) {
         fs::remove_all(DataFolder());
         const pid_t pid = Start();
@@ -194,8 +192,7 @@ TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
 // game runs on defaults and says so.
 TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     ASSERT_EQ(RunOnce(), 0);
     const fs::path config = DataFolder() / "Tamberwickson.cfg";
     const std::string bytes = Read(config);
@@ -219,8 +216,7 @@ TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 // current folder instead.
 TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     ASSERT_EQ(RunOnce(), 0); // a config and a log to keep
     const std::string folder = DataFolder().string() + "/";
     const std::string config = Read(DataFolder() / "Tamberwickson.cfg");
@@ -301,8 +297,7 @@ TEST_F(GameStart, FailedSubsystemIsFatal)
 #ifndef ENGINE_TEST_HOOKS
     GTEST_SKIP() << "a Release build carries no start-up failure hook";
 #endif
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     EXPECT_EQ(WaitExit(Start({"ENGINE_TEST_FAIL_SUBSYSTEMS=0x10"})), 255);
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Application"), std::string::npos) << log;
@@ -312,8 +307,7 @@ TEST_F(GameStart, FailedSubsystemIsFatal)
 
 TEST_F(GameStart, ProcessorExceptionEndsWithOneLineInTheLog)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     const pid_t pid = Start();
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]"));
     const std::string before = Read(DataFolder() / "Tamberwickson.log");

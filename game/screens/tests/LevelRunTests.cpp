@@ -69,8 +69,7 @@ protected:
 // the same sub-level starts again with 30 s more.
 TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(0, 0, true);
     ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
                    "wait playing=1 max 900\n"
@@ -153,8 +152,7 @@ TEST_F(LevelRun, AProfileBeyondTheLevelListIsAnErrorNamingTheNumbers)
 // score.
 TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(0, 0, true);
     ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
                    "wait playing=1 max 900\n"
@@ -194,8 +192,7 @@ TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
 // covers; the bubble closes with the win, and the statistics follow.
 TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     ASSERT_EQ(Play("exit-cap 5000\n"
                    "autoplay name=TESTER until dialog=CGameStatDlg max 4000\n"
                    "dump\n"
@@ -216,8 +213,7 @@ TEST_F(LevelRun, AHintOpenAtTheWinClosesWithTheWinMessage)
 // Escape, then the in-level menu's 1001: back to the menu, nothing saved.
 TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     const std::string seeded = SeedPlayer(0, 1, true);
     ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
                    "play\n"
@@ -244,8 +240,7 @@ TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
 // neither the clouds nor the swaying plants.
 TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(0, 1, true);
     fs::remove(m_root / "run" / "Settings.xml");
     ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"

@@ -16,13 +16,11 @@ protected:
     void SetUp() override
     {
         GameStart::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         // The whole demo: play goes on to the story map.
-        if (!UseDemoPack())
-            GTEST_SKIP() << "no demo pack in this build";
-        if (!HasDisplay())
-            GTEST_SKIP() << "no X display";
+        ENGINE_REQUIRE(UseDemoPack(), "the demo pack (this build has none)");
+        ENGINE_REQUIRE_DISPLAY();
     }
 
     int SoundCount(const std::string& sample) const { return int(SoundFrames("ogg/fx/" + sample + ".ogg").size()); }

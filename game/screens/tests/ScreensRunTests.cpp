@@ -55,8 +55,7 @@ protected:
 
 TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(0, 0);
     ASSERT_EQ(Play(std::string(kToStoryMap) +
                    "+0 dump\n"
@@ -94,8 +93,7 @@ TEST_F(ScreensRun, StoryMapPagesToTheMapAndPlays)
 
 TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(2, 0);
     ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
@@ -158,16 +156,13 @@ TEST_F(ScreensRun, WheelCuesItsSoundsAndTurnsOnToTheStoryMap)
 
 TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 {
-#ifndef GAME_MKDEMO
-    GTEST_SKIP() << "no content generator in this build";
+#ifndef GAME_DEMO_PNG
+    GTEST_SKIP() << "no demo pictures in this build";
 #else
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
-    // The generator's pictures to compare with.
-    const fs::path demo = m_root / "demo";
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0:max_malloc_fill_size=0 " GAME_MKDEMO " build --out " +
-        demo.string() + " --png > " + (m_root / "mkdemo.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << Read(m_root / "mkdemo.txt");
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
+    // The generator's pictures to compare with (the build keeps them beside
+    // the pack).
+    const fs::path demo = GAME_DEMO_PNG;
     SeedPlayer(7, 0);
     ASSERT_EQ(Play(std::string(kToWheel) +
                    "+0 dump\n"
@@ -188,7 +183,7 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
     EXPECT_EQ(first["buttons"], "1002");
     EXPECT_EQ(first["final"], "0");
 
-    const std::string bytes = Read(demo / "png" / "wheel" / "final-0.png");
+    const std::string bytes = Read(demo / "wheel" / "final-0.png");
     CBitmapIO::CImage final;
     ASSERT_TRUE(CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), final, false));
     CBitmapIO::CImage white = GameTest::SolidPicture(800, 600, 0xFFFFFFFFu);
@@ -213,8 +208,7 @@ TEST_F(ScreensRun, EndingResetsTheProgressTurnsWhiteAndShowsTheFinalPicture)
 
 TEST_F(ScreensRun, AWheelLevelBeyondTheRelicsIsAnErrorNamingTheNumbers)
 {
-    if (!DemoReady())
-        GTEST_SKIP() << "no X display or no demo pack";
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
     SeedPlayer(8, 0);
     EXPECT_NE(Play(std::string(kToWheel) + "+30 dump\nquit\n"), 0) << Output();
     EXPECT_NE(Read(m_root / "stderr.txt")

@@ -10,6 +10,7 @@
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/platform/Window.h"
+#include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,7 @@ class D3D8Translation : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ENGINE_REQUIRE_DISPLAY();
         env.Set("SDL_VIDEODRIVER", "x11");
         Platform::SWindowPlacement placement;
         placement.width = placement.height = kSize;
@@ -438,8 +438,7 @@ TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
 
 TEST(D3D8TranslationFormats, BlockFormatsOnlyWithTheDriversS3TC)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ENGINE_REQUIRE_DISPLAY();
     EngineTest::CScopedEnvironment env;
     env.Set("SDL_VIDEODRIVER", "x11");
     env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");

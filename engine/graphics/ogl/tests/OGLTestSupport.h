@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/graphics/ogl/Graphics_OGL.h"
+#include "testsupport/Prerequisites.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
 
@@ -22,8 +23,7 @@ class OpenGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ENGINE_REQUIRE_DISPLAY();
         env.Set("SDL_VIDEODRIVER", "x11"); // never a silent fallback to another driver
     }
     void TearDown() override

@@ -1,16 +1,32 @@
 # Shared by the e2e scripts: a run folder as an installation holds it (the
 # pack, the shortcut the game requires beside it, Settings.xml naming the
-# renderer), a fresh data folder, and the game started on a script.
+# renderer unless the default driver table is played), a fresh data folder,
+# and the game started on a script.
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../tools/common/prerequisites_lib.sh"
+
+# The name the log gives the renderer: "default" is the first of the driver
+# table (Direct3D 8, translated onto OpenGL).
+renderer_long_name() {
+  case $1 in
+    default | D3D8) echo "Direct3D 8" ;;
+    OpenGL) echo OpenGL ;;
+    SFTW) echo "Software Emulation" ;;
+    *) return 1 ;;
+  esac
+}
 
 # new_run DIR RENDERER PACK: DIR/run is the run folder, DIR/data the data.
+# RENDERER "default": no Settings.xml, so the game starts as a player's
+# does (full screen, the first renderer of the table that starts).
 new_run() {
   local dir=$1 renderer=$2 pack=$3
   rm -rf "$dir"
   mkdir -p "$dir/run" "$dir/data"
   cp "$pack" "$dir/run/Tamberwickson.pak"
   printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$dir/run/play.url"
-  printf '<settings><graphics driver="%s" fullscreen="off"/></settings>\n' "$renderer" > "$dir/run/Settings.xml"
+  [ "$renderer" = default ] ||
+    printf '<settings><graphics driver="%s" fullscreen="off"/></settings>\n' "$renderer" > "$dir/run/Settings.xml"
 }
 
 # play DIR GAME SCRIPT: runs the script; the game's status (stdout and
@@ -25,3 +41,11 @@ play() {
 }
 
 data_folder() { echo "$1/data/Harwelkin/Tamberwickson"; }
+
+# The game knows the autotest commands the scripts use.
+need_commands() {
+  local dir=$1
+  if grep -q "^AUTOTEST FAILED: unknown command" "$dir/stdout.txt"; then
+    missing "an autotest command in this game: $(grep -m1 '^AUTOTEST FAILED' "$dir/stdout.txt")"
+  fi
+}
