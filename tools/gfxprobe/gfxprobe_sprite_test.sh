@@ -43,11 +43,11 @@ grep -qx "frame -1" e.txt || fail "ping-pong 0.8"
 run f.txt --spr pp.spr --sprite rev --time 0 $at --expect 116,96,FFFF00 --out rev.png
 grep -qx "frame 3" f.txt || fail "reverse 0"
 
-# The bitmaps discarded their pixels at upload: after a mode change they are
-# reloaded from the file and the sprite draws again.
+# The bitmaps discarded their pixels at upload: after a mode change the
+# sprite draws again, from textures that outlived the change, so nothing is
+# read from the file again.
 run g.txt --spr walk.spr --sprite walk --time 0.35 $at --mode-change --log probe.log --expect 116,96,FFFF00 \
   --out again.png
 grep -qx "ok mode-change-same-picture" g.txt || fail "mode change"
-grep -qF "[CSprFileManager::ReloadBitmaps() begin]" probe.log || fail "no reload section"
-grep -qF "Reloading 'walk.spr'" probe.log || fail "no reload line"
+grep -qF "[CSprFileManager::ReloadBitmaps() begin]" probe.log && fail "the bitmaps were read again"
 echo ok
