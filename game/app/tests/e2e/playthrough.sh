@@ -3,13 +3,13 @@
 # of every screen kept.
 #   whole:   from a fresh data folder: splash, menu, a new profile, the story
 #            map, every sub-level of every pack, the wheel after each pack
-#            and the final screen; every level's music is played. The shots
-#            of what a player reads are kept too: the first hint bubble, the
-#            in-level menu and the main menu greeting the new player (left
-#            for it from that menu).
+#            and the final screen; every level's music is played.
 #   screens: every screen in the shortest way: a player seeded at the last
 #            sub-level plays it, then the wheel, the final screen and the
 #            story map it leads to.
+# Both keep the shots of what a player reads too: the first hint bubble, the
+# in-level menu and the main menu greeting the player (left for it from that
+# menu, to play on).
 # Both quit with the profile reset to the start and saved.
 #   playthrough.sh RENDERER SCOPE GAME PACK CFGTOOL IMGTOOL PAKTOOL ARTEFACTS
 # RENDERER: OpenGL or SFTW (named by Settings.xml), or default (no
@@ -51,13 +51,10 @@ after_final="quit"
 [ "$scope" = screens ] && after_final="click-id 1002
 wait screen=CPartHistory max 300
 +61 quit"
-# The whole game's new player reads the first hint, opens the in-level menu
-# and leaves for the main menu, which greets it.
-read_shots=()
-first_moves="autoplay name=TESTER until final=1"
-if [ "$scope" = whole ]; then
-  read_shots=(hint.png game_menu.png main_menu.png)
-  first_moves="autoplay name=TESTER until screen=CPartGame hint=1 max 20000
+# The player reads the first hint it meets, opens the in-level menu and
+# leaves for the main menu, which greets it; then it plays on.
+read_shots=(hint.png game_menu.png main_menu.png)
+first_moves="autoplay name=TESTER until screen=CPartGame hint=1 max 20000
 +40 shot ../../hint.png
 autoplay until screen=CPartGame hint=0 menu_open=0 dialog=- playing=1 max 3000
 key Esc
@@ -66,7 +63,6 @@ click-id 1001 in CGameMenuDlg
 wait screen=CPartMainMenu menu=idle max 3000
 +40 shot ../../main_menu.png
 autoplay until final=1"
-fi
 start=$(date +%s)
 status=0
 play "$work" "$game" "exit-cap 150000
