@@ -197,6 +197,9 @@ protected:
             setenv("ENGINE_NO_SHELL_OPEN", "1", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Mesa's software OpenGL draws on one thread: its threads, one
+            // per core, would add CPU time to every frame, not checks.
+            setenv("LP_NUM_THREADS", "1", 0);
             if (!m_cookie.empty())
                 putenv(const_cast<char*>(m_cookie.c_str()));
             for (const std::string& entry : extraEnv)

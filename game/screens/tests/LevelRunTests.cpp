@@ -1,7 +1,7 @@
 // The level screen played by autotest scripts on the demo pack under the
 // test X server: the announcements and the clock running out, debug matches
-// winning a sub-level with its statistics, and leaving through the in-level
-// menu.
+// winning the retry with its statistics, a hint bubble open at the win, and
+// leaving through the in-level menu.
 #include "game/app/tests/GameRun.h"
 
 #include <cstdlib>
@@ -44,6 +44,61 @@ protected:
         return it == state.end() ? -999999.0 : std::atof(it->second.c_str());
     }
 
+    // The demo pack in the run folder with its first sub-level's time limit
+    // set to that many seconds, so that the clock runs out in fewer frames.
+    bool SetFirstTimeLimit(const std::string& seconds)
+    {
+        const fs::path pack = m_root / "run" / "Tamberwickson.pak";
+        auto entries = GameTest::ReadPackEntries(pack.string());
+        Engine::CPakWriter writer;
+        bool set = false;
+        for (auto& [name, bytes] : entries) {
+            if (name == "xml/levels.xml") {
+                const size_t sub = bytes.find("<sub-level ");
+                const size_t at = sub == std::string::npos ? sub : bytes.find(" time=\"", sub);
+                const size_t end = at == std::string::npos ? at : bytes.find('"', at + 7);
+                if (end == std::string::npos || bytes.find('>', sub) < end)
+                    return false;
+                bytes.replace(at + 7, end - at - 7, seconds);
+                set = true;
+            }
+            writer.AddFile(name.c_str(), bytes.data(), bytes.size());
+        }
+        if (!set || !writer.Save(pack.c_str()))
+            return false;
+        GiveToPlayer(m_root / "run");
+        return true;
+    }
+
+    // F3 over the bottom row clears it until the relic pieces are in; the
+    // statistics add up, and their button saves the next sub-level and the
+    // score. For a run whose last two dumps are the statistics and the next
+    // sub-level.
+    void ExpectDebugMatchesWonAndSaved()
+    {
+        EXPECT_GE(SoundFrame("ogg/fx/level_end.ogg"), 0) << Output();
+        const auto states = States();
+        ASSERT_GE(states.size(), 2u);
+        auto stat = states[states.size() - 2];
+        const int matches = Int(stat, "stat_matches"), left = Int(stat, "stat_timeleft"),
+                  score = Int(stat, "stat_score");
+        EXPECT_GT(matches, 0);
+        EXPECT_GT(left, 0);
+        EXPECT_EQ(Int(stat, "stat_total"), 10 * matches + left + score);
+        auto next = states.back();
+        EXPECT_EQ(next["sub"], "1");
+        EXPECT_EQ(Int(next, "score"), Int(stat, "stat_total")) << "the profile holds the statistics' total";
+        // What was saved: the config on disk read back.
+        GameTest::CConfigImage saved;
+        const std::string bytes = Read(DataFolder() / "Tamberwickson.cfg");
+        ASSERT_TRUE(saved.GetConfig().LoadFromMemory(bytes.data(), int32_t(bytes.size())));
+        const auto* player =
+            dynamic_cast<Game::CPlayerProfile*>(saved.GetConfig().GetPlayerProfiles()->GetCurrentProfile());
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetSubLevel(), 1);
+        EXPECT_EQ(player->GetScore(), Int(stat, "stat_total"));
+    }
+
     // How much redder than green the clock is, on average (the clock of the
     // demo's top bar, its top-left 70 x 64 pixels).
     double Redness(const fs::path& shot) const
@@ -66,10 +121,13 @@ protected:
 } // namespace
 
 // Nobody plays: "get ready", "go", then the clock runs out; a life goes and
-// the same sub-level starts again with 30 s more.
+// the same sub-level starts again with 30 s more, which debug matches win.
+// Two minutes on the clock (the demo's first sub-level has five) still give
+// the last fifth a dozen ticks.
 TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
 {
     ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
+    ASSERT_TRUE(SetFirstTimeLimit("120.0"));
     SeedPlayer(0, 0, true);
     ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
                    "wait playing=1 max 900\n"
@@ -85,6 +143,9 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
                    "until state=2 max 6000 do move-item-row -1; +1 key F3; +60 dump\n"
                    "wait dialog=CGameStatDlg max 900\n"
                    "+60 dump\n"
+                   "click-id 1010 in CGameStatDlg\n"
+                   "wait state=0 sub=1 max 300\n"
+                   "dump\n"
                    "quit\n"),
               0)
         << Output();
@@ -96,7 +157,7 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
     auto playing = states[at - 1];
     auto lost = states[at];
     auto retry = states[at + 1];
-    auto stat = states.back();
+    auto stat = states[states.size() - 2];
     const int ready = SoundFrame("ogg/fx/get_ready.ogg"), go = SoundFrame("ogg/fx/go.ogg");
     const int timeOut = SoundFrame("ogg/fx/time_out.ogg");
     ASSERT_GE(ready, 0) << Output();
@@ -105,6 +166,7 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
     EXPECT_GT(timeOut, Int(playing, "frame"));
     // The first attempt lasts its time limit.
     const double limit = Number(playing, "limit");
+    EXPECT_NEAR(limit, 120.0, 0.01) << "the pack's limit";
     EXPECT_NEAR((timeOut - Int(playing, "frame")) / 30.0, limit, 1.0);
     EXPECT_EQ(lost["state"], "2");
     EXPECT_EQ(lost["lives"], "2");
@@ -124,6 +186,7 @@ TEST_F(LevelRun, TheClockRunsOutAndTheRetryHasThirtySecondsMore)
         EXPECT_NEAR(ticks[i] - ticks[i - 1], 60, 1) << "tick " << i;
     EXPECT_LE(ticks.back(), timeOut);
     EXPECT_GT(Redness(m_root / "run" / "low.png"), Redness(m_root / "run" / "full.png") + 20.0);
+    ExpectDebugMatchesWonAndSaved();
 }
 
 // A saved profile past the pack's last level (a pack with fewer levels than
@@ -145,46 +208,6 @@ TEST_F(LevelRun, AProfileBeyondTheLevelListIsAnErrorNamingTheNumbers)
     const std::string errors = Read(m_root / "stderr.txt");
     EXPECT_NE(errors.find("level 7 is not in xml/levels.xml (7 levels)"), std::string::npos) << Output();
     EXPECT_EQ(errors.find("Unable to open .place file"), std::string::npos) << Output();
-}
-
-// F3 over the bottom row clears it until the relic pieces are in; the
-// statistics add up, and their button saves the next sub-level and the
-// score.
-TEST_F(LevelRun, DebugMatchesWinTheSubLevelAndTheStatisticsAddUp)
-{
-    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
-    SeedPlayer(0, 0, true);
-    ASSERT_EQ(Play(std::string(kIntoTheFirstLevel) +
-                   "wait playing=1 max 900\n"
-                   "until state=2 max 6000 do move-item-row -1; +1 key F3; +60 dump\n"
-                   "wait dialog=CGameStatDlg max 900\n"
-                   "+60 dump\n"
-                   "click-id 1010 in CGameStatDlg\n"
-                   "wait state=0 sub=1 max 300\n"
-                   "dump\n"
-                   "quit\n"),
-              0)
-        << Output();
-    EXPECT_GE(SoundFrame("ogg/fx/level_end.ogg"), 0) << Output();
-    const auto states = States();
-    ASSERT_GE(states.size(), 2u);
-    auto stat = states[states.size() - 2];
-    const int matches = Int(stat, "stat_matches"), left = Int(stat, "stat_timeleft"), score = Int(stat, "stat_score");
-    EXPECT_GT(matches, 0);
-    EXPECT_GT(left, 0);
-    EXPECT_EQ(Int(stat, "stat_total"), 10 * matches + left + score);
-    auto next = states.back();
-    EXPECT_EQ(next["sub"], "1");
-    EXPECT_EQ(Int(next, "score"), Int(stat, "stat_total")) << "the profile holds the statistics' total";
-    // What was saved: the config on disk read back.
-    GameTest::CConfigImage saved;
-    const std::string bytes = Read(DataFolder() / "Tamberwickson.cfg");
-    ASSERT_TRUE(saved.GetConfig().LoadFromMemory(bytes.data(), int32_t(bytes.size())));
-    const auto* player =
-        dynamic_cast<Game::CPlayerProfile*>(saved.GetConfig().GetPlayerProfiles()->GetCurrentProfile());
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetSubLevel(), 1);
-    EXPECT_EQ(player->GetScore(), Int(stat, "stat_total"));
 }
 
 // A new player's first sub-level, played with ordinary clicks: the winning
