@@ -50,14 +50,19 @@ awk -v u="$unused" 'BEGIN { exit !(u < 25) }' || fail "$unused % of the texture 
 grep -q 'levels=7 sub-levels=[0-9]*$' all.txt || fail "the whole lint's summary counts no levels"
 [ "$(sed -n 's/.*sub-levels=\([0-9]*\)$/\1/p' all.txt)" -ge 14 ] || fail "fewer than 14 sub-levels"
 
-# Level content left out: the whole lint names each missing piece.
-"$tool" build --out c --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
-  --omit way_key_points --omit map/levels/level3-2.map --omit relic_area > /dev/null
+# One damaged pack for every omission (a build is the slow part): each is
+# named, with its file. Level content left out: the whole lint names each
+# missing piece. Without the welcome line's plate, the dialogs' "over" and
+# the controls' "stack", the look checks see what a player would.
+"$tool" build --out b --omit relic_done --omit tip_top --omit no_moves_dlg_letters --omit lock1 \
+  --omit way_key_points --omit map/levels/level3-2.map --omit relic_area \
+  --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
+  --omit name_plate --omit over --omit stack > /dev/null
 set +e
-"$tool" lint c/Tamberwickson.pak > out.txt 2> err.txt
+"$tool" lint b/Tamberwickson.pak > out.txt 2> err.txt
 status=$?
 set -e
-[ $status = 1 ] || fail "lint of a pack without level content gave status $status"
+[ $status = 1 ] || fail "the whole lint of the damaged pack gave status $status"
 grep -q 'place/level1.place: layer "relic_done" is missing' err.txt || fail "missing relic_done not named"
 grep -q 'spr/game.spr: sprite "tip_top" is missing' err.txt || fail "missing tip_top not named"
 grep -q '"no_moves_dlg_letters" is missing' err.txt || fail "missing no_moves_dlg_letters not named"
@@ -76,11 +81,7 @@ s1=a/png/splash/splash1-0.png
 cmp -s "$s0" "$s1" && fail "splash0 and splash1 are the same picture"
 [ "$(compare -metric AE "$s0" "$s1" null: 2>&1 || true)" -gt 100000 ] || fail "splash0 and splash1 hardly differ"
 
-# One damaged pack for every omission: each is named, with its file.
-# Without the welcome line's plate, the dialogs' "over" and the controls'
-# "stack", the look checks see what a player would.
-"$tool" build --out b --omit splash1 --omit HISTORY-MAP --omit menu_title_font --omit scores --omit visible \
-  --omit name_plate --omit over --omit stack > /dev/null
+# The screens' lint of the same pack names what the screens miss.
 set +e
 "$tool" lint b/Tamberwickson.pak --scope screens > out.txt 2> err.txt
 status=$?
