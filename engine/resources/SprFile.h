@@ -15,6 +15,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSet.h"
 #include "engine/resources/AnimSDKSprFile.h"
+#include "engine/resources/BitmapIO.h"
 
 #include <map>
 #include <memory>
@@ -59,6 +60,20 @@ public:
     // Decodes the packs from the open .spr file the archive reads. Throws
     // CException "Unable to load .anim bitmap" / "... alpha bitmap".
     void LoadImage(CArchive& ar);
+
+    // LoadImage in two halves, so that the decoding can run on another
+    // thread: the packs' bytes, read here (false when they do not lie within
+    // the file); their decoding, on any thread, touching no entry and
+    // logging nothing (false where LoadImage would throw); and the taking of
+    // the decoded pixels, which leaves the entry as LoadImage would.
+    struct SPacks
+    {
+        std::vector<uint8_t> colour;
+        std::vector<uint8_t> alpha;
+    };
+    [[nodiscard]] bool ReadPacks(CArchive& ar, SPacks& packs) const;
+    [[nodiscard]] static bool DecodePacks(const SPacks& packs, Resources::CBitmapIO::CImage& decoded);
+    void TakeImage(Resources::CBitmapIO::CImage&& decoded);
     // Makes the texture when there is none; false when it cannot be made.
     bool UpdateTexture();
     // After a device reset: the texture takes the reloaded image.
