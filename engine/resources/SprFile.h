@@ -22,8 +22,9 @@
 #include <vector>
 
 namespace Engine {
+class CAbstractFile;
 class CArchive;
-}
+} // namespace Engine
 
 namespace Engine::Graphics {
 
@@ -61,17 +62,25 @@ public:
     // CException "Unable to load .anim bitmap" / "... alpha bitmap".
     void LoadImage(CArchive& ar);
 
-    // LoadImage in two halves, so that the decoding can run on another
-    // thread: the packs' bytes, read here (false when they do not lie within
-    // the file); their decoding, on any thread, touching no entry and
-    // logging nothing (false where LoadImage would throw); and the taking of
-    // the decoded pixels, which leaves the entry as LoadImage would.
+    // LoadImage in parts, so that the reading and decoding can run on
+    // another thread: where the packs lie (read here, from the document);
+    // their bytes, read from a stream of the .spr file of one's own (false
+    // when they do not lie within it); their decoding, touching no entry
+    // and logging nothing (false where LoadImage would throw); and the
+    // taking of the decoded pixels, which leaves the entry as LoadImage
+    // would.
+    struct SPackPlaces
+    {
+        int32_t colourOffset = 0, colourSize = 0;
+        int32_t alphaOffset = 0, alphaSize = 0;
+    };
     struct SPacks
     {
         std::vector<uint8_t> colour;
         std::vector<uint8_t> alpha;
     };
-    [[nodiscard]] bool ReadPacks(CArchive& ar, SPacks& packs) const;
+    SPackPlaces GetPackPlaces() const;
+    [[nodiscard]] static bool ReadPacks(CAbstractFile& stream, const SPackPlaces& places, SPacks& packs);
     [[nodiscard]] static bool DecodePacks(const SPacks& packs, Resources::CBitmapIO::CImage& decoded);
     void TakeImage(Resources::CBitmapIO::CImage&& decoded);
     // Makes the texture when there is none; false when it cannot be made.

@@ -99,16 +99,23 @@ void CSprFileBitmapEntry::LoadImage(CArchive& ar)
     }
 }
 
-bool CSprFileBitmapEntry::ReadPacks(CArchive& ar, SPacks& packs) const
+CSprFileBitmapEntry::SPackPlaces CSprFileBitmapEntry::GetPackPlaces() const
 {
-    CAbstractFile& stream = *ar.GetFile();
+    SPackPlaces places;
+    places.colourOffset = bitmap->m_imagePackOffset;
+    places.colourSize = bitmap->m_ImagePackSize;
+    places.alphaOffset = bitmap->m_alphaPackOffset;
+    places.alphaSize = bitmap->m_alphaPackSize;
+    return places;
+}
+
+bool CSprFileBitmapEntry::ReadPacks(CAbstractFile& stream, const SPackPlaces& places, SPacks& packs)
+{
     packs.colour.clear();
     packs.alpha.clear();
-    if (bitmap->m_ImagePackSize != 0 &&
-        !ReadPack(stream, bitmap->m_imagePackOffset, bitmap->m_ImagePackSize, packs.colour))
+    if (places.colourSize != 0 && !ReadPack(stream, places.colourOffset, places.colourSize, packs.colour))
         return false;
-    return bitmap->m_alphaPackSize == 0 ||
-        ReadPack(stream, bitmap->m_alphaPackOffset, bitmap->m_alphaPackSize, packs.alpha);
+    return places.alphaSize == 0 || ReadPack(stream, places.alphaOffset, places.alphaSize, packs.alpha);
 }
 
 bool CSprFileBitmapEntry::DecodePacks(const SPacks& packs, Resources::CBitmapIO::CImage& decoded)

@@ -162,22 +162,6 @@ CFile& CSprFileDelayedLoader::OpenFor(const SItem& item)
     return *m_file;
 }
 
-CFile* CSprFileDelayedLoader::OpenAheadFor(const SItem& item)
-{
-    if (m_current.get_raw() == item.file.get_raw() && m_file)
-        return m_file.get();
-    // Asked first without a log line: a file that is not there is the
-    // step's to report.
-    CFile probe;
-    if (!CFileManager::GetInstance().Open(item.file->GetName(), probe))
-        return nullptr;
-    try {
-        return &OpenFor(item);
-    } catch (const CException&) {
-        return nullptr; // gone since: the step says so
-    }
-}
-
 void CSprFileDelayedLoader::QueueAhead(int step)
 {
     if (!m_queue)
@@ -193,24 +177,30 @@ void CSprFileDelayedLoader::QueueAhead(int step)
         if (!item.imageStep || m_queued < size_t(step))
             continue;
         ++ahead;
-        // A file that cannot be opened, or packs that cannot be read, are
-        // left to the step, which fails as it always did (log line included).
-        CFile* file = OpenAheadFor(item);
-        if (!file)
-            continue;
+        // The job reads through a window of its own on the file (positioned
+        // reads, as any number of threads may do). A file that cannot be
+        // opened, or packs that cannot be read or decoded, are left to the
+        // step, which fails as it always did (log line included).
+        auto file = std::make_shared<CFile>();
+        try {
+            if (!CFileManager::GetInstance().Open(item.file->GetName(), *file))
+                continue;
+        } catch (const CException&) {
+            continue; // a pack that has shrunk: the step's open says so
+        }
         auto decoded = std::make_shared<SDecoded>();
-        const CSprFileBitmapEntry& bitmap = *item.file->GetBitmapEntries()[size_t(item.bitmap)];
-        CArchive ar(*file, false);
-        if (!bitmap.ReadPacks(ar, decoded->packs))
-            continue;
+        const CSprFileBitmapEntry::SPackPlaces places =
+            item.file->GetBitmapEntries()[size_t(item.bitmap)]->GetPackPlaces();
         item.decoded = decoded;
-        item.job = m_queue->Add([decoded] {
+        item.job = m_queue->Add([decoded, file, places] {
             try {
-                decoded->ok = CSprFileBitmapEntry::DecodePacks(decoded->packs, decoded->image);
+                CSprFileBitmapEntry::SPacks packs;
+                decoded->ok = CSprFileBitmapEntry::ReadPacks(*file, places, packs) &&
+                    CSprFileBitmapEntry::DecodePacks(packs, decoded->image);
             } catch (...) {
                 decoded->ok = false;
             }
-            decoded->packs = {};
+            file->Close();
         });
     }
 }

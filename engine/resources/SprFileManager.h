@@ -54,11 +54,11 @@ private:
 // Runs the image and texture steps of the bitmaps that have no texture yet,
 // one item per step, keeping the .spr file open across consecutive items.
 //
-// The images are decoded ahead on worker threads: the main thread reads the
-// packs of the next few image items (in step order, so each file is still
-// opened once) and a step takes its decoded pixels, waiting for them if need
-// be. A pack that cannot be read or decoded there is loaded again by its own
-// step as before, which logs and throws the same as without the workers.
+// The images of the next few image items are read and decoded ahead on
+// worker threads, in step order, and a step takes its decoded pixels,
+// waiting for them if need be. A pack that cannot be read or decoded there
+// is loaded again by its own step as before, which logs and throws the same
+// as without the workers.
 // Finish, the destructor and a throwing step's unwinding drop what is still
 // queued and wait for the decodes running.
 class CSprFileDelayedLoader : public IDelayedLoader
@@ -74,7 +74,7 @@ public:
     void LoadStep(int step) override;
     void Finish() override;
 
-    // How many times a .spr file was opened by steps (for tests).
+    // How many times a .spr file was opened by steps themselves (for tests).
     int GetOpenCount() const { return m_openCount; }
     // Images decoded ahead and taken by their steps (for tests).
     int GetDecodedAheadCount() const { return m_decodedAhead; }
@@ -82,7 +82,6 @@ public:
 private:
     struct SDecoded
     {
-        CSprFileBitmapEntry::SPacks packs;
         Resources::CBitmapIO::CImage image;
         bool ok = false;
     };
@@ -98,8 +97,6 @@ private:
 
     // The open .spr file of the item's file; throws as OpenSprFile.
     CFile& OpenFor(const SItem& item);
-    // OpenFor, or null without a log line when the file cannot be opened.
-    CFile* OpenAheadFor(const SItem& item);
     // Reads and queues the packs of the image items ahead of the step.
     void QueueAhead(int step);
     void StopDecoding();

@@ -171,7 +171,8 @@ TEST_F(SprFileManagerTest, DelayedLoaderStepsImagesThenTexturesFileByFile)
     EXPECT_TRUE(a->GetBitmapEntries()[0]->image->IsEmpty());
     EXPECT_EQ(a->GetSpriteTexture(0), nullptr);
 
-    ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager()));
+    // The steps' own reading (decoding ahead reads through files of its own).
+    ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager(), 0));
     loader->Prepare();
     ASSERT_EQ(loader->GetStepCount(), 16);
     for (int i = 0; i < 16; ++i)
