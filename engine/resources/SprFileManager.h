@@ -58,9 +58,8 @@ private:
 // worker threads, in step order, and a step takes its decoded pixels,
 // waiting for them if need be. A pack that cannot be read or decoded there
 // is loaded again by its own step as before, which logs and throws the same
-// as without the workers.
-// Finish, the destructor and a throwing step's unwinding drop what is still
-// queued and wait for the decodes running.
+// as without the workers. Finish, the destructor and a throwing step's
+// unwinding drop what is still queued and wait for the decodes running.
 class CSprFileDelayedLoader : public IDelayedLoader
 {
 public:
@@ -97,7 +96,7 @@ private:
 
     // The open .spr file of the item's file; throws as OpenSprFile.
     CFile& OpenFor(const SItem& item);
-    // Reads and queues the packs of the image items ahead of the step.
+    // Queues the reading and decoding of the image items ahead of the step.
     void QueueAhead(int step);
     void StopDecoding();
 
