@@ -16,8 +16,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The table's rows: | `name` | what it does |
-rows=$(sed -n 's/^| `\([A-Za-z0-9_]*\)` | .*/\1/p' "$readme" | sort -u)
+# The rows of the programs' table (its section's heading names bin/; other
+# tables, such as the settings', have rows of the same shape):
+# | `name` | what it does |
+rows=$(awk '/^## / { programs = /bin\// } programs' "$readme" |
+  sed -n 's/^| `\([A-Za-z0-9_]*\)` | .*/\1/p' | sort -u)
 [ -n "$rows" ] || fail "the README has no table of programs"
 
 for path in "$bin"/*; do
@@ -28,8 +31,6 @@ for path in "$bin"/*; do
 done
 
 for name in $rows; do
-  # Only the program table's rows: names that look like files of bin/.
-  case $name in driver | fullscreen | bpp32) continue ;; esac
   [ -x "$bin/$name" ] || fail "the README lists $name, which is not in $bin"
   [ "$name" = Tamberwickson ] && continue
   status=0

@@ -309,11 +309,11 @@ void PaintTool(CCanvas& canvas, const std::string& name, double t)
         if (t > 0)
             Draw::Glow(canvas, stick ? 40 : 40, stick ? 14 : 5, 6 + 6 * t, Hex(0xFFD040, 0.9));
     } else if (name == "door") {
-        // Opening: the two wings part as t grows.
-        const double gap = t * 18;
+        // Opening: the two wings narrow towards the cell's sides as t
+        // grows, staying inside the cell.
+        const double gap = t * 18, wing = std::max(0.0, c - 4 - gap);
         for (int side = 0; side < 2; ++side) {
-            const double x = side == 0 ? 4 - gap : c + gap;
-            cairo_rectangle(cr, std::max(4.0, x), 4, std::max(0.0, c - 4 - (side == 0 ? gap : 0)), kCell - 8);
+            cairo_rectangle(cr, side == 0 ? 4 : c + gap, 4, wing, kCell - 8);
             canvas.FillVertical(Hex(0x8A5A30), Hex(0x4A2E16), 4, kCell - 4, true);
             cairo_set_line_width(cr, 2);
             canvas.SetColor(Palette::kDarkBrown);

@@ -15,6 +15,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 using namespace Layout;
 
+// A relic shard keeps this far from its tile's outer edges, and the shards
+// this far apart.
+constexpr double kShardMargin = 3;
+constexpr double kShardGap = 5;
+
 void PaintCanvasFrame(CCanvas& canvas)
 {
     cairo_t* cr = canvas.cr();
@@ -67,40 +72,36 @@ void BuildLevels(CContent& content)
         CCanvas scene(kScreenW, kScreenH);
         PaintStory(scene, level, 1);
         sheet.Add("background" + n, scene);
-        // The relic: its picture, its four tiles and the finished relic.
+        // The relic: a medallion broken into four shards, the pieces the
+        // player brings down the board. Each tile holds one shard whole,
+        // clear of the tile's edges, so that on the board it is an object
+        // of its own; side by side in the relic window they make the
+        // medallion again with seams between them.
+        const int tw = kRelic.w / 2, th = kRelic.h / 2;
+        const double radius = tw - kShardMargin;
         CCanvas relic(kRelic.w, kRelic.h);
-        Draw::Glow(relic, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w / 2.0, Hex(0xFFE8A0, 0.5));
-        Motifs::Relic(relic, level, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w * 0.9);
+        for (int t = 0; t < 4; ++t) {
+            CCanvas tile(tw, th);
+            Motifs::RelicMedallion(tile, level, t % 2 == 0 ? tw : 0, t / 2 == 0 ? th : 0, radius, t, kShardGap);
+            relic.Paint(tile, (t % 2) * tw, (t / 2) * th);
+            sheet.Add("relic" + n + "_tile" + std::to_string(t), tile);
+        }
         sheet.Add("relic" + n, relic);
-        // What the level shows before its pieces are in: the relic's
-        // shadow on a dark ground.
+        // What the level shows before its pieces are in: the shards'
+        // sockets in shadow on a dark ground.
         CCanvas empty(kRelic.w, kRelic.h);
         empty.RoundRect(0, 0, kRelic.w, kRelic.h, 6);
         empty.SetColor(Hex(0x120B06, 0.85));
         cairo_fill(empty.cr());
-        Motifs::Relic(empty, level, kRelic.w / 2.0, kRelic.h / 2.0, kRelic.w * 0.9);
+        empty.Paint(relic, 0, 0);
         cairo_rectangle(empty.cr(), 0, 0, kRelic.w, kRelic.h);
         cairo_set_source_rgba(empty.cr(), 0.07, 0.04, 0.02, 0.78);
         cairo_fill(empty.cr());
         sheet.Add("relic_empty" + n, empty);
-        const Engine::Resources::CBitmapIO::CImage whole = relic.ToImage();
-        for (int t = 0; t < 4; ++t) {
-            const int tw = kRelic.w / 2, th = kRelic.h / 2;
-            Engine::Resources::CBitmapIO::CImage tile;
-            tile.m_width = tw;
-            tile.m_height = th;
-            tile.m_data.resize(size_t(tw) * size_t(th) * 4);
-            for (int y = 0; y < th; ++y)
-                for (int x = 0; x < tw; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        tile.m_data[(size_t(y) * size_t(tw) + size_t(x)) * 4 + size_t(c)] =
-                            whole.m_data[(size_t(y + (t / 2) * th) * size_t(kRelic.w) + size_t(x + (t % 2) * tw)) * 4 +
-                                         size_t(c)];
-            sheet.Add("relic" + n + "_tile" + std::to_string(t), {tile});
-        }
+        // The finished relic: the medallion mended and glowing, larger.
         CCanvas done(kRelicDone.w, kRelicDone.h);
         Draw::Glow(done, kRelicDone.w / 2.0, kRelicDone.h / 2.0, kRelicDone.w / 2.0, Hex(0xFFF0B0, 0.8));
-        Motifs::Relic(done, level, kRelicDone.w / 2.0, kRelicDone.h / 2.0, kRelicDone.w * 0.7);
+        Motifs::RelicMedallion(done, level, kRelicDone.w / 2.0, kRelicDone.h / 2.0, radius * kRelicDone.w / 123.0);
         sheet.Add("relic_done" + n, done);
     }
     CCanvas frame(kScreenW, kScreenH);

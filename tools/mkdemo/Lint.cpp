@@ -94,6 +94,9 @@ private:
     void CheckLens();
     // The level list's figures and music; no two figure kinds alike.
     void CheckFigures();
+    // Every frame of the sprite, drawn inside a board cell, keeps clear of
+    // its picture's edges (nothing for a missing sprite: others name it).
+    void CheckInsideCell(const std::string& file, const std::string& sprite);
     // A board built for every sub-level through the board's own loading;
     // every sprite a map names is in its sprite file.
     void CheckBoards();
@@ -623,8 +626,11 @@ void CLint::CheckFigures()
     std::vector<SLook> looks;
     for (const std::string& name : figures) {
         Frames("spr/figures.spr", name, 5);
-        for (const char* variant : {"_h", "_v", "_g"})
+        CheckInsideCell("spr/figures.spr", name);
+        for (const char* variant : {"_h", "_v", "_g"}) {
             Frames("spr/figures.spr", name + variant);
+            CheckInsideCell("spr/figures.spr", name + variant);
+        }
         SLook look;
         look.name = name;
         std::vector<uint32_t> pixels;
@@ -665,6 +671,18 @@ void CLint::CheckFigures()
         }
 }
 
+void CLint::CheckInsideCell(const std::string& file, const std::string& sprite)
+{
+    SLookImage image;
+    for (int frame = 0; FrameImage(file, sprite, frame, image); ++frame) {
+        const std::string problem = CutOffProblem(file + ": \"" + sprite + "\" frame " + std::to_string(frame), image);
+        if (!problem.empty()) {
+            Problem(problem);
+            return; // one line a sprite
+        }
+    }
+}
+
 SLintReport CLint::Run()
 {
     Engine::CFileManager& files = Engine::CFileManager::GetInstance();
@@ -687,6 +705,10 @@ SLintReport CLint::Run()
         CheckLook(*this, m_options.screensOnly);
         if (!m_options.screensOnly) {
             CheckFigures();
+            for (const char* tool : {"fire", "dynamite", "door", "key", "shovel", "pickax", "match_stick"})
+                CheckInsideCell("spr/figures.spr", tool);
+            for (int k = 1; k <= 16; ++k)
+                CheckInsideCell("spr/figures.spr", "bonus" + std::to_string(k));
             CheckHintBubble();
             CheckBoards();
         }

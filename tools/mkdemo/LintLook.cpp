@@ -150,6 +150,8 @@ public:
     void CheckHistory();
     void CheckWheel();
     void CheckGame();
+    // Every level's relic pieces, which the board draws inside its cells.
+    void CheckRelicPieces();
 
 private:
     // The hint bubble: its body beside the cell it points at, its texts.
@@ -597,6 +599,30 @@ void CLookLint::CheckGame()
     CheckHint(where, layers);
 }
 
+void CLookLint::CheckRelicPieces()
+{
+    for (int level = 1; level <= m_lint.LevelCount(); ++level) {
+        const std::string where = "place/level" + std::to_string(level) + ".place";
+        std::vector<SLayer> layers;
+        if (!ReadPlace(m_lint, where, layers))
+            continue;
+        const SLayer* tiles = FindLayer(layers, "relic_tiles");
+        if (!tiles)
+            continue; // the place checks name it
+        for (const SObject& o : tiles->objects) {
+            SLookImage image;
+            for (int frame = 0; !o.sprite.empty() && m_lint.FrameImage(o.file, o.sprite, frame, image); ++frame) {
+                const std::string problem = CutOffProblem(
+                    where + ": the relic piece \"" + o.name + "\" (" + o.file + " \"" + o.sprite + "\")", image);
+                if (!problem.empty()) {
+                    Problem(problem);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 void CLookLint::CheckHint(const std::string& where, const std::vector<SLayer>& layers)
 {
     const SLayer* layer = FindLayer(layers, "hint_dlg");
@@ -664,8 +690,10 @@ void CheckLook(ILintContext& lint, bool screensOnly)
     look.CheckMainMenu();
     look.CheckHistory();
     look.CheckWheel();
-    if (!screensOnly)
+    if (!screensOnly) {
         look.CheckGame();
+        look.CheckRelicPieces();
+    }
 }
 
 } // namespace Demo

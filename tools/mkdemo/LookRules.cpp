@@ -109,6 +109,29 @@ SLookRect OpaqueBounds(const SLookImage& image, int minAlpha)
     return r.Empty() ? SLookRect{} : r;
 }
 
+std::string CutOffProblem(const std::string& what, const SLookImage& piece, int minAlpha)
+{
+    const SLookRect ink = OpaqueBounds(piece, minAlpha);
+    if (ink.Empty())
+        return "";
+    std::vector<std::string> edges;
+    if (ink.left == 0)
+        edges.push_back("left");
+    if (ink.top == 0)
+        edges.push_back("top");
+    if (ink.right == piece.width)
+        edges.push_back("right");
+    if (ink.bottom == piece.height)
+        edges.push_back("bottom");
+    if (edges.empty())
+        return "";
+    std::string list;
+    for (size_t i = 0; i < edges.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == edges.size() ? " and " : ", ") + edges[i];
+    return what + " reaches the " + list + " edge" + (edges.size() > 1 ? "s" : "") + " of its " +
+        std::to_string(piece.width) + "x" + std::to_string(piece.height) + " picture: its cell cuts it off";
+}
+
 double RelativeLuminance(uint32_t rgba)
 {
     auto linear = [](uint32_t value) {

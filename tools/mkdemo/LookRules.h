@@ -55,6 +55,12 @@ void DrawOver(SLookImage& target, const SLookImage& picture, int x, int y, int w
 // when none).
 SLookRect OpaqueBounds(const SLookImage& image, int minAlpha = 128);
 
+// A piece the board draws inside a cell (a figure, a tool, a bonus, a relic
+// piece) keeps its solid pixels off its picture's edges: one that reaches
+// an edge looks cut off by the cell. Empty when it keeps clear, else a line
+// naming the piece and the edges it reaches.
+std::string CutOffProblem(const std::string& what, const SLookImage& piece, int minAlpha = 128);
+
 // The relative luminance of a colour and the contrast ratio of two, by the
 // formulas of the Web Content Accessibility Guidelines 2.
 double RelativeLuminance(uint32_t rgba);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Demo::Motifs {
 
@@ -146,6 +147,125 @@ void Relic(CCanvas& canvas, int k, double cx, double cy, double size)
         break;
     }
     cairo_new_path(cr);
+}
+
+namespace {
+
+struct SPoint
+{
+    double x, y;
+};
+
+// A closed polygon with its corners rounded (each by at most half of its
+// shorter side), as a new sub-path.
+void RoundedPolygon(cairo_t* cr, const std::vector<SPoint>& points, double radius)
+{
+    const size_t n = points.size();
+    cairo_new_sub_path(cr);
+    for (size_t i = 0; i < n; ++i) {
+        const SPoint& p = points[i];
+        const SPoint& prev = points[(i + n - 1) % n];
+        const SPoint& next = points[(i + 1) % n];
+        const double l1 = std::hypot(prev.x - p.x, prev.y - p.y), l2 = std::hypot(next.x - p.x, next.y - p.y);
+        const SPoint d1{(prev.x - p.x) / l1, (prev.y - p.y) / l1}, d2{(next.x - p.x) / l2, (next.y - p.y) / l2};
+        const double angle = std::acos(std::clamp(d1.x * d2.x + d1.y * d2.y, -1.0, 1.0));
+        const double t = std::min({radius / std::tan(angle / 2), l1 / 2, l2 / 2});
+        // A cubic through the two tangent points, its handles towards the
+        // corner: a quarter circle where the corner is square.
+        const double k = 1 - 0.5523;
+        cairo_line_to(cr, p.x + d1.x * t, p.y + d1.y * t);
+        cairo_curve_to(cr, p.x + d1.x * t * k, p.y + d1.y * t * k, p.x + d2.x * t * k, p.y + d2.y * t * k,
+                       p.x + d2.x * t, p.y + d2.y * t);
+    }
+    cairo_close_path(cr);
+}
+
+// The outline of a medallion or of one of its quarters, moved by (dx, dy).
+void MedallionPath(cairo_t* cr, double cx, double cy, double radius, int part, double gap, double dx = 0, double dy = 0)
+{
+    cairo_new_path(cr);
+    if (part < 0) {
+        cairo_arc(cr, cx + dx, cy + dy, radius, 0, 2 * kPi);
+        return;
+    }
+    // In the quarter's own axes, u and v away from the middle lines.
+    const double sx = part % 2 == 0 ? -1 : 1, sy = part / 2 == 0 ? -1 : 1;
+    const double h = gap / 2;
+    std::vector<SPoint> points;
+    auto add = [&](double u, double v) { points.push_back({cx + dx + sx * u, cy + dy + sy * v}); };
+    add(h, h);
+    const double a0 = std::asin(h / radius), a1 = kPi / 2 - a0;
+    const int steps = 16;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = a0 + (a1 - a0) * i / steps;
+        add(radius * std::cos(a), radius * std::sin(a));
+    }
+    RoundedPolygon(cr, points, std::max(2.0, radius * 0.1));
+}
+
+} // namespace
+
+void RelicMedallion(CCanvas& canvas, int k, double cx, double cy, double radius, int part, double gap)
+{
+    cairo_t* cr = canvas.cr();
+    const SColor hue = RelicColor(k);
+    const SColor body = Mix(Darker(hue, 0.6), Palette::kDarkBrown, 0.15);
+    const double rim = std::max(2.0, radius * 0.11);
+    // A soft shadow to the lower right, apart from the piece.
+    for (int i = 0; i < 3; ++i) {
+        MedallionPath(cr, cx, cy, radius - i * 0.7, part, gap + i * 1.4, 1.5 + i * 0.4, 2 + i * 0.4);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    MedallionPath(cr, cx, cy, radius, part, gap);
+    cairo_clip(cr);
+    // The body, lit from the upper left of the piece (a shard is lit as
+    // an object of its own); the gold rim; a dark groove inside it.
+    double lx = cx - radius * 0.4, ly = cy - radius * 0.45, reach = radius * 1.6;
+    if (part >= 0) {
+        const double h = gap / 2, size = radius - h;
+        lx = (part % 2 == 0 ? cx - radius : cx + h) + size * 0.2;
+        ly = (part / 2 == 0 ? cy - radius : cy + h) + size * 0.2;
+        reach = size * 1.35;
+    }
+    cairo_arc(cr, cx, cy, radius + 2, 0, 2 * kPi);
+    canvas.FillRadial(Palette::kPaleGold, Darker(Palette::kGold, 0.55), lx, ly, reach * 1.1);
+    cairo_arc(cr, cx, cy, radius - rim, 0, 2 * kPi);
+    canvas.FillRadial(Lighter(body, 0.3), Darker(body, 0.35), lx, ly, reach);
+    cairo_arc(cr, cx, cy, radius - rim, 0, 2 * kPi);
+    cairo_set_line_width(cr, std::max(1.0, rim * 0.35));
+    cairo_set_source_rgba(cr, 0.08, 0.04, 0.01, 0.6);
+    cairo_stroke(cr);
+    // The relic itself, its glow first: across the whole medallion, or
+    // whole and small in the widest place of a shard, so that each shard
+    // tells by itself which relic it belongs to.
+    double ex = cx, ey = cy, er = radius - rim;
+    if (part >= 0) {
+        // The largest circle inside the quarter within the rim.
+        const double h = gap / 2, d = (radius - rim + h) / (1 + std::sqrt(2.0));
+        ex = cx + (part % 2 == 0 ? -d : d);
+        ey = cy + (part / 2 == 0 ? -d : d);
+        er = d - h;
+    }
+    SColor glow = Lighter(hue, 0.4);
+    glow.a = 0.35;
+    Draw::Glow(canvas, ex, ey, er * 1.1, glow);
+    Relic(canvas, k, ex, ey, er * 2.15);
+    // Lit edges: light along the upper left, shade along the lower right.
+    MedallionPath(cr, cx, cy, radius, part, gap, 1.2, 1.2);
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgba(cr, 1, 0.97, 0.85, 0.5);
+    cairo_stroke(cr);
+    MedallionPath(cr, cx, cy, radius, part, gap, -1.2, -1.2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    MedallionPath(cr, cx, cy, radius, part, gap);
+    cairo_set_line_width(cr, std::max(1.5, radius * 0.04));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    canvas.SetColor(Hex(0x2A1606));
+    cairo_stroke(cr);
 }
 
 void StoneFill(CCanvas& canvas, uint32_t seed, const SColor& base, double x, double y, double w, double h)

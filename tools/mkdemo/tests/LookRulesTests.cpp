@@ -121,6 +121,48 @@ TEST(LookPictures, DrawOverBlendsStretchesAndMirrors)
     EXPECT_TRUE(OpaqueBounds(SLookImage(3, 3, kClear)).Empty());
 }
 
+TEST(LookPictures, APieceReachingAnEdgeOfItsPictureIsCutOffByItsCell)
+{
+    // 24x24 pictures painted by a rule: each pixel's colour from its place.
+    auto paint = [](auto rule) {
+        SLookImage piece(24, 24, kClear);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                piece.pixels[size_t(y) * 24 + size_t(x)] = rule(x, y);
+        return piece;
+    };
+    auto disc = [](int x, int y, double cx, double cy, double r) {
+        return (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r;
+    };
+    const struct
+    {
+        const char* what;
+        SLookImage piece;
+        const char* edges; // null: kept clear
+    } cases[] = {
+        {"a whole gem", paint([&](int x, int y) { return disc(x, y, 12, 12, 9) ? kWhite : kClear; }), nullptr},
+        {"a gem in a faint glow", paint([&](int x, int y) { return disc(x, y, 12, 12, 9) ? kWhite : 0x60FFFFFFu; }),
+         nullptr},
+        {"nothing", SLookImage(24, 24, kClear), nullptr},
+        // The quarter of a medallion whose middle is the picture's corner.
+        {"a quarter medallion", paint([&](int x, int y) { return disc(x, y, 24, 24, 20) ? kWhite : kClear; }),
+         "right and bottom edges"},
+        // A door wing sliding out of the cell.
+        {"a door wing", paint([](int x, int y) { return x >= 14 && y >= 2 && y < 22 ? kBlack : kClear; }),
+         "right edge"},
+        {"a corner pixel", paint([](int x, int y) { return x + y == 0 ? 0x90000000u : kClear; }), "left and top edges"},
+        {"a full tile", SLookImage(24, 24, kBlack), "left, top, right and bottom edges"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = CutOffProblem(c.what, c.piece);
+        if (!c.edges)
+            EXPECT_EQ(problem, "") << c.what;
+        else
+            EXPECT_EQ(problem,
+                      std::string(c.what) + " reaches the " + c.edges + " of its 24x24 picture: its cell cuts it off");
+    }
+}
+
 TEST(LookBoxes, OverlapUnlessTheyStack)
 {
     const std::vector<SLookBox> boxes = {
