@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Engine::Platform {
@@ -53,6 +54,66 @@ bool CGLContext::MakeCurrent()
 void CGLContext::SwapBuffers()
 {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+}
+
+bool CGLContext::CanPresentWithoutSwap()
+{
+    if (m_copySubBufferLooked)
+        return m_copySubBuffer != nullptr;
+    m_copySubBufferLooked = true;
+    // A way back to plain swaps, for an X server that shows sub-buffer
+    // copies badly (and for the tests of the swapping path).
+    if (const char* swap = std::getenv("ENGINE_GL_PRESENT_BY_SWAP"); swap && *swap && std::strcmp(swap, "0") != 0)
+        return false;
+    // GLX only, as the renderer query below: the extension must be listed
+    // for the context's screen, since a GLX library hands out entry points
+    // for names no driver implements.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return false;
+    using GetDisplayFunction = void* (*)();
+    using GetContextFunction = void* (*)();
+    using QueryContextFunction = int (*)(void* display, void* context, int attribute, int* value);
+    using ExtensionsFunction = const char* (*)(void* display, int screen);
+    auto getDisplay = reinterpret_cast<GetDisplayFunction>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto getContext = reinterpret_cast<GetContextFunction>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    auto queryContext = reinterpret_cast<QueryContextFunction>(SDL_GL_GetProcAddress("glXQueryContext"));
+    auto extensions = reinterpret_cast<ExtensionsFunction>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!getDisplay || !getContext || !queryContext || !extensions)
+        return false;
+    void* display = getDisplay();
+    void* context = getContext();
+    constexpr int kScreen = 0x800C; // GLX_SCREEN
+    int screen = 0;
+    if (!display || !context || queryContext(display, context, kScreen, &screen) != 0)
+        return false;
+    const char* list = extensions(display, screen);
+    const char* name = "GLX_MESA_copy_sub_buffer";
+    const size_t length = std::strlen(name);
+    for (const char* at = list ? std::strstr(list, name) : nullptr; at; at = std::strstr(at + 1, name)) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) {
+            m_copySubBuffer = reinterpret_cast<CopySubBufferFunction>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+            break;
+        }
+    }
+    return m_copySubBuffer != nullptr;
+}
+
+bool CGLContext::PresentWithoutSwap(int x, int y, int width, int height)
+{
+    if (!CanPresentWithoutSwap() || width <= 0 || height <= 0)
+        return false;
+    using GetDisplayFunction = void* (*)();
+    using GetDrawableFunction = unsigned long (*)();
+    static const auto getDisplay = reinterpret_cast<GetDisplayFunction>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    static const auto getDrawable =
+        reinterpret_cast<GetDrawableFunction>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    void* display = getDisplay ? getDisplay() : nullptr;
+    const unsigned long drawable = getDrawable ? getDrawable() : 0;
+    if (!display || drawable == 0)
+        return false;
+    m_copySubBuffer(display, drawable, x, y, width, height);
+    return true;
 }
 
 void* CGLContext::GetProcAddress(const char* name) const

@@ -34,6 +34,15 @@ public:
 
     bool MakeCurrent();
     void SwapBuffers();
+    // True when the driver can show a rectangle of the back buffer without
+    // swapping (GLX's MESA_copy_sub_buffer on X11): the back buffer then
+    // keeps what was drawn into it from one present to the next. Never
+    // when ENGINE_GL_PRESENT_BY_SWAP is set to anything but 0.
+    bool CanPresentWithoutSwap();
+    // Shows the back buffer's rectangle (GL window coordinates: origin at
+    // the bottom left) and leaves the back buffer as it is, flushing what
+    // was drawn first; false, showing nothing, when the driver cannot.
+    bool PresentWithoutSwap(int x, int y, int width, int height);
     // Null when the driver does not export the name.
     void* GetProcAddress(const char* name) const;
     // 0 off, 1 wait for the vertical blank; false when the driver refuses.
@@ -45,8 +54,12 @@ public:
 private:
     CGLContext(void* window, void* context) : m_window(window), m_context(context) {}
 
+    using CopySubBufferFunction = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+
     void* m_window; // the SDL window
     void* m_context; // the SDL GL context
+    bool m_copySubBufferLooked = false;
+    CopySubBufferFunction m_copySubBuffer = nullptr; // null: not offered
 };
 
 } // namespace Engine::Platform

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace Engine::Resources {
 
@@ -237,17 +238,22 @@ CBitmapIO::EFormat CBitmapIO::DetectFormat(CFile& file)
     return DetectFromBytes(header, count);
 }
 
-bool CBitmapIO::Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc)
+namespace {
+
+// Load's work; false with the reason for the log in why.
+bool LoadInto(CBitmapIO::CImage& image, CBitmapIO::CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc,
+              std::string& why)
 {
-    CImage decoded;
+    CBitmapIO::CImage decoded;
     try {
-        const EFormat format = DetectFormat(file);
+        const CBitmapIO::EFormat format = CBitmapIO::DetectFormat(file);
         bool isGrey = false;
         Decode(format, file, decoded, decodeDxt, decodePvrtc, isGrey);
         // With alphaOnly, JPEG, PNG and JPEG 2000 must match the image's
         // size; grey ones then give only alpha, colour ones (PNG, JPEG 2000)
         // replace the pixels. Sprite files store alpha packs in all three.
-        const bool sized = alphaOnly && (format == FormatJPEG || format == FormatPNG || format == FormatJPEG2000);
+        const bool sized = alphaOnly &&
+            (format == CBitmapIO::FormatJPEG || format == CBitmapIO::FormatPNG || format == CBitmapIO::FormatJPEG2000);
         if (sized)
             CheckSameSize(image, decoded);
         if (sized && isGrey)
@@ -256,14 +262,31 @@ bool CBitmapIO::Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt,
             image = std::move(decoded);
         return true;
     } catch (const CException& e) {
-        CLog::GetInstance().WriteLine("%s", e.what());
+        why = e.what();
     } catch (const std::bad_alloc&) {
-        CLog::GetInstance().WriteLine("CBitmapIO::Load(...) : FAILED : out of memory");
+        why = "CBitmapIO::Load(...) : FAILED : out of memory";
     }
     // A failed alpha load keeps the colour pixels it was meant to complete.
     if (!alphaOnly)
         image.Clear();
     return false;
+}
+
+} // namespace
+
+bool CBitmapIO::Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc)
+{
+    std::string why;
+    if (LoadInto(image, file, alphaOnly, decodeDxt, decodePvrtc, why))
+        return true;
+    CLog::GetInstance().WriteLine("%s", why.c_str());
+    return false;
+}
+
+bool CBitmapIO::LoadQuietly(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc)
+{
+    std::string why;
+    return LoadInto(image, file, alphaOnly, decodeDxt, decodePvrtc, why);
 }
 
 bool CBitmapIO::LoadFromMemory(const void* data, int32_t size, CImage& image, bool alphaOnly)

@@ -109,6 +109,9 @@ public:
     // pixels. On failure the reason is logged and the image is left empty,
     // except with alphaOnly, where it keeps its pixels.
     [[nodiscard]] static bool Load(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc);
+    // Load without the log line, for decoding on a worker thread (codec
+    // warnings may still be logged).
+    [[nodiscard]] static bool LoadQuietly(CImage& image, CFile& file, bool alphaOnly, bool decodeDxt, bool decodePvrtc);
     // Load over memory, with DXT and PVRTC decoding on.
     [[nodiscard]] static bool LoadFromMemory(const void* data, int32_t size, CImage& image, bool alphaOnly);
 

@@ -15,14 +15,16 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureSet.h"
 #include "engine/resources/AnimSDKSprFile.h"
+#include "engine/resources/BitmapIO.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace Engine {
+class CAbstractFile;
 class CArchive;
-}
+} // namespace Engine
 
 namespace Engine::Graphics {
 
@@ -59,6 +61,28 @@ public:
     // Decodes the packs from the open .spr file the archive reads. Throws
     // CException "Unable to load .anim bitmap" / "... alpha bitmap".
     void LoadImage(CArchive& ar);
+
+    // LoadImage in parts, so that the reading and decoding can run on
+    // another thread: where the packs lie (read here, from the document);
+    // their bytes, read from a stream of the .spr file of one's own (false
+    // when they do not lie within it); their decoding, touching no entry
+    // and logging nothing (false where LoadImage would throw); and the
+    // taking of the decoded pixels, which leaves the entry as LoadImage
+    // would.
+    struct SPackPlaces
+    {
+        int32_t colourOffset = 0, colourSize = 0;
+        int32_t alphaOffset = 0, alphaSize = 0;
+    };
+    struct SPacks
+    {
+        std::vector<uint8_t> colour;
+        std::vector<uint8_t> alpha;
+    };
+    SPackPlaces GetPackPlaces() const;
+    [[nodiscard]] static bool ReadPacks(CAbstractFile& stream, const SPackPlaces& places, SPacks& packs);
+    [[nodiscard]] static bool DecodePacks(const SPacks& packs, Resources::CBitmapIO::CImage& decoded);
+    void TakeImage(Resources::CBitmapIO::CImage&& decoded);
     // Makes the texture when there is none; false when it cannot be made.
     bool UpdateTexture();
     // After a device reset: the texture takes the reloaded image.

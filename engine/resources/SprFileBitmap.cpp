@@ -99,6 +99,54 @@ void CSprFileBitmapEntry::LoadImage(CArchive& ar)
     }
 }
 
+CSprFileBitmapEntry::SPackPlaces CSprFileBitmapEntry::GetPackPlaces() const
+{
+    SPackPlaces places;
+    places.colourOffset = bitmap->m_imagePackOffset;
+    places.colourSize = bitmap->m_ImagePackSize;
+    places.alphaOffset = bitmap->m_alphaPackOffset;
+    places.alphaSize = bitmap->m_alphaPackSize;
+    return places;
+}
+
+bool CSprFileBitmapEntry::ReadPacks(CAbstractFile& stream, const SPackPlaces& places, SPacks& packs)
+{
+    packs.colour.clear();
+    packs.alpha.clear();
+    if (places.colourSize != 0 && !ReadPack(stream, places.colourOffset, places.colourSize, packs.colour))
+        return false;
+    return places.alphaSize == 0 || ReadPack(stream, places.alphaOffset, places.alphaSize, packs.alpha);
+}
+
+bool CSprFileBitmapEntry::DecodePacks(const SPacks& packs, Resources::CBitmapIO::CImage& decoded)
+{
+    // The steps of CBitmapLoader::Load and LoadAlpha, with their options.
+    using Resources::CBitmapIO;
+    decoded.Clear();
+    if (!packs.colour.empty()) {
+        CBitmapIO::CMemoryFile memory(packs.colour.data(), int32_t(packs.colour.size()));
+        if (!CBitmapIO::LoadQuietly(decoded, memory, false, false, false))
+            return false;
+    }
+    if (!packs.alpha.empty()) {
+        CBitmapIO::CMemoryFile memory(packs.alpha.data(), int32_t(packs.alpha.size()));
+        if (!CBitmapIO::LoadQuietly(decoded, memory, true, true, true))
+            return false;
+    }
+    return true;
+}
+
+void CSprFileBitmapEntry::TakeImage(Resources::CBitmapIO::CImage&& decoded)
+{
+    image->Clear();
+    image->Adopt(decoded.m_width, decoded.m_height, decoded.m_format, std::move(decoded.m_data));
+    if (bitmap->m_ImagePackSize != 0) {
+        bitmap->m_width = image->GetWidth();
+        bitmap->m_height = image->GetHeight();
+    }
+    decoded.Clear();
+}
+
 bool CSprFileBitmapEntry::IsDiscardCondition() const
 {
     bool all = true;

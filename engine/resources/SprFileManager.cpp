@@ -110,9 +110,20 @@ int CSprFileManager::GetReloadBitmapCount() const
 
 // --- delayed loader ------------------------------------------------------------------------
 
+CSprFileDelayedLoader::CSprFileDelayedLoader(CSprFileManager* manager, int workers)
+    : m_manager(manager), m_workers(workers < 0 ? Resources::CDecodeQueue::GetDefaultWorkerCount() : workers)
+{}
+
+CSprFileDelayedLoader::~CSprFileDelayedLoader()
+{
+    StopDecoding();
+}
+
 void CSprFileDelayedLoader::Prepare()
 {
+    StopDecoding();
     m_items.clear();
+    m_queued = 0;
     for (int f = 0; f < m_manager->GetObjectCount(); ++f) {
         ref_ptr<CSprFile> file = m_manager->GetObjectAt(f);
         const auto& bitmaps = file->GetBitmapEntries();
@@ -120,10 +131,77 @@ void CSprFileDelayedLoader::Prepare()
             const CSprFileBitmapEntry& bitmap = *bitmaps[size_t(i)];
             if (bitmap.texture.IsValid())
                 continue;
-            if (bitmap.image->IsEmpty())
-                m_items.push_back({file, i, true, false});
-            m_items.push_back({file, i, false, true});
+            SItem item;
+            item.file = file;
+            item.bitmap = i;
+            if (bitmap.image->IsEmpty()) {
+                item.imageStep = true;
+                m_items.push_back(item);
+            }
+            item.imageStep = false;
+            item.textureStep = true;
+            m_items.push_back(item);
         }
+    }
+    if (m_workers > 0)
+        m_queue = std::make_unique<Resources::CDecodeQueue>(m_workers);
+    QueueAhead(0);
+}
+
+CFile& CSprFileDelayedLoader::OpenFor(const SItem& item)
+{
+    if (m_current.get_raw() != item.file.get_raw() || !m_file) {
+        m_file.reset();
+        m_current = nullptr;
+        auto file = std::make_unique<CFile>();
+        OpenSprFile(*file, item.file->GetName());
+        ++m_openCount;
+        m_file = std::move(file);
+        m_current = item.file;
+    }
+    return *m_file;
+}
+
+void CSprFileDelayedLoader::QueueAhead(int step)
+{
+    if (!m_queue)
+        return;
+    // Enough decoded ahead to keep the workers busy while the main thread
+    // uploads; few enough that pixels not yet uploaded stay a handful.
+    const size_t window = size_t(2 * m_queue->GetWorkerCount());
+    size_t ahead = 0;
+    for (size_t i = size_t(step); i < m_queued; ++i)
+        ahead += m_items[i].imageStep ? 1 : 0;
+    for (; m_queued < m_items.size() && ahead < window; ++m_queued) {
+        SItem& item = m_items[m_queued];
+        if (!item.imageStep || m_queued < size_t(step))
+            continue;
+        ++ahead;
+        // The job reads through a window of its own on the file (positioned
+        // reads, as any number of threads may do). A file that cannot be
+        // opened, or packs that cannot be read or decoded, are left to the
+        // step, which fails as it always did (log line included).
+        auto file = std::make_shared<CFile>();
+        try {
+            if (!CFileManager::GetInstance().Open(item.file->GetName(), *file))
+                continue;
+        } catch (const CException&) {
+            continue; // a pack that has shrunk: the step's open says so
+        }
+        auto decoded = std::make_shared<SDecoded>();
+        const CSprFileBitmapEntry::SPackPlaces places =
+            item.file->GetBitmapEntries()[size_t(item.bitmap)]->GetPackPlaces();
+        item.decoded = decoded;
+        item.job = m_queue->Add([decoded, file, places] {
+            try {
+                CSprFileBitmapEntry::SPacks packs;
+                decoded->ok = CSprFileBitmapEntry::ReadPacks(*file, places, packs) &&
+                    CSprFileBitmapEntry::DecodePacks(packs, decoded->image);
+            } catch (...) {
+                decoded->ok = false;
+            }
+            file->Close();
+        });
     }
 }
 
@@ -131,32 +209,41 @@ void CSprFileDelayedLoader::LoadStep(int step)
 {
     if (step < 0 || step >= int(m_items.size()))
         return;
-    const SItem& item = m_items[size_t(step)];
+    QueueAhead(step);
+    SItem& item = m_items[size_t(step)];
     CSprFileBitmapEntry& bitmap = *item.file->GetBitmapEntries()[size_t(item.bitmap)];
     if (item.imageStep) {
-        if (m_current.get_raw() != item.file.get_raw() || !m_file) {
-            m_file.reset();
-            m_current = nullptr;
-            auto file = std::make_unique<CFile>();
-            OpenSprFile(*file, item.file->GetName());
-            ++m_openCount;
-            m_file = std::move(file);
-            m_current = item.file;
-        }
-        try {
-            CArchive ar(*m_file, false);
-            bitmap.LoadImage(ar);
-        } catch (const CException& e) {
-            throw NamingTheFile(e, item.file->GetName());
+        const std::shared_ptr<SDecoded> decoded = std::move(item.decoded);
+        const int job = item.job;
+        item.job = -1;
+        if (job >= 0 && m_queue && m_queue->Wait(job) && decoded->ok) {
+            bitmap.TakeImage(std::move(decoded->image));
+            ++m_decodedAhead;
+        } else {
+            CFile& file = OpenFor(item);
+            try {
+                CArchive ar(file, false);
+                bitmap.LoadImage(ar);
+            } catch (const CException& e) {
+                throw NamingTheFile(e, item.file->GetName());
+            }
         }
     }
     if (item.textureStep)
         bitmap.UpdateTexture();
 }
 
+void CSprFileDelayedLoader::StopDecoding()
+{
+    // Waits for the decodes running; their results go with the items.
+    m_queue.reset();
+}
+
 void CSprFileDelayedLoader::Finish()
 {
+    StopDecoding();
     m_items.clear();
+    m_queued = 0;
     m_file.reset();
     m_current = nullptr;
 }

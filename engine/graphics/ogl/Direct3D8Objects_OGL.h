@@ -387,6 +387,11 @@ private:
     int m_presentTextureSize = 0;
     int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there; 0 for none
     bool m_backBufferFresh = false; // drawn into since the last present
+    // On a software rasteriser whose driver can show the back buffer
+    // without a swap, an unscaled present does so: the back buffer keeps
+    // the frame, so a re-present shows it again with no copy of it.
+    bool m_presentKeepsBackBuffer = false;
+    bool m_backBufferShown = false; // the back buffer holds the frame shown last
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;
     int m_savedWidth = 0, m_savedHeight = 0;

@@ -4,6 +4,7 @@
 #include "engine/graphics/PixelConversion.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
+#include "engine/graphics/ogl/Graphics_OGL.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
@@ -175,6 +176,8 @@ CDevice8_OGL::CDevice8_OGL(Platform::IWindow* window, std::unique_ptr<Platform::
 {
     m_gl = LoadGLEntryPoints(*m_context, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     m_info.Read(&m_gl);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_presentKeepsBackBuffer = CGraphics_OGL::IsSoftwareRenderer(renderer) && m_context->CanPresentWithoutSwap();
     WarmUpGLRasteriser();
     m_backBuffer = new CSurface8_OGL(this, CSurface8_OGL::BackBuffer, parameters.BackBufferWidth,
                                      parameters.BackBufferHeight, parameters.BackBufferFormat);
@@ -255,6 +258,7 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
     m_targetDirty = m_transformsDirty = m_lightsDirty = true;
     m_keptWidth = m_keptHeight = 0; // a frame of the old mode is not shown again
     m_backBufferFresh = false;
+    m_backBufferShown = false;
     glFrontFace(GL_CCW);
     glDisable(GL_SCISSOR_TEST);
     SetDefaultStates();
@@ -933,6 +937,20 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
         m_context->SwapBuffers();
         return D3D_OK;
     }
+    if (m_presentKeepsBackBuffer && same) {
+        // The back buffer is the picture and stays as it is: nothing to
+        // copy, and a re-present shows the same frame again.
+        if (m_backBufferFresh)
+            m_backBufferShown = true;
+        m_backBufferFresh = false;
+        m_keptWidth = m_keptHeight = 0; // the scaled path's copy is stale from now on
+        if (m_backBufferShown && !m_context->PresentWithoutSwap(0, clientHeight - height, width, height)) {
+            m_context->SwapBuffers();
+            m_backBufferShown = false;
+        }
+        return D3D_OK;
+    }
+    m_backBufferShown = false;
     // The source rectangle of the last frame drawn is kept: presenting again
     // without drawing (the window uncovered while the game is idle) shows
     // that picture, not what a scaled present or the swap left behind.

@@ -263,9 +263,12 @@ void CGraphics_OGL::WarmUpRasteriser()
 
 bool CGraphics_OGL::FinishCreate()
 {
+    m_presentKeepsBackBuffer = IsSoftwareRenderer(GLString(GL_RENDERER)) && m_context->CanPresentWithoutSwap();
+    CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : frames are presented %s",
+                                  m_presentKeepsBackBuffer ? "keeping the back buffer" : "by swapping");
     const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
     const bool intervalSet = m_context->SetSwapInterval(vsync ? 1 : 0);
-    m_swapWaits = vsync && intervalSet;
+    m_swapWaits = vsync && intervalSet && !m_presentKeepsBackBuffer;
     if (vsync && !intervalSet)
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
@@ -321,7 +324,8 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     // The window covers the desktop in full screen: no display switch can fail.
     const uint64_t start = BeginModeChange(requested);
     if (m_videoMode.fullScreen && m_context)
-        m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync;
+        m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync &&
+            !m_presentKeepsBackBuffer;
     ResetAppliedStates(true);
     if (m_created) {
         glDisable(GL_BLEND);
@@ -334,6 +338,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     UpdateCursor(true);
     m_freshFrame = false;
     m_keptValid = false;
+    m_backBufferShown = false;
     FinishModeChange(start);
     return true;
 }
@@ -421,6 +426,16 @@ void CGraphics_OGL::gFlipBuffers()
 {
     if (!m_frameReady || !m_context)
         return;
+    if (m_presentKeepsBackBuffer) {
+        // The back buffer still holds the frame shown last: a re-present
+        // shows it again.
+        if (m_freshFrame)
+            m_backBufferShown = true;
+        m_freshFrame = false;
+        if (m_backBufferShown)
+            PresentKeepingBackBuffer();
+        return;
+    }
     if (m_freshFrame) {
         m_freshFrame = false;
         // Only an idle application can be asked to show a frame again; the
@@ -436,6 +451,17 @@ void CGraphics_OGL::gFlipBuffers()
         return;
     ShowKeptFrame();
     m_context->SwapBuffers();
+}
+
+void CGraphics_OGL::PresentKeepingBackBuffer()
+{
+    int width = 0, height = 0;
+    if (GetWindow())
+        GetWindow()->GetClientSize(width, height);
+    if (m_context->PresentWithoutSwap(0, 0, width, height))
+        return;
+    m_context->SwapBuffers(); // shows what it can; the back buffer is undefined after it
+    m_backBufferShown = false;
 }
 
 // --- the kept frame ------------------------------------------------------------------------

@@ -49,6 +49,8 @@ public:
     void gEndScene() override;
     void gFlipBuffers() override;
     bool IsPresentPaced() const override { return m_swapWaits; }
+    // Frames are shown without swapping the back buffer (see below).
+    bool PresentsKeepingBackBuffer() const { return m_presentKeepsBackBuffer; }
     bool InitDriverLibrary() override { return true; }
     void DoneDriverLibrary() override {}
     bool ChangeVideoMode(const CVideoMode& mode) override;
@@ -123,6 +125,8 @@ private:
     void KeepFrame();
     void ShowKeptFrame();
     void DeleteKeptFrame();
+    // Shows the whole back buffer without swapping it.
+    void PresentKeepingBackBuffer();
 
     std::unique_ptr<Platform::CGLContext> m_context;
     CString m_extensions;
@@ -137,6 +141,12 @@ private:
     int m_keptWidth = 0, m_keptHeight = 0; // the copied client area
     int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
     bool m_keptValid = false;
+    // On a software rasteriser whose driver can show the back buffer
+    // without a swap, frames are presented that way: the back buffer keeps
+    // the last frame, so an idle re-present needs no copy of it (and the
+    // swap interval has nothing to wait on).
+    bool m_presentKeepsBackBuffer = false;
+    bool m_backBufferShown = false; // the back buffer holds the last frame shown
 };
 
 } // namespace Engine::Graphics

@@ -171,7 +171,8 @@ TEST_F(SprFileManagerTest, DelayedLoaderStepsImagesThenTexturesFileByFile)
     EXPECT_TRUE(a->GetBitmapEntries()[0]->image->IsEmpty());
     EXPECT_EQ(a->GetSpriteTexture(0), nullptr);
 
-    ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager()));
+    // The steps' own reading (decoding ahead reads through files of its own).
+    ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager(), 0));
     loader->Prepare();
     ASSERT_EQ(loader->GetStepCount(), 16);
     for (int i = 0; i < 16; ++i)
@@ -193,6 +194,76 @@ TEST_F(SprFileManagerTest, DelayedLoaderStepsImagesThenTexturesFileByFile)
     loader->Prepare();
     EXPECT_EQ(ThrownMessage([&] { loader->LoadStep(0); }), "Unable to open .spr file 'spr/c.spr'");
     loader->Finish();
+}
+
+// Decoding ahead on workers changes nothing the steps show: the same
+// pixels reach the same textures, a damaged pack fails the same step with
+// the same message and log lines, and a file gone fails its first step.
+TEST_F(SprFileManagerTest, DecodingAheadLoadsAndFailsAsTheStepsDo)
+{
+    WriteWalk("spr/a.spr");
+    {
+        CSprFileWriter writer(AnimSDK::CSprProfile::PackPngAlpha, AnimSDK::CSprProfile::AlphaJpeg);
+        writer.AddSprite("half", {SolidImage(8, 8, 0x80204080)});
+        Write("spr/b.spr", writer);
+    }
+    {
+        CSprFileWriter writer;
+        writer.AddSprite("s", {SolidImage(4, 4, 0xFF0000FF), SolidImage(4, 4, 0x00FF00FF)});
+        std::vector<uint8_t> bytes = writer.Store();
+        bytes[size_t(writer.GetDocument().GetBitmap(1)->m_imagePackOffset) + 1] ^= 0xFF; // the PNG signature
+        FILE* f = std::fopen(Path("spr/c.spr").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    WriteWalk("spr/d.spr");
+
+    struct SRun
+    {
+        std::vector<std::string> steps; // "" or the message thrown
+        std::vector<uint32_t> firstPixels;
+        std::vector<std::string> log;
+        int decodedAhead = 0;
+    };
+    auto run = [&](int workers) {
+        SRun result;
+        graphics.textures.clear();
+        std::vector<ref_ptr<CSprFile>> files;
+        for (const char* name : {"spr/a.spr", "spr/b.spr", "spr/c.spr", "spr/d.spr"})
+            files.push_back(manager().LoadSprFile(name, true));
+        std::filesystem::rename(Path("spr/d.spr"), Path("spr/d.gone"));
+        {
+            EngineTest::CLogCapture log;
+            ref_ptr<CSprFileDelayedLoader> loader(new CSprFileDelayedLoader(&manager(), workers));
+            loader->Prepare();
+            for (int i = 0; i < loader->GetStepCount(); ++i)
+                result.steps.push_back(ThrownMessage([&] { loader->LoadStep(i); }));
+            result.decodedAhead = loader->GetDecodedAheadCount();
+            loader->Finish();
+            result.log = log.CloseAndReadLines();
+        }
+        std::filesystem::rename(Path("spr/d.gone"), Path("spr/d.spr"));
+        for (const auto& texture : graphics.textures)
+            result.firstPixels.push_back(texture->firstPixel);
+        for (const ref_ptr<CSprFile>& file : files)
+            manager().ReleaseObject(file);
+        EXPECT_EQ(manager().GetObjectCount(), 0);
+        return result;
+    };
+    const SRun inSteps = run(0);
+    EXPECT_EQ(inSteps.decodedAhead, 0);
+    ASSERT_EQ(inSteps.steps.size(), 2u * (4 + 1 + 2 + 4));
+    EXPECT_EQ(inSteps.steps[12], "Unable to load .anim bitmap : 'spr/c.spr'");
+    for (int step : {14, 16, 18, 20})
+        EXPECT_EQ(inSteps.steps[size_t(step)], "Unable to open .spr file 'spr/d.spr'") << step;
+    EXPECT_EQ(inSteps.firstPixels.size(), 4u + 1 + 1);
+    for (int workers : {1, 3}) {
+        const SRun ahead = run(workers);
+        EXPECT_EQ(ahead.steps, inSteps.steps) << workers;
+        EXPECT_EQ(ahead.firstPixels, inSteps.firstPixels) << workers;
+        EXPECT_EQ(ahead.log, inSteps.log) << workers;
+        EXPECT_EQ(ahead.decodedAhead, 4 + 1 + 1) << workers << ": all that decode, till the window reaches d.spr";
+    }
 }
 
 TEST_F(SprFileManagerTest, DeviceRestoreReloadsBufferedFilesFirst)

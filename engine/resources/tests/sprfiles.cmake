@@ -1,5 +1,6 @@
 engine_tests(engine_resources_sprfiles_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DecodeQueueTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SprFileManagerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SprFileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SprPackerTests.cpp

@@ -392,15 +392,25 @@ std::vector<uint32_t> Shown()
 // Presenting again without drawing (the window uncovered while the game is
 // idle) shows the picture the first present showed, letterboxed or not, as
 // often as it is asked; the next frame drawn shows as usual.
+// Unscaled presents are shown without a swap where the driver can (this X
+// server's software rasteriser), and by swapping a kept copy elsewhere:
+// ENGINE_GL_PRESENT_BY_SWAP takes the second path here.
 TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
 {
     const struct
     {
         const char* name;
         bool letterbox;
-    } cases[] = {{"letterboxed", true}, {"windowed", false}};
+        bool bySwap;
+    } cases[] = {{"letterboxed", true, false}, {"windowed", false, false}, {"windowed by swapping", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.bySwap) {
+            TearDown();
+            env.Set("ENGINE_GL_PRESENT_BY_SWAP", "1");
+            SetUp();
+            ASSERT_NE(device, nullptr);
+        }
         const RECT source{0, 0, 32, 16}, destination{0, 16, 64, 48};
         const RECT* from = c.letterbox ? &source : nullptr;
         const RECT* to = c.letterbox ? &destination : nullptr;

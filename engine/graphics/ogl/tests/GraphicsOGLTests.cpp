@@ -183,7 +183,9 @@ TEST_F(OpenGLTest, RenderTargetsAreSquarePowersOfTwo)
 // the swap copies). What X shows is checked by gfxprobe's test.
 TEST_F(OpenGLTest, APaintWhileIdleShowsTheLastFrameAgain)
 {
+    env.Set("ENGINE_GL_PRESENT_BY_SWAP", "1");
     ASSERT_TRUE(Create(64, 32));
+    ASSERT_FALSE(graphics->PresentsKeepingBackBuffer());
     constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00;
     auto frame = [this](float r, float g, float b) {
         graphics->SetClearColor(r, g, b);
@@ -226,6 +228,40 @@ TEST_F(OpenGLTest, APaintWhileIdleShowsTheLastFrameAgain)
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 64);
+}
+
+// On a software rasteriser that can show the back buffer without a swap,
+// frames are shown that way: the back buffer keeps the frame, so a paint
+// while idle shows the last frame, also one drawn while active, without
+// drawing anything; and no swap is left to pace the frames.
+TEST_F(OpenGLTest, WithoutSwapsAPaintShowsTheFrameTheBackBufferKeeps)
+{
+    ASSERT_TRUE(Create(64, 32));
+    if (!graphics->PresentsKeepingBackBuffer())
+        GTEST_SKIP() << "this X server's GL cannot show the back buffer without a swap";
+    EXPECT_FALSE(graphics->IsPresentPaced());
+    auto pixel = [this](int x, int y) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(ReadBackBuffer_OGL(*graphics, width, height, pixels));
+        return pixels.empty() ? 0u : pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+    };
+    host.active = true;
+    graphics->SetClearColor(0, 0, 1);
+    graphics->gClear(Clear_Color);
+    graphics->gEndScene();
+    graphics->gFlipBuffers();
+    host.active = false;
+    for (int paint = 0; paint < 2; ++paint) {
+        graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+        EXPECT_EQ(pixel(10, 10), 0xFF0000u) << "paint " << paint + 1;
+        EXPECT_EQ(pixel(63, 31), 0xFF0000u) << "paint " << paint + 1;
+    }
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    env.Set("ENGINE_GL_PRESENT_BY_SWAP", "1");
+    graphics->Destroy();
+    ASSERT_TRUE(Create(64, 32));
+    EXPECT_FALSE(graphics->PresentsKeepingBackBuffer()) << "the variable turns it off";
 }
 
 TEST_F(OpenGLTest, TheFactoryMakesAnOpenGLRenderer)
