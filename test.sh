@@ -47,7 +47,11 @@ fi
 # under the sanitizers, so they play the Release build (the same tree run.sh
 # makes), whose tools also run the checks of the static registrations; only
 # what those tests run is built. Their shots stay in build/debug/test-artefacts/.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+# Both this build and the test build compile each target's sources in
+# batches (ENGINE_UNITY): a build from scratch then parses the headers once
+# per batch instead of once per source.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF \
+      -DENGINE_UNITY=ON
 cmake --build build/release -j "$jobs" --target release_checks
 phase "Release build (game, pack, tools of the Release checks)"
 
@@ -62,7 +66,7 @@ build/fuzz/bin/fuzz_registry -runs=0 fuzz/corpus/registry
 phase "libFuzzer build of one target"
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-      -DENGINE_WERROR=$werror -DENGINE_BENCH=ON -DENGINE_E2E_BUILD="$PWD/build/release"
+      -DENGINE_WERROR=$werror -DENGINE_BENCH=ON -DENGINE_E2E_BUILD="$PWD/build/release" -DENGINE_UNITY=ON
 cmake --build build/debug -j "$jobs"
 phase "Debug sanitizer build"
 

@@ -68,6 +68,14 @@ function(engine_sanitizer_defaults target)
   endif()
 endfunction()
 
+# engine_compile_alone(<source>...)
+# Sources of this folder that keep their own translation unit under
+# ENGINE_UNITY: their file-local names clash with a neighbour's. Call it in
+# the folder whose target lists them.
+function(engine_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # engine_module(<target> ALIAS <ns::name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # One shared library per folder; includes are spelled from the repository root.
 function(engine_module target)

@@ -19,3 +19,6 @@ target_sources(engine_resources PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TgaCodec.cpp
 )
 target_link_libraries(engine_resources PRIVATE PNG::PNG JPEG::JPEG PkgConfig::OPENJP2)
+
+# File-local names shared with a neighbour of the same target.
+engine_compile_alone(${CMAKE_CURRENT_LIST_DIR}/FimgCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/Jpeg2000Codec.cpp ${CMAKE_CURRENT_LIST_DIR}/JpegCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/PngCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/PsdReader.cpp ${CMAKE_CURRENT_LIST_DIR}/PvrCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/TgaCodec.cpp)

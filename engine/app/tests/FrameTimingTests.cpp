@@ -319,7 +319,7 @@ private:
     bool m_paces;
 };
 
-constexpr uint64_t kPeriod60 = 16666;
+constexpr uint64_t kPeriodAt60Hz = 16666;
 
 } // namespace
 
@@ -353,8 +353,8 @@ TEST_F(FrameTiming, LoadingFramesComeAtTheDisplaysRateWithTheStepsBetweenThem)
         // the last step at once), and the loading work at least half a
         // period after each.
         for (size_t i = 1; i + 1 < app.frames.size(); ++i) {
-            EXPECT_GE(app.frames[i] - app.frames[i - 1], kPeriod60) << "frame " << i;
-            EXPECT_GE(app.frames[i] - app.frames[i - 1], c.frameCost + kPeriod60 / 2) << "frame " << i;
+            EXPECT_GE(app.frames[i] - app.frames[i - 1], kPeriodAt60Hz) << "frame " << i;
+            EXPECT_GE(app.frames[i] - app.frames[i - 1], c.frameCost + kPeriodAt60Hz / 2) << "frame " << i;
         }
         EXPECT_EQ(app.waited, 0u) << "frames with steps to do never wait";
     }
@@ -372,7 +372,7 @@ TEST_F(FrameTiming, LoadingFramesThatOnlyWaitAreSpacedAtTheDisplaysRate)
         app.ProcessDelayedLoaders(0.1, true, false);
         if (paces) {
             EXPECT_GE(g_now - start, 100000u);
-            EXPECT_LE(app.frames.size(), 100000 / kPeriod60 + 2);
+            EXPECT_LE(app.frames.size(), 100000 / kPeriodAt60Hz + 2);
             EXPECT_GT(app.waited, 0u);
         } else {
             EXPECT_EQ(app.waited, 0u);

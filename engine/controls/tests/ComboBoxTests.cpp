@@ -15,7 +15,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr int kEnter = 28, kDown = 208;
 constexpr uint32_t kChildStyle = CS_CHILD | CS_VISIBLE | CS_TABSTOP;
 
 // Drop-down rows 20 pixels high, so the list needs no font.

@@ -17,9 +17,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr uint32_t kTop = CS_VISIBLE;
-constexpr uint32_t kChild = CS_CHILD | CS_VISIBLE;
-
 class ControlsCoreTree : public ::testing::Test, public SControlsFixture
 {};
 class ControlsCoreRouting : public ::testing::Test, public SControlsFixture

@@ -19,11 +19,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr uint32_t kTop = CS_VISIBLE;
-constexpr uint32_t kChild = CS_CHILD | CS_VISIBLE;
-constexpr uint32_t kTab = CS_CHILD | CS_VISIBLE | CS_TABSTOP;
-constexpr int kTabKey = 15, kEnter = 28, kRight = 205, kSpace = 57;
-
 // A dialog that records the commands its children send.
 class CProbeDialog : public CDialog
 {

@@ -16,6 +16,13 @@
 
 namespace Engine::Controls::Testing {
 
+// Window styles and DirectInput key codes the tests share.
+constexpr uint32_t kTop = CS_VISIBLE;
+constexpr uint32_t kChild = CS_CHILD | CS_VISIBLE;
+constexpr uint32_t kTab = CS_CHILD | CS_VISIBLE | CS_TABSTOP;
+constexpr int kEscape = 1, kBackspace = 14, kTabKey = 15, kEnter = 28, kSpace = 57, kHome = 199, kUp = 200,
+              kPageUp = 201, kLeft = 203, kRight = 205, kEnd = 207, kDown = 208, kPageDown = 209;
+
 using Geometry::CPoint;
 using Geometry::CRect;
 

@@ -27,11 +27,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr uint32_t kTop = CS_VISIBLE;
-constexpr uint32_t kChild = CS_CHILD | CS_VISIBLE;
-constexpr uint32_t kTab = CS_CHILD | CS_VISIBLE | CS_TABSTOP;
-constexpr int kBackspace = 14, kHome = 199, kLeft = 203, kRight = 205, kEnd = 207;
-
 // A font whose glyphs "abcdxy" are 10 pixels wide and 16 high; nothing else
 // has a glyph.
 struct SFakeFont

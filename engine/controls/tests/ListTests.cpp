@@ -16,7 +16,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr int kEnter = 28, kHome = 199, kUp = 200, kPageUp = 201, kEnd = 207, kDown = 208, kPageDown = 209;
 constexpr uint32_t kListStyle = CS_CHILD | CS_VISIBLE | CS_TABSTOP;
 
 // Cells of a fixed size, so the layout does not need a font.
@@ -46,7 +45,7 @@ public:
 };
 
 // A parent that keeps the notifications it hears.
-class CNotifyParent : public CBaseControl
+class CListParent : public CBaseControl
 {
 public:
     struct SNote
@@ -71,7 +70,7 @@ class ControlsWidgetsList : public ::testing::Test, public SControlsFixture
 protected:
     ControlsWidgetsList()
     {
-        parent = new CNotifyParent;
+        parent = new CListParent;
         parent->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 800, 600, "", CS_VISIBLE, 1);
     }
 
@@ -105,7 +104,7 @@ protected:
     static int Selected(const CList& list) { return list.FindItem(list.GetSelectedItem()); }
 
     CSizedFactory factory{CPoint(60, 20)};
-    ref_ptr<CNotifyParent> parent;
+    ref_ptr<CListParent> parent;
 };
 
 // --- layout --------------------------------------------------------------------------------------

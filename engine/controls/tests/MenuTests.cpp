@@ -15,8 +15,6 @@ using namespace Engine;
 using namespace Engine::Controls;
 using namespace Engine::Controls::Testing;
 
-constexpr int kEscape = 1, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 class CSizedItems : public CMenu::CMenuItemFactory
 {
 public:

@@ -9,7 +9,7 @@ using Game::CGameField;
 
 namespace {
 
-int Count(const std::vector<std::string>& sounds, const std::string& name)
+int CountOf(const std::vector<std::string>& sounds, const std::string& name)
 {
     return int(std::count(sounds.begin(), sounds.end(), name));
 }
@@ -44,7 +44,7 @@ TEST(Walkers, APathIsTracedFromItsStartToItsFinish)
     // One cell every half second (and a step to see each walk end).
     play.Steps(60);
     EXPECT_EQ(girl.GetCurrent(), 3);
-    EXPECT_EQ(Count(play.sounds, "girl_go"), 3);
+    EXPECT_EQ(CountOf(play.sounds, "girl_go"), 3);
 }
 
 TEST(Walkers, ALockOnThePathStopsTheWalkerALockedFigureDoesNot)
@@ -69,7 +69,7 @@ TEST(Walkers, ALeverIsPulledOnceAndStartsTheLastStone)
     const Game::CWalker& girl = *field.GetWalkers()[0];
     ASSERT_TRUE(girl.GetPoints()[0].leverRight);
     play.Steps(100);
-    EXPECT_EQ(Count(play.sounds, "girl_lever"), 1);
+    EXPECT_EQ(CountOf(play.sounds, "girl_lever"), 1);
     // Column order: the stone of (2, 3) came second and rolls first.
     ASSERT_EQ(field.GetStones().size(), 2u);
     EXPECT_FALSE(field.GetStones()[0]->HasStarted());

@@ -18,16 +18,16 @@ using Game::CPartWheel;
 
 namespace {
 
-constexpr double kT0 = 50.0; // the first update's game time
-constexpr double kStep = 1.0 / 30;
+constexpr double kFirstUpdate = 50.0; // the first update's game time
+constexpr double kFrameStep = 1.0 / 30;
 constexpr float kDeg = 0.01745329f;
 
-// Runs the screen's updates from its first at kT0 up to kT0 + seconds.
+// Runs the screen's updates from its first at kFirstUpdate up to kFirstUpdate + seconds.
 void RunTo(CPartWheel& wheel, double seconds, double& now)
 {
-    while (now < kT0 + seconds - 1e-9) {
-        now = std::min(now + kStep, kT0 + seconds);
-        wheel.Update(now, kStep);
+    while (now < kFirstUpdate + seconds - 1e-9) {
+        now = std::min(now + kFrameStep, kFirstUpdate + seconds);
+        wheel.Update(now, kFrameStep);
     }
 }
 
@@ -47,8 +47,8 @@ TEST(Wheel, OrdinaryVisitTurnsOneSectorBetweenSixAndEightSeconds)
 {
     CPartWheel wheel;
     wheel.Start(2, 7);
-    double now = kT0;
-    wheel.Update(now, kStep);
+    double now = kFirstUpdate;
+    wheel.Update(now, kFrameStep);
     EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDeg);
     EXPECT_EQ(wheel.GetShownNumber(), 2);
     EXPECT_TRUE(wheel.IsRelicFlying());
@@ -81,8 +81,8 @@ TEST(Wheel, SixthVisitKeepsTheWheelStillAndRaisesTheBigRay)
 {
     CPartWheel wheel;
     wheel.Start(6, 7);
-    double now = kT0;
-    wheel.Update(now, kStep);
+    double now = kFirstUpdate;
+    wheel.Update(now, kFrameStep);
     RunTo(wheel, 7.0, now);
     EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * kDeg);
     EXPECT_EQ(wheel.GetIndianFrame(), 0);
@@ -100,8 +100,8 @@ TEST(Wheel, ProfileLevelZeroShowsTheFirstVisit)
     CPartWheel wheel;
     wheel.Start(0, 7);
     EXPECT_EQ(wheel.GetLevel(), 1);
-    double now = kT0;
-    wheel.Update(now, kStep);
+    double now = kFirstUpdate;
+    wheel.Update(now, kFrameStep);
     EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 0.0f);
     EXPECT_EQ(wheel.GetShownNumber(), 1);
     RunTo(wheel, 8.1, now);
@@ -118,13 +118,13 @@ TEST(Wheel, SoundCuesFireOnceEachInTheirOrderEvenOverALongFrame)
     {
         CPartWheel wheel;
         wheel.Start(3, 7);
-        double now = kT0;
-        wheel.Update(now, kStep);
+        double now = kFirstUpdate;
+        wheel.Update(now, kFrameStep);
         RunTo(wheel, 3.8, now);
         EXPECT_TRUE(log.Lines().empty()); // not yet: the start must be passed
-        RunTo(wheel, 3.8 + kStep, now);
+        RunTo(wheel, 3.8 + kFrameStep, now);
         EXPECT_EQ(log.Lines(), std::vector<std::string>(expected.begin(), expected.begin() + 1));
-        RunTo(wheel, 6.0 + kStep, now);
+        RunTo(wheel, 6.0 + kFrameStep, now);
         RunTo(wheel, 9.0, now);
         EXPECT_EQ(log.Lines(), expected);
     }
@@ -133,9 +133,9 @@ TEST(Wheel, SoundCuesFireOnceEachInTheirOrderEvenOverALongFrame)
         EngineTest::CLogCapture jump;
         CPartWheel wheel;
         wheel.Start(3, 7);
-        wheel.Update(kT0, kStep);
-        wheel.Update(kT0 + 7.0, 7.0);
-        wheel.Update(kT0 + 7.5, 0.5);
+        wheel.Update(kFirstUpdate, kFrameStep);
+        wheel.Update(kFirstUpdate + 7.0, 7.0);
+        wheel.Update(kFirstUpdate + 7.5, 0.5);
         EXPECT_EQ(jump.Lines(), expected);
     }
 }
@@ -144,8 +144,8 @@ TEST(Wheel, EndingSpinsUpTurnsWhiteAndShowsTheFinalPicture)
 {
     CPartWheel wheel;
     wheel.Start(7, 7);
-    double now = kT0;
-    wheel.Update(now, kStep);
+    double now = kFirstUpdate;
+    wheel.Update(now, kFrameStep);
     RunTo(wheel, 9.0, now);
     // Six turns over 6 s from 6 s, accelerating: (3/6)^4 of the way at 9 s.
     EXPECT_NEAR(wheel.GetWheelAngle(), 37.69911f / 16.0f, 1e-3);
@@ -194,8 +194,8 @@ protected:
         dialog->GetChildByID(1002)->Show();
         screen = std::make_unique<CPartWheel>();
         screen->Start(level, 7, dialog);
-        now = kT0;
-        screen->Update(now, kStep);
+        now = kFirstUpdate;
+        screen->Update(now, kFrameStep);
     }
     void Click(int id)
     {
