@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 # The compiler cache stays in the clone unless the caller names one.
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF -DENGINE_UNITY=ON
 # Only the game and what makes its pack (mkdemo and their libraries).
 cmake --build build/release --target game_and_pack
 
