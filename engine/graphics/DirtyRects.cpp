@@ -136,8 +136,12 @@ bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double le
     const bool over = q.dstBlend == Blend_InvSrcAlpha && (q.srcBlend == Blend_SrcAlpha || q.srcBlend == Blend_One);
     if (q.kind != Buffered_Quad || (q.blendOn && !over))
         return false;
+    // Measured against whole redraws, a textured quad's cover was exact with
+    // vertices on the pixel grid and not always with the Direct3D 8
+    // renderer's half-pixel offset: there only untextured quads hide.
     if (q.texture)
-        return Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
+        return offset.x == 0 && offset.y == 0 &&
+            Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
     const SSpriteVertex* v = q.vertices;
     if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x))
         return false;
@@ -147,6 +151,17 @@ bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double le
     const double x0 = double(std::min(v[0].x, v[1].x)) - offset.x, x1 = double(std::max(v[0].x, v[1].x)) - offset.x;
     const double y0 = double(std::min(v[0].y, v[2].y)) - offset.y, y1 = double(std::max(v[0].y, v[2].y)) - offset.y;
     return x0 <= left && x1 >= right && y0 <= top && y1 >= bottom;
+}
+
+// True when the parts of the quad inside whole pixel rectangles show the
+// very pixels the whole quad shows there: one colour without a texture, or
+// upright and drawn texel for pixel. Elsewhere a cut moves the texture
+// coordinates by a rounding, which can pick a neighbouring texel.
+bool CutsExactly(const SBufferedQuad& q, const Detail::SPixelOffset& offset)
+{
+    if (q.kind != Buffered_Quad || !IsUprightAndUniform(q.vertices))
+        return false;
+    return !q.texture || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset);
 }
 
 // The quads a batch holds at most before it is drawn.
@@ -471,6 +486,7 @@ void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current,
     graphics.GetBufferOffset(batch.offset.x, batch.offset.y);
     const float dx = batch.offset.x, dy = batch.offset.y;
     MarkChanges(current, previous, dx, dy);
+    GrowOverUncutQuads(current, batch.offset);
     const std::vector<SBufferedQuad>& quads = current.GetQuads();
 
     // Each dirty cell remembers the last quad that hides it whole; the
@@ -517,31 +533,16 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
     if (g_redrawRects.empty())
         return;
     const float dx = batch.offset.x, dy = batch.offset.y;
-    float left, top, right, bottom;
-    quad.GetBounds(left, top, right, bottom);
-    const SCellRect& first = g_redrawRects.front();
-    // Inside one rectangle nothing is clipped: the quad goes whole, whatever its shape.
-    const bool whole = g_redrawRects.size() == 1 && left - dx >= float(first.left) &&
-        right - dx <= float(first.right) && top - dy >= float(first.top) && bottom - dy <= float(first.bottom);
-    const bool batched = quad.kind == Buffered_Quad && (whole || IsUprightAndUniform(quad.vertices));
-    if (!batched) {
-        // Lines and slanted or shaded quads are clipped into pieces of
-        // other shapes: drawn on their own, in their turn.
+    if (quad.kind == Buffered_Line) {
+        // Drawn whole (its cells are all dirty), in its turn.
         DrawBatch(batch);
         CGraphics& graphics = batch.graphics;
         graphics.SetDeviceBlendFunc(quad.srcBlend, quad.dstBlend, 0);
         graphics.gSwitch(Switch_AlphaBlend, quad.blendOn != 0);
-        graphics.SetTexture(0, quad.kind == Buffered_Line ? nullptr : quad.texture.get_raw());
-        const int filter = quad.linear ? Filter_Linear : Filter_Point;
-        graphics.SetTextureFilter(0, filter, filter, Filter_MipNone, 0);
-        graphics.NoteRedrawStates(quad.blendOn != 0, quad.linear != 0);
+        graphics.SetTexture(0, nullptr);
+        graphics.NoteRedrawStates(quad.blendOn != 0, false);
         const FillCounter::CFillLayerScope layer(quad.fillLayer);
-        for (const SCellRect& clip : g_redrawRects) {
-            if (quad.kind == Buffered_Line)
-                RedrawLine(graphics, quad, clip, dx, dy);
-            else
-                RedrawQuad(graphics, quad, clip, dx, dy);
-        }
+        RedrawLine(graphics, quad, {0, m_lastWidth, 0, m_lastHeight}, dx, dy);
         return;
     }
     Detail::SRunBlend blend;
@@ -549,20 +550,48 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
     blend.source = quad.srcBlend;
     blend.destination = quad.dstBlend;
     const int run = batch.RunFor(quad);
-    if (whole) {
+    // A quad that cannot be cut exactly lies in dirty cells only (see
+    // GrowOverUncutQuads) and goes whole, also where a later quad hides it.
+    if (!CutsExactly(quad, batch.offset)) {
         Detail::PrepareQuad(quad.vertices, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
                             batch.prepared);
-        g_redrawRects.clear();
-    }
-    for (const SCellRect& clip : g_redrawRects) {
-        SSpriteVertex piece[4];
-        if (ClipUpright(quad.vertices, float(clip.left) + dx, float(clip.top) + dy, float(clip.right) + dx,
-                        float(clip.bottom) + dy, piece))
-            Detail::PrepareQuad(piece, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
-                                batch.prepared);
+    } else {
+        for (const SCellRect& clip : g_redrawRects) {
+            SSpriteVertex piece[4];
+            if (ClipUpright(quad.vertices, float(clip.left) + dx, float(clip.top) + dy, float(clip.right) + dx,
+                            float(clip.bottom) + dy, piece))
+                Detail::PrepareQuad(piece, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
+                                    batch.prepared);
+        }
     }
     if (batch.prepared.GetQuadCount() >= kBatchQuads)
         DrawBatch(batch);
+}
+
+void CDirtyRects::GrowOverUncutQuads(const CBufferedSpritesContainer& current, const Detail::SPixelOffset& offset)
+{
+    const std::vector<SBufferedQuad>& quads = current.GetQuads();
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const SBufferedQuad& quad : quads) {
+            float left, top, right, bottom;
+            quad.GetBounds(left, top, right, bottom);
+            SCellRect cells = ToCells(left - offset.x, top - offset.y, right - offset.x, bottom - offset.y);
+            if (!ClipCells(cells) || !AnyDirty(cells) || AllDirty(cells) || CutsExactly(quad, offset))
+                continue;
+            Mark(cells);
+            grew = true;
+        }
+    }
+}
+
+bool CDirtyRects::AllDirty(const SCellRect& c) const
+{
+    for (int row = c.top; row <= c.bottom; ++row)
+        for (int column = c.left; column <= c.right; ++column)
+            if (!IsDirty(column, row))
+                return false;
+    return true;
 }
 
 void CDirtyRects::DrawBatch(SBatch& batch)

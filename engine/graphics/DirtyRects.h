@@ -25,6 +25,9 @@ namespace Engine::Graphics {
 
 class CBufferedSpritesContainer;
 class CGraphics;
+namespace Detail {
+struct SPixelOffset;
+}
 class CVertexBuffer;
 struct SBufferedQuad;
 
@@ -85,6 +88,11 @@ private:
     // Extract's work over m_scratch, which holds the range's cells row by row.
     void ExtractScratch(const SCellRect& cells, std::vector<SCellRect>& out);
     void AddPieces(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells);
+    // Marks the cells of every quad that lies partly in dirty cells and
+    // cannot be cut there exactly, until none is left: such quads are drawn
+    // whole.
+    void GrowOverUncutQuads(const CBufferedSpritesContainer& current, const Detail::SPixelOffset& offset);
+    bool AllDirty(const SCellRect& cells) const;
     // Clipped to the pixel rectangle clip, which stands at (dx, dy) in the
     // quads' vertex coordinates.
     void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip, float dx = 0, float dy = 0);

@@ -298,31 +298,31 @@ TEST_F(SDirtyFixture, TheBatchedRedrawDrawsAStateOnceAndKeepsTheRecordedFilter)
     EXPECT_FALSE(graphics.linear) << "the filter goes back to point after the redraw";
 }
 
-TEST_F(SDirtyFixture, ARotatedQuadInsideTheChangedCellsGoesWholeIntoTheBatch)
+TEST_F(SDirtyFixture, AQuadThatCannotBeCutExactlyIsDrawnWholeWithItsCells)
 {
+    // A diamond and an upright quad of one colour, both across the left
+    // edge of the one changed cell (x 64): the upright quad is cut there,
+    // the diamond, whose cut would move its texture coordinates, makes its
+    // cells dirty and goes whole.
     SBufferedQuad diamond;
     const float xs[4] = {76, 100, 76, 52}, ys[4] = {0, 24, 48, 24};
     for (int i = 0; i < 4; ++i)
         diamond.vertices[i].x = xs[i], diamond.vertices[i].y = ys[i], diamond.vertices[i].color = 0xFFFFFFFF;
-    // Appearing, it marks its own cells: nothing is cut.
-    Fill(*current, {diamond});
+    const SBufferedQuad upright = Quad(40, 100, 90, 120, 0xFF0000FF);
+    Fill(*previous, {diamond, upright});
+    Fill(*current, {diamond, upright});
+    grid->Mark({1, 1, 0, 0});
+    grid->Mark({1, 1, 2, 2});
     grid->RedrawDirtyInBatches(*current, graphics, *previous);
+    const std::vector<std::pair<int, int>> want = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
+    EXPECT_EQ(DirtyCells(*grid), want);
     ASSERT_EQ(graphics.draws.size(), 1u);
     EXPECT_EQ(graphics.draws[0].type, Primitive_Quads);
-    ASSERT_EQ(graphics.draws[0].vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(graphics.draws[0].vertices[3].x, 52);
-
-    // Only the cell right of x 64 changed: cut into triangles there.
-    graphics.draws.clear();
-    grid->Clear();
-    previous->Empty();
-    Fill(*previous, {diamond});
-    grid->Mark({1, 1, 0, 0});
-    grid->RedrawDirtyInBatches(*current, graphics, *previous);
-    ASSERT_EQ(graphics.draws.size(), 1u);
-    EXPECT_EQ(graphics.draws[0].type, Primitive_Triangles);
-    for (const SSpriteVertex& v : graphics.draws[0].vertices)
-        EXPECT_GE(v.x, 64.0f);
+    const std::vector<SSpriteVertex>& v = graphics.draws[0].vertices;
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_FLOAT_EQ(v[3].x, 52); // the diamond whole
+    EXPECT_FLOAT_EQ(v[4].x, 64); // the upright quad from the cell's edge
+    EXPECT_FLOAT_EQ(v[5].x, 90);
 }
 
 TEST_F(SDirtyFixture, LeavingTheModeDrawsWhatTheFrameRecordedAndHandsTheStatesOver)
