@@ -146,7 +146,7 @@ void CStdApplication::Create()
         throw CException("Unable to Init Application");
     ShowSystemCursor(m_hideSystemCursor ? 0 : 1);
     m_input->GetMouse().SetClipSize(m_graphics->GetScreenWidth(), m_graphics->GetScreenHeight());
-    if (m_graphics->IsSoftware())
+    if (m_graphics->PrefersDirtyRects())
         m_graphics->InitDirtyRects();
 
     ApplyConfig();
@@ -277,6 +277,7 @@ void CStdApplication::EndScene()
 {
     m_graphics->UpdateDirtyRects();
     m_graphics->gEndScene();
+    OnFrameDrawn();
     m_graphics->SetInScene(false);
     m_graphics->gFlipBuffers();
 }

@@ -63,6 +63,10 @@ public:
     virtual void SetRenderStates2D();
     virtual void UpdateInput();
     virtual void OnAfterDraw() {}
+    // The frame is whole in the back buffer and not shown yet (in
+    // dirty-rectangle mode the changed parts are drawn only as the scene
+    // ends).
+    virtual void OnFrameDrawn() {}
     virtual void OnCreateFrame() {}
     virtual void OnDestroyFrame() {}
     virtual void OnBeginFrame(double /*time*/, double /*elapsed*/) {}

@@ -1,5 +1,7 @@
 #include "engine/graphics/BufferedSpritesContainer.h"
 
+#include "engine/graphics/FillCounter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,12 +35,12 @@ uint32_t SBufferedQuad::ComputeHash() const
     uint32_t h = 0;
     for (int g = 0; g < 32; g += 4)
         h = Ror32(h + w[g], 21) ^ w[g + 3] ^ Ror32(w[g + 1], 14) ^ Ror32(w[g + 2], 7);
-    return Ror32(h + (uint32_t(blendOn) | uint32_t(kind) << 8), 21);
+    return Ror32(h + (uint32_t(blendOn) | uint32_t(kind) << 8 | uint32_t(linear) << 16), 21);
 }
 
 bool SBufferedQuad::SameAs(const SBufferedQuad& other) const
 {
-    return hash == other.hash && blendOn == other.blendOn && kind == other.kind &&
+    return hash == other.hash && blendOn == other.blendOn && kind == other.kind && linear == other.linear &&
         texture.get_raw() == other.texture.get_raw() && srcBlend == other.srcBlend && dstBlend == other.dstBlend &&
         std::memcmp(vertices, other.vertices, sizeof(vertices)) == 0;
 }
@@ -92,7 +94,7 @@ void CBufferedSpritesContainer::Record(SBufferedQuad& quad)
 }
 
 void CBufferedSpritesContainer::AddQuads(const SSpriteVertex* vertices, int quadCount, CTexture* texture, int srcBlend,
-                                         int dstBlend, bool blendOn)
+                                         int dstBlend, bool blendOn, bool linear)
 {
     if (!vertices)
         return;
@@ -103,6 +105,8 @@ void CBufferedSpritesContainer::AddQuads(const SSpriteVertex* vertices, int quad
         quad.srcBlend = srcBlend;
         quad.dstBlend = dstBlend;
         quad.blendOn = blendOn ? 1 : 0;
+        quad.linear = linear ? 1 : 0;
+        quad.fillLayer = FillCounter::GetCurrentLayer();
         Record(quad);
     }
 }
@@ -117,6 +121,7 @@ void CBufferedSpritesContainer::AddLine(const SSpriteVertex& from, const SSprite
     line.dstBlend = dstBlend;
     line.blendOn = blendOn ? 1 : 0;
     line.kind = Buffered_Line;
+    line.fillLayer = FillCounter::GetCurrentLayer();
     Record(line);
 }
 

@@ -30,10 +30,12 @@ struct SBufferedQuad
     int32_t srcBlend = Blend_One, dstBlend = Blend_One;
     uint8_t blendOn = 0; // the recorded state of the blending switch
     uint8_t kind = Buffered_Quad;
+    uint8_t linear = 0; // drawn with the linear texture filter
+    const char* fillLayer = nullptr; // the fill counter's layer it was drawn in (not compared)
     uint32_t hash = 0;
 
     // The ror32 hash over the vertices, the texture's identity, the blend
-    // pair, the switch byte and the kind (never over padding).
+    // pair, the switch byte, the kind and the filter (never over padding).
     uint32_t ComputeHash() const;
     // Equal in everything the hash covers.
     bool SameAs(const SBufferedQuad& other) const;
@@ -56,7 +58,7 @@ public:
     // Records count quads of four vertices each with the texture and the
     // given blend state: hashed, added and appended.
     void AddQuads(const SSpriteVertex* vertices, int quadCount, CTexture* texture, int srcBlend, int dstBlend,
-                  bool blendOn);
+                  bool blendOn, bool linear = false);
     // A line segment of the line batcher, recorded the same way.
     void AddLine(const SSpriteVertex& from, const SSpriteVertex& to, int srcBlend, int dstBlend, bool blendOn);
     // Drops every record and its texture reference; the arrays stay allocated.

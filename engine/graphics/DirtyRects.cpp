@@ -1,8 +1,10 @@
 #include "engine/graphics/DirtyRects.h"
 
 #include "engine/graphics/BufferedSpritesContainer.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/detail/SpriteCells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,63 @@ void ClipSide(float& near, float& nearTex, float far, float farTex, float edge, 
     }
 }
 
+// Axis-aligned with one colour: clipping it keeps it a quad of one colour.
+bool IsUprightAndUniform(const SSpriteVertex q[4])
+{
+    return q[0].x == q[3].x && q[1].x == q[2].x && q[0].y == q[1].y && q[2].y == q[3].y && q[0].color == q[1].color &&
+        q[0].color == q[2].color && q[0].color == q[3].color;
+}
+
+// The part of an upright quad inside [left, right) x [top, bottom), its
+// texture coordinates moved in proportion; false when nothing is inside.
+bool ClipUpright(const SSpriteVertex q[4], float left, float top, float right, float bottom, SSpriteVertex out[4])
+{
+    float x0 = q[0].x, x1 = q[1].x, y0 = q[0].y, y1 = q[2].y;
+    if (std::max(x0, x1) <= left || std::min(x0, x1) >= right || std::max(y0, y1) <= top || std::min(y0, y1) >= bottom)
+        return false;
+    // Texture coordinates of the corners, per side.
+    float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
+    const float ox0 = x0, ox1 = x1, oy0 = y0, oy1 = y1;
+    const float ou0 = u0, ou1 = u1, ov0 = v0, ov1 = v1;
+    const bool increasingX = x0 <= x1, increasingY = y0 <= y1;
+    ClipSide(x0, u0, ox1, ou1, increasingX ? left : right, !increasingX);
+    ClipSide(x1, u1, ox0, ou0, increasingX ? right : left, increasingX);
+    ClipSide(y0, v0, oy1, ov1, increasingY ? top : bottom, !increasingY);
+    ClipSide(y1, v1, oy0, ov0, increasingY ? bottom : top, increasingY);
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        out[i] = q[i];
+        out[i].x = xs[i], out[i].y = ys[i], out[i].u = us[i], out[i].v = vs[i];
+    }
+    return true;
+}
+
+// True when the quad, drawn as recorded, leaves nothing of what lay under
+// [left, right) x [top, bottom) (the engine's pixels).
+bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double left, double top, double right,
+           double bottom)
+{
+    // Blending over with opaque source pixels writes the source as it is.
+    const bool over = q.dstBlend == Blend_InvSrcAlpha && (q.srcBlend == Blend_SrcAlpha || q.srcBlend == Blend_One);
+    if (q.kind != Buffered_Quad || (q.blendOn && !over))
+        return false;
+    if (q.texture)
+        return Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
+    const SSpriteVertex* v = q.vertices;
+    if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x))
+        return false;
+    for (int i = 0; i < 4 && q.blendOn; ++i)
+        if ((v[i].color >> 24) != 0xFF)
+            return false;
+    const double x0 = double(std::min(v[0].x, v[1].x)) - offset.x, x1 = double(std::max(v[0].x, v[1].x)) - offset.x;
+    const double y0 = double(std::min(v[0].y, v[2].y)) - offset.y, y1 = double(std::max(v[0].y, v[2].y)) - offset.y;
+    return x0 <= left && x1 >= right && y0 <= top && y1 >= bottom;
+}
+
+// The quads a batch holds at most before it is drawn.
+constexpr int kBatchQuads = 1024;
+
 } // namespace
 
 CDirtyRects::CDirtyRects(CGraphics* graphics) : m_graphics(graphics)
@@ -105,6 +164,7 @@ CDirtyRects::~CDirtyRects() = default;
 void CDirtyRects::ReleaseBuffers()
 {
     m_vertices = nullptr;
+    m_batchVertices = nullptr;
 }
 
 void CDirtyRects::Resize()
@@ -125,6 +185,7 @@ void CDirtyRects::Resize()
     m_rows = rows;
     m_cells.assign(size_t(columns) * size_t(rows), 0);
     m_scratch.assign(m_cells.size(), 0);
+    m_hiddenBelow.assign(m_cells.size(), 0);
     m_work.assign(4 * size_t(columns + 1), 0);
 }
 
@@ -185,6 +246,26 @@ void CDirtyRects::Extract(const SCellRect& cells, std::vector<SCellRect>& out)
     for (int row = 0; row < height; ++row)
         std::memcpy(&m_scratch[size_t(row) * size_t(width)],
                     &m_cells[size_t(cells.top + row) * size_t(m_columns) + size_t(cells.left)], size_t(width));
+    ExtractScratch(cells, out);
+}
+
+void CDirtyRects::ExtractVisible(const SCellRect& cells, int quad, std::vector<SCellRect>& out)
+{
+    const int width = cells.right - cells.left + 1, height = cells.bottom - cells.top + 1;
+    if (width <= 0 || height <= 0)
+        return;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const size_t cell = size_t(cells.top + row) * size_t(m_columns) + size_t(cells.left + column);
+            m_scratch[size_t(row) * size_t(width) + size_t(column)] =
+                m_cells[cell] != 0 && m_hiddenBelow[cell] <= quad ? 1 : 0;
+        }
+    ExtractScratch(cells, out);
+}
+
+void CDirtyRects::ExtractScratch(const SCellRect& cells, std::vector<SCellRect>& out)
+{
+    const int width = cells.right - cells.left + 1, height = cells.bottom - cells.top + 1;
     uint16_t* heights = m_work.data();
     uint16_t* leftLimit = heights + width + 1;
     uint16_t* rightLimit = leftLimit + width + 1;
@@ -237,24 +318,30 @@ void CDirtyRects::Extract(const SCellRect& cells, std::vector<SCellRect>& out)
     }
 }
 
-void CDirtyRects::MarkBounds(const SBufferedQuad& quad)
+void CDirtyRects::MarkBounds(const SBufferedQuad& quad, float dx, float dy)
 {
     float left, top, right, bottom;
     quad.GetBounds(left, top, right, bottom);
-    SCellRect cells = ToCells(left, top, right, bottom);
+    SCellRect cells = ToCells(left - dx, top - dy, right - dx, bottom - dy);
     if (ClipCells(cells))
         Mark(cells);
+}
+
+void CDirtyRects::MarkChanges(const CBufferedSpritesContainer& current, const CBufferedSpritesContainer& previous,
+                              float dx, float dy)
+{
+    for (const SBufferedQuad& quad : previous.GetQuads())
+        if (!current.Contains(quad))
+            MarkBounds(quad, dx, dy);
+    for (const SBufferedQuad& quad : current.GetQuads())
+        if (!previous.Contains(quad))
+            MarkBounds(quad, dx, dy);
 }
 
 void CDirtyRects::RedrawDirty(const CBufferedSpritesContainer& current, CGraphics& graphics,
                               const CBufferedSpritesContainer& previous)
 {
-    for (const SBufferedQuad& quad : previous.GetQuads())
-        if (!current.Contains(quad))
-            MarkBounds(quad);
-    for (const SBufferedQuad& quad : current.GetQuads())
-        if (!previous.Contains(quad))
-            MarkBounds(quad);
+    MarkChanges(current, previous, 0, 0);
     for (const SBufferedQuad& quad : current.GetQuads()) {
         float left, top, right, bottom;
         quad.GetBounds(left, top, right, bottom);
@@ -285,37 +372,19 @@ bool CDirtyRects::EnsureBuffer(CGraphics& graphics)
     return m_vertices.IsValid();
 }
 
-void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip)
+void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip, float dx, float dy)
 {
     const SSpriteVertex* q = quad.vertices;
-    const float left = float(clip.left), right = float(clip.right), top = float(clip.top), bottom = float(clip.bottom);
+    const float left = float(clip.left) + dx, right = float(clip.right) + dx, top = float(clip.top) + dy,
+                bottom = float(clip.bottom) + dy;
     if (!EnsureBuffer(graphics))
         return;
-    const bool upright = q[0].x == q[3].x && q[1].x == q[2].x && q[0].y == q[1].y && q[2].y == q[3].y &&
-        q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color;
-    if (upright) {
-        float x0 = q[0].x, x1 = q[1].x, y0 = q[0].y, y1 = q[2].y;
-        if (std::max(x0, x1) <= left || std::min(x0, x1) >= right || std::max(y0, y1) <= top ||
-            std::min(y0, y1) >= bottom)
+    if (IsUprightAndUniform(q)) {
+        SSpriteVertex piece[4];
+        if (!ClipUpright(q, left, top, right, bottom, piece) ||
+            !m_vertices->Lock(0, 4 * int(sizeof(SSpriteVertex)), true))
             return;
-        // Texture coordinates of the corners, per side.
-        float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
-        const float ox0 = x0, ox1 = x1, oy0 = y0, oy1 = y1;
-        const float ou0 = u0, ou1 = u1, ov0 = v0, ov1 = v1;
-        const bool increasingX = x0 <= x1, increasingY = y0 <= y1;
-        ClipSide(x0, u0, ox1, ou1, increasingX ? left : right, !increasingX);
-        ClipSide(x1, u1, ox0, ou0, increasingX ? right : left, increasingX);
-        ClipSide(y0, v0, oy1, ov1, increasingY ? top : bottom, !increasingY);
-        ClipSide(y1, v1, oy0, ov0, increasingY ? bottom : top, increasingY);
-        if (!m_vertices->Lock(0, 4 * int(sizeof(SSpriteVertex)), true))
-            return;
-        auto* out = static_cast<SSpriteVertex*>(m_vertices->GetData());
-        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-        for (int i = 0; i < 4; ++i) {
-            out[i] = q[i];
-            out[i].x = xs[i], out[i].y = ys[i], out[i].u = us[i], out[i].v = vs[i];
-        }
+        std::copy(piece, piece + 4, static_cast<SSpriteVertex*>(m_vertices->GetData()));
         m_vertices->Unlock();
         graphics.DrawPrimitives(Primitive_Quads, m_vertices.get_raw(), 0, 1, nullptr);
         return;
@@ -335,9 +404,11 @@ void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, con
     graphics.DrawPrimitives(Primitive_Triangles, m_vertices.get_raw(), 0, count, nullptr);
 }
 
-void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip)
+void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip, float offsetX,
+                             float offsetY)
 {
     SSpriteVertex a = line.vertices[0], b = line.vertices[1];
+    a.x -= offsetX, a.y -= offsetY, b.x -= offsetX, b.y -= offsetY;
     // Liang-Barsky against the rectangle.
     float t0 = 0, t1 = 1;
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -358,7 +429,8 @@ void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, con
     }
     if (t0 >= t1 || !EnsureBuffer(graphics))
         return;
-    const SSpriteVertex from = t0 > 0 ? Lerp(a, b, t0) : a, to = t1 < 1 ? Lerp(a, b, t1) : b;
+    SSpriteVertex from = t0 > 0 ? Lerp(a, b, t0) : a, to = t1 < 1 ? Lerp(a, b, t1) : b;
+    from.x += offsetX, from.y += offsetY, to.x += offsetX, to.y += offsetY;
     if (!m_vertices->Lock(0, 2 * int(sizeof(SSpriteVertex)), true))
         return;
     auto* out = static_cast<SSpriteVertex*>(m_vertices->GetData());
@@ -366,6 +438,169 @@ void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, con
     out[1] = to;
     m_vertices->Unlock();
     graphics.DrawPrimitives(Primitive_Lines, m_vertices.get_raw(), 0, 1, nullptr);
+}
+
+// --- the batched redraw -------------------------------------------------------------
+
+struct CDirtyRects::SBatch
+{
+    CGraphics& graphics;
+    Detail::SPixelOffset offset;
+    Detail::SPreparedQuads prepared;
+    // The record whose texture, blending and filter each run draws with.
+    std::vector<const SBufferedQuad*> runs;
+
+    int RunFor(const SBufferedQuad& quad)
+    {
+        if (!runs.empty()) {
+            const SBufferedQuad& last = *runs.back();
+            if (last.texture.get_raw() == quad.texture.get_raw() && last.blendOn == quad.blendOn &&
+                last.linear == quad.linear && (!FillCounter::IsEnabled() || last.fillLayer == quad.fillLayer) &&
+                (!quad.blendOn || (last.srcBlend == quad.srcBlend && last.dstBlend == quad.dstBlend)))
+                return int(runs.size()) - 1;
+        }
+        runs.push_back(&quad);
+        return int(runs.size()) - 1;
+    }
+};
+
+void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current, CGraphics& graphics,
+                                       const CBufferedSpritesContainer& previous)
+{
+    SBatch batch{graphics, {}, {}, {}};
+    graphics.GetBufferOffset(batch.offset.x, batch.offset.y);
+    const float dx = batch.offset.x, dy = batch.offset.y;
+    MarkChanges(current, previous, dx, dy);
+    const std::vector<SBufferedQuad>& quads = current.GetQuads();
+
+    // Each dirty cell remembers the last quad that hides it whole; the
+    // quads before that one are not drawn there.
+    std::fill(m_hiddenBelow.begin(), m_hiddenBelow.end(), 0);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const SBufferedQuad& quad = quads[i];
+        if (quad.kind != Buffered_Quad || (quad.blendOn && quad.dstBlend != Blend_InvSrcAlpha))
+            continue;
+        float left, top, right, bottom;
+        quad.GetBounds(left, top, right, bottom);
+        SCellRect cells = ToCells(left - dx, top - dy, right - dx, bottom - dy);
+        if (!ClipCells(cells))
+            continue;
+        for (int row = cells.top; row <= cells.bottom; ++row)
+            for (int column = cells.left; column <= cells.right; ++column) {
+                if (!IsDirty(column, row))
+                    continue;
+                // The cell's pixels on the screen.
+                const double x0 = column * kCellWidth, y0 = row * kCellHeight;
+                const double x1 = std::min(x0 + kCellWidth, double(m_lastWidth));
+                const double y1 = std::min(y0 + kCellHeight, double(m_lastHeight));
+                if (Hides(quad, batch.offset, x0, y0, x1, y1))
+                    m_hiddenBelow[size_t(row) * size_t(m_columns) + size_t(column)] = int32_t(i);
+            }
+    }
+
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const SBufferedQuad& quad = quads[i];
+        float left, top, right, bottom;
+        quad.GetBounds(left, top, right, bottom);
+        SCellRect cells = ToCells(left - dx, top - dy, right - dx, bottom - dy);
+        if (ClipCells(cells) && AnyDirty(cells))
+            AddPieces(batch, quad, int(i), cells);
+    }
+    DrawBatch(batch);
+    graphics.SetTextureFilter(0, Filter_Point, Filter_Point, Filter_MipNone, 0);
+}
+
+void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells)
+{
+    g_redrawRects.clear();
+    ExtractVisible(cells, index, g_redrawRects);
+    if (g_redrawRects.empty())
+        return;
+    const float dx = batch.offset.x, dy = batch.offset.y;
+    float left, top, right, bottom;
+    quad.GetBounds(left, top, right, bottom);
+    const SCellRect& first = g_redrawRects.front();
+    // Inside one rectangle nothing is clipped: the quad goes whole, whatever its shape.
+    const bool whole = g_redrawRects.size() == 1 && left - dx >= float(first.left) &&
+        right - dx <= float(first.right) && top - dy >= float(first.top) && bottom - dy <= float(first.bottom);
+    const bool batched = quad.kind == Buffered_Quad && (whole || IsUprightAndUniform(quad.vertices));
+    if (!batched) {
+        // Lines and slanted or shaded quads are clipped into pieces of
+        // other shapes: drawn on their own, in their turn.
+        DrawBatch(batch);
+        CGraphics& graphics = batch.graphics;
+        graphics.SetDeviceBlendFunc(quad.srcBlend, quad.dstBlend, 0);
+        graphics.gSwitch(Switch_AlphaBlend, quad.blendOn != 0);
+        graphics.SetTexture(0, quad.kind == Buffered_Line ? nullptr : quad.texture.get_raw());
+        const int filter = quad.linear ? Filter_Linear : Filter_Point;
+        graphics.SetTextureFilter(0, filter, filter, Filter_MipNone, 0);
+        graphics.NoteRedrawStates(quad.blendOn != 0, quad.linear != 0);
+        const FillCounter::CFillLayerScope layer(quad.fillLayer);
+        for (const SCellRect& clip : g_redrawRects) {
+            if (quad.kind == Buffered_Line)
+                RedrawLine(graphics, quad, clip, dx, dy);
+            else
+                RedrawQuad(graphics, quad, clip, dx, dy);
+        }
+        return;
+    }
+    Detail::SRunBlend blend;
+    blend.blending = quad.blendOn != 0;
+    blend.source = quad.srcBlend;
+    blend.destination = quad.dstBlend;
+    const int run = batch.RunFor(quad);
+    if (whole) {
+        Detail::PrepareQuad(quad.vertices, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
+                            batch.prepared);
+        g_redrawRects.clear();
+    }
+    for (const SCellRect& clip : g_redrawRects) {
+        SSpriteVertex piece[4];
+        if (ClipUpright(quad.vertices, float(clip.left) + dx, float(clip.top) + dy, float(clip.right) + dx,
+                        float(clip.bottom) + dy, piece))
+            Detail::PrepareQuad(piece, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
+                                batch.prepared);
+    }
+    if (batch.prepared.GetQuadCount() >= kBatchQuads)
+        DrawBatch(batch);
+}
+
+void CDirtyRects::DrawBatch(SBatch& batch)
+{
+    CGraphics& graphics = batch.graphics;
+    Detail::SPreparedQuads& prepared = batch.prepared;
+    const int total = prepared.GetQuadCount();
+    if (total > 0 && !m_batchVertices.IsValid())
+        m_batchVertices =
+            graphics.CreateVertexBuffer(4 * kBatchQuads, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    int appliedRun = -1;
+    for (int from = 0; from < total && m_batchVertices.IsValid(); from += kBatchQuads) {
+        const int count = std::min(kBatchQuads, total - from);
+        const int bytes = 4 * count * int(sizeof(SSpriteVertex));
+        if (!m_batchVertices->Lock(0, bytes, true))
+            break;
+        std::memcpy(m_batchVertices->GetData(), &prepared.vertices[size_t(from) * 4], size_t(bytes));
+        m_batchVertices->Unlock();
+        for (const Detail::SCellGroup& group : prepared.groups) {
+            const int first = std::max(group.first, from), end = std::min(group.first + group.quads, from + count);
+            if (first >= end)
+                continue;
+            const SBufferedQuad& state = *batch.runs[size_t(group.run)];
+            if (group.run != appliedRun) {
+                appliedRun = group.run;
+                graphics.SetTexture(0, state.texture.get_raw());
+                const int filter = state.linear ? Filter_Linear : Filter_Point;
+                graphics.SetTextureFilter(0, filter, filter, Filter_MipNone, 0);
+                graphics.SetDeviceBlendFunc(state.srcBlend, state.dstBlend, 0);
+            }
+            graphics.gSwitch(Switch_AlphaBlend, state.blendOn != 0 && !group.opaque);
+            graphics.NoteRedrawStates(state.blendOn != 0 && !group.opaque, state.linear != 0);
+            const FillCounter::CFillLayerScope layer(state.fillLayer);
+            graphics.DrawPrimitives(Primitive_Quads, m_batchVertices.get_raw(), first - from, end - first, nullptr);
+        }
+    }
+    prepared.Clear();
+    batch.runs.clear();
 }
 
 } // namespace Engine::Graphics

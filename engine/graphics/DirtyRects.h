@@ -4,6 +4,13 @@
 // drawn again, clipped to the marked area, and the presenting code copies
 // only the marked area. A static scene costs only the hash comparisons.
 //
+// The software renderer draws the clipped quads one by one. A renderer
+// with a device draws them in batches (RedrawDirtyInBatches): a part of a
+// quad whose texels are opaque without blending, a transparent part not at
+// all, and nothing of a quad in a cell that a later quad hides with opaque
+// pixels, so that a device that rasterises in software fills each changed
+// pixel about once.
+//
 // Cell rectangles and pixel rectangles are {left, right, top, bottom}; cell
 // ranges are inclusive, pixel rectangles end exclusively.
 #pragma once
@@ -55,6 +62,9 @@ public:
     // clipped to the marked rectangles.
     void RedrawDirty(const CBufferedSpritesContainer& current, CGraphics& graphics,
                      const CBufferedSpritesContainer& previous);
+    // The same picture, drawn in batches with the hidden parts left out.
+    void RedrawDirtyInBatches(const CBufferedSpritesContainer& current, CGraphics& graphics,
+                              const CBufferedSpritesContainer& previous);
     // Releases the vertex buffer of the redraws (before the renderer goes).
     void ReleaseBuffers();
 
@@ -62,9 +72,24 @@ public:
     int GetRows() const { return m_rows; }
 
 private:
-    void MarkBounds(const SBufferedQuad& quad);
-    void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip);
-    void RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip);
+    struct SBatch;
+
+    // Marks the cells of the quads in one frame and not in the other; the
+    // quads' vertices stand offset from the engine's pixels by (dx, dy).
+    void MarkChanges(const CBufferedSpritesContainer& current, const CBufferedSpritesContainer& previous, float dx,
+                     float dy);
+    void MarkBounds(const SBufferedQuad& quad, float dx, float dy);
+    // Extract over the cells of the range that are dirty and not hidden from
+    // the quad of index quad (m_hiddenBelow).
+    void ExtractVisible(const SCellRect& cells, int quad, std::vector<SCellRect>& out);
+    // Extract's work over m_scratch, which holds the range's cells row by row.
+    void ExtractScratch(const SCellRect& cells, std::vector<SCellRect>& out);
+    void AddPieces(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells);
+    // Clipped to the pixel rectangle clip, which stands at (dx, dy) in the
+    // quads' vertex coordinates.
+    void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip, float dx = 0, float dy = 0);
+    void RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip, float dx = 0, float dy = 0);
+    void DrawBatch(SBatch& batch);
     bool EnsureBuffer(CGraphics& graphics);
 
     CGraphics* m_graphics;
@@ -74,7 +99,11 @@ private:
     std::vector<uint8_t> m_cells;
     std::vector<uint8_t> m_scratch;
     std::vector<uint16_t> m_work; // heights, left limits, right limits, stack
+    // Per cell, the index of the last quad of the frame that hides all
+    // before it there (0: none does).
+    std::vector<int32_t> m_hiddenBelow;
     ref_ptr<CVertexBuffer> m_vertices; // the clipped pieces of one quad
+    ref_ptr<CVertexBuffer> m_batchVertices; // the batched redraw's pieces
 };
 
 } // namespace Engine::Graphics

@@ -155,6 +155,11 @@ std::vector<SFillLayer> TakeFrame()
     return frame;
 }
 
+const char* GetCurrentLayer()
+{
+    return g_layer;
+}
+
 CFillLayerScope::CFillLayerScope(const char* name) : m_previous(g_layer)
 {
     g_layer = name;

@@ -49,6 +49,9 @@ void AddDraw(uint64_t pixels, bool blended, bool filtered);
 // first drawn to; the counting starts again from nothing.
 std::vector<SFillLayer> TakeFrame();
 
+// The innermost scope's name; null outside every scope.
+const char* GetCurrentLayer();
+
 // Names the layer that the draws inside the scope belong to; the name must
 // outlive the scope. Scopes nest: the innermost names the layer.
 class CFillLayerScope

@@ -105,6 +105,8 @@ void CGraphics::SetBlendFunc(int source, int destination)
 void CGraphics::SetTextureFilterCached(int stage, int min, int mag)
 {
     if (stage != 0 || IsDirtyRectsEnabled()) {
+        if (stage == 0)
+            m_states.dirtyLinear = min == Filter_Linear || mag == Filter_Linear;
         SetTextureFilter(stage, min, mag, Filter_MipNone, 0);
         return;
     }
@@ -151,11 +153,15 @@ void CGraphics::FlushRenderStates(bool full)
 
 bool CGraphics::IsBlendApplied() const
 {
+    if (IsDirtyRectsEnabled())
+        return m_states.redrawBlending;
     return m_states.appliedSwitches[Switch_AlphaBlend] == 1;
 }
 
 bool CGraphics::IsLinearFilterApplied() const
 {
+    if (IsDirtyRectsEnabled())
+        return m_states.redrawLinear;
     const auto linear = [](int filter) { return filter == Filter_Linear || filter == Filter_Anisotropic; };
     return linear(m_states.appliedFilters[0]) || linear(m_states.appliedFilters[1]);
 }
@@ -324,7 +330,7 @@ void CGraphics::DrawBufferedPrimitives(CVertexBuffer* vertices, CTexture* textur
     if (const auto* data = static_cast<const uint8_t*>(vertices->GetData()))
         m_currentSprites->AddQuads(reinterpret_cast<const SSpriteVertex*>(data + size_t(firstQuad) * kSpriteQuadBytes),
                                    quadCount, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1],
-                                   m_states.dirtyBlending);
+                                   m_states.dirtyBlending, m_states.dirtyLinear && texture);
     vertices->Unlock();
 }
 
@@ -341,8 +347,8 @@ void CGraphics::BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture)
 {
     if (!m_currentSprites || !quad)
         return;
-    m_currentSprites->AddQuads(quad, 1, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1],
-                               m_states.dirtyBlending);
+    m_currentSprites->AddQuads(quad, 1, texture, m_states.dirtyBlend[0], m_states.dirtyBlend[1], m_states.dirtyBlending,
+                               m_states.dirtyLinear && texture);
 }
 
 // --- dirty rectangles ---------------------------------------------------------------------
@@ -353,6 +359,33 @@ void CGraphics::InitDirtyRects()
     m_currentSprites = new CBufferedSpritesContainer;
     m_shownSprites = new CBufferedSpritesContainer;
     m_spareSprites = new CBufferedSpritesContainer;
+}
+
+void CGraphics::LeaveDirtyRects()
+{
+    if (!m_dirtyRects || m_redrawingDirty)
+        return;
+    CLog::GetInstance().WriteLine("CGraphics : a draw reached the device directly : whole frames from now on");
+    if (m_currentSprites && m_shownSprites) {
+        m_redrawingDirty = true;
+        m_dirtyRects->Resize();
+        m_dirtyRects->MarkAll();
+        m_shownSprites->Empty();
+        if (IsSoftware())
+            m_dirtyRects->RedrawDirty(*m_currentSprites, *this, *m_shownSprites);
+        else
+            m_dirtyRects->RedrawDirtyInBatches(*m_currentSprites, *this, *m_shownSprites);
+        m_redrawingDirty = false;
+    }
+    const SRenderStateCache kept = m_states;
+    DoneDirtyRects();
+    m_states.wantedSwitches[Switch_AlphaBlend] = kept.dirtyBlending ? 1 : 0;
+    m_states.wantedBlend[0] = kept.dirtyBlend[0];
+    m_states.wantedBlend[1] = kept.dirtyBlend[1];
+    const int filter = kept.dirtyLinear ? Filter_Linear : Filter_Point;
+    m_states.wantedFilters[0] = m_states.wantedFilters[1] = filter;
+    m_states.wantedFilters[2] = Filter_MipNone;
+    ResetAppliedStates(true);
 }
 
 void CGraphics::DoneDirtyRects()
@@ -378,8 +411,14 @@ void CGraphics::UpdateDirtyRects()
     if (!IsDirtyRectsEnabled())
         return;
     m_dirtyRects->Resize();
-    if (m_currentSprites && m_shownSprites)
+    // A device is given the changed pixels in batches; the software
+    // renderer draws quad by quad at no cost per call.
+    m_redrawingDirty = true;
+    if (m_currentSprites && m_shownSprites && IsSoftware())
         m_dirtyRects->RedrawDirty(*m_currentSprites, *this, *m_shownSprites);
+    else if (m_currentSprites && m_shownSprites)
+        m_dirtyRects->RedrawDirtyInBatches(*m_currentSprites, *this, *m_shownSprites);
+    m_redrawingDirty = false;
     if (m_shownSprites)
         m_shownSprites->Empty();
     RotateSpriteContainers();

@@ -69,6 +69,10 @@ public:
     virtual void ShowCursor(bool show, bool previousShow, int shape);
     virtual void SetCursorPosition(int /*x*/, int /*y*/) {}
     virtual bool IsSoftware() { return false; }
+    // True when drawing only what changed in a frame is worth its
+    // bookkeeping: the software renderer, and a device that rasterises in
+    // software and keeps its back buffer across a present.
+    virtual bool PrefersDirtyRects() { return IsSoftware(); }
     virtual void SetLight(int index, const SLight& light) = 0;
     virtual void SetMaterial(int face, const SMaterial& material) = 0;
     virtual void SetFog(const SFog& fog) = 0;
@@ -190,9 +194,22 @@ public:
 
     // --- dirty rectangles (all nothing outside dirty-rectangle mode) ---------------------
     bool IsDirtyRectsEnabled() const { return m_dirtyRects.get_raw() != nullptr; }
+    // Dirty-rectangle mode: the blending and filter the redraw gave the
+    // device, which the cache does not follow there (for the fill counters).
+    void NoteRedrawStates(bool blending, bool linear)
+    {
+        m_states.redrawBlending = blending;
+        m_states.redrawLinear = linear;
+    }
     CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
     // Enters dirty-rectangle mode: the tracker and three empty containers.
     void InitDirtyRects();
+    // Leaves dirty-rectangle mode for good, for a draw that reaches the
+    // device directly, which the mode cannot tell apart between frames: what
+    // the frame recorded so far is drawn now, whole, and the render-state
+    // cache takes over the blending and the filter the mode kept per quad.
+    void LeaveDirtyRects();
+    bool IsRedrawingDirtyRects() const { return m_redrawingDirty; }
     void DoneDirtyRects();
     // Start of a frame: every cell clean.
     void ClearDirtyRects();
@@ -373,6 +390,7 @@ protected:
     bool m_flippedBuffers = false;
     ref_ptr<CBufferedSpritesContainer> m_currentSprites, m_shownSprites, m_spareSprites;
     ref_ptr<CDirtyRects> m_dirtyRects; // its presence is dirty-rectangle mode
+    bool m_redrawingDirty = false; // the draws reaching the device are the mode's own
     CPlaceFileManager* m_placeFileManager = nullptr;
     CMapFileManager* m_mapFileManager = nullptr;
     CTextureManager* m_textureManager = nullptr;

@@ -17,9 +17,12 @@ struct SRenderStateCache
     int appliedBlend[2];
     int wantedFilters[3]; // min, mag, mip
     int appliedFilters[3];
-    // Dirty-rectangle mode keeps blending per quad instead.
+    // Dirty-rectangle mode keeps blending and the stage-0 filter per quad
+    // instead.
     int dirtyBlend[2] = {Blend_One, Blend_One};
     bool dirtyBlending = false;
+    bool dirtyLinear = false;
+    bool redrawBlending = false, redrawLinear = false;
 
     SRenderStateCache()
     {

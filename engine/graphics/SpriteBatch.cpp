@@ -166,8 +166,7 @@ void CSpriteBatch::Render(bool sort)
             r.clipEnabled = true;
             r.clipX = m_clipX, r.clipY = m_clipY, r.clipWidth = m_clipWidth, r.clipHeight = m_clipHeight;
         }
-        if (!dirty)
-            Detail::DropNeedlessFilter(r, *graphics);
+        Detail::DropNeedlessFilter(r, *graphics);
     }
     if (sort && q.count > 1 && !graphics->IsSoftware())
         SortQueue(q);

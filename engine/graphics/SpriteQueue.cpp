@@ -113,10 +113,8 @@ int GetSpriteQueueCount()
 namespace {
 void SetStageZeroFilters(CGraphics& graphics, int filter)
 {
-    if (graphics.IsDirtyRectsEnabled())
-        graphics.SetTextureFilter(0, filter, filter, Filter_MipNone, 0);
-    else
-        graphics.SetTextureFilterCached(0, filter, filter);
+    // Dirty-rectangle mode applies it at once and records it with the quads.
+    graphics.SetTextureFilterCached(0, filter, filter);
 }
 } // namespace
 
@@ -356,16 +354,16 @@ void DrawSimple(const CSpriteDrawState& record)
         return;
     CSpriteDrawState resolved(record);
     resolved.ResolveTexture();
+    Detail::DropNeedlessFilter(resolved, *graphics);
     if (graphics->IsDirtyRectsEnabled()) {
-        ApplySpriteStates(record.flags, *graphics);
+        ApplySpriteStates(resolved.flags, *graphics);
         graphics->BufferSpriteQuad(quad, resolved.texture.Get());
-        if (record.flags & SPRITE_FILTER_LINEAR)
+        if (resolved.flags & SPRITE_FILTER_LINEAR)
             ResetSpriteFilter(*graphics);
         return;
     }
     if (!q.buffer.IsValid())
         return;
-    Detail::DropNeedlessFilter(resolved, *graphics);
     Detail::SSpriteRun run;
     run.texture = resolved.texture.Get();
     run.state = resolved.flags & SPRITE_STATE_MASK;

@@ -358,6 +358,9 @@ void CPlaceMeshObject::Draw(float x, float y, bool /*force*/, float /*alpha*/)
     std::memcpy(m_indices->GetData(), mesh.m_indices.data(), size_t(indexCount) * sizeof(uint16_t));
     m_indices->Unlock();
 
+    // A mesh reaches the device directly: dirty-rectangle mode could not
+    // redraw it.
+    graphics->LeaveDirtyRects();
     CTexture* texture = FindTexture(mesh.m_pTexture);
     graphics->SetTexture(0, texture);
     const int flags = CPlaceSpriteObject::BlendFlags(mesh.m_blendMode) | (mesh.m_clamp ? 0x4 : 0);

@@ -251,9 +251,24 @@ void CAutotest::TakeScreenShots(CGameApplication& app)
     char name[16];
     std::snprintf(name, sizeof(name), "%02d-", ++m_shotCount);
     const std::string path = (std::filesystem::path(m_shotsFolder) / (name + m_shotClass + ".png")).string();
-    const std::string problem = Shot(app, path);
-    if (!problem.empty())
-        Fail(app, "shots '" + path + "': " + problem, m_index < m_lines.size() ? m_lines[m_index].line : 0);
+    m_pendingShots.push_back({path, 0});
+}
+
+void CAutotest::OnFrameDrawn(CGameApplication& app)
+{
+    std::vector<SPendingShot> shots;
+    shots.swap(m_pendingShots);
+    for (const SPendingShot& shot : shots) {
+        if (m_failed)
+            return;
+        const std::string problem = Shot(app, shot.path);
+        if (problem.empty())
+            continue;
+        if (shot.line > 0)
+            Fail(app, "shot '" + shot.path + "': " + problem, shot.line);
+        else
+            Fail(app, "shots '" + shot.path + "': " + problem, m_index < m_lines.size() ? m_lines[m_index].line : 0);
+    }
 }
 
 std::string CAutotest::TimingReport(const CGameApplication& app) const
@@ -351,9 +366,7 @@ bool CAutotest::RunLine(CGameApplication& app, const SAutotestLine& line, EPhase
     if (c == "shot") {
         if (phase != EPhase::Draw)
             return false;
-        const std::string problem = Shot(app, line.args[0]);
-        if (!problem.empty())
-            Fail(app, "shot '" + line.args[0] + "': " + problem, line.line);
+        m_pendingShots.push_back({line.args[0], line.line});
         return true;
     }
     if (c == "dump") {

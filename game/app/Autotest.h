@@ -60,6 +60,8 @@ public:
     // Before the screen draws, and after it drew.
     void OnDrawStart();
     void OnAfterDraw(CGameApplication& app);
+    // The frame is whole in the back buffer: the shots asked for are taken.
+    void OnFrameDrawn(CGameApplication& app);
     // At the end of a frame tick, after it was drawn.
     void OnTickEnd(CGameApplication& app);
     // SOUND lines: a sample started, or was let go (which stops it).
@@ -127,6 +129,12 @@ private:
     int m_shotDue = -1;
     std::string m_shotClass;
     int m_shotCount = 0;
+    struct SPendingShot
+    {
+        std::string path;
+        int line = 0; // of the script's shot command; 0 for the shots of every screen
+    };
+    std::vector<SPendingShot> m_pendingShots; // taken once the frame is drawn
 
     // timing: the CPU times of the frame's phases (microseconds) and of the
     // sections, one record a frame tick.

@@ -470,6 +470,12 @@ void CGameApplication::OnAfterDraw()
         m_pAutotest->OnAfterDraw(*this);
 }
 
+void CGameApplication::OnFrameDrawn()
+{
+    if (m_pAutotest)
+        m_pAutotest->OnFrameDrawn(*this);
+}
+
 void CGameApplication::SendScriptInput(const std::function<void()>& send)
 {
     const bool outer = m_bScriptInput;

@@ -153,6 +153,7 @@ public:
     void ProcessFrame() override;
     void UpdateInput() override;
     void OnAfterDraw() override;
+    void OnFrameDrawn() override;
     void OnAfterCreate() override;
     // A scripted game runs in a window (Settings.xml may still say otherwise).
     void ApplyConfigVideoMode(Engine::Graphics::CVideoMode& mode) override;

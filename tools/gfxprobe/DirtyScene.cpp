@@ -1,6 +1,7 @@
 #include "tools/gfxprobe/DirtyScene.h"
 
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
@@ -8,8 +9,10 @@
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "tools/gfxprobe/PictureCheck.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace GfxProbe {
 
@@ -44,11 +47,34 @@ void WriteSprite(CVertexBuffer& vertices, float x, float y, float offsetX, float
     vertices.Unlock();
 }
 
+// What the last present showed: the software renderer counts it; a device
+// shows the frame's dirty rectangles.
+void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
+{
+    rectangles = 0, pixels = 0;
+    if (GetLastPresent_SFTW(graphics, rectangles, pixels))
+        return;
+    CDirtyRects* dirty = graphics.GetDirtyRects();
+    std::vector<SCellRect> shown;
+    if (dirty && dirty->GetColumns() > 0 && dirty->GetRows() > 0)
+        dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, shown);
+    for (const SCellRect& r : shown) {
+        const int right = std::min(r.right, graphics.GetScreenWidth());
+        const int bottom = std::min(r.bottom, graphics.GetScreenHeight());
+        ++rectangles;
+        pixels += int64_t(right - r.left) * (bottom - r.top);
+    }
+}
+
 } // namespace
 
-bool RunDirtyScene(CGraphics& graphics, SPicture& picture)
+bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader)
 {
     CChecker check(picture);
+    if (!graphics.IsSoftware() && !graphics.PrefersDirtyRects()) {
+        check.Expect("dirty-mode", false, "the device does not keep its back buffer across a present");
+        return false;
+    }
     graphics.InitDirtyRects();
     if (!graphics.IsDirtyRectsEnabled()) {
         check.Expect("dirty-mode", false, "the renderer has no dirty-rectangle mode");
@@ -59,20 +85,22 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture)
         graphics.CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
     float offsetX = 0, offsetY = 0;
     graphics.GetBufferOffset(offsetX, offsetY);
+    graphics.SetOrtho2(float(graphics.GetScreenWidth()), float(graphics.GetScreenHeight()), -1.0f, 1.0f);
     graphics.SetClearColor(0, 0, 1);
     struct SFrame
     {
-        float x;
+        float x, y;
         int rectangles;
         int64_t pixels; // -1: not checked
-    } const frames[6] = {{100, 1, 480000}, {100, 0, -1}, {100, 0, 0}, {101, 1, 18432}, {101, 0, 0}, {100, 1, 18432}};
+    } const frames[] = {{100, 100, 1, 480000}, {100, 100, 0, -1},    {100, 100, 0, 0},    {101, 100, 1, 18432},
+                        {101, 100, 0, 0},      {100, 100, 1, 18432}, {300, 400, 2, 36864}};
     bool passed = sprite.IsValid() && vertices.IsValid();
-    for (int n = 0; n < 6 && passed; ++n) {
+    for (int n = 0; n < int(std::size(frames)) && passed; ++n) {
         graphics.ProcessMessages();
         graphics.ClearDirtyRects();
         graphics.gBeginScene();
         graphics.gClear(Clear_Color);
-        WriteSprite(*vertices, frames[n].x, 100, offsetX, offsetY);
+        WriteSprite(*vertices, frames[n].x, frames[n].y, offsetX, offsetY);
         graphics.SetTexture(0, sprite.get_raw());
         graphics.Disable(Switch_AlphaBlend);
         graphics.DrawBufferedPrimitives(vertices.get_raw(), sprite.get_raw(), 0, 1);
@@ -82,7 +110,7 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture)
         graphics.gFlipBuffers();
         int rectangles = 0;
         int64_t pixels = 0;
-        GetLastPresent_SFTW(graphics, rectangles, pixels);
+        LastPresent(graphics, rectangles, pixels);
         std::printf("frame %d: %d rectangles, %" PRId64 " pixels\n", n + 1, rectangles, pixels);
         if (frames[n].pixels >= 0 && (rectangles != frames[n].rectangles || pixels != frames[n].pixels)) {
             std::printf("FAILED frame-%d: wanted %d rectangles, %" PRId64 " pixels\n", n + 1, frames[n].rectangles,
@@ -90,10 +118,11 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture)
             passed = false;
         }
     }
-    if (passed && ReadFrameBuffer_SFTW(graphics, picture.width, picture.height, picture.pixels)) {
-        check.Solid("dirty-background-left", 99, 100, 100, 132, 0xFF0000);
-        check.Solid("dirty-background-right", 132, 100, 133, 132, 0xFF0000);
-        check.Solid("dirty-sprite-corner", 100, 100, 101, 101, 0x800000);
+    if (passed && reader(graphics, picture)) {
+        check.Solid("dirty-background-left", 299, 400, 300, 432, 0xFF0000);
+        check.Solid("dirty-background-right", 332, 400, 333, 432, 0xFF0000);
+        check.Solid("dirty-sprite-corner", 300, 400, 301, 401, 0x800000);
+        check.Solid("dirty-sprite-gone", 100, 100, 132, 132, 0xFF0000);
         passed = check.Passed();
     } else if (passed) {
         check.Expect("dirty-readback", false, "the frame buffer could not be read");

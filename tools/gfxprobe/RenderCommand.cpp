@@ -8,7 +8,7 @@
 //   0x80 grey plus 0x80 grey additively, at (600,100) -> 0xFF
 // The sprites scene (SpritesScene.cpp) is drawn, checked, drawn again after
 // a mode change and checked to be the same picture. The dirty scene
-// (DirtyScene.cpp) runs the software renderer in dirty-rectangle mode.
+// (DirtyScene.cpp) runs a renderer in dirty-rectangle mode.
 // Each check prints "ok <name>" or "FAILED <name>: <detail>". The caller
 // makes sure a display exists, except for the software renderer on SDL's
 // dummy video driver.
@@ -128,6 +128,7 @@ ref_ptr<CTexture> CreateCheckerTexture(CGraphics& graphics)
 
 void DrawReferenceFrame(CGraphics& graphics, CTexture* checker)
 {
+    graphics.LeaveDirtyRects(); // the frame's quads go to the device directly
     SMatrix34 identity;
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
     graphics.SetViewMatrix(identity);
@@ -228,7 +229,7 @@ bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reade
         return ReadPicture(reader, graphics, picture) && CheckReferenceScene(picture);
     }
     if (scene == "dirty")
-        return GfxProbe::RunDirtyScene(graphics, picture);
+        return GfxProbe::RunDirtyScene(graphics, picture, reader);
     if (!GfxProbe::StartSprites(graphics)) {
         std::printf("FAILED sprites: the sprite queue could not be started\n");
         return false;
@@ -351,7 +352,10 @@ int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o
     if (passed && !o.compareWith.empty())
         passed = ComparePictures(scene, picture, o.compareWith);
     const bool saved = !picture.pixels.empty() && GfxProbe::SavePicture(picture, o.out);
-    graphics->gFlipBuffers();
+    // The dirty scene presented its frames itself, part by part: what X
+    // shows is what those presents left.
+    if (scene != "dirty")
+        graphics->gFlipBuffers();
     if (o.holdMs > 0) {
         // What X shows stays for the caller to look at.
         const Geometry::CRect& v = graphics->GetVideoMode().viewport;
@@ -394,7 +398,7 @@ int RunRenderCommand(int argc, char** argv)
     GfxProbe::Factory factory;
     GfxProbe::Reader reader;
     if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
-        !GfxProbe::FindDriver(driver, factory, reader) || (scene == "dirty" && driver != kSoftwareDriverShortName))
+        !GfxProbe::FindDriver(driver, factory, reader))
         return Usage();
     if (!GfxProbe::IsHeadless(driver) && !RequireDisplay())
         return 1;

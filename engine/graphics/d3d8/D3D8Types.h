@@ -359,6 +359,8 @@ constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1;
 constexpr uint32_t D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 
 // Capability bits.
+// The device rasterises in hardware.
+constexpr uint32_t D3DDEVCAPS_HWRASTERIZATION = 0x00080000;
 constexpr uint32_t D3DCAPS2_CANRENDERWINDOWED = 0x00080000;
 constexpr uint32_t D3DPBLENDCAPS_ZERO = 0x001;
 constexpr uint32_t D3DPBLENDCAPS_ONE = 0x002;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Engine::Graphics {
 
@@ -180,6 +181,12 @@ CGraphics_D3D8::~CGraphics_D3D8()
 bool CGraphics_D3D8::GetDeviceCaps(D3DCAPS8& caps) const
 {
     return m_device && Succeeded(m_device->GetDeviceCaps(&caps));
+}
+
+bool CGraphics_D3D8::PrefersDirtyRects()
+{
+    D3DCAPS8 caps;
+    return GetDeviceCaps(caps) && !(caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION);
 }
 
 bool CGraphics_D3D8::InitDriverLibrary()
@@ -662,6 +669,10 @@ void CGraphics_D3D8::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indice
 
 void CGraphics_D3D8::DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices)
 {
+    // A draw the dirty-rectangle mode did not record (its callers leave the
+    // mode first; this one may find the texture the mode drew with last).
+    if (IsDirtyRectsEnabled() && !IsRedrawingDirtyRects())
+        LeaveDirtyRects();
     auto* buffer = static_cast<CVertexBuffer_D3D8*>(vertices);
     if (!m_device || !buffer || !buffer->GetBuffer() || count <= 0 || start < 0)
         return;
@@ -865,17 +876,39 @@ void CGraphics_D3D8::gEndScene()
     if (m_device)
         m_device->EndScene();
     m_frameReady = true;
+    m_freshFrame = true;
 }
 
 void CGraphics_D3D8::gFlipBuffers()
 {
     if (!m_frameReady || !m_device)
         return;
+    const bool fresh = m_freshFrame;
+    m_freshFrame = false;
+    if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !m_videoMode.letterbox) {
+        // Only what changed; the device keeps the rest of its back buffer.
+        static std::vector<SCellRect> rects; // main thread only; kept between frames
+        rects.clear();
+        dirty->Resize();
+        if (dirty->GetColumns() > 0 && dirty->GetRows() > 0)
+            dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, rects);
+        for (const SCellRect& r : rects) {
+            const RECT part{r.left, r.top, std::min(r.right, m_videoMode.width),
+                            std::min(r.bottom, m_videoMode.height)};
+            if (part.left < part.right && part.top < part.bottom)
+                m_device->Present(&part, &part, nullptr, nullptr);
+        }
+        return;
+    }
     if (m_videoMode.letterbox) {
         const RECT source{0, 0, m_videoMode.width, m_videoMode.height};
         const Geometry::CRect& v = m_videoMode.viewport;
         const RECT destination{v.left, v.top, v.right, v.bottom};
         m_device->Present(&source, &destination, nullptr, nullptr);
+        // A scaled present leaves the back buffer undefined: the next frame
+        // is drawn whole.
+        if (IsDirtyRectsEnabled())
+            ResetDirtyRects();
     } else {
         m_device->Present(nullptr, nullptr, nullptr, nullptr);
     }

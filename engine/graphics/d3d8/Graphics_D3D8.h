@@ -25,6 +25,7 @@ public:
     void ShowCursor(bool show, bool previousShow, int shape) override;
     void SetCursorPosition(int x, int y) override;
     bool IsSoftware() override { return false; }
+    bool PrefersDirtyRects() override;
     void SetLight(int index, const SLight& light) override;
     void SetMaterial(int face, const SMaterial& material) override;
     void SetFog(const SFog& fog) override;
@@ -126,6 +127,7 @@ private:
     ref_ptr<CRenderTarget_D3D8> m_defaultTarget;
     ref_ptr<CRenderTarget_D3D8> m_currentTarget;
     bool m_libraryLoaded = false;
+    bool m_freshFrame = false; // drawn since the last present
     bool m_stageZeroTextured = false; // a texture or a target is bound to stage 0
 };
 

@@ -232,6 +232,11 @@ HRESULT CDevice8_OGL::GetDeviceCaps(D3DCAPS8* caps)
     if (!caps)
         return D3DERR_INVALIDCALL;
     CDirect3D8_OGL::FillCaps(m_info, *caps);
+    // A software rasteriser that presents by copying: its back buffer
+    // outlives a present, so a renderer may redraw and present only what
+    // changed.
+    if (m_presentKeepsBackBuffer)
+        caps->DevCaps &= ~D3DDEVCAPS_HWRASTERIZATION;
     return D3D_OK;
 }
 
@@ -937,14 +942,18 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
         m_context->SwapBuffers();
         return D3D_OK;
     }
-    if (m_presentKeepsBackBuffer && same) {
+    // A part of the back buffer shown in its own place (what changed).
+    const bool part = source && destination && from.left == to.left && from.top == to.top && from.right == to.right &&
+        from.bottom == to.bottom && from.left >= 0 && from.top >= 0 && from.right <= whole.right &&
+        from.bottom <= whole.bottom;
+    if (m_presentKeepsBackBuffer && (same || part)) {
         // The back buffer is the picture and stays as it is: nothing to
         // copy, and a re-present shows the same frame again.
         if (m_backBufferFresh)
             m_backBufferShown = true;
         m_backBufferFresh = false;
         m_keptWidth = m_keptHeight = 0; // the scaled path's copy is stale from now on
-        if (m_backBufferShown && !m_context->PresentWithoutSwap(0, clientHeight - height, width, height)) {
+        if (m_backBufferShown && !m_context->PresentWithoutSwap(from.left, clientHeight - from.bottom, width, height)) {
             m_context->SwapBuffers();
             m_backBufferShown = false;
         }

@@ -5,6 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/IndexBuffer.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace Engine::Graphics {
 
@@ -398,6 +400,7 @@ int CGraphics_OGL::GetBackBufferHeight() const
 
 void CGraphics_OGL::gClear(int flags)
 {
+    flags = RedirectDirtyClear(flags);
     GLbitfield mask = 0;
     if (flags & Clear_Color)
         mask |= GL_COLOR_BUFFER_BIT;
@@ -429,10 +432,11 @@ void CGraphics_OGL::gFlipBuffers()
     if (m_presentKeepsBackBuffer) {
         // The back buffer still holds the frame shown last: a re-present
         // shows it again.
+        const bool fresh = m_freshFrame;
         if (m_freshFrame)
             m_backBufferShown = true;
         m_freshFrame = false;
-        if (m_backBufferShown)
+        if (m_backBufferShown && !(fresh && PresentChangedRects()))
             PresentKeepingBackBuffer();
         return;
     }
@@ -462,6 +466,35 @@ void CGraphics_OGL::PresentKeepingBackBuffer()
         return;
     m_context->SwapBuffers(); // shows what it can; the back buffer is undefined after it
     m_backBufferShown = false;
+    ResetDirtyRects(); // the next frame is drawn whole
+}
+
+bool CGraphics_OGL::PresentChangedRects()
+{
+    CDirtyRects* dirty = GetDirtyRects();
+    int clientWidth = 0, clientHeight = 0;
+    if (GetWindow())
+        GetWindow()->GetClientSize(clientWidth, clientHeight);
+    const Geometry::CRect place = GetViewportInClient();
+    // A picture scaled or moved in the window is shown whole.
+    if (!dirty || place.left != 0 || place.top != 0 || place.GetWidth() != GetScreenWidth() ||
+        place.GetHeight() != GetScreenHeight() || clientHeight < place.bottom)
+        return false;
+    dirty->Resize();
+    static std::vector<SCellRect> rects; // main thread only; kept between frames
+    rects.clear();
+    if (dirty->GetColumns() > 0 && dirty->GetRows() > 0)
+        dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, rects);
+    for (const SCellRect& r : rects) {
+        const int right = std::min(r.right, GetScreenWidth()), bottom = std::min(r.bottom, GetScreenHeight());
+        if (right <= r.left || bottom <= r.top)
+            continue;
+        if (!m_context->PresentWithoutSwap(r.left, clientHeight - bottom, right - r.left, bottom - r.top)) {
+            PresentKeepingBackBuffer();
+            return true;
+        }
+    }
+    return true;
 }
 
 // --- the kept frame ------------------------------------------------------------------------

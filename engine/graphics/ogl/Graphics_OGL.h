@@ -30,6 +30,7 @@ public:
     // logical screen is fitted into it.
     bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return false; }
+    bool PrefersDirtyRects() override { return m_presentKeepsBackBuffer; }
     void SetLight(int index, const SLight& light) override;
     void SetMaterial(int face, const SMaterial& material) override;
     void SetFog(const SFog& fog) override;
@@ -130,6 +131,9 @@ private:
     void DeleteKeptFrame();
     // Shows the whole back buffer without swapping it.
     void PresentKeepingBackBuffer();
+    // Shows only the dirty rectangles of the frame just drawn; false when
+    // the frame must be shown whole.
+    bool PresentChangedRects();
 
     std::unique_ptr<Platform::CGLContext> m_context;
     CString m_extensions;

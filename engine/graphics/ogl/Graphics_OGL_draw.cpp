@@ -295,6 +295,10 @@ void CGraphics_OGL::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices
 
 void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start, int count, CIndexBuffer* indices)
 {
+    // A draw the dirty-rectangle mode did not record (its callers leave the
+    // mode first; this one may find the texture the mode drew with last).
+    if (IsDirtyRectsEnabled() && !IsRedrawingDirtyRects())
+        LeaveDirtyRects();
     FlushRenderStates(true);
     glColor4f(1, 1, 1, 1);
     SPrimitiveMapping map;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Engine;
@@ -21,6 +22,7 @@ public:
     {
         int type;
         std::vector<SSpriteVertex> vertices;
+        bool blending = false, linear = false; // the device's state at the draw
     };
 
     explicit CDrawRecorder(Input::CInputState* input) : CGraphics_Null(input)
@@ -33,9 +35,22 @@ public:
         const int per = type == Primitive_Quads ? 4 : type == Primitive_Lines ? 2 : 3;
         ASSERT_TRUE(buffer->Lock(0, buffer->GetCount() * buffer->GetVertexSize(), false));
         const auto* v = static_cast<const SSpriteVertex*>(buffer->GetData());
-        draws.push_back({type, std::vector<SSpriteVertex>(v + start * per, v + (start + count) * per)});
+        draws.push_back(
+            {type, std::vector<SSpriteVertex>(v + start * per, v + (start + count) * per), blending, linear});
         buffer->Unlock();
     }
+    void gSwitch(int index, bool on) override
+    {
+        if (index == Switch_AlphaBlend)
+            blending = on;
+    }
+    void SetTextureFilter(int stage, int min, int, int, int) override
+    {
+        if (stage == 0)
+            linear = min == Filter_Linear;
+    }
+
+    bool blending = false, linear = false;
 
     std::vector<SDraw> draws;
 };
@@ -197,4 +212,140 @@ TEST_F(SDirtyFixture, ARotatedQuadHalfInsideIsDrawnAsClippedTrianglesWithBlended
         }
     }
     EXPECT_TRUE(cutFromTheTop);
+}
+
+// The redraw of a renderer with a device: in batches, with what a later
+// opaque quad hides left out.
+
+namespace {
+
+SBufferedQuad Blended(SBufferedQuad q, uint32_t color)
+{
+    for (SSpriteVertex& v : q.vertices)
+        v.color = color;
+    q.blendOn = 1;
+    q.srcBlend = Blend_SrcAlpha;
+    q.dstBlend = Blend_InvSrcAlpha;
+    return q;
+}
+
+std::vector<uint32_t> DrawnColours(const CDrawRecorder& graphics)
+{
+    std::vector<uint32_t> colours;
+    for (const CDrawRecorder::SDraw& draw : graphics.draws)
+        for (size_t i = 0; i < draw.vertices.size(); i += 4)
+            colours.push_back(draw.vertices[i].color);
+    return colours;
+}
+
+} // namespace
+
+TEST_F(SDirtyFixture, TheBatchedRedrawLeavesOutWhatALaterOpaqueQuadHides)
+{
+    const struct
+    {
+        const char* what;
+        SBufferedQuad cover;
+        bool hides;
+    } cases[] = {
+        {"unblended", Quad(0, 0, 128, 96, 0xFF00FF00), true},
+        {"blended, opaque colour", Blended(Quad(0, 0, 128, 96), 0xFF00FF00), true},
+        {"blended, translucent colour", Blended(Quad(0, 0, 128, 96), 0x8000FF00), false},
+        {"additive",
+         [] {
+             SBufferedQuad q = Blended(Quad(0, 0, 128, 96), 0xFF00FF00);
+             q.dstBlend = Blend_One;
+             return q;
+         }(),
+         false},
+        {"short of the cell", Quad(0, 0, 128, 47, 0xFF00FF00), false},
+    };
+    for (const auto& c : cases) {
+        graphics.draws.clear();
+        previous->Empty();
+        current->Empty();
+        grid->Clear();
+        // Under the cover, then over it: the one below is hidden in its
+        // cell, the one above never.
+        Fill(*current,
+             {Blended(Quad(10, 10, 50, 40), 0xFF0000FF), c.cover, Blended(Quad(70, 10, 110, 40), 0x80FF0000)});
+        grid->RedrawDirtyInBatches(*current, graphics, *previous);
+        const std::vector<uint32_t> colours = DrawnColours(graphics);
+        const bool below = std::count(colours.begin(), colours.end(), 0xFF0000FFu) > 0;
+        EXPECT_EQ(below, !c.hides) << c.what;
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), 0x80FF0000u), 1) << c.what;
+        EXPECT_EQ(colours.back(), 0x80FF0000u) << c.what << ": drawn in order";
+    }
+}
+
+TEST_F(SDirtyFixture, TheBatchedRedrawDrawsAStateOnceAndKeepsTheRecordedFilter)
+{
+    // Ten quads of one state in cells apart: one call, in their order; a
+    // filtered one after them: a call of its own with the linear filter.
+    std::vector<SBufferedQuad> quads;
+    for (int i = 0; i < 10; ++i)
+        quads.push_back(Blended(Quad(float(70 * i), 10, float(70 * i + 20), 30), 0xFF000000u | uint32_t(i)));
+    Fill(*current, quads);
+    SBufferedQuad filtered = Blended(Quad(10, 300, 40, 330), 0xFF0000FF);
+    current->AddQuads(filtered.vertices, 1, nullptr, Blend_SrcAlpha, Blend_InvSrcAlpha, true, true);
+    grid->RedrawDirtyInBatches(*current, graphics, *previous);
+    ASSERT_EQ(graphics.draws.size(), 2u);
+    ASSERT_EQ(graphics.draws[0].vertices.size(), 40u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(graphics.draws[0].vertices[size_t(4 * i)].color, 0xFF000000u | uint32_t(i));
+    EXPECT_FALSE(graphics.draws[0].linear);
+    EXPECT_TRUE(graphics.draws[1].linear);
+    EXPECT_FALSE(graphics.linear) << "the filter goes back to point after the redraw";
+}
+
+TEST_F(SDirtyFixture, ARotatedQuadInsideTheChangedCellsGoesWholeIntoTheBatch)
+{
+    SBufferedQuad diamond;
+    const float xs[4] = {76, 100, 76, 52}, ys[4] = {0, 24, 48, 24};
+    for (int i = 0; i < 4; ++i)
+        diamond.vertices[i].x = xs[i], diamond.vertices[i].y = ys[i], diamond.vertices[i].color = 0xFFFFFFFF;
+    // Appearing, it marks its own cells: nothing is cut.
+    Fill(*current, {diamond});
+    grid->RedrawDirtyInBatches(*current, graphics, *previous);
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    EXPECT_EQ(graphics.draws[0].type, Primitive_Quads);
+    ASSERT_EQ(graphics.draws[0].vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(graphics.draws[0].vertices[3].x, 52);
+
+    // Only the cell right of x 64 changed: cut into triangles there.
+    graphics.draws.clear();
+    grid->Clear();
+    previous->Empty();
+    Fill(*previous, {diamond});
+    grid->Mark({1, 1, 0, 0});
+    grid->RedrawDirtyInBatches(*current, graphics, *previous);
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    EXPECT_EQ(graphics.draws[0].type, Primitive_Triangles);
+    for (const SSpriteVertex& v : graphics.draws[0].vertices)
+        EXPECT_GE(v.x, 64.0f);
+}
+
+TEST_F(SDirtyFixture, LeavingTheModeDrawsWhatTheFrameRecordedAndHandsTheStatesOver)
+{
+    graphics.InitDirtyRects();
+    graphics.SetSwitch(Switch_AlphaBlend, true);
+    graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
+    const SBufferedQuad quad = Quad(10, 10, 40, 40, 0x80FFFFFF);
+    graphics.BufferSpriteQuad(quad.vertices, nullptr);
+    EXPECT_TRUE(graphics.draws.empty()) << "recorded, not drawn";
+
+    // A draw that goes to the device directly comes next: the recorded quad
+    // is drawn first, and the mode ends.
+    graphics.LeaveDirtyRects();
+    EXPECT_FALSE(graphics.IsDirtyRectsEnabled());
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    EXPECT_EQ(graphics.draws[0].vertices[0].color, 0x80FFFFFFu);
+    EXPECT_TRUE(graphics.draws[0].blending);
+    const SRenderStateCache& states = graphics.GetRenderStates();
+    EXPECT_EQ(states.wantedSwitches[Switch_AlphaBlend], 1);
+    EXPECT_EQ(states.wantedBlend[0], Blend_SrcAlpha);
+    EXPECT_EQ(states.wantedBlend[1], Blend_InvSrcAlpha);
+    EXPECT_EQ(states.appliedBlend[0], -1) << "the cache sends its states again";
+    graphics.LeaveDirtyRects(); // once is all
+    EXPECT_EQ(graphics.draws.size(), 1u);
 }

@@ -75,6 +75,7 @@ protected:
             app->OnBeginFrame(0.0, 0.0);
             app->Update(m_autotest->GetFrame() / 30.0, 1.0 / 30);
             app->OnAfterDraw();
+            app->OnFrameDrawn();
             m_autotest->OnTickEnd(*app);
         }
     }

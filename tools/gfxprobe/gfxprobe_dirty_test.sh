@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The dirty scene on the OpenGL renderer and on the Direct3D 8 renderer
+# (translated onto OpenGL), each on an X server of its own: the frames are
+# presented part by part, and what X shows at the end is the picture the
+# back buffer holds (the sprite where the last frame put it, nothing left
+# where it was). Without a display or the tools it is skipped (failed in CI).
+set -uo pipefail
+probe=$1
+source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
+need_display xvfb-run import compare xdotool
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+cd "$work"
+fail() {
+  echo "FAILED: $*"
+  for f in out err; do [ -s "$work/$f" ] && { echo "--- $f"; tail -20 "$work/$f"; }; done
+  exit 1
+}
+
+cat >shown.sh <<'INNER'
+set -u
+probe=$1 driver=$2
+"$probe" render --driver "$driver" --scene dirty --out back.png --hold 20000 >out 2>err &
+pid=$!
+for _ in $(seq 600); do grep -q '^shown in' out && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+grep -q '^shown in' out || { kill $pid 2>/dev/null; exit 3; }
+window=
+for id in $(xdotool search --all --pid $pid 2>/dev/null); do
+  [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')" = 800x600 ] && window=$id
+done
+[ -n "$window" ] && import -window "$window" shown.png
+kill $pid 2>/dev/null
+wait $pid 2>/dev/null
+[ -n "$window" ] || exit 4
+exit 0
+INNER
+
+for driver in OpenGL D3D8; do
+  rm -f back.png shown.png
+  xvfb-run -a -s '-screen 0 1024x768x24' bash shown.sh "$probe" "$driver" || fail "$driver: the run (status $?)"
+  grep -q '^frame 7: 2 rectangles, 36864 pixels$' out || fail "$driver: the last frame's present"
+  grep -q '^FAILED' out && fail "$driver: a check failed"
+  differing=$(compare -metric AE back.png shown.png null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "$driver: X shows $differing pixels other than the back buffer's"
+  echo "gfxprobe dirty $driver: the frames shown part by part add up to the back buffer"
+done
