@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -101,13 +102,28 @@ void SpritesOn(benchmark::State& state, CGraphics* (*factory)(Input::CInputState
     const int count = int(state.range(0));
     graphics->SetClearColor(0, 0, 0);
     graphics->gClear(Clear_Color);
+    // Where the wall time of a frame goes: queueing and drawing, the end of
+    // the scene (the rasteriser's flush) and the present.
+    using Clock = std::chrono::steady_clock;
+    double queueing = 0, ending = 0, presenting = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         graphics->gBeginScene();
         ResetSpriteVertices();
         QueueScene(sprite, count);
+        const Clock::time_point queued = Clock::now();
         graphics->gEndScene();
+        const Clock::time_point ended = Clock::now();
         graphics->gFlipBuffers();
+        const Clock::time_point presented = Clock::now();
+        queueing += std::chrono::duration<double>(queued - start).count();
+        ending += std::chrono::duration<double>(ended - queued).count();
+        presenting += std::chrono::duration<double>(presented - ended).count();
     }
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["queue_us"] = queueing / frames * 1e6;
+    state.counters["end_us"] = ending / frames * 1e6;
+    state.counters["present_us"] = presenting / frames * 1e6;
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     sprite.drawState.texture = nullptr;
     graphics->GetTextureManager()->ReleaseTexture(texture.get_raw());
@@ -161,13 +177,22 @@ void PeerSDLOpenGL(benchmark::State& state, bool batching)
     const std::vector<SPosition>& positions = Positions(count);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    using Clock = std::chrono::steady_clock;
+    double queueing = 0, presenting = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         for (int i = 0; i < count; ++i) {
             const SDL_Rect target{positions[size_t(i)].x, positions[size_t(i)].y, kSprite, kSprite};
             SDL_RenderCopy(renderer, texture, nullptr, &target);
         }
+        const Clock::time_point queued = Clock::now();
         SDL_RenderPresent(renderer);
+        queueing += std::chrono::duration<double>(queued - start).count();
+        presenting += std::chrono::duration<double>(Clock::now() - queued).count();
     }
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["queue_us"] = queueing / frames * 1e6;
+    state.counters["present_us"] = presenting / frames * 1e6;
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

@@ -332,7 +332,8 @@ private:
     void ApplyStages(uint32_t fvf);
     void ApplyCombiner(uint32_t stage);
     void ApplySampler(uint32_t stage, CTexture8_OGL& texture);
-    bool PrepareDraw(uint32_t firstVertex);
+    // The draw reads the vertices [first, first + count) past firstVertex.
+    bool PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count);
     void FinishDraw();
     // The back buffer's rows and the target's in GL window coordinates.
     int GetTargetHeight() const;
@@ -381,6 +382,8 @@ private:
     CIndexBuffer8_OGL* m_indices = nullptr;
     uint32_t m_baseVertex = 0;
     int m_enabledArrays = 0;
+    // Stage 0 sees opaque white for every vertex of the draw being prepared.
+    bool m_whiteDiffuse = false;
     std::vector<uint32_t> m_colorScratch;
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle

@@ -1156,13 +1156,16 @@ void CDevice8_OGL::ApplyCombiner(uint32_t stage)
     };
     const bool colorModulates = modulates(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2);
     const bool alphaModulates = modulates(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2);
-    if (colorModulates && alphaModulates) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Modulating by opaque white gives the texel itself: replacing draws the
+    // same picture, and a software rasteriser shades it measurably faster.
+    const bool white = stage == 0 && m_whiteDiffuse;
+    if ((selectsTexture(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2) || (white && colorModulates)) &&
+        (selectsTexture(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2) || (white && alphaModulates))) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         return;
     }
-    if (selectsTexture(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2) &&
-        selectsTexture(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2)) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (colorModulates && alphaModulates) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         return;
     }
     if (!m_info.combine) {
@@ -1318,7 +1321,7 @@ void CDevice8_OGL::ApplyStages(uint32_t fvf)
         m_gl.activeTexture(GL_TEXTURE0_ARB);
 }
 
-bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex)
+bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count)
 {
     if (!m_stream || m_stride == 0)
         return false;
@@ -1331,8 +1334,16 @@ bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex)
     ApplyLighting(layout.pretransformed, layout.diffuse >= 0);
     ApplyTransforms(layout.pretransformed);
     m_enabledArrays = 0;
-    ApplyStages(m_fvf);
     const uint8_t* base = m_stream->GetBytes() + size_t(firstVertex) * m_stride;
+    // Without lighting stage 0 sees the vertex colour, white where there is none.
+    m_whiteDiffuse = !(m_renderStates[D3DRS_LIGHTING] && !layout.pretransformed);
+    if (m_whiteDiffuse && layout.diffuse >= 0)
+        for (uint64_t i = first; i < first + count && m_whiteDiffuse; ++i) {
+            uint32_t c;
+            std::memcpy(&c, base + i * m_stride + size_t(layout.diffuse), 4);
+            m_whiteDiffuse = c == 0xFFFFFFFFu;
+        }
+    ApplyStages(m_fvf);
     const auto stride = GLsizei(m_stride);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, base);
@@ -1400,7 +1411,7 @@ HRESULT CDevice8_OGL::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex,
     if (!m_stream || m_stride == 0 || vertices == 0 ||
         uint64_t(startVertex) + vertices > m_stream->GetLength() / m_stride)
         return D3DERR_INVALIDCALL;
-    if (!PrepareDraw(startVertex))
+    if (!PrepareDraw(startVertex, 0, vertices))
         return D3DERR_INVALIDCALL;
     glDrawArrays(mode, 0, GLsizei(vertices));
     FinishDraw();
@@ -1431,7 +1442,7 @@ HRESULT CDevice8_OGL::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint
         const uint64_t firstVertex = startIndex / 6 * 4, vertices = count / 6 * 4;
         if (firstVertex + vertices > available)
             return D3DERR_INVALIDCALL;
-        if (!PrepareDraw(m_baseVertex))
+        if (!PrepareDraw(m_baseVertex, firstVertex, vertices))
             return D3DERR_INVALIDCALL;
         glDrawArrays(GL_QUADS, GLint(firstVertex), GLsizei(vertices));
         FinishDraw();
@@ -1441,7 +1452,7 @@ HRESULT CDevice8_OGL::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint
     m_indices->GetIndexRange(startIndex, uint32_t(count), smallest, largest);
     if (largest >= available)
         return D3DERR_INVALIDCALL;
-    if (!PrepareDraw(m_baseVertex))
+    if (!PrepareDraw(m_baseVertex, smallest, uint64_t(largest) - smallest + 1))
         return D3DERR_INVALIDCALL;
     const GLenum indexType = m_indices->GetIndexSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const uint8_t* pointer = m_indices->GetBytes() + size_t(startIndex) * size_t(m_indices->GetIndexSize());

@@ -117,6 +117,9 @@ private:
     // 16 << stage texture coordinates.
     int EnableClientArrays(CVertexBuffer* vertices);
     void DisableClientArrays(int enabledMask);
+    // Stage 0's texture environment for a draw of the vertices [first,
+    // first + count): replace where it gives the picture modulate would.
+    void ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count);
     // The fill counter's record of a draw about to be made (indices null
     // when the draw is not indexed).
     void CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const;
@@ -137,6 +140,7 @@ private:
     SMatrix34 m_world, m_view; // identity at construction
     SGLEntryPoints m_gl;
     bool m_noTexture[4] = {true, true, true, true};
+    bool m_stageCombines[4] = {}; // SetTextureStageCombine chose the stage's environment
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;
     ref_ptr<CRenderTarget_OGL> m_currentTarget;
     bool m_swapWaits = false; // the swap interval of 1 took effect

@@ -12,6 +12,7 @@
 #include "engine/graphics/ogl/VertexBuffer_OGL.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Engine::Graphics {
 
@@ -237,7 +238,40 @@ int VertexBytes(uint32_t format)
     return bytes;
 }
 
+// Whether the vertices [first, first + count) all carry opaque white.
+bool AllWhite(const uint8_t* data, int stride, size_t offset, int64_t first, int64_t count)
+{
+    const uint8_t* at = data + size_t(first) * size_t(stride) + offset;
+    for (int64_t i = 0; i < count; ++i, at += stride) {
+        uint32_t color;
+        std::memcpy(&color, at, 4);
+        if (color != 0xFFFFFFFFu)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void CGraphics_OGL::ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count)
+{
+    if (m_stageCombines[0] || m_noTexture[0])
+        return;
+    // Modulating by opaque white gives the texel itself: replacing draws the
+    // same picture, and a software rasteriser shades it measurably faster.
+    // Lighting makes its own colour out of the vertex colour.
+    bool white = !glIsEnabled(GL_LIGHTING);
+    const uint32_t format = vertices->GetFormat();
+    if (white && (format & VertexFormat_Diffuse)) {
+        size_t offset = (format & VertexFormat_Position) ? kComponentBytes[0] : 0;
+        offset += (format & VertexFormat_PositionRHW) ? kComponentBytes[1] : 0;
+        offset += (format & VertexFormat_Normal) ? kComponentBytes[2] : 0;
+        white = AllWhite(static_cast<CVertexBuffer_OGL*>(vertices)->GetBytes(), vertices->GetVertexSize(), offset,
+                         first, count);
+    }
+    SelectTextureUnit(0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, white ? GL_REPLACE : GL_MODULATE);
+}
 
 void CGraphics_OGL::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const
 {
@@ -283,19 +317,22 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
     }
     // Index values come from data too (meshes of place files): one past the
     // vertex buffer would make the driver read outside the client arrays.
+    int64_t firstVertex = first, vertexCount = used;
     if (indexed) {
         auto* buffer = static_cast<CIndexBuffer_OGL*>(indices);
-        const uint32_t vertexCount = uint32_t(std::max(vertices->GetCount(), 0));
+        const uint32_t available = uint32_t(std::max(vertices->GetCount(), 0));
         uint32_t largest = buffer->GetLargestIndex();
-        if (largest >= vertexCount)
+        if (largest >= available)
             largest = buffer->GetLargestIndex(size_t(first), size_t(used));
-        if (largest >= vertexCount) {
+        if (largest >= available) {
             CLog::GetInstance().WriteLine(
                 "CGraphics_OGL::DrawPrimitives(%d, %d, %d) : FAILED : index %u outside the %u vertices", type, start,
-                count, largest, vertexCount);
+                count, largest, available);
             return;
         }
+        firstVertex = 0, vertexCount = int64_t(largest) + 1;
     }
+    ChooseTextureEnv(vertices, firstVertex, vertexCount);
     if (FillCounter::IsEnabled())
         CountDrawFill(vertices, indexed ? indices : nullptr, type, start, count);
     const int enabledMask = EnableClientArrays(vertices);

@@ -308,6 +308,8 @@ void CGraphics_OGL::SetTextureStageCombine(int stage, int operation, int channel
                                            int argument2, uint32_t constant2)
 {
     SelectTextureUnit(stage);
+    if (stage >= 0 && stage < 4)
+        m_stageCombines[stage] = true;
     const bool color = channel == kStageChannelColor;
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
     glTexEnvi(GL_TEXTURE_ENV, color ? GL_COMBINE_RGB_ARB : GL_COMBINE_ALPHA_ARB, GLint(MapCombineOperation(operation)));

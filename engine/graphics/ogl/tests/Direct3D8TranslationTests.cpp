@@ -198,6 +198,83 @@ TEST_F(D3D8Translation, TexturesOfEveryPlainFormatAreUploadedOnUnlock)
     }
 }
 
+// Stage 0 may replace rather than modulate only where that draws the same
+// picture: every vertex colour of the draw opaque white and no lighting.
+TEST_F(D3D8Translation, ModulatedTexturesKeepTheirVertexColours)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const uint32_t texel = 0xFFC08040;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+        }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    // The same quad untransformed, for the lit case: identity transforms put
+    // (-1, 1) to (1, -1) on the whole viewport.
+    struct SLitVertex
+    {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    IDirect3DVertexBuffer8* lit = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(SLitVertex), 0, 0x142, D3DPOOL_MANAGED, &lit), D3D_OK);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(lit->Lock(0, 0, &data, 0), D3D_OK);
+    const SLitVertex strip[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                 {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                 {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1},
+                                 {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    std::memcpy(data, strip, sizeof(strip));
+    lit->Unlock();
+    device->SetTexture(0, texture);
+    for (D3DTEXTURESTAGESTATETYPE op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP})
+        device->SetTextureStageState(0, op, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    struct SCase
+    {
+        const char* name;
+        uint32_t color; // of every vertex
+        bool lit, added;
+        uint32_t expected;
+    };
+    const SCase cases[] = {
+        {"white", 0xFFFFFFFF, false, false, 0xC08040},
+        {"grey", 0xFF808080, false, false, 0x604020},
+        {"white again", 0xFFFFFFFF, false, false, 0xC08040},
+        // No lights and no ambient light: black.
+        {"lit white", 0xFFFFFFFF, true, false, 0},
+        // Adding the white saturates.
+        {"added white", 0xFFFFFFFF, false, true, 0xFFFFFF},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.added ? D3DTOP_ADD : D3DTOP_MODULATE);
+        device->SetRenderState(D3DRS_LIGHTING, c.lit);
+        if (c.lit) {
+            device->SetVertexShader(0x142);
+            device->SetStreamSource(0, lit, sizeof(SLitVertex));
+            ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        } else {
+            DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, c.color);
+        }
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        const uint32_t pixel = Pixel(8, 8);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 1) << std::hex << pixel;
+    }
+    device->SetTexture(0, nullptr);
+    SafeRelease(lit);
+    SafeRelease(texture);
+}
+
 TEST_F(D3D8Translation, RangesOutsideTheBuffersAreRefused)
 {
     IDirect3DIndexBuffer8* indices = nullptr;

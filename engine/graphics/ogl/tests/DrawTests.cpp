@@ -1,6 +1,8 @@
 // Draws through the OpenGL renderer, checked from the back buffer: index
 // offsets, refused ranges, and textures across a mode change.
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/IndexBuffer.h"
 #include "engine/graphics/VertexBuffer.h"
@@ -11,6 +13,7 @@
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
 #include "testsupport/LogCapture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -134,6 +137,61 @@ TEST_F(OpenGLDraw, IndicesPastTheVerticesAreLoggedAndSkipped)
         graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 0, 2, bad.get_raw());
         EXPECT_EQ(0x0000FFu, Pixel(5, 11));
     }
+}
+
+// Stage 0 may replace rather than modulate only where that draws the same
+// picture: every vertex colour of the draw opaque white and no lighting.
+TEST_F(OpenGLDraw, TexturedDrawsKeepTheirVertexColours)
+{
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    ASSERT_TRUE(bitmap->Create(4, 4));
+    for (int i = 0; i < 16; ++i)
+        bitmap->GetPixels()[i] = 0xFF4080C0;
+    ref_ptr<CTexture> texture = graphics->GetTextureManager()->Create(bitmap.get_raw(), "tests/texel");
+    ASSERT_TRUE(texture.IsValid());
+    const uint32_t texel = 0x4080C0, halved = 0x204060;
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+                return false;
+        return true;
+    };
+    struct SCase
+    {
+        const char* name;
+        uint32_t first, second; // the two quads' vertex colours
+        bool indexed, lit, added;
+        uint32_t left, right; // expected
+    };
+    const SCase cases[] = {
+        {"white", 0xFFFFFFFF, 0xFFFFFFFF, false, false, false, texel, texel},
+        {"grey after white", 0xFFFFFFFF, 0xFF808080, false, false, false, texel, halved},
+        {"indexed grey after white", 0xFFFFFFFF, 0xFF808080, true, false, false, texel, halved},
+        {"white again", 0xFFFFFFFF, 0xFFFFFFFF, true, false, false, texel, texel},
+        // Without lights the lit colour is the ambient term: far darker.
+        {"lit white", 0xFFFFFFFF, 0xFFFFFFFF, false, true, false, 0x030508, 0x030508},
+        // The stage's own combiner adds the white: saturated.
+        {"combined white", 0xFFFFFFFF, 0xFFFFFFFF, false, false, true, 0xFFFFFF, 0xFFFFFF},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddQuad(0, 4, c.first);
+        AddQuad(4, 20, c.second);
+        graphics->gClear(Clear_Color);
+        graphics->SetTexture(0, texture.get_raw());
+        graphics->gSwitch(Switch_Lighting, c.lit);
+        if (c.added)
+            graphics->SetTextureStageCombine(0, StageOp_Add, kStageChannelColor, StageArg_Texture, 0, StageArg_Diffuse,
+                                             0);
+        if (c.indexed)
+            graphics->DrawPrimitives(Primitive_Triangles, vertices.get_raw(), 0, 4, indices.get_raw());
+        else
+            graphics->DrawPrimitives(Primitive_Quads, vertices.get_raw(), 0, 2, nullptr);
+        graphics->gSwitch(Switch_Lighting, false);
+        EXPECT_PRED2(near, c.left, Pixel(8, 8));
+        EXPECT_PRED2(near, c.right, Pixel(24, 8));
+    }
+    graphics->SetTexture(0, nullptr);
 }
 
 TEST_F(OpenGLDraw, TexturesComeBackAfterAModeChange)
