@@ -127,6 +127,29 @@ bool ClipUpright(const SSpriteVertex q[4], float left, float top, float right, f
     return true;
 }
 
+// Textured quads are cut, and hide what lies below, only where the quads'
+// vertices stand on the pixel grid: with the Direct3D 8 renderer's
+// half-pixel offset, cut or covering textured quads did not match whole
+// redraws everywhere (measured on the game's screens), untextured ones did.
+bool OnPixelGrid(const Detail::SPixelOffset& offset)
+{
+    return offset.x == 0 && offset.y == 0;
+}
+
+// True when the parts of the quad inside whole pixel rectangles show what
+// the whole quad shows there: upright quads of one colour without a texture,
+// drawn texel for pixel, or filtered linearly (a cut moves the texture
+// coordinates by a rounding, which moves a filtered colour by less than a
+// step). Elsewhere that rounding can pick a neighbouring texel.
+bool CutsExactly(const SBufferedQuad& q, const Detail::SPixelOffset& offset)
+{
+    if (q.kind != Buffered_Quad || !IsUprightAndUniform(q.vertices))
+        return false;
+    if (!q.texture)
+        return true;
+    return OnPixelGrid(offset) && (q.linear || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset));
+}
+
 // True when the quad, drawn as recorded, leaves nothing of what lay under
 // [left, right) x [top, bottom) (the engine's pixels).
 bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double left, double top, double right,
@@ -136,11 +159,8 @@ bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double le
     const bool over = q.dstBlend == Blend_InvSrcAlpha && (q.srcBlend == Blend_SrcAlpha || q.srcBlend == Blend_One);
     if (q.kind != Buffered_Quad || (q.blendOn && !over))
         return false;
-    // Measured against whole redraws, a textured quad's cover was exact with
-    // vertices on the pixel grid and not always with the Direct3D 8
-    // renderer's half-pixel offset: there only untextured quads hide.
     if (q.texture)
-        return offset.x == 0 && offset.y == 0 &&
+        return OnPixelGrid(offset) &&
             Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
     const SSpriteVertex* v = q.vertices;
     if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x))
@@ -151,17 +171,6 @@ bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double le
     const double x0 = double(std::min(v[0].x, v[1].x)) - offset.x, x1 = double(std::max(v[0].x, v[1].x)) - offset.x;
     const double y0 = double(std::min(v[0].y, v[2].y)) - offset.y, y1 = double(std::max(v[0].y, v[2].y)) - offset.y;
     return x0 <= left && x1 >= right && y0 <= top && y1 >= bottom;
-}
-
-// True when the parts of the quad inside whole pixel rectangles show the
-// very pixels the whole quad shows there: one colour without a texture, or
-// upright and drawn texel for pixel. Elsewhere a cut moves the texture
-// coordinates by a rounding, which can pick a neighbouring texel.
-bool CutsExactly(const SBufferedQuad& q, const Detail::SPixelOffset& offset)
-{
-    if (q.kind != Buffered_Quad || !IsUprightAndUniform(q.vertices))
-        return false;
-    return !q.texture || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset);
 }
 
 // The quads a batch holds at most before it is drawn.
