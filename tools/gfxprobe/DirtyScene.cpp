@@ -71,10 +71,6 @@ void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
 bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader)
 {
     CChecker check(picture);
-    if (!graphics.IsSoftware() && !graphics.PrefersDirtyRects()) {
-        check.Expect("dirty-mode", false, "the device does not keep its back buffer across a present");
-        return false;
-    }
     graphics.InitDirtyRects();
     if (!graphics.IsDirtyRectsEnabled()) {
         check.Expect("dirty-mode", false, "the renderer has no dirty-rectangle mode");
