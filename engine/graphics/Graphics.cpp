@@ -444,9 +444,13 @@ int CGraphics::RedirectDirtyClear(int flags)
         auto to8 = [](float v) { return v <= 0 || !(v == v) ? 0u : v >= 1 ? 255u : uint32_t(v * 255.0f + 0.5f); };
         const uint32_t r = to8(m_clearColor.r), g = to8(m_clearColor.g), b = to8(m_clearColor.b);
         const uint32_t color = 0xFF000000u | (HasRGBAColorOrder() ? (b << 16 | g << 8 | r) : (r << 16 | g << 8 | b));
-        const float w = float(GetScreenWidth()), h = float(GetScreenHeight());
+        // The screen's pixels as the renderer's quads cover them (the
+        // Direct3D 8 renderer's stand half a pixel up and left).
+        float dx = 0, dy = 0;
+        GetBufferOffset(dx, dy);
+        const float w = float(GetScreenWidth()) + dx, h = float(GetScreenHeight()) + dy;
         SSpriteVertex quad[4];
-        const float xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+        const float xs[4] = {dx, w, w, dx}, ys[4] = {dy, dy, h, h};
         for (int i = 0; i < 4; ++i) {
             quad[i].x = xs[i], quad[i].y = ys[i];
             quad[i].color = color;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace Engine;
@@ -348,4 +349,30 @@ TEST_F(SDirtyFixture, LeavingTheModeDrawsWhatTheFrameRecordedAndHandsTheStatesOv
     EXPECT_EQ(states.appliedBlend[0], -1) << "the cache sends its states again";
     graphics.LeaveDirtyRects(); // once is all
     EXPECT_EQ(graphics.draws.size(), 1u);
+}
+
+TEST_F(SDirtyFixture, TheRecordedClearCoversTheScreenWhereTheRenderersQuadsStand)
+{
+    // A renderer whose quads stand half a pixel up and left (Direct3D 8):
+    // the clear's quad does too, or the first row and column of the screen
+    // keep what the last frame left there.
+    class CHalfPixel : public CDrawRecorder
+    {
+    public:
+        using CDrawRecorder::CDrawRecorder;
+        void GetBufferOffset(float& x, float& y) override { x = y = -0.5f; }
+    };
+    for (const float offset : {0.0f, -0.5f}) {
+        std::unique_ptr<CDrawRecorder> renderer(offset == 0 ? new CDrawRecorder(&input) : new CHalfPixel(&input));
+        renderer->InitDirtyRects();
+        EXPECT_EQ(renderer->RedirectDirtyClear(Clear_Color | Clear_Depth), Clear_Depth);
+        ASSERT_EQ(renderer->GetCurrentSprites()->GetQuadCount(), 1u);
+        float left, top, right, bottom;
+        renderer->GetCurrentSprites()->GetQuads()[0].GetBounds(left, top, right, bottom);
+        EXPECT_FLOAT_EQ(left, offset);
+        EXPECT_FLOAT_EQ(top, offset);
+        EXPECT_FLOAT_EQ(right, 800 + offset);
+        EXPECT_FLOAT_EQ(bottom, 600 + offset);
+        renderer->DoneDirtyRects();
+    }
 }
