@@ -8,15 +8,8 @@ set -uo pipefail
 probe=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../common/prerequisites_lib.sh"
 need_display xvfb-run import compare xdotool
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+source "$(dirname "${BASH_SOURCE[0]}")/x_test_lib.sh"
 cd "$work"
-fail() {
-  echo "FAILED: $*"
-  for f in out err; do [ -s "$work/$f" ] && { echo "--- $f"; tail -20 "$work/$f"; }; done
-  exit 1
-}
 
 cat >shown.sh <<'INNER'
 set -u
