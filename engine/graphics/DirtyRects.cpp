@@ -396,11 +396,10 @@ bool CDirtyRects::EnsureBuffer(CGraphics& graphics)
     return m_vertices.IsValid();
 }
 
-void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip, float dx, float dy)
+void CDirtyRects::RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip)
 {
     const SSpriteVertex* q = quad.vertices;
-    const float left = float(clip.left) + dx, right = float(clip.right) + dx, top = float(clip.top) + dy,
-                bottom = float(clip.bottom) + dy;
+    const float left = float(clip.left), right = float(clip.right), top = float(clip.top), bottom = float(clip.bottom);
     if (!EnsureBuffer(graphics))
         return;
     if (IsUprightAndUniform(q)) {

@@ -93,9 +93,9 @@ private:
     // whole.
     void GrowOverUncutQuads(const CBufferedSpritesContainer& current, const Detail::SPixelOffset& offset);
     bool AllDirty(const SCellRect& cells) const;
+    void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip);
     // Clipped to the pixel rectangle clip, which stands at (dx, dy) in the
-    // quads' vertex coordinates.
-    void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip, float dx = 0, float dy = 0);
+    // line's vertex coordinates.
     void RedrawLine(CGraphics& graphics, const SBufferedQuad& line, const SCellRect& clip, float dx = 0, float dy = 0);
     void DrawBatch(SBatch& batch);
     bool EnsureBuffer(CGraphics& graphics);
