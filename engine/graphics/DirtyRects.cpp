@@ -273,6 +273,19 @@ void CDirtyRects::Extract(const SCellRect& cells, std::vector<SCellRect>& out)
     ExtractScratch(cells, out);
 }
 
+void CDirtyRects::ExtractScreen(std::vector<SCellRect>& out)
+{
+    Resize();
+    if (m_columns <= 0 || m_rows <= 0)
+        return;
+    const size_t first = out.size();
+    Extract({0, m_columns - 1, 0, m_rows - 1}, out);
+    for (size_t i = first; i < out.size(); ++i) {
+        out[i].right = std::min(out[i].right, m_lastWidth);
+        out[i].bottom = std::min(out[i].bottom, m_lastHeight);
+    }
+}
+
 void CDirtyRects::ExtractVisible(const SCellRect& cells, int quad, std::vector<SCellRect>& out)
 {
     const int width = cells.right - cells.left + 1, height = cells.bottom - cells.top + 1;

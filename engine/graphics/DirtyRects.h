@@ -60,6 +60,9 @@ public:
     // The dirty cells of the range as pixel rectangles, largest first,
     // appended to out. The grid is not changed.
     void Extract(const SCellRect& cells, std::vector<SCellRect>& out);
+    // Every dirty cell as pixel rectangles cut to the screen, largest first,
+    // appended to out: what a frame presents.
+    void ExtractScreen(std::vector<SCellRect>& out);
     // Marks the cells of quads that differ between the two frames, then
     // draws again every quad of this frame that touches a marked cell,
     // clipped to the marked rectangles.

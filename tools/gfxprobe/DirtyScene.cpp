@@ -54,15 +54,12 @@ void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
     rectangles = 0, pixels = 0;
     if (GetLastPresent_SFTW(graphics, rectangles, pixels))
         return;
-    CDirtyRects* dirty = graphics.GetDirtyRects();
     std::vector<SCellRect> shown;
-    if (dirty && dirty->GetColumns() > 0 && dirty->GetRows() > 0)
-        dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, shown);
+    if (CDirtyRects* dirty = graphics.GetDirtyRects())
+        dirty->ExtractScreen(shown);
     for (const SCellRect& r : shown) {
-        const int right = std::min(r.right, graphics.GetScreenWidth());
-        const int bottom = std::min(r.bottom, graphics.GetScreenHeight());
         ++rectangles;
-        pixels += int64_t(right - r.left) * (bottom - r.top);
+        pixels += int64_t(r.right - r.left) * (r.bottom - r.top);
     }
 }
 

@@ -892,12 +892,9 @@ void CGraphics_D3D8::gFlipBuffers()
         // Only what changed; the device keeps the rest of its back buffer.
         static std::vector<SCellRect> rects; // main thread only; kept between frames
         rects.clear();
-        dirty->Resize();
-        if (dirty->GetColumns() > 0 && dirty->GetRows() > 0)
-            dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, rects);
+        dirty->ExtractScreen(rects);
         for (const SCellRect& r : rects) {
-            const RECT part{r.left, r.top, std::min(r.right, m_videoMode.width),
-                            std::min(r.bottom, m_videoMode.height)};
+            const RECT part{r.left, r.top, r.right, r.bottom};
             if (part.left < part.right && part.top < part.bottom)
                 m_device->Present(&part, &part, nullptr, nullptr);
         }

@@ -480,16 +480,13 @@ bool CGraphics_OGL::PresentChangedRects()
     if (!dirty || place.left != 0 || place.top != 0 || place.GetWidth() != GetScreenWidth() ||
         place.GetHeight() != GetScreenHeight() || clientHeight < place.bottom)
         return false;
-    dirty->Resize();
     static std::vector<SCellRect> rects; // main thread only; kept between frames
     rects.clear();
-    if (dirty->GetColumns() > 0 && dirty->GetRows() > 0)
-        dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, rects);
+    dirty->ExtractScreen(rects);
     for (const SCellRect& r : rects) {
-        const int right = std::min(r.right, GetScreenWidth()), bottom = std::min(r.bottom, GetScreenHeight());
-        if (right <= r.left || bottom <= r.top)
+        if (r.right <= r.left || r.bottom <= r.top)
             continue;
-        if (!m_context->PresentWithoutSwap(r.left, clientHeight - bottom, right - r.left, bottom - r.top)) {
+        if (!m_context->PresentWithoutSwap(r.left, clientHeight - r.bottom, r.right - r.left, r.bottom - r.top)) {
             PresentKeepingBackBuffer();
             return true;
         }
