@@ -65,24 +65,80 @@ CTexture* AliveTexture(const CSpriteDrawState& record)
     return record.texture.Get();
 }
 
-void SortQueue(SSpriteQueue& q)
+// How far back a record looks for a group to join; past that it starts a
+// new one (a queue of many textures would otherwise cost its square).
+constexpr int kGroupsPassed = 64;
+
+bool Overlaps(const Detail::SSpriteGroup& group, float left, float top, float right, float bottom)
 {
-    // Stable: overlapping sprites of equal texture and state keep their
-    // order, so they cannot swap (and flicker) between frames.
-    std::stable_sort(q.order.begin(), q.order.begin() + q.count, [&q](int a, int b) {
-        const CSpriteDrawState& ra = q.records[size_t(a)];
-        const CSpriteDrawState& rb = q.records[size_t(b)];
-        const CTexture* ta = AliveTexture(ra);
-        const CTexture* tb = AliveTexture(rb);
-        if (ta != tb)
-            return std::less<const CTexture*>()(ta, tb);
-        return (ra.flags & SPRITE_STATE_MASK) < (rb.flags & SPRITE_STATE_MASK);
-    });
+    return group.left < right && left < group.right && group.top < bottom && top < group.bottom;
 }
 
-// Cuts the order into runs and builds their quads into the scratch array.
-// Returns the number of runs; each run's quads follow the earlier runs'.
-int BuildRuns(SSpriteQueue& q, int& quads)
+// Groups the queue by texture and state without changing the picture: a
+// record joins the latest group of its kind unless a record of a later
+// group overlaps it, so overlapping sprites keep their queue order (their
+// translucent edges blend in that order) whatever the textures' addresses
+// are. The order becomes the groups one after another, each in queue order.
+void SortQueue(SSpriteQueue& q)
+{
+    q.groups.clear();
+    for (int i = 0; i < q.count; ++i) {
+        const CSpriteDrawState& r = q.records[size_t(i)];
+        SSpriteVertex* quad = &q.builtQuads[size_t(i) * 4];
+        q.built[size_t(i)] = BuildQuad(r, quad) ? 1 : 0;
+        float left = 0, top = 0, right = 0, bottom = 0; // nothing to draw covers nothing
+        if (q.built[size_t(i)]) {
+            left = right = quad[0].x, top = bottom = quad[0].y;
+            for (int k = 1; k < 4; ++k) {
+                left = std::min(left, quad[k].x), right = std::max(right, quad[k].x);
+                top = std::min(top, quad[k].y), bottom = std::max(bottom, quad[k].y);
+            }
+        }
+        CTexture* texture = AliveTexture(r);
+        const int state = r.flags & SPRITE_STATE_MASK;
+        int joined = -1;
+        const int last = int(q.groups.size()) - 1;
+        for (int g = last; g >= 0 && g >= last - kGroupsPassed; --g) {
+            const Detail::SSpriteGroup& group = q.groups[size_t(g)];
+            if (group.texture == texture && group.state == state) {
+                joined = g;
+                break;
+            }
+            if (Overlaps(group, left, top, right, bottom))
+                break;
+        }
+        if (joined < 0) {
+            joined = int(q.groups.size());
+            Detail::SSpriteGroup group;
+            group.texture = texture, group.state = state;
+            group.left = left, group.top = top, group.right = right, group.bottom = bottom;
+            q.groups.push_back(group);
+        } else if (left < right && top < bottom) {
+            Detail::SSpriteGroup& group = q.groups[size_t(joined)];
+            if (group.left >= group.right || group.top >= group.bottom) {
+                group.left = left, group.top = top, group.right = right, group.bottom = bottom;
+            } else {
+                group.left = std::min(group.left, left), group.right = std::max(group.right, right);
+                group.top = std::min(group.top, top), group.bottom = std::max(group.bottom, bottom);
+            }
+        }
+        q.groupOf[size_t(i)] = joined;
+    }
+    // Counting sort by group: the first slot of each group, then the records.
+    std::vector<int>& first = q.groupFirst;
+    first.assign(q.groups.size() + 1, 0);
+    for (int i = 0; i < q.count; ++i)
+        ++first[size_t(q.groupOf[size_t(i)]) + 1];
+    for (size_t g = 1; g < first.size(); ++g)
+        first[g] += first[g - 1];
+    for (int i = 0; i < q.count; ++i)
+        q.order[size_t(first[size_t(q.groupOf[size_t(i)])]++)] = i;
+}
+
+// Cuts the order into runs and builds their quads into the scratch array
+// (sorted queues copy the quads the sort built). Returns the number of runs;
+// each run's quads follow the earlier runs'.
+int BuildRuns(SSpriteQueue& q, bool sorted, int& quads)
 {
     int runCount = 0;
     quads = 0;
@@ -93,14 +149,19 @@ int BuildRuns(SSpriteQueue& q, int& quads)
         run.texture = AliveTexture(first);
         run.state = first.flags & SPRITE_STATE_MASK;
         for (; i < q.count; ++i) {
-            const CSpriteDrawState& r = q.records[size_t(q.order[size_t(i)])];
+            const int index = q.order[size_t(i)];
+            const CSpriteDrawState& r = q.records[size_t(index)];
             if (AliveTexture(r) != run.texture || (r.flags & SPRITE_STATE_MASK) != run.state)
                 break;
             ++run.records;
-            if (BuildQuad(r, &q.scratch[size_t(quads) * 4])) {
-                ++run.quads;
-                ++quads;
-            }
+            SSpriteVertex* out = &q.scratch[size_t(quads) * 4];
+            const bool built = sorted ? q.built[size_t(index)] != 0 : BuildQuad(r, out);
+            if (!built)
+                continue;
+            if (sorted)
+                std::memcpy(out, &q.builtQuads[size_t(index) * 4], 4 * sizeof(SSpriteVertex));
+            ++run.quads;
+            ++quads;
         }
     }
     return runCount;
@@ -168,10 +229,11 @@ void CSpriteBatch::Render(bool sort)
         }
         Detail::DropNeedlessFilter(r, *graphics);
     }
-    if (sort && q.count > 1 && !graphics->IsSoftware())
+    const bool sorted = sort && q.count > 1 && !graphics->IsSoftware();
+    if (sorted)
         SortQueue(q);
     int quads = 0;
-    const int runCount = BuildRuns(q, quads);
+    const int runCount = BuildRuns(q, sorted, quads);
     if (dirty)
         BufferRuns(q, *graphics, runCount);
     else

@@ -59,6 +59,11 @@ bool InitSpriteQueue()
     q.records.assign(kSpriteQueueCapacity, CSpriteDrawState());
     q.order.assign(kSpriteQueueCapacity, 0);
     q.runs.assign(kSpriteQueueCapacity, Detail::SSpriteRun());
+    q.builtQuads.assign(size_t(4) * kSpriteQueueCapacity, SSpriteVertex());
+    q.built.assign(kSpriteQueueCapacity, 0);
+    q.groupOf.assign(kSpriteQueueCapacity, 0);
+    q.groups.clear();
+    q.groups.reserve(kSpriteQueueCapacity);
     q.count = 0;
     return true;
 }
@@ -78,6 +83,10 @@ void FreeSpriteQueue()
     q.records = std::vector<CSpriteDrawState>();
     q.order = std::vector<int>();
     q.runs = std::vector<Detail::SSpriteRun>();
+    q.builtQuads = std::vector<SSpriteVertex>();
+    q.built = std::vector<uint8_t>();
+    q.groupOf = std::vector<int>();
+    q.groups = std::vector<Detail::SSpriteGroup>();
     q.count = 0;
 }
 

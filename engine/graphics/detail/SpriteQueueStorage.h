@@ -8,6 +8,7 @@
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/detail/SpriteCells.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine::Graphics::Detail {
@@ -20,6 +21,15 @@ struct SSpriteRun
     int state = 0; // flags & SPRITE_STATE_MASK
 };
 
+// Records of one texture and state that may be drawn in one run, and the
+// box their quads cover.
+struct SSpriteGroup
+{
+    CTexture* texture = nullptr;
+    int state = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct SSpriteQueue
 {
     CGraphics* graphics = nullptr;
@@ -29,6 +39,13 @@ struct SSpriteQueue
     std::vector<SSpriteRun> runs;
     ref_ptr<CVertexBuffer> buffer;
     std::vector<SSpriteVertex> scratch;
+    // Sorting: each record's quad in queue order (built[i] false when it
+    // has none), its group, and the groups.
+    std::vector<SSpriteVertex> builtQuads;
+    std::vector<uint8_t> built;
+    std::vector<int> groupOf;
+    std::vector<SSpriteGroup> groups;
+    std::vector<int> groupFirst;
     SPreparedQuads prepared; // what is drawn of the scratch quads
     int bufferVertices = 0;
     int nextVertex = 0;

@@ -91,6 +91,38 @@ TEST_F(SpriteQueue, SortingGroupsTexturesIntoRunsAndKeepsTheOrderOfEqualKeys)
     }
 }
 
+// Sorting must not change the picture: a sprite of another texture that
+// overlaps keeps its place between them, whichever texture's address is lower.
+TEST_F(SpriteQueue, SortingNeverMovesASpritePastOneItOverlaps)
+{
+    CAnimSprite a, b;
+    Bare(a, 4, 4);
+    Bare(b, 4, 4);
+    for (bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst);
+        CAnimSprite& first = aFirst ? a : b;
+        CAnimSprite& second = aFirst ? b : a;
+        draws().clear();
+        {
+            CSpriteBatch batch;
+            batch.Draw(first, 0.0f, 0.0f, kSpriteWhite);
+            batch.Draw(second, 2.0f, 0.0f, kSpriteWhite); // overlaps both of the first texture
+            batch.Draw(first, 4.0f, 0.0f, kSpriteWhite);
+            batch.Draw(second, 100.0f, 0.0f, kSpriteWhite); // overlaps nothing: joins its kind
+            batch.Draw(first, 6.0f, 0.0f, kSpriteWhite); // touches only the one before it of its kind
+        }
+        ASSERT_EQ(draws().size(), 3u);
+        EXPECT_EQ(draws()[0].count, 1);
+        EXPECT_EQ(draws()[0].vertices[0].x, 0.0f);
+        ASSERT_EQ(draws()[1].count, 2);
+        EXPECT_EQ(draws()[1].vertices[0].x, 2.0f);
+        EXPECT_EQ(draws()[1].vertices[4].x, 100.0f);
+        ASSERT_EQ(draws()[2].count, 2);
+        EXPECT_EQ(draws()[2].vertices[0].x, 4.0f);
+        EXPECT_EQ(draws()[2].vertices[4].x, 6.0f);
+    }
+}
+
 TEST_F(SpriteQueue, RunsSplitOnStateBitsAndApplyTheirBlending)
 {
     CAnimSprite sprite;
