@@ -127,15 +127,6 @@ bool ClipUpright(const SSpriteVertex q[4], float left, float top, float right, f
     return true;
 }
 
-// Textured quads are cut, and hide what lies below, only where the quads'
-// vertices stand on the pixel grid: with the Direct3D 8 renderer's
-// half-pixel offset, cut or covering textured quads did not match whole
-// redraws everywhere (measured on the game's screens), untextured ones did.
-bool OnPixelGrid(const Detail::SPixelOffset& offset)
-{
-    return offset.x == 0 && offset.y == 0;
-}
-
 // True when the parts of the quad inside whole pixel rectangles show what
 // the whole quad shows there: upright quads of one colour without a texture,
 // drawn texel for pixel, or filtered linearly (a cut moves the texture
@@ -147,7 +138,7 @@ bool CutsExactly(const SBufferedQuad& q, const Detail::SPixelOffset& offset)
         return false;
     if (!q.texture)
         return true;
-    return OnPixelGrid(offset) && (q.linear || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset));
+    return q.linear || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset);
 }
 
 // True when the quad, drawn as recorded, leaves nothing of what lay under
@@ -160,8 +151,7 @@ bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double le
     if (q.kind != Buffered_Quad || (q.blendOn && !over))
         return false;
     if (q.texture)
-        return OnPixelGrid(offset) &&
-            Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
+        return Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
     const SSpriteVertex* v = q.vertices;
     if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x))
         return false;

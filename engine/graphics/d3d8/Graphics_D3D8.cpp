@@ -185,11 +185,10 @@ bool CGraphics_D3D8::GetDeviceCaps(D3DCAPS8& caps) const
 
 bool CGraphics_D3D8::PrefersDirtyRects()
 {
-    // Its half-pixel offset keeps textured quads from being cut or hiding
-    // what lies below (see DirtyRects.cpp): frames would be drawn nearly
-    // whole and cost the bookkeeping besides. It draws whole frames; the
-    // mode stays available to callers that ask for it.
-    return false;
+    // A device that rasterises in hardware redraws a whole frame cheaper
+    // than it keeps the books.
+    D3DCAPS8 caps;
+    return GetDeviceCaps(caps) && !(caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION);
 }
 
 bool CGraphics_D3D8::InitDriverLibrary()
