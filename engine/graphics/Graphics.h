@@ -202,6 +202,14 @@ public:
         m_states.redrawLinear = linear;
     }
     CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
+    // True once after the window asked to be painted again: the present
+    // shows the whole back buffer, not only what changed.
+    bool TakeWholePresent()
+    {
+        const bool whole = m_presentWhole;
+        m_presentWhole = false;
+        return whole;
+    }
     // Enters dirty-rectangle mode: the tracker and three empty containers.
     void InitDirtyRects();
     // Leaves dirty-rectangle mode for good, for a draw that reaches the
@@ -247,8 +255,10 @@ public:
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
-    // The window's contents must be shown again: while active the frame
-    // loop presents anyway; an idle one shows its last frame again.
+    // The window's contents must be shown again: an idle application shows
+    // its last frame again; an active one's next present is whole, since a
+    // present of the changed rectangles alone would leave the rest as the
+    // window system left it.
     virtual void OnPaint();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
@@ -379,6 +389,7 @@ protected:
     Input::CInputState* m_windowRecord;
     bool m_created = false;
     bool m_frameReady = false;
+    bool m_presentWhole = false; // see TakeWholePresent
     bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange
     bool m_closeRequested = false;
     SColorF m_clearColor;

@@ -146,6 +146,7 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
 
 void CGraphics::OnPaint()
 {
+    m_presentWhole = true;
     const IGraphicsHost* app = GetApplication();
     if (app && !app->IsActive())
         gFlipBuffers();

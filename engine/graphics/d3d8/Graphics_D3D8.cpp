@@ -887,7 +887,7 @@ void CGraphics_D3D8::gFlipBuffers()
         return;
     const bool fresh = m_freshFrame;
     m_freshFrame = false;
-    if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !m_videoMode.letterbox) {
+    if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !m_videoMode.letterbox && !TakeWholePresent()) {
         // Only what changed; the device keeps the rest of its back buffer.
         static std::vector<SCellRect> rects; // main thread only; kept between frames
         rects.clear();

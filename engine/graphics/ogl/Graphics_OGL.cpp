@@ -476,8 +476,9 @@ bool CGraphics_OGL::PresentChangedRects()
     if (GetWindow())
         GetWindow()->GetClientSize(clientWidth, clientHeight);
     const Geometry::CRect place = GetViewportInClient();
-    // A picture scaled or moved in the window is shown whole.
-    if (!dirty || place.left != 0 || place.top != 0 || place.GetWidth() != GetScreenWidth() ||
+    // A picture scaled or moved in the window is shown whole, as is one
+    // the window system asked for again.
+    if (!dirty || TakeWholePresent() || place.left != 0 || place.top != 0 || place.GetWidth() != GetScreenWidth() ||
         place.GetHeight() != GetScreenHeight() || clientHeight < place.bottom)
         return false;
     static std::vector<SCellRect> rects; // main thread only; kept between frames

@@ -405,6 +405,29 @@ TEST_F(D3D8DeviceLoss, AFailedResetInAModeChangeRestoresThePreviousMode)
     EXPECT_TRUE(Logged("Trying to restore previous mode"));
 }
 
+// Where the window system asks for the window again (it was covered, say),
+// presenting the changed rectangles alone would leave the rest as it was.
+TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintRequest)
+{
+    ASSERT_TRUE(Create());
+    graphics.InitDirtyRects();
+    const auto frame = [this] {
+        graphics.ClearDirtyRects();
+        EXPECT_TRUE(graphics.gBeginScene());
+        graphics.gClear(Clear_Color);
+        graphics.UpdateDirtyRects();
+        graphics.gEndScene();
+        Script().log.clear();
+        graphics.gFlipBuffers();
+        return Script().Calls("Present");
+    };
+    EXPECT_EQ(frame(), std::vector<std::string>{"Present((0 0 800 600), (0 0 800 600))"}); // the first is whole
+    EXPECT_EQ(frame(), std::vector<std::string>{}); // nothing changed
+    graphics.OnPaint();
+    EXPECT_EQ(frame(), std::vector<std::string>{"Present(null, null)"});
+    EXPECT_EQ(frame(), std::vector<std::string>{});
+}
+
 TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
 {
     ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
