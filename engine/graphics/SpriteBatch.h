@@ -2,8 +2,9 @@
 // are rendered when it is flushed or destroyed, or earlier when the queue or
 // the vertex buffer is full. Rendering groups the queue by texture and state
 // (when the batch allows it) as far as no overlapping sprite comes between,
-// cuts it into runs and draws each run with one call. Several batches share the one queue: the batch that renders applies
-// its own offset, clip and sort switch to every queued record.
+// cuts it into runs and draws each run with one call. Several batches share
+// the one queue: the batch that renders applies its own offset, clip and sort
+// switch to every queued record.
 //
 // Every routine that queues sprites flushes its batch before it returns;
 // nothing flushes at the end of a frame. Main thread only.
