@@ -3,8 +3,8 @@
 // against SDL2's own renderer on its OpenGL back end, drawing the same scene
 // in the same run: N alpha-blended 32 x 32 sprites at seeded positions in an
 // 800 x 600 window, one batch and one present per iteration, the window
-// cleared once before timing. All are timed by the wall clock (llvmpipe
-// rasterises in threads of its own). Needs a display.
+// cleared and a few frames drawn before timing. All are timed by the wall
+// clock (llvmpipe rasterises in threads of its own). Needs a display.
 //
 // BM_SpriteQueue_Null measures the queue's own CPU cost per sprite on the
 // renderer without a device (records, sorting, quads, the buffer copy).
@@ -41,6 +41,12 @@ constexpr int kWidth = BenchSupport::kSceneWidth, kHeight = BenchSupport::kScene
 using BenchSupport::Positions;
 using BenchSupport::SPosition;
 using BenchSupport::SpritePixels;
+
+// Frames drawn and presented before the clock starts, on every renderer
+// alike: the first frames of a context pay the driver's first use (llvmpipe
+// compiles its shaders then), tens of milliseconds that would otherwise be
+// spread over the timed frames.
+constexpr int kWarmUpFrames = 3;
 
 // SDL's video stays up for the whole run: starting it again after the last
 // window of a run went can fail on the X server.
@@ -102,6 +108,15 @@ void SpritesOn(benchmark::State& state, CGraphics* (*factory)(Input::CInputState
     const int count = int(state.range(0));
     graphics->SetClearColor(0, 0, 0);
     graphics->gClear(Clear_Color);
+    const auto frame = [&] {
+        graphics->gBeginScene();
+        ResetSpriteVertices();
+        QueueScene(sprite, count);
+        graphics->gEndScene();
+        graphics->gFlipBuffers();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
     // Where the wall time of a frame goes: queueing and drawing, the end of
     // the scene (the rasteriser's flush) and the present.
     using Clock = std::chrono::steady_clock;
@@ -177,14 +192,21 @@ void PeerSDLOpenGL(benchmark::State& state, bool batching)
     const std::vector<SPosition>& positions = Positions(count);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    using Clock = std::chrono::steady_clock;
-    double queueing = 0, presenting = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    const auto draw = [&] {
         for (int i = 0; i < count; ++i) {
             const SDL_Rect target{positions[size_t(i)].x, positions[size_t(i)].y, kSprite, kSprite};
             SDL_RenderCopy(renderer, texture, nullptr, &target);
         }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        draw();
+        SDL_RenderPresent(renderer);
+    }
+    using Clock = std::chrono::steady_clock;
+    double queueing = 0, presenting = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        draw();
         const Clock::time_point queued = Clock::now();
         SDL_RenderPresent(renderer);
         queueing += std::chrono::duration<double>(queued - start).count();
