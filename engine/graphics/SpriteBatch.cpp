@@ -11,6 +11,7 @@
 #include "engine/graphics/detail/SpriteQueueStorage.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -86,13 +87,11 @@ void SortQueue(SSpriteQueue& q)
         const CSpriteDrawState& r = q.records[size_t(i)];
         SSpriteVertex* quad = &q.builtQuads[size_t(i) * 4];
         q.built[size_t(i)] = BuildQuad(r, quad) ? 1 : 0;
-        float left = 0, top = 0, right = 0, bottom = 0; // nothing to draw covers nothing
-        if (q.built[size_t(i)]) {
-            left = right = quad[0].x, top = bottom = quad[0].y;
-            for (int k = 1; k < 4; ++k) {
-                left = std::min(left, quad[k].x), right = std::max(right, quad[k].x);
-                top = std::min(top, quad[k].y), bottom = std::max(bottom, quad[k].y);
-            }
+        // Nothing to draw covers nothing: its box is empty the other way round.
+        float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
+        for (int k = 0; k < 4 && q.built[size_t(i)]; ++k) {
+            left = std::min(left, quad[k].x), right = std::max(right, quad[k].x);
+            top = std::min(top, quad[k].y), bottom = std::max(bottom, quad[k].y);
         }
         CTexture* texture = AliveTexture(r);
         const int state = r.flags & SPRITE_STATE_MASK;
@@ -113,14 +112,10 @@ void SortQueue(SSpriteQueue& q)
             group.texture = texture, group.state = state;
             group.left = left, group.top = top, group.right = right, group.bottom = bottom;
             q.groups.push_back(group);
-        } else if (left < right && top < bottom) {
+        } else {
             Detail::SSpriteGroup& group = q.groups[size_t(joined)];
-            if (group.left >= group.right || group.top >= group.bottom) {
-                group.left = left, group.top = top, group.right = right, group.bottom = bottom;
-            } else {
-                group.left = std::min(group.left, left), group.right = std::max(group.right, right);
-                group.top = std::min(group.top, top), group.bottom = std::max(group.bottom, bottom);
-            }
+            group.left = std::min(group.left, left), group.right = std::max(group.right, right);
+            group.top = std::min(group.top, top), group.bottom = std::max(group.bottom, bottom);
         }
         q.groupOf[size_t(i)] = joined;
     }
