@@ -17,6 +17,7 @@
 
 #include "engine/graphics/d3d8/D3D8Device.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <array>
 #include <memory>
@@ -332,8 +333,9 @@ private:
     void ApplyStages(uint32_t fvf);
     void ApplyCombiner(uint32_t stage);
     void ApplySampler(uint32_t stage, CTexture8_OGL& texture);
-    // The draw reads the vertices [first, first + count) past firstVertex.
-    bool PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count);
+    // The draw reads the vertices [first, first + count) past firstVertex,
+    // as GL quads when quads says so.
+    bool PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count, bool quads = false);
     void FinishDraw();
     // The back buffer's rows and the target's in GL window coordinates.
     int GetTargetHeight() const;
@@ -384,6 +386,9 @@ private:
     int m_enabledArrays = 0;
     // Stage 0 sees opaque white for every vertex of the draw being prepared.
     bool m_whiteDiffuse = false;
+    // Stage 0 replaces with its texel, which no later stage changes.
+    bool m_texelOnly = false;
+    CGLTexelProgram m_texelProgram;
     std::vector<uint32_t> m_colorScratch;
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle

@@ -177,7 +177,10 @@ CDevice8_OGL::CDevice8_OGL(Platform::IWindow* window, std::unique_ptr<Platform::
     m_gl = LoadGLEntryPoints(*m_context, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     m_info.Read(&m_gl);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    m_presentKeepsBackBuffer = CGraphics_OGL::IsSoftwareRenderer(renderer) && m_context->CanPresentWithoutSwap();
+    const bool software = CGraphics_OGL::IsSoftwareRenderer(renderer);
+    m_presentKeepsBackBuffer = software && m_context->CanPresentWithoutSwap();
+    if (software)
+        m_texelProgram.Create(*m_context);
     WarmUpGLRasteriser();
     m_backBuffer = new CSurface8_OGL(this, CSurface8_OGL::BackBuffer, parameters.BackBufferWidth,
                                      parameters.BackBufferHeight, parameters.BackBufferFormat);
@@ -207,6 +210,7 @@ CDevice8_OGL::~CDevice8_OGL()
             glDeleteTextures(1, name);
     if (m_window && m_cursorShown)
         m_window->ShowImageCursor(false);
+    m_texelProgram.Release();
     m_context.reset();
 }
 
@@ -1162,6 +1166,8 @@ void CDevice8_OGL::ApplyCombiner(uint32_t stage)
     if ((selectsTexture(D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2) || (white && colorModulates)) &&
         (selectsTexture(D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2) || (white && alphaModulates))) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        if (stage == 0)
+            m_texelOnly = true;
         return;
     }
     if (colorModulates && alphaModulates) {
@@ -1259,12 +1265,15 @@ void CDevice8_OGL::ApplyStages(uint32_t fvf)
 {
     const SVertexLayout layout = Layout(fvf);
     bool cascade = true;
+    m_texelOnly = false;
     const int units = m_gl.activeTexture ? m_info.textureUnits : 1;
     for (int unit = 0; unit < units; ++unit) {
         SStage& stage = m_stages[size_t(unit)];
         cascade = cascade && stage.states[D3DTSS_COLOROP] != D3DTOP_DISABLE;
         CTexture8_OGL* texture = stage.texture;
         const bool enabled = cascade && texture && texture->GetName() != 0;
+        if (enabled && unit > 0)
+            m_texelOnly = false; // a later stage changes stage 0's texel
         if (m_gl.activeTexture)
             m_gl.activeTexture(GLenum(GL_TEXTURE0_ARB + unit));
         if (!enabled) {
@@ -1321,7 +1330,7 @@ void CDevice8_OGL::ApplyStages(uint32_t fvf)
         m_gl.activeTexture(GL_TEXTURE0_ARB);
 }
 
-bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count)
+bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t count, bool quads)
 {
     if (!m_stream || m_stride == 0)
         return false;
@@ -1381,11 +1390,19 @@ bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t co
     }
     if (m_gl.clientActiveTexture)
         m_gl.clientActiveTexture(GL_TEXTURE0_ARB);
+    // Unit 0 is the active one.
+    const uint32_t coordinates = m_stages[0].states[D3DTSS_TEXCOORDINDEX];
+    m_texelProgram.Begin(m_texelOnly && m_texelProgram.IsCreated() && quads && (coordinates & 0xFFFF0000u) == 0 &&
+                         int(coordinates) < layout.texCoordSets &&
+                         CGLTexelProgram::QuadsMapTexelsOneToOne(base, m_stride,
+                                                                 size_t(layout.texCoords) + coordinates * 8,
+                                                                 int64_t(first), int64_t(count)));
     return true;
 }
 
 void CDevice8_OGL::FinishDraw()
 {
+    m_texelProgram.End();
     for (int unit = 7; unit >= 0; --unit) {
         if (!(m_enabledArrays & (16 << unit)))
             continue;
@@ -1442,7 +1459,7 @@ HRESULT CDevice8_OGL::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint
         const uint64_t firstVertex = startIndex / 6 * 4, vertices = count / 6 * 4;
         if (firstVertex + vertices > available)
             return D3DERR_INVALIDCALL;
-        if (!PrepareDraw(m_baseVertex, firstVertex, vertices))
+        if (!PrepareDraw(m_baseVertex, firstVertex, vertices, true))
             return D3DERR_INVALIDCALL;
         glDrawArrays(GL_QUADS, GLint(firstVertex), GLsizei(vertices));
         FinishDraw();

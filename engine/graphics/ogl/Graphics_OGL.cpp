@@ -265,7 +265,10 @@ void CGraphics_OGL::WarmUpRasteriser()
 
 bool CGraphics_OGL::FinishCreate()
 {
-    m_presentKeepsBackBuffer = IsSoftwareRenderer(GLString(GL_RENDERER)) && m_context->CanPresentWithoutSwap();
+    const bool software = IsSoftwareRenderer(GLString(GL_RENDERER));
+    m_presentKeepsBackBuffer = software && m_context->CanPresentWithoutSwap();
+    if (software && m_texelProgram.Create(*m_context))
+        CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : plain textured draws go through the texel program");
     CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : frames are presented %s",
                                   m_presentKeepsBackBuffer ? "keeping the back buffer" : "by swapping");
     const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
@@ -304,6 +307,7 @@ void CGraphics_OGL::TearDown()
     }
     DeleteKeptFrame();
     if (m_context) {
+        m_texelProgram.Release();
         CLog::GetInstance().WriteLine("DeleteContext(...)");
         m_context.reset();
     }

@@ -9,6 +9,7 @@
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <memory>
 
@@ -85,6 +86,7 @@ public:
                                 uint32_t constant2) override;
 
     const SGLEntryPoints& GetEntryPoints() const { return m_gl; }
+    const Platform::CGLContext* GetContext() const { return m_context.get(); }
     const CString& GetExtensions() const { return m_extensions; }
     bool HasExtension(const char* name) const;
     // Selects texture unit GL_TEXTURE0 + stage when the driver can.
@@ -119,7 +121,9 @@ private:
     void DisableClientArrays(int enabledMask);
     // Stage 0's texture environment for a draw of the vertices [first,
     // first + count): replace where it gives the picture modulate would.
-    void ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count);
+    // True when unit 0 replaces with its texel and no other unit textures.
+    bool ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count);
+    bool QuadsMapTexelsOneToOne(CVertexBuffer* vertices, int64_t first, int64_t count) const;
     // The fill counter's record of a draw about to be made (indices null
     // when the draw is not indexed).
     void CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const;
@@ -139,6 +143,7 @@ private:
     CString m_extensions;
     SMatrix34 m_world, m_view; // identity at construction
     SGLEntryPoints m_gl;
+    CGLTexelProgram m_texelProgram;
     bool m_noTexture[4] = {true, true, true, true};
     bool m_stageCombines[4] = {}; // SetTextureStageCombine chose the stage's environment
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;

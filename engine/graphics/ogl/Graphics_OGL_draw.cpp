@@ -253,10 +253,10 @@ bool AllWhite(const uint8_t* data, int stride, size_t offset, int64_t first, int
 
 } // namespace
 
-void CGraphics_OGL::ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count)
+bool CGraphics_OGL::ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int64_t count)
 {
     if (m_stageCombines[0] || m_noTexture[0])
-        return;
+        return false;
     // Modulating by opaque white gives the texel itself: replacing draws the
     // same picture, and a software rasteriser shades it measurably faster.
     // Lighting makes its own colour out of the vertex colour.
@@ -271,6 +271,19 @@ void CGraphics_OGL::ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int
     }
     SelectTextureUnit(0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, white ? GL_REPLACE : GL_MODULATE);
+    return white && m_noTexture[1] && m_noTexture[2] && m_noTexture[3];
+}
+
+bool CGraphics_OGL::QuadsMapTexelsOneToOne(CVertexBuffer* vertices, int64_t first, int64_t count) const
+{
+    const uint32_t format = vertices->GetFormat();
+    if (!(format & VertexFormat_Position) || !(format & VertexFormat_Tex1))
+        return false;
+    size_t texCoords = 0;
+    for (int bit = 0; bit < 5; ++bit)
+        texCoords += (format & (1u << bit)) ? size_t(kComponentBytes[bit]) : 0;
+    return CGLTexelProgram::QuadsMapTexelsOneToOne(static_cast<CVertexBuffer_OGL*>(vertices)->GetBytes(),
+                                                   size_t(vertices->GetVertexSize()), texCoords, first, count);
 }
 
 void CGraphics_OGL::CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const
@@ -332,7 +345,10 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
         }
         firstVertex = 0, vertexCount = int64_t(largest) + 1;
     }
-    ChooseTextureEnv(vertices, firstVertex, vertexCount);
+    // Unit 0 is the active one when the texel is all it hands on.
+    const bool replaces = ChooseTextureEnv(vertices, firstVertex, vertexCount);
+    m_texelProgram.Begin(replaces && m_texelProgram.IsCreated() && map.mode == GL_QUADS && !indexed &&
+                         QuadsMapTexelsOneToOne(vertices, first, used));
     if (FillCounter::IsEnabled())
         CountDrawFill(vertices, indexed ? indices : nullptr, type, start, count);
     const int enabledMask = EnableClientArrays(vertices);
@@ -347,6 +363,7 @@ void CGraphics_OGL::DrawPrimitives(int type, CVertexBuffer* vertices, int start,
         else
             glDrawElements(map.mode, GLsizei(used), indexType, pointer);
     }
+    m_texelProgram.End();
     DisableClientArrays(enabledMask);
 }
 

@@ -128,7 +128,15 @@ void CHardwareTexture_OGL::UploadLevel(const uint8_t* pixels, size_t size, const
     auto* graphics = static_cast<CGraphics_OGL*>(GetGraphics());
     const int index = graphics->ChooseTextureFormat(format, m_params.minAlphaBits);
     const auto& target = static_cast<const CTextureFormat_OGL&>(*graphics->GetTextureFormats()[size_t(index)]);
-    const CPixelFormat& targetFormat = target.GetPixelFormat();
+    // Texels of four bytes red, green, blue, alpha are kept by the driver
+    // as blue, green, red, alpha: the same texels, in the only order
+    // llvmpipe's linear path samples (see GLTexelProgram.h). Storage made in
+    // that order takes bytes in either order, the driver swapping them as
+    // it copies; bytes already in it need no conversion here.
+    const bool keptAsBGRA = !target.IsCompressed() && target.GetPixelFormat() == PixelFormatA8B8G8R8 &&
+        target.GetExternalFormat() == GL_RGBA && target.GetType() == GL_UNSIGNED_INT_8_8_8_8_REV;
+    const bool givenAsBGRA = keptAsBGRA && format == PixelFormatA8R8G8B8;
+    const CPixelFormat& targetFormat = givenAsBGRA ? PixelFormatA8R8G8B8 : target.GetPixelFormat();
     std::vector<uint8_t> converted;
     if (pixels && format != targetFormat) {
         converted.resize(size_t(GetPixelBufferSize(targetFormat, m_textureWidth, m_textureHeight, 0)));
@@ -139,13 +147,19 @@ void CHardwareTexture_OGL::UploadLevel(const uint8_t* pixels, size_t size, const
     SetOpacity(CTextureOpacity::FromPixels(pixels, pixels == converted.data() ? converted.size() : size, 0,
                                            targetFormat, m_textureWidth, m_textureHeight));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto type = GLenum(target.GetType());
     if (target.IsCompressed()) {
         const auto bytes = GLsizei(GetImageDataSize(targetFormat, m_textureWidth, m_textureHeight));
         graphics->GetEntryPoints().compressedTexImage2D(GL_TEXTURE_2D, 0, GLenum(target.GetInternalFormat()),
                                                         m_textureWidth, m_textureHeight, 0, bytes, pixels);
+    } else if (keptAsBGRA && !givenAsBGRA) {
+        glTexImage2D(GL_TEXTURE_2D, 0, target.GetInternalFormat(), m_textureWidth, m_textureHeight, 0, GL_BGRA, type,
+                     nullptr);
+        if (pixels)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_textureWidth, m_textureHeight, GL_RGBA, type, pixels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, target.GetInternalFormat(), m_textureWidth, m_textureHeight, 0,
-                     GLenum(target.GetExternalFormat()), GLenum(target.GetType()), pixels);
+                     givenAsBGRA ? GLenum(GL_BGRA) : GLenum(target.GetExternalFormat()), type, pixels);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
