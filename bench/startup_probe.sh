@@ -4,14 +4,17 @@
 # prints one line per renderer:
 #
 #   PROBE renderer=R menu_s=S peak_rss_mb=M resampled_uploads=N idle_cores=C
-#         idle_fps=F loop_fps=L idle_vs_loop=X
+#         idle_main_cores=T idle_fps=F loop_fps=L idle_vs_loop=X
 #
 # menu_s: seconds from the start to the idle main menu (the script's clock
 # runs the splash and the menu's intro without waiting for the display);
 # peak_rss_mb: the process's peak resident memory at that moment;
 # resampled_uploads: the texture uploads the log says were resized;
 # idle_cores: CPU (all threads) per second while the idle menu runs paced
-# at the display's rate for PROBE_IDLE_FRAMES frames; idle_vs_loop: the CPU
+# at the display's rate for PROBE_IDLE_FRAMES frames; idle_main_cores: the
+# part of it on the main thread (the engine's own, with what the driver does
+# there), the rest being the driver's and the sound's threads (llvmpipe
+# rasterises in threads of its own); idle_vs_loop: the CPU
 # of one such frame over that of the same frame drawn in a loop (unpaced,
 # PROBE_LOOP_FRAMES frames). A first line gives the load average.
 #
@@ -39,6 +42,9 @@ echo "PROBE load=$(cut -d' ' -f1-3 /proc/loadavg) cores=$(nproc)"
 now() { date +%s.%N; }
 # CPU seconds of the process and all its threads.
 cpu() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" 2>/dev/null; }
+# CPU seconds of its main thread alone (a command name with spaces would
+# shift the fields, the game's has none).
+main_cpu() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/task/$1/stat" 2>/dev/null; }
 
 probe() {
   local renderer=$1 dir=$work/$1
@@ -55,11 +61,11 @@ probe() {
     ENGINE_AUTOTEST="$dir/run/script.txt" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     ENGINE_NO_MESSAGEBOX=1 ENGINE_NO_SHELL_OPEN=1 exec "$game" 2> "$dir/stderr.txt")
   pid=$!
-  local n=0 menu="" rss="" t=() c=() f=() line
+  local n=0 menu="" rss="" t=() c=() m=() f=() line
   while IFS= read -r -u 3 line; do
     case $line in
       STATE*)
-        t[n]=$(now) c[n]=$(cpu "$pid")
+        t[n]=$(now) c[n]=$(cpu "$pid") m[n]=$(main_cpu "$pid")
         f[n]=$(sed 's/^STATE frame=\([0-9]*\).*/\1/' <<< "$line")
         if [ "$n" = 0 ]; then
           menu=$(awk -v a="$start" -v b="${t[0]}" 'BEGIN { printf "%.2f", b - a }')
@@ -80,12 +86,12 @@ probe() {
   local log=$dir/data/Harwelkin/Tamberwickson/Tamberwickson.log resampled
   resampled=$(grep -c 'Resizing bitmap from' "$log" 2>/dev/null)
   awk -v r="$renderer" -v menu="$menu" -v rss="$rss" -v res="${resampled:-0}" \
-    -v t0="${t[0]}" -v t1="${t[1]}" -v t2="${t[2]}" -v c0="${c[0]}" -v c1="${c[1]}" -v c2="${c[2]}" \
+    -v t0="${t[0]}" -v t1="${t[1]}" -v t2="${t[2]}" -v c0="${c[0]}" -v c1="${c[1]}" -v c2="${c[2]}" -v m0="${m[0]}" -v m1="${m[1]}" \
     -v f0="${f[0]}" -v f1="${f[1]}" -v f2="${f[2]}" 'BEGIN {
-      idle = (c1 - c0) / (t1 - t0); fps = (f1 - f0) / (t1 - t0); lfps = (f2 - f1) / (t2 - t1)
+      idle = (c1 - c0) / (t1 - t0); idle_main = (m1 - m0) / (t1 - t0); fps = (f1 - f0) / (t1 - t0); lfps = (f2 - f1) / (t2 - t1)
       per_idle = (c1 - c0) / (f1 - f0); per_loop = (c2 - c1) / (f2 - f1)
-      printf "PROBE renderer=%s menu_s=%s peak_rss_mb=%s resampled_uploads=%d idle_cores=%.2f idle_fps=%.1f loop_fps=%.1f idle_vs_loop=%.2f\n",
-        r, menu, rss, res, idle, fps, lfps, (per_loop > 0 ? per_idle / per_loop : 0) }'
+      printf "PROBE renderer=%s menu_s=%s peak_rss_mb=%s resampled_uploads=%d idle_cores=%.2f idle_main_cores=%.2f idle_fps=%.1f loop_fps=%.1f idle_vs_loop=%.2f\n",
+        r, menu, rss, res, idle, idle_main, fps, lfps, (per_loop > 0 ? per_idle / per_loop : 0) }'
 }
 
 failed=0
