@@ -191,6 +191,7 @@ TEST_F(SoundDecoders, OggWithMoreThanTwoChannelsDoesNotOpen)
     CSampleDecoderOGG decoder;
     decoder.SetName("three.ogg");
     EXPECT_FALSE(decoder.Open());
+    EXPECT_EQ(decoder.GetRefusal(), "it has 3 channels: 1 or 2 play");
 }
 
 TEST(SoundDecoderList, LoopingReadWrapsInsideOneBuffer)
@@ -383,12 +384,29 @@ TEST_F(SoundDecoders, ChainedOggPlaysEveryLinkAndRefusesARateChange)
         CSampleDecoderOGG refused;
         refused.SetName("mixed.ogg");
         EXPECT_FALSE(refused.Open()) << other.rate;
-        const std::string line =
-            FormatString("Sound::CSampleDecoderOGG::Open() : 'mixed.ogg' : link 1 is %d Hz with %d "
-                         "channel(s), the first 22050 Hz with 2: a chained file plays at one rate",
-                         int(other.rate), int(other.channels))
-                .c_str();
-        EXPECT_EQ(log.Count(line), 1) << line;
+        const std::string reason = FormatString("link 1 is %d Hz with %d channel(s), the first 22050 Hz with 2: a "
+                                                "chained file plays at one rate",
+                                                int(other.rate), int(other.channels))
+                                       .c_str();
+        EXPECT_EQ(log.Count("Sound::CSampleDecoderOGG::Open() : 'mixed.ogg' : " + reason), 1) << reason;
+        EXPECT_EQ(refused.GetRefusal(), reason);
+    }
+}
+
+TEST_F(SoundDecoders, OggCutInItsHeadersIsRefusedWithTheReason)
+{
+    const std::vector<int16_t> pcm = Tone(4000);
+    const std::vector<uint8_t> good = EncodeOggVorbis(22050, 1, pcm.data(), 4000);
+    const std::vector<size_t> pages = OggPages(good);
+    ASSERT_GE(pages.size(), 3u);
+    // In the identification header's page, and in the page after it (the
+    // comment and setup headers).
+    for (size_t cut : {pages[0] + 20, (pages[1] + pages[2]) / 2}) {
+        WriteFile("cut.ogg", std::vector<uint8_t>(good.begin(), good.begin() + long(cut)));
+        CSampleDecoderOGG decoder;
+        decoder.SetName("cut.ogg");
+        EXPECT_FALSE(decoder.Open()) << cut;
+        EXPECT_EQ(decoder.GetRefusal(), "it holds no Vorbis stream whose headers are whole") << cut;
     }
 }
 
@@ -521,6 +539,7 @@ TEST_F(SoundDecoders, OggWhoseCodebookLengthsDoNotFillTheCodeSpaceDoesNotOpen)
         EXPECT_FALSE(decoder.Open()) << c.what;
         const std::string line = std::string("Sound::CSampleDecoderOGG::Open() : 'book.ogg' : ") + c.reason;
         EXPECT_EQ(log.Count(line), 1) << c.what << ": " << line;
+        EXPECT_EQ(decoder.GetRefusal(), c.reason) << c.what;
         std::vector<uint8_t> buffer(4096);
         for (int i = 0; i < 100 && decoder.Read(buffer.data(), int32_t(buffer.size())) > 0; ++i) {}
         EXPECT_EQ(decoder.Read(buffer.data(), int32_t(buffer.size())), 0) << c.what;
