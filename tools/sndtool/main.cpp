@@ -13,6 +13,7 @@
 // them is silent. Exit status 2 with the usage for a command line it does not
 // take; 1 on any failure, with one line naming the file and the reason on
 // stderr.
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/platform/AudioDevice.h"
@@ -104,8 +105,7 @@ bool OpenList(const std::string& path, CSampleDecoderList& list, std::string& fa
         return false;
     }
     // A WAV file holds as many bytes as its RIFF header counts, or it was cut.
-    const uint64_t counted =
-        head.size() >= 8 ? 8 + uint64_t(head[4] | head[5] << 8 | head[6] << 16 | uint32_t(head[7]) << 24) : 0;
+    const uint64_t counted = head.size() >= 8 ? 8 + uint64_t(LoadLE32(&head[4])) : 0;
     if (wav && counted > head.size()) {
         failure = Tools::CannotRead(path,
                                     "cut short (its RIFF header counts " + std::to_string(counted) +
