@@ -5,6 +5,11 @@
 # "No graphics driver could be started." and ends with status 1.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The game reads no command-line arguments: one given here would be lost.
+if [ $# -gt 0 ]; then
+  echo "usage: ./run.sh (the game takes no arguments)" >&2
+  exit 2
+fi
 scripts/deps.sh
 # The compiler cache stays in the clone unless the caller names one.
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
@@ -28,4 +33,4 @@ cp -u "$pack" "$run/Tamberwickson.pak"
 cp -u "$demo/play.html" "$run/play.html"
 printf '[InternetShortcut]\r\nURL=file://%s/play.html\r\n' "$PWD/$run" > "$run/play.url"
 cd "$run"
-exec "$bin/Tamberwickson" "$@"
+exec "$bin/Tamberwickson"
