@@ -1,5 +1,6 @@
 #include "game/dialogs/MainMenuDialogs.h"
 
+#include "engine/controls/Button.h"
 #include "engine/controls/ControlMessage.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
@@ -151,21 +152,45 @@ bool CEditNameDlg::OnCommand(int32_t id, int32_t /*notification*/)
 
 bool CEditNameDlg::OnMessage(CControlMessage& message)
 {
+    using namespace Engine::Controls;
     // A letter no font has would otherwise just not appear.
-    if (message.code == Engine::Controls::CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification &&
-        message.senderId == 1003) {
+    if (message.code == CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification && message.senderId == 1003) {
         ShowMessage("Character can't be used in a name");
         return true;
     }
-    // Past the dialog's own keys (Tab and the arrows belong to the edit),
-    // but Enter accepts the name as the accept button would: the key-down
-    // goes to the button, whose key-up then clicks it.
-    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == kEnterKey) {
-        CBaseControl* accept = FindChildByID(1002);
-        if (accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked()) {
-            Engine::Controls::SendMessage(accept, message);
-            return true;
+    // Enter accepts the name as a click on the accept button does: pressed
+    // here, accepted when let go. The button's own key press cannot stand in:
+    // a button that an update once found hidden never clicks on a key's
+    // release again, and the players' name dialog waits hidden until needed.
+    if ((message.code == CM_KEYDOWN || message.code == CM_KEYUP) && message.key == kEnterKey) {
+        const ref_ptr<CBaseControl> accept(FindChildByID(1002));
+        const bool usable = accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked();
+        if (message.code == CM_KEYDOWN) {
+            m_bEnterDown = usable;
+            if (usable)
+                return true;
+        } else if (m_bEnterDown) {
+            m_bEnterDown = false;
+            if (usable) {
+                if (auto* button = dynamic_cast<CButton*>(accept.get_raw()))
+                    button->Click();
+                else
+                    SendCommandMessage(this, accept.get_raw(), 0);
+                return true;
+            }
         }
+    }
+    // Typing belongs to the name wherever in the dialog the focus went (a
+    // click on the dialog's face or one of its texts takes it there): the
+    // name takes the keyboard back and the key.
+    const bool typing = message.code == CM_KEYDOWN || message.code == CM_KEYUP || message.code == CM_CHAR;
+    const ref_ptr<CBaseControl> edit(typing ? FindChildByID(1003) : nullptr);
+    if (edit && message.target != edit.get_raw() && IsVisible(true) && edit->IsVisible(true) &&
+        !edit->IsInputLocked() && !edit->IsDisabled()) {
+        if (CControlsManager* manager = GetManager())
+            manager->SetFocus(edit.get_raw());
+        message.target = edit.get_raw();
+        return SendMessage(edit.get_raw(), message);
     }
     return CBaseControl::OnMessage(message);
 }

@@ -52,7 +52,8 @@ private:
 };
 
 // The player-name entry: edit 1003, accept 1002, cancel 1001, message 1004.
-// Without the dialog keys (no Tab, Enter or arrows): typing goes to the name.
+// Without the dialog keys (no Tab or arrows): typing goes to the name, and
+// Enter accepts it.
 class CEditNameDlg : public CPuzzleDlg
 {
 public:
@@ -84,6 +85,7 @@ private:
     Engine::ref_ptr<Engine::Controls::CBaseControl> m_pPartner;
     int32_t m_nLastCommand = 0;
     bool m_bPlayAfterCreate = false;
+    bool m_bEnterDown = false; // Enter went down here with the accept button usable
 };
 
 // 1001 start again, 1002 continue, 1003 back; the menu fills score 1011 and

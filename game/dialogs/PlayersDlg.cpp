@@ -177,11 +177,22 @@ bool CPlayersDlg::OnCommand(int32_t id, int32_t /*notification*/)
 
 void CPlayersDlg::Update(double time, double step)
 {
+    Engine::Controls::CControlsManager* manager = GetManager();
     if (m_pNameDlg && m_pNameDlg->IsFadedOut()) {
         m_pNameDlg->Hide();
         UnlockInput();
-        if (Engine::Controls::CControlsManager* manager = GetManager())
+        if (manager)
             manager->SetModalWindow(this);
+    }
+    // The list holds the keyboard while the name dialog is away, so that a
+    // player chooses with the arrows and Enter: the focus is still on the
+    // menu's button when the dialog opens, and on the name dialog when that
+    // hides.
+    if (manager && manager->GetModalWindow() == this && IsVisible(true) &&
+        !(m_pNameDlg && m_pNameDlg->IsVisible(false))) {
+        CBaseControl* focus = manager->GetFocus();
+        if (!focus || focus == this || !focus->IsInside(this))
+            manager->SetFocus(&GetList());
     }
     CPuzzleDlg::Update(time, step);
 }

@@ -786,18 +786,24 @@ void CPartMainMenu::Draw()
 
 const char* CPartMainMenu::GetActiveDialogClass() const
 {
-    const CPuzzleDlg* active = m_pActiveDlg.get_raw();
-    if (!active)
+    return GetDialogClass(m_pActiveDlg.get_raw());
+}
+
+const char* CPartMainMenu::GetDialogClass(const CBaseControl* dialog) const
+{
+    if (!dialog)
         return "-";
-    if (active == m_pNameDlg.get_raw())
+    if (dialog == m_pMainDlg.get_raw())
+        return "CMainMenuDlg";
+    if (dialog == m_pNameDlg.get_raw())
         return "CEditNameDlg";
-    if (active == m_pContinueDlg.get_raw())
+    if (dialog == m_pContinueDlg.get_raw())
         return "CContinueMenuDlg";
-    if (active == m_pOptionsDlg.get_raw())
+    if (dialog == m_pOptionsDlg.get_raw())
         return "COptionsDlg";
-    if (active == m_pRulesDlg.get_raw())
+    if (dialog == m_pRulesDlg.get_raw())
         return "CRulesDlg";
-    if (active == m_pPlayersDlg.get_raw())
+    if (dialog == m_pPlayersDlg.get_raw())
         return "CPlayersDlg";
     return "CPuzzleDlg";
 }
@@ -823,11 +829,27 @@ void CPartMainMenu::DescribeState(CPartState& state) const
     state.emplace_back("music", volume);
     std::snprintf(volume, sizeof(volume), "%.2f", double(sound.GetGroupVolume(0)));
     state.emplace_back("fx", volume);
-    // The texts the player reads: those of the name dialog while the players
-    // dialog shows it, else the active dialog's.
+    // The dialog in front (the name dialog while the players dialog shows
+    // it) and the id of the control with the keyboard focus.
     CBaseControl* front = m_pActiveDlg.get_raw();
     if (front && front == m_pPlayersDlg.get_raw() && m_pNameDlg && m_pNameDlg->IsVisible(false))
         front = m_pNameDlg.get_raw();
+    state.emplace_back("front", GetDialogClass(front));
+    const Engine::Controls::CControlsManager* controls =
+        m_pApplication ? m_pApplication->GetControlsManager() : nullptr;
+    const CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
+    if (focus && focus == controls->GetDesktop().get_raw()) {
+        state.emplace_back("focus", "desktop");
+    } else if (focus) {
+        // "CPlayersDlg/1004": the dialog it is in and its id.
+        const CBaseControl* dialog = focus;
+        while (dialog->GetParent() && dialog->GetParent().get_raw() != controls->GetDesktop().get_raw())
+            dialog = dialog->GetParent().get_raw();
+        state.emplace_back("focus", std::string(GetDialogClass(dialog)) + "/" + std::to_string(focus->GetID()));
+    } else {
+        state.emplace_back("focus", "-");
+    }
+    // The texts the player reads: those of the front dialog.
     if (!front)
         return;
     for (int i = 0; i < front->GetChildCount(); ++i) {

@@ -72,6 +72,8 @@ public:
 
     // "CEditNameDlg", "COptionsDlg"... or "-" without one.
     const char* GetActiveDialogClass() const;
+    // The class of one of the menu's dialogs ("CMainMenuDlg" too), "-" for null.
+    const char* GetDialogClass(const Engine::Controls::CBaseControl* dialog) const;
     // "intro", "idle", "dialog" or "exit".
     const char* GetMenuState() const;
     bool IsIntroRunning() const { return m_pAnimClock.get_raw() != nullptr; }
