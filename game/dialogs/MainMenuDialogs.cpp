@@ -288,8 +288,9 @@ bool COptionsDlg::OnCommand(int32_t id, int32_t /*notification*/)
             m_pConfig->Set32BitColor(colour32);
         }
         if (CGameApplication* app = FindGameApplication(*this)) {
-            // A scripted game stays in its window, whatever the box says.
-            const bool fullScreen = !windowed && !app->GetAutotest();
+            // A scripted game stays in its window, whatever the box says,
+            // unless real input drives it as a player's.
+            const bool fullScreen = !windowed && (!app->GetAutotest() || app->IsWindowInputDuringAutotest());
             app->ChangeVideoMode(colour32, fullScreen, true, -1, -1);
         }
     }
