@@ -17,6 +17,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteRecord.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/Color.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/resources/SprFile.h"
@@ -37,8 +38,6 @@ using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
-
-constexpr int32_t kEnterKey = 28;
 
 uint32_t White(float alpha)
 {
@@ -163,7 +162,7 @@ bool CEditNameDlg::OnMessage(CControlMessage& message)
     // here, accepted when let go. The button's own key press cannot stand in:
     // a button that an update once found hidden never clicks on a key's
     // release again, and the players' name dialog waits hidden until needed.
-    if ((message.code == CM_KEYDOWN || message.code == CM_KEYUP) && message.key == kEnterKey) {
+    if ((message.code == CM_KEYDOWN || message.code == CM_KEYUP) && message.key == Engine::Platform::Key::Enter) {
         const ref_ptr<CBaseControl> accept(FindChildByID(kAcceptId));
         const bool usable = accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked();
         if (message.code == CM_KEYDOWN) {
