@@ -178,6 +178,7 @@ std::vector<SDialogSpec> GameDialogs()
         Static(1002, {16, 16, 268, 62}, "", {{"wordwrap", true}}),
         Button(1001, "btn_game_ok", {75, 86, kDialogButtonW, kDialogButtonH}, "OK"),
     };
+    hint.above = "top_menu_dlg";
     dialogs.push_back(hint);
     for (const SMessageSpec& message : GameMessages())
         if (!message.dialogLayer.empty())

@@ -4,7 +4,7 @@
 // text boxes of a dialog or a screen, which must not overlap unless the
 // place document says they never show together ("stack") or that a dialog
 // opens over another ("over"), hiding its controls; and the hint bubble,
-// whose body must leave the cell it points at visible.
+// whose body must leave the cells it points at visible on every board.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FontDescription.h"
@@ -105,7 +105,7 @@ bool ReadPlace(ILintContext& lint, const std::string& path, std::vector<SLayer>&
                     o.sprite = picture.m_name.c_str() ? picture.m_name.c_str() : "";
                     o.frame = sprite->GetFrame();
                 }
-                for (const char* key : {"class", "text_id", "stack", "over"})
+                for (const char* key : {"class", "text_id", "stack", "over", "above"})
                     if (auto* value = object->GetValues().FindAs<Engine::CString>(key))
                         o.strings[key] = value->Get().c_str() ? value->Get().c_str() : "";
                 if (auto* value = object->GetValues().FindAs<int32_t>("id"))
@@ -180,6 +180,14 @@ private:
     bool Picture(const SObject& object, SLookImage& image);
     // Each control's bounds: its picture's opaque pixels, or its box.
     SLookRect Bounds(const SObject& object);
+    // A button where it takes clicks (its whole box), named by its id and
+    // picture.
+    static SLookBox ButtonBox(const SObject& button)
+    {
+        return {"control " + std::to_string(button.Id()) + (button.sprite.empty() ? "" : " " + button.sprite),
+                button.rect,
+                {}};
+    }
     Engine::Graphics::CFont* Font(const std::string& id);
 
     ILintContext& m_lint;
@@ -649,9 +657,36 @@ void CLookLint::CheckHint(const std::string& where, const std::vector<SLayer>& l
         if (control.Id() == 1001 || control.Id() == 1002)
             shape.children.push_back({control.Id() == 1002 ? "text" : "button", r, {}});
     }
-    if (const int cell = m_lint.CellSize(); cell > 0)
-        for (const std::string& problem : BubbleProblems(shape, cell, kScreenW, kScreenH))
-            Problem(where + ": " + problem);
+    // The buttons of the dialogs it opens above (the top bar's).
+    for (const std::string& name : Words(dialog.String("above")))
+        if (const SLayer* below = FindLayer(layers, name))
+            for (size_t i = 1; i < below->objects.size(); ++i)
+                if (below->objects[i].String("class") == "CPuzzleButton")
+                    shape.beneath.push_back(ButtonBox(below->objects[i]));
+    for (const std::string& problem : BubbleShapeProblems(shape))
+        Problem(where + ": " + problem);
+    // Every sub-level's board where the level screen puts it: its
+    // "field_area" is the board's top-left.
+    for (int level = 0; level < m_lint.LevelCount(); ++level)
+        for (int sub = 0; sub < m_lint.SubLevelCount(level); ++sub) {
+            SBubbleBoard board;
+            board.where = "place/level" + std::to_string(level + 1) + "-" + std::to_string(sub + 1) + ".place";
+            std::vector<SLayer> place;
+            if (!ReadPlace(m_lint, board.where, place) ||
+                !m_lint.BoardCells(level, sub, board.rows, board.cellWidth, board.cellHeight))
+                continue; // the place and board checks name what is missing
+            const SLayer* field = FindLayer(place, "field");
+            const SObject* area = nullptr;
+            if (field)
+                for (const SObject& o : field->objects)
+                    if (o.name == "field_area")
+                        area = &o;
+            if (!area)
+                continue;
+            board.left = area->rect.left, board.top = area->rect.top;
+            for (const std::string& problem : BubbleBoardProblems(shape, board, kScreenW, kScreenH))
+                Problem(problem);
+        }
     // The bubble drawn at its designed size, as it opens upwards to the right.
     const int W = dialog.rect.right - dialog.rect.left, H = dialog.rect.bottom - dialog.rect.top;
     SLookImage bubble(W, H, 0xFF000000u);
