@@ -82,8 +82,8 @@ void CheckPlaces(ILintContext& lint, bool screensOnly);
 
 // What the screens show: the contrast of every text against the pictures
 // under it, controls and text boxes apart, dialogs opened over others
-// hiding them, and the hint bubble's body beside the cells it points at on
-// every board.
+// hiding them with their buttons off theirs, and the hint bubble's body
+// beside the cells it points at on every board.
 void CheckLook(ILintContext& lint, bool screensOnly);
 
 } // namespace Demo

@@ -3,8 +3,10 @@
 // gives it and measured against the pictures under it; the controls and
 // text boxes of a dialog or a screen, which must not overlap unless the
 // place document says they never show together ("stack") or that a dialog
-// opens over another ("over"), hiding its controls; and the hint bubble,
-// whose body must leave the cells it points at visible on every board.
+// opens over another ("over"), hiding its controls, or above one that stays
+// in sight ("above"), and then with no button over one of theirs; and the
+// hint bubble, whose body must leave the cells it points at visible on
+// every board.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FontDescription.h"
@@ -396,8 +398,9 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
     {
         std::string name;
         SLookRect rect;
-        std::vector<std::string> over, stack;
+        std::vector<std::string> over, stack, above;
         std::vector<SLookBox> controls;
+        std::vector<SLookBox> buttons; // where each takes its clicks
     };
     std::vector<SDialog> dialogs;
     for (const SLayer& layer : layers) {
@@ -407,10 +410,18 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
         const std::string cls = top.String("class");
         if (cls.size() < 3 || cls.compare(cls.size() - 3, 3, "Dlg") != 0 || layer.objects.size() < 2)
             continue; // no dialog, or one with nothing to show
-        SDialog dialog{layer.name, Bounds(top), Words(top.String("over")), Words(top.String("stack")), {}};
-        for (size_t i = 1; i < layer.objects.size(); ++i)
-            dialog.controls.push_back(
-                {"control " + std::to_string(layer.objects[i].Id()), Bounds(layer.objects[i]), {}});
+        SDialog dialog;
+        dialog.name = layer.name;
+        dialog.rect = Bounds(top);
+        dialog.over = Words(top.String("over"));
+        dialog.stack = Words(top.String("stack"));
+        dialog.above = Words(top.String("above"));
+        for (size_t i = 1; i < layer.objects.size(); ++i) {
+            const SObject& control = layer.objects[i];
+            dialog.controls.push_back({"control " + std::to_string(control.Id()), Bounds(control), {}});
+            if (control.String("class") == "CPuzzleButton")
+                dialog.buttons.push_back(ButtonBox(control));
+        }
         dialogs.push_back(std::move(dialog));
     }
     auto names = [](const std::vector<std::string>& list, const std::string& name) {
@@ -423,9 +434,14 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
                 if (b.name == lower)
                     for (const std::string& problem : CoverProblems(a.name, a.rect, b.name, b.controls))
                         Problem(where + ": " + problem);
+        for (const SDialog& b : dialogs)
+            if (names(a.over, b.name) || names(a.above, b.name))
+                for (const std::string& problem : ButtonOverlapProblems(a.name, a.buttons, b.name, b.buttons))
+                    Problem(where + ": " + problem);
         for (size_t j = i + 1; j < dialogs.size(); ++j) {
             const SDialog& b = dialogs[j];
-            if (!a.rect.Overlaps(b.rect) || names(a.over, b.name) || names(b.over, a.name))
+            if (!a.rect.Overlaps(b.rect) || names(a.over, b.name) || names(b.over, a.name) || names(a.above, b.name) ||
+                names(b.above, a.name))
                 continue;
             const bool siblings =
                 std::any_of(a.over.begin(), a.over.end(), [&](const std::string& n) { return names(b.over, n); }) ||
@@ -441,7 +457,7 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
         Problem(problem);
     for (const SLookBox& text : texts)
         for (const SDialog& dialog : dialogs)
-            if (dialog.over.empty() && text.rect.Overlaps(dialog.rect))
+            if (dialog.over.empty() && dialog.above.empty() && text.rect.Overlaps(dialog.rect))
                 Problem(where + ": the text box \"" + text.name + "\" (" + text.rect.Text() + ") overlaps dialog \"" +
                         dialog.name + "\" (" + dialog.rect.Text() + ")");
     // Pictures that move over the texts (by their bob) and that a dialog

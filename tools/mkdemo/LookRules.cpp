@@ -225,6 +225,19 @@ std::vector<std::string> CoverProblems(const std::string& upper, const SLookRect
     return problems;
 }
 
+std::vector<std::string> ButtonOverlapProblems(const std::string& upper, const std::vector<SLookBox>& upperButtons,
+                                               const std::string& lower, const std::vector<SLookBox>& lowerButtons)
+{
+    std::vector<std::string> problems;
+    for (const SLookBox& a : upperButtons)
+        for (const SLookBox& b : lowerButtons)
+            if (a.rect.Overlaps(b.rect))
+                problems.push_back("dialog \"" + upper + "\": its \"" + a.name + "\" (" + a.rect.Text() +
+                                   ") lies over \"" + b.name + "\" (" + b.rect.Text() + ") of \"" + lower +
+                                   "\" beneath it");
+    return problems;
+}
+
 namespace {
 
 // The bubble's body inside its own rectangle (w x h): the pointer's rows

@@ -1,7 +1,8 @@
 // What a player sees, as the lint measures it on pictures and boxes: the
 // contrast of a text's letters against the pixels under them, controls
-// that overlap, a dialog opened over another that lets the other peek out,
-// and the hint bubble's body over the cells it points at. Free of the pack,
+// that overlap, a dialog opened over another that lets the other peek out
+// or has a button over the other's, and the hint bubble's body over the
+// cells it points at. Free of the pack,
 // so that tests can hand these measures small crafted pictures.
 #pragma once
 
@@ -108,6 +109,14 @@ std::vector<std::string> OverlapProblems(const std::string& where, const std::ve
 // in part or not at all.
 std::vector<std::string> CoverProblems(const std::string& upper, const SLookRect& upperRect, const std::string& lower,
                                        const std::vector<SLookBox>& lowerControls);
+
+// A dialog opened over another (or above a dialog of the screen that stays
+// in sight round it) keeps its buttons off the other's buttons: a click
+// meant for one of its buttons that lands while it is not there (not yet
+// open, or its click dropped while the screen dims) must not press the
+// button beneath. One line for every two that overlap.
+std::vector<std::string> ButtonOverlapProblems(const std::string& upper, const std::vector<SLookBox>& upperButtons,
+                                               const std::string& lower, const std::vector<SLookBox>& lowerButtons);
 
 // The hint bubble as the game places it next to the points a hint refers
 // to (game/dialogs/HintPlacement.h): mirrored to open towards the larger

@@ -191,6 +191,25 @@ TEST(LookBoxes, ADialogOverAnotherHidesEachOfItsControlsWhole)
               "200x50) showing");
 }
 
+TEST(LookBoxes, ADialogKeepsItsButtonsOffTheButtonsBeneathIt)
+{
+    // The rules' Close over the menu's Quit: a click meant for Close that
+    // lands while the rules are not open ends the game.
+    const std::vector<SLookBox> menu = {
+        {"play", LookRect(290, 218, 228, 60), {}},
+        {"quit", LookRect(290, 466, 228, 60), {}},
+    };
+    const std::vector<std::string> problems = ButtonOverlapProblems(
+        "rules", {{"close", LookRect(410, 446, 178, 54), {}}, {"credits", LookRect(120, 446, 158, 54), {}}}, "menu",
+        menu);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0],
+              "dialog \"rules\": its \"close\" (410,446 178x54) lies over \"quit\" (290,466 228x60) of "
+              "\"menu\" beneath it");
+    // Touching edges leave every click to one of them.
+    EXPECT_TRUE(ButtonOverlapProblems("rules", {{"close", LookRect(518, 446, 150, 54), {}}}, "menu", menu).empty());
+}
+
 namespace {
 
 // A bubble like the demo's: its rectangle an offset from the point, its

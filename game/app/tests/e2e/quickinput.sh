@@ -103,8 +103,8 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # 28, 94 in it, 220 x 52): a press and release in one tick.
 burst "mousemove $((X + 400)) $((Y + 306)) click 1"
 state 2 | grep -q ' dialog=COptionsDlg ' || report "the click on Options did not open them"
-# Their Cancel (the dialog at 170, 140; the button 250, 306 in it, 150 x 46).
-burst "mousemove $((X + 495)) $((Y + 469)) click 1"
+# Their Cancel (the dialog at 100, 140; the button 426, 306 in it, 150 x 46).
+burst "mousemove $((X + 601)) $((Y + 469)) click 1"
 state 3 | grep -q ' menu=idle ' || report "the click on Cancel did not close the options"
 # Play, with no player yet: the name dialog, its edit taking the keys.
 burst "mousemove $((X + 400)) $((Y + 244)) click 1"
@@ -119,11 +119,11 @@ pid=
 [ "$status" = 0 ] || report "the game ended with status $status"
 
 # On screen: the options cover the menu's panel where they open.
-region=460x380+170+140
+region=600x380+100+140
 for shot in menu options; do
   convert "$artefacts/$shot.png" -crop "$region" +repage "$work/$shot-region.png" || report "no $shot shot"
 done
 changed=$(compare -metric AE -fuzz 10% "$work/menu-region.png" "$work/options-region.png" null: 2>&1 | cut -d' ' -f1)
-[ -n "$changed" ] && [ "${changed%.*}" -gt $((460 * 380 / 3)) ] ||
+[ -n "$changed" ] && [ "${changed%.*}" -gt $((600 * 380 / 3)) ] ||
   report "the options are not on the screen: $changed pixels of their rectangle changed"
 echo "quick clicks and typing: every click and key arrived (shots in $artefacts)"
