@@ -211,7 +211,9 @@ public:
     bool FindMatches();
     bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
     bool HasMove() const;
-    bool ShowMove(CPoint& out);
+    // Highlights the first move that moves no relic piece: out is its upper
+    // or left cell, other (when given) the cell it swaps with.
+    bool ShowMove(CPoint& out, CPoint* other = nullptr);
     void ClearHighlights();
     void FindRegion(std::vector<CPoint>& result, CPoint start, const std::function<bool(int, int)>& predicate) const;
     void FindDynamiteRegion(std::vector<CPoint>& result, CPoint start) const;

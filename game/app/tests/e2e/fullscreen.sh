@@ -79,11 +79,11 @@ quit
   # button 28, 94 in it, 220 x 52).
   xdotool mousemove $((X + 400)) $((Y + 306)) click 1
   state 2
-  # The options (at 170, 140): the window check box (44, 184 in them, 32 x
-  # 32) off, then OK (60, 306, 150 x 46).
+  # The options (at 100, 140): the window check box (114, 184 in them, 32 x
+  # 32) off, then OK (24, 306, 150 x 46).
   xdotool mousemove $((X + 230)) $((Y + 340)) click 1
   sleep 0.3
-  xdotool mousemove $((X + 305)) $((Y + 469)) click 1
+  xdotool mousemove $((X + 199)) $((Y + 469)) click 1
   end=$((SECONDS + 120))
   until stopped; do
     kill -0 "$pid" 2>/dev/null || report "$renderer: the game ended before the switch"

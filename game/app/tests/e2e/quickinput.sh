@@ -137,8 +137,8 @@ quit
 "
 burst "$(menu_button 1)"
 expect 2 "the click on Options did not open them" dialog=COptionsDlg
-# Their Cancel (the dialog at 170, 140; the button 250, 306 in it, 150 x 46).
-burst "mousemove $((X + 495)) $((Y + 469)) click 1"
+# Their Cancel (the dialog at 100, 140; the button 426, 306 in it, 150 x 46).
+burst "mousemove $((X + 601)) $((Y + 469)) click 1"
 expect 3 "the click on Cancel did not close the options" menu=idle
 burst "$(menu_button 3)"
 expect 4 "the click on Players did not give their list the keyboard" dialog=CPlayersDlg focus=CPlayersDlg/1004
@@ -152,12 +152,12 @@ expect 7 "the list did not take the keyboard back" front=CPlayersDlg focus=CPlay
 finish
 
 # On screen: the options cover the menu's panel where they open.
-region=460x380+170+140
+region=600x380+100+140
 for shot in menu options; do
   convert "$artefacts/players/$shot.png" -crop "$region" +repage "$work/$shot-region.png" || report "no $shot shot"
 done
 changed=$(compare -metric AE -fuzz 10% "$work/menu-region.png" "$work/options-region.png" null: 2>&1 | cut -d' ' -f1)
-[ -n "$changed" ] && [ "${changed%.*}" -gt $((460 * 380 / 3)) ] ||
+[ -n "$changed" ] && [ "${changed%.*}" -gt $((600 * 380 / 3)) ] ||
   report "the options are not on the screen: $changed pixels of their rectangle changed"
 
 start play "pace on
