@@ -234,7 +234,33 @@ void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseContro
 
 void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
 {
+    if (control)
+        m_leftBehind = nullptr;
     MoveTracked(m_capture, control, cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED, CM_CAPTUREGAINED);
+}
+
+void CControlsManager::CancelCapture(ECaptureCancel cause)
+{
+    ref_ptr<CBaseControl> holder(m_capture.Get());
+    const bool held = holder.IsValid();
+    if (!held && cause == ECaptureCancel::Deactivated)
+        holder = m_leftBehind.Lock();
+    m_leftBehind = nullptr;
+    if (!holder || !IsInTree(holder.get_raw()))
+        return;
+    const ECaptureCancel outer = m_captureCancel;
+    m_captureCancel = cause;
+    if (held) {
+        SetCapture(nullptr, true);
+    } else {
+        CControlMessage cancelled;
+        cancelled.code = CM_CAPTURECANCELLED;
+        SendMessage(holder.get_raw(), cancelled);
+    }
+    m_captureCancel = outer;
+    // Unless its handler took the capture again or went away.
+    if (cause == ECaptureCancel::PointerLeft && !m_capture.IsValid() && IsInTree(holder.get_raw()))
+        m_leftBehind = holder.get_raw();
 }
 
 bool CControlsManager::SetFocus(CBaseControl* control)

@@ -228,6 +228,7 @@ void CMenu::ShowAt(CMenu* parent, int32_t x, int32_t y)
     HideSubmenus();
     m_hot = nullptr;
     m_openItem = nullptr;
+    m_captureLost = false;
     Show();
 }
 
@@ -240,6 +241,8 @@ void CMenu::Close(bool chosen)
     if (!root || !root->IsVisible(false))
         return;
     root->Hide();
+    if (auto* rootMenu = dynamic_cast<CMenu*>(root.get_raw()))
+        rootMenu->m_captureLost = false;
     // A timer left running would open a submenu of the closed menu later.
     StopTimers(root.get_raw());
 
@@ -260,6 +263,46 @@ void CMenu::Close(bool chosen)
     manager->SetModalWindow(nullptr);
     if (const ref_ptr<CBaseControl> owner = root->GetParent())
         SendMessage(owner.get_raw(), message);
+}
+
+bool CMenu::OnCaptureCancelledByApplication()
+{
+    CControlsManager* manager = GetManager();
+    if (!manager || manager->GetModalWindow() != this || !IsVisible(false))
+        return false;
+    switch (manager->GetCaptureCancel()) {
+    case ECaptureCancel::Deactivated:
+        // Its clicks would go to another window: the owner hears a cancel.
+        Close(false);
+        return true;
+    case ECaptureCancel::PointerLeft:
+        m_captureLost = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMenu::OnFocusLost(CBaseControl* next)
+{
+    // A click elsewhere (while the root holds the capture the modal window
+    // lets it through) takes the focus out of the menus: the owner hears a
+    // cancel. The focus moving between the menus of the tree keeps them.
+    CControlsManager* manager = GetManager();
+    CBaseControl* root = manager ? manager->GetModalWindow() : nullptr;
+    if (!root || !IsInside(root) || !root->IsVisible(false) || (next && next->IsInside(root)))
+        return;
+    Close(false);
+}
+
+void CMenu::TakeCaptureBack()
+{
+    CControlsManager* manager = GetManager();
+    auto* root = manager ? dynamic_cast<CMenu*>(manager->GetModalWindow()) : nullptr;
+    if (!root || !root->m_captureLost || manager->GetCapture())
+        return;
+    root->m_captureLost = false;
+    manager->SetCapture(root, false);
 }
 
 void CMenu::OpenHotSubmenu()
@@ -353,7 +396,15 @@ bool CMenu::OnMessage(CControlMessage& message)
     case CM_DESTROY:
         StopTimer();
         return true;
+    case CM_CAPTURECANCELLED:
+        if (OnCaptureCancelledByApplication())
+            return true;
+        break;
+    case CM_KILLFOCUS:
+        OnFocusLost(message.control);
+        break;
     case CM_MOUSEMOVE: {
+        TakeCaptureBack();
         CMenuItem* item = ItemFromPoint(message.x, message.y);
         if (!item && VisibleSubmenu())
             return false;

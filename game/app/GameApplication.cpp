@@ -59,9 +59,8 @@ void CGameApplication::LoadConfig()
                                       path.c_str(), problem.c_str());
         std::fprintf(stderr, "%s: cannot open '%s' for reading: %s\n", GetName().c_str(), path.c_str(),
                      problem.c_str());
-        Engine::Platform::ShowMessageBox("Error",
-                                         "Some files are corrupt. The game may not run. Please reinstall the game.",
-                                         Engine::Platform::EMessageBoxKind::Warning);
+        ShowMessage("Error", "Some files are corrupt. The game may not run. Please reinstall the game.",
+                    Engine::Platform::EMessageBoxKind::Warning);
         // A broken installation is a failure: nothing is saved, status 1.
         std::exit(1);
     }

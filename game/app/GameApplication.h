@@ -123,6 +123,7 @@ public:
     // too (a display test drives it with real input while the script
     // watches and dumps its state).
     void SetWindowInputDuringAutotest(bool accept) { m_bWindowInput = accept; }
+    bool IsWindowInputDuringAutotest() const { return m_bWindowInput; }
     CAutotest* GetAutotest() const { return m_pAutotest.get(); }
     // The loading pass of the frame; in autotest mode each of its frames
     // moves the scripted clock.

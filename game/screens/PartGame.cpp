@@ -27,6 +27,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 #include "game/board/LevelDesc.h"
+#include "game/dialogs/GameMenuDlgs.h"
 
 #include <cmath>
 
@@ -425,7 +426,7 @@ void CPartGame::UpdateTimeLow()
 void CPartGame::UpdateMenu(double time)
 {
     const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(Engine::Platform::Key::Escape);
-    if ((escape || GetTopMenuCommand() == 1001) && !m_pGameMenuDlg) {
+    if ((escape || GetTopMenuCommand() == CGameTopMenuDlg::kMenuId) && !m_pGameMenuDlg) {
         ClearTopMenuCommand();
         m_pBoard->CloseAllHints(time);
         m_pGameMenuDlg = OpenDialog("gamemenu_dlg");
@@ -442,13 +443,13 @@ void CPartGame::UpdateMenu(double time)
         m_pMenuFadeCurve = nullptr;
     if (m_pGameMenuDlg) {
         switch (GetMenuCommand()) {
-        case 1001:
+        case CGameMenuDlg::kMainMenuId:
             m_nResult = 3;
             if (m_pTopMenuDlg)
                 m_pTopMenuDlg->UnlockInput();
             Profile().ResetIfAtStart();
             break;
-        case 1002:
+        case CGameMenuDlg::kResumeId:
             CloseDialog(m_pGameMenuDlg);
             if (m_pTopMenuDlg)
                 m_pTopMenuDlg->UnlockInput();
