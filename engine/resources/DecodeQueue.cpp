@@ -38,7 +38,7 @@ int CDecodeQueue::Add(std::function<void()> job)
         for (size_t i = m_next; i < m_jobs.size(); ++i)
             queued += m_jobs[i].state == EState::Queued ? 1 : 0;
         const int idle = int(m_workers.size()) - m_running;
-        startOne = int(m_workers.size())<m_maxWorkers&& int(queued)> idle;
+        startOne = (int(m_workers.size()) < m_maxWorkers) && (int(queued) > idle);
     }
     if (startOne)
         StartWorker();
