@@ -1,5 +1,7 @@
 #include "engine/resources/DecodeQueue.h"
 
+#include "engine/platform/Processors.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -21,8 +23,9 @@ CDecodeQueue::~CDecodeQueue()
 
 int CDecodeQueue::GetDefaultWorkerCount()
 {
-    const int hardware = int(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 0, 4);
+    // The processors the process may use, not the machine's: a process held
+    // to two of them starts one worker beside the main thread.
+    return std::clamp(Platform::GetUsableProcessorCount() - 1, 0, 4);
 }
 
 int CDecodeQueue::Add(std::function<void()> job)
