@@ -6,6 +6,7 @@
 #pragma once
 
 #include "particles/LumoInternal.h"
+#include "particles/LumoMemoryIO.h"
 
 #include <memory>
 #include <vector>
@@ -30,22 +31,5 @@ SShape& AddShape(CLumoFile& file, uint32_t id, const char* name, std::vector<std
 
 // The file's bytes.
 std::vector<uint8_t> SaveLumoFile(CLumoFile& file);
-
-// A read-only ILumoFileIO over bytes the caller keeps.
-class CMemoryLumoIO : public ILumoFileIO
-{
-public:
-    CMemoryLumoIO(const void* data, int size) : m_data(static_cast<const uint8_t*>(data)), m_size(size) {}
-    explicit CMemoryLumoIO(const std::vector<uint8_t>& bytes) : CMemoryLumoIO(bytes.data(), int(bytes.size())) {}
-    int Read(void* buffer, int size) override;
-    int Write(const void*, int) override { return 0; }
-    int Seek(int offset, int origin) override;
-    int Tell() override { return m_position; }
-
-private:
-    const uint8_t* m_data;
-    int m_size;
-    int m_position = 0;
-};
 
 } // namespace LumoParticles

@@ -5,6 +5,7 @@
 
 #include "engine/core/String.h"
 #include "particles/LumoImageCodec.h"
+#include "particles/LumoLibrary.h"
 #include "particles/LumoParticles.h"
 
 #include <cstdint>
@@ -565,7 +566,7 @@ private:
 class CLumoParticleLibrary : public ILumoParticleLibrary
 {
 public:
-    explicit CLumoParticleLibrary(int maxParticles = 512);
+    explicit CLumoParticleLibrary(int maxParticles = kDefaultMaxParticles);
     ~CLumoParticleLibrary() override;
 
     ILumoFile* ReadFrom(ILumoFileIO* io) override;

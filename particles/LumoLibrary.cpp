@@ -1,8 +1,11 @@
+#include "particles/LumoLibrary.h"
+
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "particles/LumoInternal.h"
 
+#include <memory>
 #include <new>
 
 namespace LumoParticles {
@@ -84,6 +87,13 @@ void CLumoParticleLibrary::DoneDevice()
     m_vertexBuffer = nullptr;
 }
 
+std::unique_ptr<ILumoParticleLibrary> MakeParticleLibrary(int maxParticles, ImageDecoder decoder)
+{
+    auto library = std::make_unique<CLumoParticleLibrary>(maxParticles);
+    library->SetImageDecoder(decoder);
+    return library;
+}
+
 } // namespace LumoParticles
 
 LumoParticles::ILumoParticleLibrary* CreateParticleLibrary(unsigned version)
@@ -92,7 +102,7 @@ LumoParticles::ILumoParticleLibrary* CreateParticleLibrary(unsigned version)
         throw LumoParticles::CLumoException::Format(
             "Incompatible Lumo.dll and SDK version (DLL = %d.%d.%d, SDK = %d.%d.%d)", int(version >> 16),
             int((version >> 8) & 0xFF), int(version & 0xFF), 1, 1, 10);
-    return new (std::nothrow) LumoParticles::CLumoParticleLibrary(512);
+    return new (std::nothrow) LumoParticles::CLumoParticleLibrary(LumoParticles::kDefaultMaxParticles);
 }
 
 void DestroyParticleLibrary(LumoParticles::ILumoParticleLibrary* library)

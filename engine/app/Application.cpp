@@ -213,9 +213,6 @@ bool CApplication::GuardedCall(void (CApplication::*operation)())
     } catch (const std::exception& e) {
         // Not an engine failure (allocation, a library): reported all the same.
         message = FormatString("%s", e.what());
-    } catch (int code) {
-        // The reflection registry's "no conversion" / "no constructor" code.
-        message = FormatString("Reflection failure %d", code);
     } catch (...) {
         message = "Unknown exception";
     }

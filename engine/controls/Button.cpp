@@ -15,8 +15,6 @@ namespace {
 
 namespace Key = Platform::Key;
 constexpr int32_t kHandCursor = 12;
-constexpr uint32_t kFaceGrey = 0xffc8d0d4;
-constexpr uint32_t kBlack = 0xff000000;
 
 bool IsPressKey(int32_t key)
 {

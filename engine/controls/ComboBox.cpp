@@ -13,8 +13,6 @@ using Geometry::CRect;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xffffffff;
-constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kSelectedColor = 0xff6a240a;
 constexpr uint32_t kDropDownStyle = CS_VISIBLE | CS_BORDER | CS_HITCHILDRENOUTSIDE | LS_SELECTONHOVER;
 constexpr int32_t kDownArrow = 1;

@@ -73,14 +73,16 @@ public:
     virtual void DrawFrameControl(CDrawContext& context, Geometry::CRect& rect, int32_t kind, int32_t state) = 0;
 };
 
+// The colours of the standard drawing, which the controls' own drawing
+// shares.
+constexpr uint32_t kBlack = 0xff000000;
+constexpr uint32_t kShadowGrey = 0xff808080;
+constexpr uint32_t kFaceGrey = 0xffc8d0d4;
+constexpr uint32_t kWhite = 0xffffffff;
+
 class CStdControlsDrawing : public CControlsDrawing
 {
 public:
-    static constexpr uint32_t kBlack = 0xff000000;
-    static constexpr uint32_t kShadowGrey = 0xff808080;
-    static constexpr uint32_t kFaceGrey = 0xffc8d0d4;
-    static constexpr uint32_t kWhite = 0xffffffff;
-
     explicit CStdControlsDrawing(CControlsManager* manager) : m_manager(manager) {}
 
     void DrawEdge(CDrawContext& context, Geometry::CRect rect, int32_t edge, int32_t flags) override;

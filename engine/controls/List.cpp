@@ -21,8 +21,6 @@ namespace {
 
 namespace Key = Platform::Key;
 constexpr int32_t kIndent = 12;
-constexpr uint32_t kWhite = 0xffffffff;
-constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kSelectedCellColor = 0xff6a240a;
 
 uint32_t SysColor(const CList* list, int index)

@@ -17,10 +17,6 @@ using Geometry::CRect;
 namespace {
 
 namespace Key = Platform::Key;
-constexpr uint32_t kWhite = 0xffffffff;
-constexpr uint32_t kBlack = 0xff000000;
-constexpr uint32_t kFaceGrey = 0xffc8d0d4;
-constexpr uint32_t kShadowGrey = 0xff808080;
 constexpr uint32_t kHotColor = 0xff6a240a;
 
 // Every menu of the tree.

@@ -7,6 +7,7 @@
 #include "engine/core/PakFile.h"
 #include "engine/core/PakFormat.h"
 #include "engine/core/Path.h"
+#include "engine/platform/Ascii.h"
 #include "engine/platform/FileSystem.h"
 
 #include <algorithm>
@@ -26,8 +27,7 @@ std::string FoldCase(const std::string& name)
 {
     std::string folded = name;
     for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = Platform::ToLowerAscii(c);
     return folded;
 }
 

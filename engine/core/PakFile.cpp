@@ -4,6 +4,7 @@
 #include "engine/core/File.h"
 #include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Ascii.h"
 #include "engine/platform/FileSystem.h"
 
 #include <cstdio>
@@ -36,9 +37,7 @@ struct SFileCloser
 
 char FoldKeyChar(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return char(c - 'A' + 'a');
-    return c == '\\' ? '/' : c;
+    return c == '\\' ? '/' : Platform::ToLowerAscii(c);
 }
 
 // Folds at most maxLength characters of name into out; the key's length.

@@ -3,6 +3,7 @@
 #include "engine/core/AbstractFile.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/platform/Ascii.h"
 
 namespace Engine {
 
@@ -12,8 +13,8 @@ namespace {
 bool EqualNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
+        const char ca = Platform::ToLowerAscii(*a);
+        const char cb = Platform::ToLowerAscii(*b);
         if (ca != cb)
             return false;
         if (ca == '\0')

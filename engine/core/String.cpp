@@ -1,5 +1,7 @@
 #include "engine/core/String.h"
 
+#include "engine/platform/Ascii.h"
+
 #include <ext/atomicity.h>
 
 #include <algorithm>
@@ -297,16 +299,6 @@ template <class T> int TextCompare(const T* a, const T* b)
         if (ca == 0)
             return 0;
     }
-}
-
-template <class T> T ToUpperAscii(T c)
-{
-    return (c >= T('a') && c <= T('z')) ? T(c - T('a') + T('A')) : c;
-}
-
-template <class T> T ToLowerAscii(T c)
-{
-    return (c >= T('A') && c <= T('Z')) ? T(c - T('A') + T('a')) : c;
 }
 
 int ConcatCapacity(int total)
@@ -806,7 +798,7 @@ template <class T> void CStringBase<T>::MakeUpper()
         return;
     MakeUnique();
     for (int i = 0; i < GetLength(); ++i)
-        m_chars[i] = ToUpperAscii(m_chars[i]);
+        m_chars[i] = Platform::ToUpperAscii(m_chars[i]);
 }
 
 template <class T> void CStringBase<T>::MakeLower()
@@ -815,7 +807,7 @@ template <class T> void CStringBase<T>::MakeLower()
         return;
     MakeUnique();
     for (int i = 0; i < GetLength(); ++i)
-        m_chars[i] = ToLowerAscii(m_chars[i]);
+        m_chars[i] = Platform::ToLowerAscii(m_chars[i]);
 }
 
 // --- formatting ------------------------------------------------------------------
@@ -900,8 +892,8 @@ template <class T> int CStringBase<T>::CompareNoCase(const T* text) const
     if (text == nullptr)
         return 1;
     for (const T* a = m_chars;; ++a, ++text) {
-        const auto ca = std::make_unsigned_t<T>(ToLowerAscii(*a));
-        const auto cb = std::make_unsigned_t<T>(ToLowerAscii(*text));
+        const auto ca = std::make_unsigned_t<T>(Platform::ToLowerAscii(*a));
+        const auto cb = std::make_unsigned_t<T>(Platform::ToLowerAscii(*text));
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)

@@ -52,8 +52,11 @@ std::vector<SFillLayer> TakeFrame();
 // The innermost scope's name; null outside every scope.
 const char* GetCurrentLayer();
 
-// Names the layer that the draws inside the scope belong to; the name must
-// outlive the scope. Scopes nest: the innermost names the layer.
+// Names the layer that the draws inside the scope belong to. Scopes nest:
+// the innermost names the layer. The name must outlive the frame, not only
+// the scope: a renderer that redraws only what changed keeps the name with
+// every quad it buffers and counts the quad when it draws it, at the end of
+// the scene (a string literal does).
 class CFillLayerScope
 {
 public:

@@ -2,16 +2,14 @@
 
 #include "engine/graphics/TextureSet.h"
 #include "engine/particles/LumoGraphicsEngine.h"
-#include "particles/LumoInternal.h"
+#include "particles/LumoLibrary.h"
 
 namespace Engine::Particles {
 
 CParticleSystem::CParticleSystem(Graphics::CGraphics* graphics, LumoParticles::ImageDecoder decoder)
     : m_graphics(graphics), m_fileManager(this)
 {
-    auto library = std::make_unique<LumoParticles::CLumoParticleLibrary>(kMaxParticles);
-    library->SetImageDecoder(decoder);
-    m_library = std::move(library);
+    m_library = LumoParticles::MakeParticleLibrary(kMaxParticles, decoder);
     if (graphics) {
         m_textures = std::make_unique<Graphics::CTextureSet>(graphics);
         m_device = std::make_unique<CLumoGraphics_Engine>(graphics, m_textures.get());

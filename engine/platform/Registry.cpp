@@ -1,5 +1,6 @@
 #include "engine/platform/Registry.h"
 
+#include "engine/platform/Ascii.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Paths.h"
 
@@ -14,11 +15,6 @@ namespace {
 // A store of start-up values is a few hundred bytes; anything this large is
 // not ours.
 constexpr long kMaxFileSize = 1 << 20;
-
-char LowerAscii(char ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
 
 std::string Escape(const std::string& value)
 {
@@ -89,8 +85,8 @@ bool CRegistry::SNoCaseLess::operator()(const std::string& a, const std::string&
 {
     size_t count = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < count; ++i) {
-        char ca = LowerAscii(a[i]);
-        char cb = LowerAscii(b[i]);
+        char ca = ToLowerAscii(a[i]);
+        char cb = ToLowerAscii(b[i]);
         if (ca != cb)
             return (unsigned char)ca < (unsigned char)cb;
     }

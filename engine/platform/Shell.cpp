@@ -1,5 +1,6 @@
 #include "engine/platform/Shell.h"
 
+#include "engine/platform/Ascii.h"
 #include "engine/platform/Environment.h"
 
 #include <cerrno>
@@ -25,10 +26,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
     for (; prefix[i]; ++i) {
         if (i >= text.size())
             return false;
-        char ch = text[i];
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-        if (ch != prefix[i])
+        if (ToLowerAscii(text[i]) != prefix[i])
             return false;
     }
     return true;

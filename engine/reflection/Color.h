@@ -33,4 +33,11 @@ public:
     float a = 0.0f;
 };
 
+// White with the given alpha, packed as GetPacked packs it (an alpha
+// outside 0..1 clamped): the tint of sprites and texts that fade.
+inline uint32_t WhiteWithAlpha(float alpha)
+{
+    return CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
+}
+
 } // namespace Engine

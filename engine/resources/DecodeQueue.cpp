@@ -1,5 +1,7 @@
 #include "engine/resources/DecodeQueue.h"
 
+#include "engine/platform/Processors.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -21,8 +23,9 @@ CDecodeQueue::~CDecodeQueue()
 
 int CDecodeQueue::GetDefaultWorkerCount()
 {
-    const int hardware = int(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 0, 4);
+    // The processors the process may use, not the machine's: a process held
+    // to two of them starts one worker beside the main thread.
+    return std::clamp(Platform::GetUsableProcessorCount() - 1, 0, 4);
 }
 
 int CDecodeQueue::Add(std::function<void()> job)
@@ -38,7 +41,7 @@ int CDecodeQueue::Add(std::function<void()> job)
         for (size_t i = m_next; i < m_jobs.size(); ++i)
             queued += m_jobs[i].state == EState::Queued ? 1 : 0;
         const int idle = int(m_workers.size()) - m_running;
-        startOne = int(m_workers.size())<m_maxWorkers&& int(queued)> idle;
+        startOne = (int(m_workers.size()) < m_maxWorkers) && (int(queued) > idle);
     }
     if (startOne)
         StartWorker();

@@ -33,7 +33,8 @@ public:
     CDecodeQueue(const CDecodeQueue&) = delete;
     CDecodeQueue& operator=(const CDecodeQueue&) = delete;
 
-    // One less than the hardware threads (the owner's), at most 4.
+    // One less than the processors the process may run on (one is the
+    // owner's), at most 4.
     static int GetDefaultWorkerCount();
 
     // The job's number: 0 for the first added, then counting up.

@@ -7,15 +7,8 @@
 #include "engine/resources/SprFile.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Game {
-
-uint32_t WhiteWithAlpha(float alpha)
-{
-    const float a = std::min(1.0f, std::max(0.0f, alpha));
-    return (uint32_t(std::lround(a * 255.0f)) << 24) | 0x00FFFFFFu;
-}
 
 CAnimSprite* IFieldSprites::GetSprite(const char* name)
 {

@@ -10,6 +10,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteRecord.h"
+#include "engine/reflection/Color.h"
 
 #include <cstdint>
 #include <map>
@@ -26,8 +27,7 @@ namespace Game {
 
 using Engine::Graphics::CAnimSprite;
 
-// White with an alpha of 0..1, packed 0xAABBGGRR.
-uint32_t WhiteWithAlpha(float alpha);
+using Engine::WhiteWithAlpha;
 
 class IFieldSprites
 {

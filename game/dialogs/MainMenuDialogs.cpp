@@ -39,11 +39,6 @@ using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
 
-uint32_t White(float alpha)
-{
-    return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
-}
-
 CPuzzleVolumeSlider& GetSlider(const CBaseControl& dialog, int32_t id)
 {
     auto* slider = dynamic_cast<CPuzzleVolumeSlider*>(dialog.GetChildByID(id));
@@ -373,10 +368,10 @@ void CRulesDlg::Draw(CDrawContext& context)
     context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
     const Engine::Geometry::CPoint corner = pictureArea->GetWindowRect().GetTopLeft();
     picture.SetFrameWrapped(p);
-    Engine::Controls::DrawSpriteTinted(context, picture, corner, White(1.0f - f));
+    Engine::Controls::DrawSpriteTinted(context, picture, corner, Engine::WhiteWithAlpha(1.0f - f));
     context.FlushSprites();
     picture.SetFrameWrapped(p + 1);
-    Engine::Controls::DrawSpriteTinted(context, picture, corner, White(f));
+    Engine::Controls::DrawSpriteTinted(context, picture, corner, Engine::WhiteWithAlpha(f));
     context.FlushSprites();
 
     if (!m_pLocale || m_nPageCount <= 0)
@@ -394,10 +389,10 @@ void CRulesDlg::Draw(CDrawContext& context)
     const float x = float(screen.left - own.left), y = float(screen.top - own.top);
     const int layout = Engine::Graphics::TextLayout_Center | Engine::Graphics::TextLayout_VCenter |
         Engine::Graphics::TextLayout_WordWrap;
-    text->SetColor(White(1.0f - f));
+    text->SetColor(Engine::WhiteWithAlpha(1.0f - f));
     text->DrawTextW(x, y, first.c_str(), width, height, 1, 1, layout, 0);
     context.FlushSprites();
-    text->SetColor(White(f));
+    text->SetColor(Engine::WhiteWithAlpha(f));
     text->DrawTextW(x, y, second.c_str(), width, height, 1, 1, layout, 0);
     context.FlushSprites();
 }

@@ -13,6 +13,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/particles/LumoFileManager.h"
+#include "engine/reflection/Color.h"
 #include "engine/reflection/Noise.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
@@ -38,12 +39,6 @@ using Engine::kPi;
 constexpr float kCloudWrap = 800.0f;
 constexpr int kSpriteFilter = 4;
 
-uint32_t PackColor(float r, float g, float b, float a)
-{
-    auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return channel(r) | (channel(g) << 8) | (channel(b) << 16) | (channel(a) << 24);
-}
-
 void DrawLayer(const Engine::Graphics::PlaceFile::CPlaceFile& place, const char* name)
 {
     if (CPlaceLayer* layer = place.FindLayer(name))
@@ -60,7 +55,7 @@ void CPartGame::FillScreen(float alpha)
     r.sourceX = r.sourceY = 0.0f;
     r.sourceWidth = float(m_pGraphics->GetScreenWidth());
     r.sourceHeight = float(m_pGraphics->GetScreenHeight());
-    r.SetColor(PackColor(0.0f, 0.0f, 0.0f, alpha));
+    r.SetColor(Engine::CColor(0.0f, 0.0f, 0.0f, alpha).GetPacked());
     empty.DrawRecord(r);
 }
 
@@ -202,7 +197,7 @@ void CPartGame::Draw()
     }
     if (m_pFieldObject) {
         const CFillLayerScope fill("field");
-        m_pFieldObject->SetColor(PackColor(1.0f, 1.0f, 1.0f, m_fFieldAlpha));
+        m_pFieldObject->SetColor(Engine::WhiteWithAlpha(m_fFieldAlpha));
         m_pGraphics->Enable(Engine::Graphics::Switch_AlphaBlend);
         m_pFieldObject->Draw(0.0f, 0.0f, true, 1.0f);
     }

@@ -13,6 +13,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/input/MouseState.h"
 #include "engine/particles/LumoFileManager.h"
+#include "engine/reflection/Color.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFile.h"
@@ -42,12 +43,6 @@ constexpr double kFadeSeconds = 1.0;
 // Clamped texture addressing: scaled map pieces show no seams at their edges.
 // Clamped, and no repeat: a lens tile past a sprite's edge draws nothing there.
 constexpr int kLensFlags = 12;
-
-uint32_t White(float alpha)
-{
-    const float a = std::clamp(alpha, 0.0f, 1.0f);
-    return (uint32_t(std::min(255.0f, a * 255.5f)) << 24) | 0x00FFFFFFu;
-}
 
 } // namespace
 
@@ -308,7 +303,7 @@ void CPartHistory::Draw()
     if (m_fBlack > 0.0f) {
         graphics->Enable(Engine::Graphics::Switch_AlphaBlend);
         graphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
-        const uint32_t black = uint32_t(std::min(255.0f, std::clamp(m_fBlack, 0.0f, 1.0f) * 255.5f)) << 24;
+        const uint32_t black = Engine::CColor(0.0f, 0.0f, 0.0f, m_fBlack).GetPacked();
         CAnimSprite::GetEmpty().Draw(0, 0, black, graphics->GetScreenWidth(), graphics->GetScreenHeight());
     }
 }
@@ -325,7 +320,7 @@ void CPartHistory::DrawPictures(int page, float fraction)
         if (index < 0 || index >= int(pages.size()))
             return;
         sprite->SetFrameClamped(pages[size_t(index)]);
-        sprite->Draw(float(frames->GetPixelLeft()), float(frames->GetPixelTop()), White(alpha));
+        sprite->Draw(float(frames->GetPixelLeft()), float(frames->GetPixelTop()), Engine::WhiteWithAlpha(alpha));
     };
     draw(page, 1.0f - fraction);
     if (page < m_nPageCount - 1 && fraction > 0.0f)
@@ -335,7 +330,7 @@ void CPartHistory::DrawPictures(int page, float fraction)
 void CPartHistory::DrawMap(float alpha, bool blink)
 {
     CPlaceSpriteObject* map = m_pPlace->GetLayer("map")->GetObject("map")->GetSpriteObject();
-    const uint32_t color = White(alpha);
+    const uint32_t color = Engine::WhiteWithAlpha(alpha);
     if (const CAnimSprite* sprite = map->GetAnimSprite())
         sprite->Draw(float(map->GetPixelLeft()), float(map->GetPixelTop()), color, m_fMapScaleX, m_fMapScaleY,
                      Engine::Graphics::SPRITE_FILTER_LINEAR);
@@ -378,7 +373,7 @@ void CPartHistory::DrawTexts(int page, float fraction)
         const float alpha = k == 0 ? 1.0f - fraction : fraction;
         if (alpha <= 0.0f)
             continue;
-        renderer.SetColor(White(alpha));
+        renderer.SetColor(Engine::WhiteWithAlpha(alpha));
         renderer.DrawTextW(area->GetLeft(), area->GetTop(), locale.FindString(id).c_str(), area->GetScaledWidth(),
                            area->GetScaledHeight(), 1.0f, 1.0f, 0x60, 0);
     }

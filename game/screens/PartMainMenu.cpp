@@ -52,12 +52,6 @@ constexpr float kScreenScale = 0.78125f;
 constexpr float kValleyScale = 3.379538f;
 constexpr float kZoomStart = 2.8726072f;
 
-// White with the given opacity, clamped as the colour packing clamps.
-uint32_t WhiteAlpha(float alpha)
-{
-    return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
-}
-
 void FillRect(float x, float y, float width, float height, uint32_t color)
 {
     const CAnimSprite& empty = CAnimSprite::GetEmpty();
@@ -594,7 +588,7 @@ void CPartMainMenu::DrawObjectZoomed(CPlaceObject& object, float scale, float dx
         return;
     const float x = 400.0f + scale * (object.GetLeft() + dx - 400.0f);
     const float y = 300.0f + scale * (object.GetTop() - 300.0f);
-    sprite->GetAnimSprite()->Draw(x, y, WhiteAlpha(alpha), scale, scale, flags);
+    sprite->GetAnimSprite()->Draw(x, y, Engine::WhiteWithAlpha(alpha), scale, scale, flags);
 }
 
 void CPartMainMenu::DrawLayerZoomed(const CPlaceLayer& layer, float scale, float dx, int flags, float alpha) const
@@ -615,7 +609,7 @@ bool CPartMainMenu::HidesScreen(const CPlaceLayer& layer, float scale) const
             continue;
         const float x = 400.0f + scale * (object.GetLeft() - 400.0f);
         const float y = 300.0f + scale * (object.GetTop() - 300.0f);
-        if (sprite->GetAnimSprite()->CoversOpaque(x, y, WhiteAlpha(1.0f), scale, scale,
+        if (sprite->GetAnimSprite()->CoversOpaque(x, y, Engine::WhiteWithAlpha(1.0f), scale, scale,
                                                   Engine::Graphics::SPRITE_FILTER_LINEAR, 0.0f, 0.0f, width, height))
             return true;
     }
@@ -630,7 +624,7 @@ void CPartMainMenu::DrawTexts(float alpha) const
     {
         CTextRenderer text;
         text.SetFont(m_pPlayerFont.get_raw());
-        text.SetColor(WhiteAlpha(alpha));
+        text.SetColor(Engine::WhiteWithAlpha(alpha));
         Engine::CWString line;
         if (const CPlayerProfile* profile = app.GetPlayerProfile()) {
             line = locale.FindString("MENU_WELCOME");
@@ -753,7 +747,7 @@ void CPartMainMenu::Draw()
         Engine::CLocaleManager& locale = m_pApplication->GetLocaleManager();
         CTextRenderer text;
         text.SetFont(m_pRulesFont.get_raw());
-        text.SetColor(WhiteAlpha(textAlpha));
+        text.SetColor(Engine::WhiteWithAlpha(textAlpha));
         text.DrawTextW(797.0f, 597.0f, locale.FindString("COPYRIGHT").c_str(), 0, 0, 1, 1,
                        TextLayout_Right | TextLayout_Bottom, 0);
         if (locale.HasString("COPYRIGHT_LEFT"))
@@ -763,7 +757,7 @@ void CPartMainMenu::Draw()
     if (const CPlaceObject* place = m_pPlaceFile->GetLayer("front")->FindObject("publisher_logo"))
         m_pSprFile->GetAnimSprite("publisher_logo")
             ->Draw(CPlaceObject::ToPixel(place->GetLeft()), CPlaceObject::ToPixel(place->GetTop()),
-                   WhiteAlpha(textAlpha));
+                   Engine::WhiteWithAlpha(textAlpha));
     if (m_fBackgroundAlpha > 0.0f) {
         const FillCounter::CFillLayerScope fill("fade");
         FillRect(0.0f, 0.0f, float(graphics->GetScreenWidth()), float(graphics->GetScreenHeight()),

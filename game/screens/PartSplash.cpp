@@ -2,6 +2,7 @@
 
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/reflection/Color.h"
 #include "engine/resources/SprFile.h"
 #include "engine/resources/SprFileLocalManager.h"
 #include "game/app/GameApplication.h"
@@ -102,8 +103,7 @@ void CPartSplash::Draw()
     graphics->gClear(Engine::Graphics::Clear_Color);
     graphics->Enable(Engine::Graphics::Switch_AlphaBlend);
     graphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
-    const float alpha = std::clamp(m_fAlpha, 0.0f, 1.0f);
-    const uint32_t color = (uint32_t(std::lround(alpha * 255.0f)) << 24) | 0x00FFFFFFu;
+    const uint32_t color = Engine::WhiteWithAlpha(m_fAlpha);
     m_pSprites->GetAnimSprite(GetPictureName())->Draw(0.0f, 0.0f, color);
 }
 

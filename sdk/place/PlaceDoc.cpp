@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/Vector3.h"
 #include "sdk/place/LumoLibrary.h"
 #include "sdk/place/PlaceArchive.h"
 #include "sdk/place/PlaceException.h"
@@ -35,22 +36,6 @@ bool IsInvertedViewFlag(int bit)
     return bit == 5 || bit == 6 || bit >= 9;
 }
 
-void WriteVector(CArchive& ar, const Engine::Geometry::CVector3& v)
-{
-    ar.WriteFloat(v.x);
-    ar.WriteFloat(v.y);
-    ar.WriteFloat(v.z);
-}
-
-Engine::Geometry::CVector3 ReadVector(CArchive& ar)
-{
-    Engine::Geometry::CVector3 v;
-    v.x = ar.ReadFloat();
-    v.y = ar.ReadFloat();
-    v.z = ar.ReadFloat();
-    return v;
-}
-
 } // namespace
 
 void CPlaceView::Serialize(CArchive& ar)
@@ -66,11 +51,11 @@ void CPlaceView::Serialize(CArchive& ar)
         ar.WriteInt32(0);
         for (int32_t value : m_moreIntegers)
             ar.WriteInt32(value);
-        WriteVector(ar, m_cameraPosition);
+        ar << m_cameraPosition;
         ar.WriteFloat(m_fieldOfView);
         ar.WriteFloat(m_cameraDistance);
         ar.WriteFloat(m_rotationAngle);
-        WriteVector(ar, m_rotationAxis);
+        ar << m_rotationAxis;
         ar.WriteUInt32(m_pCamera ? m_pDoc->GetWriteId(m_pCamera) : 0u);
         ar.EndChunk();
         return;
@@ -101,11 +86,11 @@ void CPlaceView::Serialize(CArchive& ar)
         m_cameraId = 0;
         return;
     }
-    m_cameraPosition = ReadVector(ar);
+    ar >> m_cameraPosition;
     m_fieldOfView = ar.ReadFloat();
     m_cameraDistance = ar.ReadFloat();
     m_rotationAngle = ar.ReadFloat();
-    m_rotationAxis = ReadVector(ar);
+    ar >> m_rotationAxis;
     m_cameraId = ar.ReadUInt32();
 }
 

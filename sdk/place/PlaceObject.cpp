@@ -9,6 +9,7 @@
 #include "engine/reflection/Quaternion.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/Vector3.h"
 #include "sdk/place/LumoLibrary.h"
 #include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceArchive.h"
@@ -33,22 +34,6 @@ using Engine::Geometry::CVector3;
 namespace PlaceSDK {
 
 namespace {
-
-void WriteVector(CArchive& ar, const CVector3& v)
-{
-    ar.WriteFloat(v.x);
-    ar.WriteFloat(v.y);
-    ar.WriteFloat(v.z);
-}
-
-CVector3 ReadVector(CArchive& ar)
-{
-    CVector3 v;
-    v.x = ar.ReadFloat();
-    v.y = ar.ReadFloat();
-    v.z = ar.ReadFloat();
-    return v;
-}
 
 float NonZero(float v)
 {
@@ -186,10 +171,7 @@ void CPlaceObject::SerializeBase(CArchive& ar, uint32_t documentVersion)
         ar.BeginChunk(kBaseChunkId, kBaseChunkVersion);
         ar.WriteString(m_name);
         ar.WriteUInt32(m_pDoc->GetWriteId(this));
-        WriteVector(ar, r.size);
-        WriteVector(ar, r.position);
-        WriteVector(ar, r.anchor);
-        WriteVector(ar, r.axis);
+        ar << r.size << r.position << r.anchor << r.axis;
         ar.WriteFloat(r.angle);
         int32_t flags = 0;
         for (int bit : {0, 1, 2, 3, 4, 7, 9})
@@ -227,11 +209,11 @@ void CPlaceObject::SerializeBase(CArchive& ar, uint32_t documentVersion)
         r.anchor.y = ar.ReadFloat();
         r.anchor.z = 0.0f;
     } else {
-        r.size = ReadVector(ar);
-        r.position = ReadVector(ar);
-        r.anchor = ReadVector(ar);
+        ar >> r.size >> r.position >> r.anchor;
     }
-    r.axis = documentVersion > 4128 ? ReadVector(ar) : CVector3(0.0f, 0.0f, 1.0f);
+    r.axis = CVector3(0.0f, 0.0f, 1.0f);
+    if (documentVersion > 4128)
+        ar >> r.axis;
     r.angle = ar.ReadFloat();
     const int32_t flags = ar.ReadInt32();
     for (int bit : {0, 1, 2, 3, 4, 7, 9})

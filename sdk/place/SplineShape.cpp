@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/reflection/Matrix.h"
+#include "engine/reflection/Vector3.h"
 #include "sdk/place/PlaceArchive.h"
 #include "sdk/place/PlaceException.h"
 #include "sdk/place/PlaceObject.h"
@@ -22,19 +23,16 @@ CVector3 Third(const CVector3& a, const CVector3& b)
     return CVector3((2.0f * a.x + b.x) * third, (2.0f * a.y + b.y) * third, (2.0f * a.z + b.z) * third);
 }
 
-void WriteVector(CArchive& ar, const CVector3& v)
-{
-    ar.WriteFloat(v.x);
-    ar.WriteFloat(v.y);
-    ar.WriteFloat(v.z);
-}
-
-CVector3 ReadVector(CArchive& ar, bool threeD)
+// Points of two-dimensional shapes are stored without z.
+CVector3 ReadSplineVector(CArchive& ar, bool threeD)
 {
     CVector3 v;
-    v.x = ar.ReadFloat();
-    v.y = ar.ReadFloat();
-    v.z = threeD ? ar.ReadFloat() : 0.0f;
+    if (threeD) {
+        ar >> v;
+    } else {
+        v.x = ar.ReadFloat();
+        v.y = ar.ReadFloat();
+    }
     return v;
 }
 
@@ -95,9 +93,7 @@ void Serialize(CArchive& ar, CPlaceSplineShape& shape)
         ar.BeginChunk(0x100, 1);
         ar.EndChunk();
         for (const CPlaceSplinePoint& point : shape.m_points) {
-            WriteVector(ar, point.inHandle);
-            WriteVector(ar, point.outHandle);
-            WriteVector(ar, point.position);
+            ar << point.inHandle << point.outHandle << point.position;
             ar.WriteInt32(point.inMode);
             ar.WriteInt32(point.outMode);
         }
@@ -114,9 +110,9 @@ void Serialize(CArchive& ar, CPlaceSplineShape& shape)
     CheckCount(ar, count, threeD ? 44 : 32);
     for (int32_t i = 0; i < count; ++i) {
         CPlaceSplinePoint& point = AppendDefaultPoint(shape);
-        point.inHandle = ReadVector(ar, threeD);
-        point.outHandle = ReadVector(ar, threeD);
-        point.position = ReadVector(ar, threeD);
+        point.inHandle = ReadSplineVector(ar, threeD);
+        point.outHandle = ReadSplineVector(ar, threeD);
+        point.position = ReadSplineVector(ar, threeD);
         point.inMode = ar.ReadInt32();
         point.outMode = ar.ReadInt32();
     }

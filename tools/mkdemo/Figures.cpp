@@ -5,6 +5,7 @@
 #include "tools/mkdemo/Build.h"
 #include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
+#include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Motifs.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace Demo {
 namespace {
 
 using Engine::kPi;
-constexpr int kCell = 56;
 
 struct SGem
 {
@@ -165,15 +165,15 @@ using Frames = std::vector<Engine::Resources::CBitmapIO::CImage>;
 
 void AddGem(CSpriteSheet& sheet, const SGem& gem)
 {
-    const double c = kCell / 2.0, r = kCell * 0.4;
+    const double c = kTileSize / 2.0, r = kTileSize * 0.4;
     Frames idle, highlight, hover;
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         PaintGem(canvas, gem, c, c, r, f == 0 ? -1 : f / 6.0);
         idle.push_back(canvas.ToImage());
     }
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         const double pulse = 0.5 + 0.5 * std::sin(f * 2 * kPi / 6);
         Draw::Glow(canvas, c, c, c, Hex(0xFFF0A0, 0.35 + 0.5 * pulse));
         PaintGem(canvas, gem, c, c, r, -1);
@@ -184,17 +184,17 @@ void AddGem(CSpriteSheet& sheet, const SGem& gem)
         highlight.push_back(canvas.ToImage());
     }
     for (int f = 0; f < 8; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         const double grow = 1.0 + 0.08 * std::sin(f * kPi / 7);
         PaintGem(canvas, gem, c, c, r * grow, f / 7.0);
         hover.push_back(canvas.ToImage());
     }
-    CCanvas locked(kCell, kCell);
+    CCanvas locked(kTileSize, kTileSize);
     PaintGem(locked, gem, c, c, r, -1);
     cairo_t* cr = locked.cr();
     for (int i = 0; i < 2; ++i) {
-        cairo_move_to(cr, i ? kCell - 4 : 4, 8);
-        cairo_line_to(cr, i ? 4 : kCell - 4, kCell - 8);
+        cairo_move_to(cr, i ? kTileSize - 4 : 4, 8);
+        cairo_line_to(cr, i ? 4 : kTileSize - 4, kTileSize - 8);
         cairo_set_line_width(cr, 5);
         locked.SetColor(Hex(0x5A5A60));
         cairo_stroke_preserve(cr);
@@ -213,20 +213,20 @@ void AddGem(CSpriteSheet& sheet, const SGem& gem)
 void PaintEarth(CCanvas& canvas)
 {
     cairo_t* cr = canvas.cr();
-    canvas.RoundRect(2, 2, kCell - 4, kCell - 4, 8);
-    canvas.FillVertical(Hex(0x8A5A30, 0.92), Hex(0x4A2E16, 0.95), 2, kCell - 2);
+    canvas.RoundRect(2, 2, kTileSize - 4, kTileSize - 4, 8);
+    canvas.FillVertical(Hex(0x8A5A30, 0.92), Hex(0x4A2E16, 0.95), 2, kTileSize - 2);
     CRandom random(31);
     for (int i = 0; i < 14; ++i) {
-        cairo_arc(cr, random.Range(8, kCell - 8), random.Range(8, kCell - 8), random.Range(2, 4.5), 0, 2 * kPi);
-        canvas.FillRadial(Hex(0xC0B0A0), Hex(0x6A5A4A), kCell / 2.0, kCell / 2.0, kCell);
+        cairo_arc(cr, random.Range(8, kTileSize - 8), random.Range(8, kTileSize - 8), random.Range(2, 4.5), 0, 2 * kPi);
+        canvas.FillRadial(Hex(0xC0B0A0), Hex(0x6A5A4A), kTileSize / 2.0, kTileSize / 2.0, kTileSize);
     }
 }
 
 void PaintStoneBlock(CCanvas& canvas)
 {
     cairo_t* cr = canvas.cr();
-    canvas.RoundRect(2, 2, kCell - 4, kCell - 4, 6);
-    canvas.FillVertical(Hex(0xA8A298), Hex(0x5E5850), 2, kCell - 2, true);
+    canvas.RoundRect(2, 2, kTileSize - 4, kTileSize - 4, 6);
+    canvas.FillVertical(Hex(0xA8A298), Hex(0x5E5850), 2, kTileSize - 2, true);
     cairo_set_line_width(cr, 2);
     canvas.SetColor(Hex(0x2E2A26));
     cairo_stroke(cr);
@@ -239,7 +239,7 @@ void PaintStoneBlock(CCanvas& canvas)
     cairo_set_line_width(cr, 1.5);
     cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.7);
     cairo_stroke(cr);
-    cairo_rectangle(cr, 6, 6, kCell - 12, 3);
+    cairo_rectangle(cr, 6, 6, kTileSize - 12, 3);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
     cairo_fill(cr);
 }
@@ -248,7 +248,7 @@ void PaintStoneBlock(CCanvas& canvas)
 void PaintTool(CCanvas& canvas, const std::string& name, double t)
 {
     cairo_t* cr = canvas.cr();
-    const double c = kCell / 2.0;
+    const double c = kTileSize / 2.0;
     auto handle = [&](double x0, double y0, double x1, double y1) {
         cairo_move_to(cr, x0, y0);
         cairo_line_to(cr, x1, y1);
@@ -314,8 +314,8 @@ void PaintTool(CCanvas& canvas, const std::string& name, double t)
         // grows, staying inside the cell.
         const double gap = t * 18, wing = std::max(0.0, c - 4 - gap);
         for (int side = 0; side < 2; ++side) {
-            cairo_rectangle(cr, side == 0 ? 4 : c + gap, 4, wing, kCell - 8);
-            canvas.FillVertical(Hex(0x8A5A30), Hex(0x4A2E16), 4, kCell - 4, true);
+            cairo_rectangle(cr, side == 0 ? 4 : c + gap, 4, wing, kTileSize - 8);
+            canvas.FillVertical(Hex(0x8A5A30), Hex(0x4A2E16), 4, kTileSize - 4, true);
             cairo_set_line_width(cr, 2);
             canvas.SetColor(Palette::kDarkBrown);
             cairo_stroke(cr);
@@ -325,11 +325,12 @@ void PaintTool(CCanvas& canvas, const std::string& name, double t)
     } else if (name == "fire") {
         for (int i = 0; i < 3; ++i) {
             const double fx = 16 + i * 12, h = 26 + 8 * std::sin(t * 2 * kPi + i * 2.1);
-            cairo_move_to(cr, fx - 8, kCell - 8);
-            cairo_curve_to(cr, fx - 10, kCell - 8 - h * 0.6, fx, kCell - 8 - h * 0.8, fx, kCell - 8 - h);
-            cairo_curve_to(cr, fx + 2, kCell - 8 - h * 0.7, fx + 10, kCell - 8 - h * 0.5, fx + 8, kCell - 8);
+            cairo_move_to(cr, fx - 8, kTileSize - 8);
+            cairo_curve_to(cr, fx - 10, kTileSize - 8 - h * 0.6, fx, kTileSize - 8 - h * 0.8, fx, kTileSize - 8 - h);
+            cairo_curve_to(cr, fx + 2, kTileSize - 8 - h * 0.7, fx + 10, kTileSize - 8 - h * 0.5, fx + 8,
+                           kTileSize - 8);
             cairo_close_path(cr);
-            canvas.FillVertical(Hex(0xFFF080, 0.95), Hex(0xE03010, 0.9), kCell - 8 - h, kCell - 8);
+            canvas.FillVertical(Hex(0xFFF080, 0.95), Hex(0xE03010, 0.9), kTileSize - 8 - h, kTileSize - 8);
         }
     }
 }
@@ -338,7 +339,7 @@ void PaintTool(CCanvas& canvas, const std::string& name, double t)
 void PaintBonus(CCanvas& canvas, int k, double t)
 {
     cairo_t* cr = canvas.cr();
-    const double c = kCell / 2.0;
+    const double c = kTileSize / 2.0;
     static const uint32_t colors[16] = {0xB07A34, 0x3A8AE0, 0xD9483B, 0x2FB560, 0x9A4FD8, 0xF2A53A, 0x33C2B5, 0xE0307A,
                                         0x7A8A30, 0x5A5AE0, 0xE07A30, 0x30A0A0, 0xA0A030, 0xC050C0, 0x50C050, 0x808080};
     Draw::Glow(canvas, c, c, c, Hex(colors[k], 0.25 + 0.2 * std::sin(t * 2 * kPi)));
@@ -384,25 +385,25 @@ void BuildFigures(CContent& content)
     for (const SGem& gem : kGems)
         AddGem(sheet, gem);
 
-    CCanvas earth(kCell, kCell);
+    CCanvas earth(kTileSize, kTileSize);
     PaintEarth(earth);
     sheet.Add("earth", earth);
-    CCanvas stone(kCell, kCell);
+    CCanvas stone(kTileSize, kTileSize);
     PaintStoneBlock(stone);
     sheet.Add("stone", stone);
     Frames selection;
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
-        canvas.RoundRect(2, 2, kCell - 4, kCell - 4, 8);
+        CCanvas canvas(kTileSize, kTileSize);
+        canvas.RoundRect(2, 2, kTileSize - 4, kTileSize - 4, 8);
         cairo_set_line_width(canvas.cr(), 3);
         canvas.SetColor(Hex(0xFFE070, 0.6 + 0.4 * std::sin(f * kPi / 5)));
         cairo_stroke(canvas.cr());
         selection.push_back(canvas.ToImage());
     }
     sheet.Add("selection", std::move(selection), 10.0f);
-    CCanvas grid(kCell, kCell);
-    grid.RoundRect(1, 1, kCell - 2, kCell - 2, 6);
-    grid.FillVertical(Hex(0x0A2A30, 0.55), Hex(0x1A1030, 0.6), 1, kCell - 1, true);
+    CCanvas grid(kTileSize, kTileSize);
+    grid.RoundRect(1, 1, kTileSize - 2, kTileSize - 2, 6);
+    grid.FillVertical(Hex(0x0A2A30, 0.55), Hex(0x1A1030, 0.6), 1, kTileSize - 1, true);
     cairo_set_line_width(grid.cr(), 1);
     grid.SetColor(Hex(0xE8B84A, 0.25));
     cairo_stroke(grid.cr());
@@ -411,7 +412,7 @@ void BuildFigures(CContent& content)
     for (int k = 0; k < 16; ++k) {
         Frames frames;
         for (int f = 0; f < 8; ++f) {
-            CCanvas canvas(kCell, kCell);
+            CCanvas canvas(kTileSize, kTileSize);
             PaintBonus(canvas, k, f / 8.0);
             frames.push_back(canvas.ToImage());
         }
@@ -422,7 +423,7 @@ void BuildFigures(CContent& content)
             std::string(name) == "key" || std::string(name) == "shovel" || std::string(name) == "pickax" ? 1 : 6;
         Frames frames;
         for (int f = 0; f < count; ++f) {
-            CCanvas canvas(kCell, kCell);
+            CCanvas canvas(kTileSize, kTileSize);
             PaintTool(canvas, name, count > 1 ? f / double(count - 1) : 0);
             frames.push_back(canvas.ToImage());
         }

@@ -8,6 +8,7 @@
 #include "tools/mkdemo/DialogPaint.h"
 #include "tools/mkdemo/Dialogs.h"
 #include "tools/mkdemo/Layout.h"
+#include "tools/mkdemo/LevelMaps.h"
 #include "tools/mkdemo/Motifs.h"
 
 #include <cmath>
@@ -18,7 +19,6 @@ namespace Demo {
 namespace {
 
 using Engine::kPi;
-constexpr int kCell = 56;
 using Frames = std::vector<Engine::Resources::CBitmapIO::CImage>;
 
 // A small explorer: hat, head, shirt, trousers; a walking phase swings the
@@ -241,26 +241,26 @@ void BuildGame(CContent& content)
             sheet.Add(tips[row][column], *tile);
         }
 
-    CCanvas portal(kCell, kCell);
-    Draw::Glow(portal, kCell / 2.0, kCell / 2.0, kCell / 2.0, Hex(0x80FFE0, 0.9));
-    cairo_arc(portal.cr(), kCell / 2.0, kCell / 2.0, 14, 0, 2 * kPi);
+    CCanvas portal(kTileSize, kTileSize);
+    Draw::Glow(portal, kTileSize / 2.0, kTileSize / 2.0, kTileSize / 2.0, Hex(0x80FFE0, 0.9));
+    cairo_arc(portal.cr(), kTileSize / 2.0, kTileSize / 2.0, 14, 0, 2 * kPi);
     cairo_set_line_width(portal.cr(), 3);
     portal.SetColor(Palette::kGold);
     cairo_stroke(portal.cr());
     sheet.Add("portal", portal);
     for (int shaft = 0; shaft < 2; ++shaft) {
-        CCanvas way(kCell, kCell);
-        way.RoundRect(shaft ? 18 : 6, 6, shaft ? 20 : kCell - 12, kCell - 12, 6);
-        way.FillVertical(Hex(0xC9A66B, 0.8), Hex(0x7A5E38, 0.8), 6, kCell - 6);
+        CCanvas way(kTileSize, kTileSize);
+        way.RoundRect(shaft ? 18 : 6, 6, shaft ? 20 : kTileSize - 12, kTileSize - 12, 6);
+        way.FillVertical(Hex(0xC9A66B, 0.8), Hex(0x7A5E38, 0.8), 6, kTileSize - 6);
         sheet.Add(shaft ? "way_shaft" : "way_enter", way);
     }
-    CCanvas lattice(kCell, kCell);
+    CCanvas lattice(kTileSize, kTileSize);
     for (int i = 0; i < 4; ++i) {
         const double p = 8 + i * 13.3;
-        cairo_rectangle(lattice.cr(), p - 2, 2, 4, kCell - 4);
-        cairo_rectangle(lattice.cr(), 2, p - 2, kCell - 4, 4);
+        cairo_rectangle(lattice.cr(), p - 2, 2, 4, kTileSize - 4);
+        cairo_rectangle(lattice.cr(), 2, p - 2, kTileSize - 4, 4);
     }
-    lattice.FillVertical(Hex(0x9098A0), Hex(0x3A4048), 0, kCell, true);
+    lattice.FillVertical(Hex(0x9098A0), Hex(0x3A4048), 0, kTileSize, true);
     cairo_set_line_width(lattice.cr(), 1);
     lattice.SetColor(Hex(0x1A1E22));
     cairo_stroke(lattice.cr());
@@ -291,7 +291,7 @@ void BuildGame(CContent& content)
     }
     sheet.Add("lightning", std::move(bolts), 20.0f);
     for (int big = 0; big < 2; ++big) {
-        const int size = big ? 2 * kCell : kCell;
+        const int size = big ? 2 * kTileSize : kTileSize;
         Frames frames;
         const int count = big ? 8 : 15;
         for (int f = 0; f < count; ++f) {
@@ -303,11 +303,11 @@ void BuildGame(CContent& content)
     }
     Frames spring;
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         const double h = 18 + 24 * std::sin(f * kPi / 5);
-        cairo_move_to(canvas.cr(), 14, kCell - 4);
+        cairo_move_to(canvas.cr(), 14, kTileSize - 4);
         for (int i = 0; i <= 8; ++i)
-            cairo_line_to(canvas.cr(), i % 2 ? 42 : 14, kCell - 4 - h * i / 8);
+            cairo_line_to(canvas.cr(), i % 2 ? 42 : 14, kTileSize - 4 - h * i / 8);
         cairo_set_line_width(canvas.cr(), 3);
         canvas.SetColor(Hex(0xB0B8C0));
         cairo_stroke(canvas.cr());
@@ -316,18 +316,18 @@ void BuildGame(CContent& content)
     sheet.Add("spring", std::move(spring), 12.0f);
     Frames lever;
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         const double a = -kPi / 4 + f * (kPi / 2) / 5;
-        cairo_move_to(canvas.cr(), kCell / 2.0, kCell - 10);
-        cairo_line_to(canvas.cr(), kCell / 2.0 + std::sin(a) * 30, kCell - 10 - std::cos(a) * 30);
+        cairo_move_to(canvas.cr(), kTileSize / 2.0, kTileSize - 10);
+        cairo_line_to(canvas.cr(), kTileSize / 2.0 + std::sin(a) * 30, kTileSize - 10 - std::cos(a) * 30);
         cairo_set_line_width(canvas.cr(), 5);
         cairo_set_line_cap(canvas.cr(), CAIRO_LINE_CAP_ROUND);
         canvas.SetColor(Hex(0x6A4423));
         cairo_stroke(canvas.cr());
-        cairo_arc(canvas.cr(), kCell / 2.0 + std::sin(a) * 30, kCell - 10 - std::cos(a) * 30, 5, 0, 2 * kPi);
+        cairo_arc(canvas.cr(), kTileSize / 2.0 + std::sin(a) * 30, kTileSize - 10 - std::cos(a) * 30, 5, 0, 2 * kPi);
         canvas.SetColor(Hex(0xD9483B));
         cairo_fill(canvas.cr());
-        canvas.RoundRect(kCell / 2.0 - 12, kCell - 12, 24, 8, 3);
+        canvas.RoundRect(kTileSize / 2.0 - 12, kTileSize - 12, 24, 8, 3);
         canvas.SetColor(Hex(0x5E5850));
         cairo_fill(canvas.cr());
         lever.push_back(canvas.ToImage());
@@ -336,8 +336,8 @@ void BuildGame(CContent& content)
     AddWalker(sheet, true);
     AddWalker(sheet, false);
     for (const char* tool : {"key", "shovel", "pickax", "match_stick"}) {
-        CCanvas outline(kCell, kCell);
-        outline.RoundRect(3, 3, kCell - 6, kCell - 6, 10);
+        CCanvas outline(kTileSize, kTileSize);
+        outline.RoundRect(3, 3, kTileSize - 6, kTileSize - 6, 10);
         cairo_set_line_width(outline.cr(), 3);
         outline.SetColor(Hex(0xFFE070, 0.8));
         cairo_set_dash(outline.cr(), std::vector<double>{6, 4}.data(), 2, 0);

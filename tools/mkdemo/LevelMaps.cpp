@@ -20,7 +20,6 @@ namespace Demo {
 namespace {
 
 using Engine::kPi;
-constexpr int kCell = kTileSize;
 using Frames = std::vector<Engine::Resources::CBitmapIO::CImage>;
 
 std::vector<std::string> Rows(int rows, const std::string& row)
@@ -258,11 +257,11 @@ std::string PathPiece(const SPathSpec& path, size_t i)
 // pieces and the markers a level designer places (never drawn in play).
 void PaintBase(CCanvas& canvas, int lock)
 {
-    canvas.RoundRect(1, 1, kCell - 2, kCell - 2, 7);
+    canvas.RoundRect(1, 1, kTileSize - 2, kTileSize - 2, 7);
     if (lock > 0)
-        canvas.FillVertical(Hex(0x4A3020, 0.8), Hex(0x2A1810, 0.85), 1, kCell - 1, true);
+        canvas.FillVertical(Hex(0x4A3020, 0.8), Hex(0x2A1810, 0.85), 1, kTileSize - 1, true);
     else
-        canvas.FillVertical(Hex(0x0E3A40, 0.6), Hex(0x1E1436, 0.65), 1, kCell - 1, true);
+        canvas.FillVertical(Hex(0x0E3A40, 0.6), Hex(0x1E1436, 0.65), 1, kTileSize - 1, true);
     cairo_set_line_width(canvas.cr(), 1);
     canvas.SetColor(Hex(0xE8B84A, lock > 0 ? 0.6 : 0.25));
     cairo_stroke(canvas.cr());
@@ -272,10 +271,10 @@ void PaintChains(CCanvas& canvas, int links, double wear)
 {
     cairo_t* cr = canvas.cr();
     for (int i = 0; i < links; ++i) {
-        const double y = kCell * (i + 1.0) / (links + 1.0);
-        for (double x = 4; x < kCell - 4; x += 10) {
+        const double y = kTileSize * (i + 1.0) / (links + 1.0);
+        for (double x = 4; x < kTileSize - 4; x += 10) {
             cairo_save(cr);
-            cairo_translate(cr, x + 4, y + (i % 2 ? -3 : 3) * (x / kCell - 0.5));
+            cairo_translate(cr, x + 4, y + (i % 2 ? -3 : 3) * (x / kTileSize - 0.5));
             cairo_scale(cr, 1.0, 0.55);
             cairo_arc(cr, 0, 0, 5, 0, 2 * kPi);
             cairo_restore(cr);
@@ -285,7 +284,7 @@ void PaintChains(CCanvas& canvas, int links, double wear)
         }
     }
     // A padlock in the middle.
-    const double c = kCell / 2.0, s = 20;
+    const double c = kTileSize / 2.0, s = 20;
     cairo_arc(cr, c, c - s * 0.15, s * 0.28, kPi, 2 * kPi);
     cairo_set_line_width(cr, s * 0.12);
     canvas.SetColor(Hex(0x8A8A90));
@@ -309,9 +308,9 @@ void PaintGlass(CCanvas& canvas, double broken)
 {
     cairo_t* cr = canvas.cr();
     const double inset = 5 + broken * 8;
-    canvas.RoundRect(inset, inset, kCell - 2 * inset, kCell - 2 * inset, 6);
-    canvas.FillVertical(Hex(0xD8F4FF, 0.55 * (1 - broken)), Hex(0x78B8E0, 0.45 * (1 - broken)), inset, kCell - inset,
-                        true);
+    canvas.RoundRect(inset, inset, kTileSize - 2 * inset, kTileSize - 2 * inset, 6);
+    canvas.FillVertical(Hex(0xD8F4FF, 0.55 * (1 - broken)), Hex(0x78B8E0, 0.45 * (1 - broken)), inset,
+                        kTileSize - inset, true);
     cairo_set_line_width(cr, 2);
     canvas.SetColor(Hex(0xFFFFFF, 0.85 * (1 - broken)));
     cairo_stroke(cr);
@@ -323,7 +322,7 @@ void PaintGlass(CCanvas& canvas, double broken)
     if (broken > 0) {
         CRandom random(uint32_t(90 + broken * 10));
         for (int i = 0; i < 6; ++i) {
-            const double x = random.Range(8, kCell - 8), y = random.Range(8, kCell - 8);
+            const double x = random.Range(8, kTileSize - 8), y = random.Range(8, kTileSize - 8);
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x + random.Range(-12, 12), y + random.Range(-12, 12));
         }
@@ -336,9 +335,9 @@ void PaintGlass(CCanvas& canvas, double broken)
 void PaintPath(CCanvas& canvas, const std::vector<std::string>& sides)
 {
     cairo_t* cr = canvas.cr();
-    canvas.RoundRect(1, 1, kCell - 2, kCell - 2, 7);
-    canvas.FillVertical(Hex(0x3A2A18, 0.85), Hex(0x24180C, 0.9), 1, kCell - 1);
-    const double c = kCell / 2.0, w = 18;
+    canvas.RoundRect(1, 1, kTileSize - 2, kTileSize - 2, 7);
+    canvas.FillVertical(Hex(0x3A2A18, 0.85), Hex(0x24180C, 0.9), 1, kTileSize - 1);
+    const double c = kTileSize / 2.0, w = 18;
     for (const std::string& side : sides) {
         if (side == "left")
             cairo_rectangle(cr, 0, c - w / 2, c + w / 2, w);
@@ -349,7 +348,7 @@ void PaintPath(CCanvas& canvas, const std::vector<std::string>& sides)
         else
             cairo_rectangle(cr, c - w / 2, c - w / 2, w, c + w / 2);
     }
-    canvas.FillVertical(Hex(0xE0C08A), Hex(0xB08850), 0, kCell);
+    canvas.FillVertical(Hex(0xE0C08A), Hex(0xB08850), 0, kTileSize);
     CRandom random(uint32_t(sides.size() * 7 + sides[0].size()));
     for (int i = 0; i < 8; ++i) {
         cairo_arc(cr, random.Range(c - 7, c + 7), random.Range(c - 7, c + 7), random.Range(1, 2.2), 0, 2 * kPi);
@@ -363,33 +362,33 @@ void PaintMarker(CCanvas& canvas, const std::string& name)
     uint32_t hash = 2166136261u;
     for (char ch : name)
         hash = (hash ^ uint8_t(ch)) * 16777619u;
-    canvas.RoundRect(4, 4, kCell - 8, kCell - 8, 8);
+    canvas.RoundRect(4, 4, kTileSize - 8, kTileSize - 8, 8);
     canvas.SetColor(Hex(0x3080A0 + (hash & 0x7F7F7F), 0.5));
     cairo_fill_preserve(canvas.cr());
     cairo_set_line_width(canvas.cr(), 2);
     canvas.SetColor(Palette::kCream);
     cairo_stroke(canvas.cr());
     canvas.SetColor(Palette::kCream);
-    canvas.Text(name.substr(0, 3), kCell / 2.0, kCell / 2.0 + 5, 14, true, true);
+    canvas.Text(name.substr(0, 3), kTileSize / 2.0, kTileSize / 2.0 + 5, 14, true, true);
 }
 
 void BuildTiles(CContent& content)
 {
     CSpriteSheet sheet(content, kTileFile);
-    CCanvas cell(kCell, kCell);
+    CCanvas cell(kTileSize, kTileSize);
     PaintBase(cell, 0);
     sheet.Add("cell", cell);
     // A lock of n levels: its cell base shows the chains; the lock's frames,
     // shown once a level is gone, show them wearing off, the last a clean
     // base (a lock that has lost no level is not drawn over its base).
     for (int n = 1; n <= 3; ++n) {
-        CCanvas base(kCell, kCell);
+        CCanvas base(kTileSize, kTileSize);
         PaintBase(base, n);
         PaintChains(base, n, 0);
         sheet.Add("cell_lock" + std::to_string(n), base);
         Frames frames;
         for (int f = 0; f < n; ++f) {
-            CCanvas canvas(kCell, kCell);
+            CCanvas canvas(kTileSize, kTileSize);
             const int left = n - 1 - f;
             PaintBase(canvas, left);
             if (left > 0)
@@ -400,7 +399,7 @@ void BuildTiles(CContent& content)
     }
     Frames glass;
     for (int f = 0; f < 6; ++f) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         PaintGlass(canvas, f / 5.0);
         glass.push_back(canvas.ToImage());
     }
@@ -413,7 +412,7 @@ void BuildTiles(CContent& content)
         {"way_left_top", "left", "top"},       {"way_right_top", "right", "top"},
     };
     for (const auto& piece : pieces) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         std::vector<std::string> sides = {piece[1]};
         if (piece[2])
             sides.push_back(piece[2]);
@@ -425,7 +424,7 @@ void BuildTiles(CContent& content)
           "earth",        "stone",         "fire",        "dynamite",    "door",         "key",
           "shovel",       "pickax",        "match_stick", "stone1_left", "stone1_right", "stone1_bottom",
           "spring",       "lever_left",    "lever_right", "way_start",   "way_finish"}) {
-        CCanvas canvas(kCell, kCell);
+        CCanvas canvas(kTileSize, kTileSize);
         PaintMarker(canvas, name);
         sheet.Add(name, canvas);
     }

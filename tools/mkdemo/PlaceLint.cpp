@@ -7,8 +7,8 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
-#include "particles/LumoBuild.h"
-#include "particles/LumoInternal.h"
+#include "particles/LumoLibrary.h"
+#include "particles/LumoMemoryIO.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "tools/mkdemo/Lint.h"
@@ -412,11 +412,11 @@ void CPlaceLint::CheckEffects(const std::string& name)
             Problem(at + ": effect file \"" + file + "\" is missing");
             continue;
         }
-        LumoParticles::CLumoParticleLibrary library;
+        const std::unique_ptr<LumoParticles::ILumoParticleLibrary> library = LumoParticles::MakeParticleLibrary();
         LumoParticles::CMemoryLumoIO io(bytes);
         std::unique_ptr<LumoParticles::ILumoFile> effects;
         try {
-            effects.reset(library.ReadFrom(&io));
+            effects.reset(library->ReadFrom(&io));
         } catch (const std::exception& e) {
             Problem(at + ": effect file \"" + file + "\" does not load: " + e.what());
             continue;

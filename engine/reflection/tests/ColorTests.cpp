@@ -48,3 +48,25 @@ TEST(ColorType, OutOfRangeAndNaNChannelsPackSafely)
     EXPECT_EQ(c.b, 0.0f);
     EXPECT_EQ(c.a, 1.0f);
 }
+
+// The faded white every screen and the board draw with rounds as the packing
+// does: 0.5 gives 127 (rounding to nearest would give 128), and an alpha out
+// of range or NaN clamps.
+TEST(ColorType, WhiteWithAlphaPacksAsTheColourDoes)
+{
+    const struct
+    {
+        float alpha;
+        uint32_t packed;
+    } cases[] = {
+        {0.0f, 0x00FFFFFFu},
+        {0.5f, 0x7FFFFFFFu},
+        {0.3f, 0x4CFFFFFFu},
+        {1.0f, 0xFFFFFFFFu},
+        {1.5f, 0xFFFFFFFFu},
+        {-0.25f, 0x00FFFFFFu},
+        {std::numeric_limits<float>::quiet_NaN(), 0x00FFFFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Engine::WhiteWithAlpha(c.alpha), c.packed) << c.alpha;
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <string>
@@ -125,6 +128,32 @@ TEST(DecodeQueue, CancelDropsWhatHasNotStarted)
     }
     releaser.join();
     EXPECT_TRUE(finished.load()) << "the running job ended before the queue went";
+}
+
+// The default follows the processors the process may run on, as taskset or
+// a container's cpuset leaves them, not the machine's count: held to one,
+// two or three processors, the owner takes one and the rest decode.
+TEST(DecodeQueue, TheDefaultWorkersFollowTheProcessorsTheProcessMayUse)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    struct SRestore
+    {
+        const cpu_set_t& set;
+        ~SRestore() { sched_setaffinity(0, sizeof(set), &set); }
+    } restore{all};
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cpus.push_back(cpu);
+    for (size_t count = 1; count <= std::min<size_t>(3, cpus.size()); ++count) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < count; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+        EXPECT_EQ(CDecodeQueue::GetDefaultWorkerCount(), int(count) - 1) << count << " processors";
+    }
 }
 
 } // namespace

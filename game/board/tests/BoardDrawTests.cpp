@@ -66,7 +66,7 @@ TEST(FieldItemDraw, LockFramesAndAlpha)
         overlay.Draw(canvas);
         ASSERT_EQ(canvas.draws.size(), frame < 0 ? 1u : 2u);
         EXPECT_EQ(canvas.draws[0].sprite, "cell");
-        EXPECT_EQ(canvas.draws[0].color, 0x80FFFFFFu);
+        EXPECT_EQ(canvas.draws[0].color, 0x7FFFFFFFu); // 0.5 x 255.5, truncated, as colours pack
         if (frame >= 0) {
             EXPECT_EQ(canvas.draws[1].frame, frame);
         }
