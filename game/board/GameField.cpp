@@ -306,15 +306,6 @@ bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
 
 // ---- matching ----
 
-bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)
-{
-    if (!a || !b)
-        return false;
-    if (!a->IsFigure() || !b->IsFigure() || a->HasEarth() || b->HasEarth())
-        return false;
-    return a->GetType() == b->GetType();
-}
-
 bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
 {
     // The player cannot select a cell under a relic lattice or a stone
@@ -362,7 +353,7 @@ bool CGameField::FindMatches()
         for (int col = 0; col < m_cols; ++col) {
             const size_t i = size_t(Index(col, row));
             const CFieldItem* item = m_items[i].get_raw();
-            const int16_t k = int16_t(item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            const int16_t k = int16_t(MatchKey(item));
             key[i] = k;
             matched[i] = 0;
             const int v = row > 0 && k >= 0 && key[i - kMaxSize] == k ? runV[i - kMaxSize] + 1 : 1;
@@ -461,7 +452,7 @@ bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
             const CFieldStaticItem* overlay = m_overlays[i].get_raw();
             const bool hole = overlay && overlay->IsHole();
             const size_t k = size_t(at(col, row));
-            key[k] = int16_t(!hole && item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            key[k] = int16_t(hole ? -1 : MatchKey(item));
             swappable[k] = !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() &&
                 !item->IsLocked() && !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
         }

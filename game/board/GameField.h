@@ -203,8 +203,20 @@ public:
     bool FindOverlayCellAt(const CVector2& point, CPoint& cell) const;
     bool IsInside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
 
-    // Matching.
-    static bool CanMatch(const CFieldItem* a, const CFieldItem* b);
+    // Matching. What an item offers to a run: its figure, or -1 when it
+    // matches nothing (no item, a relic piece, a bonus, a glass cube, a
+    // figure under earth). Two items match when they offer the same figure;
+    // a locked figure matches like a free one. The matcher, the move search
+    // and the headless player all go by this one rule.
+    static int MatchKey(const CFieldItem* item)
+    {
+        return item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1;
+    }
+    static bool CanMatch(const CFieldItem* a, const CFieldItem* b)
+    {
+        const int key = MatchKey(a);
+        return key >= 0 && key == MatchKey(b);
+    }
     bool CanSwap(int col1, int row1, int col2, int row2) const;
     bool MakesRun(CPoint a, CPoint b, CPoint c) const;
     bool FindMatches();
