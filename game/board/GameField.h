@@ -498,6 +498,30 @@ private:
     bool IsSelectable(CPoint cell) const;
     bool RunHintChecks(double time, bool portalEnded);
     void OpenMatchHint(const TimeParent& timeParent);
+    void OpenRemovalHint(CPoint cell);
+    // The phases of a step, in their order; those that return a bool end
+    // the step when they return true.
+    void CancelOnRightClick();
+    void UpdateClocks(const TimeParent& timeParent);
+    void UpdateWalkers(double time, double dt);
+    // True when a bonus of the panel acts.
+    bool UpdateMovingThings(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
+    bool RunHintsAndPortal(const TimeParent& timeParent, double time, bool bonusActing);
+    // True when the portal finished opening in this step.
+    bool EndFinishedPortal();
+    void BlinkShownMove();
+    void UpdateHover(double time, const CVector2& pointer);
+    bool WaitForMatchHint();
+    // Closing the hint counts as the end of a wave.
+    bool RunRemovalHint(bool& waveEnded, CPoint firstCell);
+    bool OpenPortalOnClearedBoard(const TimeParent& timeParent, bool waveEnded);
+    bool RunSwapSection(double time, double dt);
+    void FallingSection(const TimeParent& timeParent, double time, double dt, bool waveEnded, const CVector2& pointer);
+    // The move shown to an idle player; true when the board was searched
+    // and found without a move.
+    bool UpdateShownMove(const TimeParent& timeParent);
+    // True when the board, at rest and without a move, is stuck.
+    bool DeclareStuckAtRest(bool knownWithoutMove);
     void SwapStep(double time, double dt);
     void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
     // True when something was picked up.

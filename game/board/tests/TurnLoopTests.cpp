@@ -336,3 +336,29 @@ TEST(TurnLoop, OnlyABoardAtRestIsDeclaredStuck)
     EXPECT_TRUE(field.IsIdle());
     EXPECT_EQ(field.IsStuck(), !field.HasMove());
 }
+
+TEST(TurnLoop, TheReducedStepEndsARemovalButTakesNoInputAndStartsNoFall)
+{
+    CPlayFixture play;
+    CGameField& field = play.Load("a b c d\nc d a b\na b c d\n");
+    field.GetItem(0, 2)->SetDestroying(true);
+    field.StartRemoval(0.0);
+    const Game::CVector2 pointer = field.GetCellCenter(1, 1);
+    for (int i = 1; i <= 30; ++i) {
+        play.leftClick = true;
+        play.key = Game::kKeyF3;
+        play.root->SetTime(i / 30.0, 1 / 30.0);
+        field.UpdateTimers(play.root, i / 30.0, 1 / 30.0, int(pointer.x), int(pointer.y));
+    }
+    EXPECT_EQ(field.GetRemovalWaves(), 1);
+    EXPECT_EQ(field.GetItem(0, 2), nullptr);
+    EXPECT_TRUE(field.HasGaps());
+    EXPECT_TRUE(field.GetFallingColumns().empty());
+    EXPECT_FALSE(field.IsSelectionActive());
+    EXPECT_TRUE(play.sounds.empty());
+    // The full step takes over where it stopped.
+    play.step = 30;
+    play.Settle();
+    EXPECT_FALSE(field.HasGaps());
+    EXPECT_EQ(field.GetRemovalWaves(), 1);
+}
