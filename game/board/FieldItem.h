@@ -140,26 +140,29 @@ public:
     CGameField* GetField() const { return m_field; }
 
 private:
+    // What the matcher, the move search and the falling pass read and write
+    // of every item lies together after the object's start; the rest is
+    // for drawing.
+    bool m_locked = false;
+    bool m_earth = false;
+    bool m_matched = false;
     bool m_crushed = false;
+    int m_type = 0;
+    int m_runH = 0;
+    int m_runV = 0;
     CAnimSprite* m_sprite = nullptr;
     CAnimSprite* m_spriteHighlight = nullptr;
     CAnimSprite* m_spriteHover = nullptr;
     CAnimSprite* m_spriteLocked = nullptr;
     CAnimSprite* m_spriteEarth = nullptr;
     CAnimSprite* m_spriteStone = nullptr;
-    int m_type = 0;
-    int m_runH = 0;
-    int m_runV = 0;
     int m_highlightFrame = 0;
     int m_hoverFrame = -1;
-    bool m_matched = false;
     bool m_highlighted = false;
     int m_matchGroup = -1;
     bool m_destroying = false;
     CGameField* m_field = nullptr;
     double m_hoverStart = -1.0;
-    bool m_locked = false;
-    bool m_earth = false;
     int m_destroyFrame = 0;
     bool m_justUnlocked = false;
     Engine::ref_ptr<CUncollectedRelic> m_relicTile;
@@ -251,21 +254,23 @@ public:
     void DrawWayCell(IFieldCanvas& canvas, int walker, const CAnimSprite* leverSprite) const;
 
 private:
+    // What the move search and the falling pass read of every cell lies
+    // together after the object's start; the rest is for drawing.
+    bool m_hole = false;
     bool m_relicLattice = false;
+    bool m_stoneBlock = false;
+    bool m_dynamite = false;
     CAnimSprite* m_selectionSprite = nullptr;
     CAnimSprite* m_lockSprite = nullptr;
     CAnimSprite* m_backgroundSprite = nullptr;
     int m_lockCount = 0;
     int m_lockFrames = 0;
-    bool m_hole = false;
     bool m_hasBackground = false;
     CWayCell m_wayCells[kWalkers];
     int m_hiddenTool = kToolNone;
     bool m_door = false;
     bool m_doorClosed = false;
     float m_doorOpening = 0.0f;
-    bool m_dynamite = false;
-    bool m_stoneBlock = false;
     bool m_fire = false;
     bool m_relicPortal = false;
 };
