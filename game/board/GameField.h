@@ -483,6 +483,15 @@ public:
 
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
+    // The move search's view of the cells, with a border of two cells.
+    static constexpr int kMoveViewBorder = 2;
+    static constexpr int kMoveViewStride = kMaxSize + 2 * kMoveViewBorder;
+    static int MoveViewIndex(int col, int row)
+    {
+        return (row + kMoveViewBorder) * kMoveViewStride + col + kMoveViewBorder;
+    }
+    // Read again only when a cell changed since (GetCellRevision).
+    void RefreshMoveView() const;
     Engine::ref_ptr<CUncollectedRelic> MakeRelicTile(int index) const;
     void OpenPortal(const TimeParent& timeParent);
     void EndPortal();
@@ -632,6 +641,12 @@ private:
     Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletScale;
     CVector2 m_amuletStart{0.0f, 0.0f};
     CVector2 m_amuletEnd{0.0f, 0.0f};
+    // The move search's view (RefreshMoveView): the board is used by one
+    // thread, so the const queries may keep it up to date.
+    mutable bool m_moveViewValid = false;
+    mutable uint64_t m_moveViewRevision = 0;
+    mutable std::array<int16_t, kMoveViewStride * kMoveViewStride> m_moveKeys;
+    mutable std::array<uint8_t, kMoveViewStride * kMoveViewStride> m_moveSelectable;
 };
 
 } // namespace Game
