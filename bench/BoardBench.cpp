@@ -186,6 +186,22 @@ void BM_FindMoves_engine(benchmark::State& state)
 }
 BENCHMARK(BM_FindMoves_engine)->Unit(benchmark::kMicrosecond);
 
+// The search reads the cells only after a change: here one cell changes
+// before every search, so each reads the whole board again.
+void BM_FindMoves_engineAfterAChange(benchmark::State& state)
+{
+    CheckAgreement();
+    CBoard board;
+    std::vector<Game::CMove> moves;
+    Game::CFieldItem* item = board.field.GetItem(0, 0);
+    for (auto _ : state) {
+        item->SetLocked(false);
+        board.field.FindMoves(moves, false);
+        benchmark::DoNotOptimize(moves.data());
+    }
+}
+BENCHMARK(BM_FindMoves_engineAfterAChange)->Unit(benchmark::kMicrosecond);
+
 void BM_FindMoves_reference(benchmark::State& state)
 {
     CheckAgreement();

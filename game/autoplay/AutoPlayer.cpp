@@ -7,8 +7,8 @@ namespace Game {
 
 namespace {
 
-// What a cell offers to a run: its figure, or -1 (no item, a hole, earth,
-// a relic piece, a bonus, a glass cube).
+// What a cell offers to a run: its item's match key, or -1 off the board
+// and on a hole.
 int Key(const CGameField& field, int col, int row)
 {
     if (!field.IsInside(col, row))
@@ -16,8 +16,7 @@ int Key(const CGameField& field, int col, int row)
     const CFieldStaticItem* overlay = field.GetOverlay(col, row);
     if (overlay && overlay->IsHole())
         return -1;
-    const CFieldItem* item = field.GetItem(col, row);
-    return item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1;
+    return CGameField::MatchKey(field.GetItem(col, row));
 }
 
 // Something a piece above cannot fall through.

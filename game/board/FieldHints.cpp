@@ -149,6 +149,20 @@ void CGameField::OpenMatchHint(const TimeParent& timeParent)
     }
 }
 
+void CGameField::OpenRemovalHint(CPoint cell)
+{
+    m_removalHintShown = true;
+    m_hints[2].shown = true;
+    m_removalHintDialog = CreateHintDialog(2);
+    m_hints[2].dialog = m_removalHintDialog;
+    if (!m_removalHintDialog)
+        return;
+    m_removalHintDialog->StartFadeIn();
+    const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
+    m_removalHintDialog->PlaceAt(
+        {CVector2(overlay->GetX() + m_cellSize.x / 2.0f, overlay->GetY() + m_cellSize.y / 2.0f)});
+}
+
 bool CGameField::IsHintOpen() const
 {
     for (const CHintState& hint : m_hints)

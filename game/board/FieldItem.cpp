@@ -5,6 +5,7 @@
 #include "game/board/GameSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace Game {
@@ -16,7 +17,57 @@ float Clamp01(float value)
     return std::min(1.0f, std::max(0.0f, value));
 }
 
+// Relaxed: a board is used by one thread at a time, and whatever hands it
+// to another thread orders the count with the board.
+std::atomic<uint64_t> g_cellRevision{0};
+
 } // namespace
+
+uint64_t GetCellRevision()
+{
+    return g_cellRevision.load(std::memory_order_relaxed);
+}
+
+void CountCellChange()
+{
+    g_cellRevision.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CFieldItem::SetType(int type)
+{
+    m_type = type;
+    CountCellChange();
+}
+
+void CFieldItem::SetLocked(bool locked)
+{
+    m_locked = locked;
+    CountCellChange();
+}
+
+void CFieldItem::SetEarth(bool earth)
+{
+    m_earth = earth;
+    CountCellChange();
+}
+
+void CFieldStaticItem::SetHole(bool hole)
+{
+    m_hole = hole;
+    CountCellChange();
+}
+
+void CFieldStaticItem::SetRelicLattice(bool lattice)
+{
+    m_relicLattice = lattice;
+    CountCellChange();
+}
+
+void CFieldStaticItem::SetStoneBlock(bool block)
+{
+    m_stoneBlock = block;
+    CountCellChange();
+}
 
 CFieldItem::CFieldItem(CGameField* field, int type) : m_type(type), m_field(field) {}
 

@@ -29,6 +29,14 @@ constexpr int kGlassBase = 3000;
 constexpr int kGlassEnd = 4000;
 constexpr int kBonusKinds = 16;
 
+// Every change to what decides a cell's part in a move (an item's type,
+// lock and earth; a cell's hole, relic lattice and stone block; an item or
+// overlay put on a board or taken off) is counted here, whichever board it
+// is on: the move search keeps what it read of a board's cells until the
+// count moves.
+uint64_t GetCellRevision();
+void CountCellChange();
+
 // One relic tile not yet won: an object of the layer "relic_tiles" of the
 // level's place document, by its index there, with its sprite and its
 // place in the relic picture (screen pixels).
@@ -96,17 +104,17 @@ public:
     void Draw(IFieldCanvas& canvas, float cellWidth, float cellHeight) const;
 
     int GetType() const { return m_type; }
-    void SetType(int type) { m_type = type; }
+    void SetType(int type);
     bool IsFigure() const { return IsFigureType(m_type); }
     bool IsRelic() const { return IsRelicType(m_type); }
     bool IsBonus() const { return IsBonusType(m_type); }
     bool IsGlass() const { return IsGlassType(m_type); }
-    void SetRelic(int index) { m_type = kRelicBase + index; }
+    void SetRelic(int index) { SetType(kRelicBase + index); }
     // The tile a relic piece shows.
     CUncollectedRelic* GetRelicTile() const { return m_relicTile.get_raw(); }
     void SetRelicTile(CUncollectedRelic* tile) { m_relicTile = tile; }
-    void SetBonus(int kind) { m_type = kBonusBase + kind; }
-    void SetGlass(int index) { m_type = kGlassBase + index; }
+    void SetBonus(int kind) { SetType(kBonusBase + kind); }
+    void SetGlass(int index) { SetType(kGlassBase + index); }
     int GetBonusKind() const { return m_type - kBonusBase; }
 
     int GetRunH() const { return m_runH; }
@@ -132,34 +140,37 @@ public:
     bool IsCrushed() const { return m_crushed; }
     void SetCrushed(bool crushed) { m_crushed = crushed; }
     bool IsLocked() const { return m_locked; }
-    void SetLocked(bool locked) { m_locked = locked; }
+    void SetLocked(bool locked);
     bool HasEarth() const { return m_earth; }
-    void SetEarth(bool earth) { m_earth = earth; }
+    void SetEarth(bool earth);
     bool IsJustUnlocked() const { return m_justUnlocked; }
     void SetJustUnlocked(bool unlocked) { m_justUnlocked = unlocked; }
     CGameField* GetField() const { return m_field; }
 
 private:
+    // What the matcher, the move search and the falling pass read and write
+    // of every item lies together after the object's start; the rest is
+    // for drawing.
+    bool m_locked = false;
+    bool m_earth = false;
+    bool m_matched = false;
     bool m_crushed = false;
+    int m_type = 0;
+    int m_runH = 0;
+    int m_runV = 0;
     CAnimSprite* m_sprite = nullptr;
     CAnimSprite* m_spriteHighlight = nullptr;
     CAnimSprite* m_spriteHover = nullptr;
     CAnimSprite* m_spriteLocked = nullptr;
     CAnimSprite* m_spriteEarth = nullptr;
     CAnimSprite* m_spriteStone = nullptr;
-    int m_type = 0;
-    int m_runH = 0;
-    int m_runV = 0;
     int m_highlightFrame = 0;
     int m_hoverFrame = -1;
-    bool m_matched = false;
     bool m_highlighted = false;
     int m_matchGroup = -1;
     bool m_destroying = false;
     CGameField* m_field = nullptr;
     double m_hoverStart = -1.0;
-    bool m_locked = false;
-    bool m_earth = false;
     int m_destroyFrame = 0;
     bool m_justUnlocked = false;
     Engine::ref_ptr<CUncollectedRelic> m_relicTile;
@@ -215,9 +226,9 @@ public:
     int GetLockFrame() const;
 
     bool IsHole() const { return m_hole; }
-    void SetHole(bool hole) { m_hole = hole; }
+    void SetHole(bool hole);
     bool HasRelicLattice() const { return m_relicLattice; }
-    void SetRelicLattice(bool lattice) { m_relicLattice = lattice; }
+    void SetRelicLattice(bool lattice);
     bool HasBackground() const { return m_hasBackground; }
     int GetHiddenTool() const { return m_hiddenTool; }
     void SetHiddenTool(int tool) { m_hiddenTool = tool; }
@@ -230,7 +241,7 @@ public:
     bool HasDynamite() const { return m_dynamite; }
     void SetDynamite(bool dynamite) { m_dynamite = dynamite; }
     bool HasStoneBlock() const { return m_stoneBlock; }
-    void SetStoneBlock(bool block) { m_stoneBlock = block; }
+    void SetStoneBlock(bool block);
     bool HasFire() const { return m_fire; }
     void SetFire(bool fire) { m_fire = fire; }
     bool IsRelicPortal() const { return m_relicPortal; }
@@ -251,21 +262,23 @@ public:
     void DrawWayCell(IFieldCanvas& canvas, int walker, const CAnimSprite* leverSprite) const;
 
 private:
+    // What the move search and the falling pass read of every cell lies
+    // together after the object's start; the rest is for drawing.
+    bool m_hole = false;
     bool m_relicLattice = false;
+    bool m_stoneBlock = false;
+    bool m_dynamite = false;
     CAnimSprite* m_selectionSprite = nullptr;
     CAnimSprite* m_lockSprite = nullptr;
     CAnimSprite* m_backgroundSprite = nullptr;
     int m_lockCount = 0;
     int m_lockFrames = 0;
-    bool m_hole = false;
     bool m_hasBackground = false;
     CWayCell m_wayCells[kWalkers];
     int m_hiddenTool = kToolNone;
     bool m_door = false;
     bool m_doorClosed = false;
     float m_doorOpening = 0.0f;
-    bool m_dynamite = false;
-    bool m_stoneBlock = false;
     bool m_fire = false;
     bool m_relicPortal = false;
 };

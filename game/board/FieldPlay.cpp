@@ -47,19 +47,10 @@ void CGameField::UpdateFlyingScores()
 
 void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double dt, int /*pointerX*/, int /*pointerY*/)
 {
+    // The reduced step reads no input: the tools follow the pointer of the
+    // last full step.
     UpdateRelicDone();
-    UpdateCollectedRelics(timeParent, time, dt);
-    for (const auto& stone : m_stones)
-        stone->Update(timeParent, time, dt);
-    UpdateBonusPanel(timeParent, time, dt);
-    {
-        const std::list<Engine::ref_ptr<CCollectedTool>> tools = m_toolPanel;
-        for (const auto& tool : tools)
-            tool->Update(timeParent, time, dt, m_pointer.x, m_pointer.y);
-    }
-    UpdateFlyingScores();
-    if (m_effectManager)
-        m_effectManager->Update(float(time), float(dt));
+    UpdateMovingThings(timeParent, time, dt, m_pointer);
     CPoint firstCell{-1, -1};
     RemovalStep(firstCell, time, dt);
 }
@@ -73,159 +64,217 @@ bool CGameField::IsSelectable(CPoint cell) const
     return !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
 }
 
+// Each phase that can end the step says so by returning true.
 void CGameField::Think(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY)
 {
     const CVector2 pointer{float(pointerX), float(pointerY)};
-    // 1. The right button cancels the selection.
-    if (m_host && m_host->IsMouseButtonPressed(1)) {
-        bool cancelled = m_selectionActive;
-        if (m_selectedTool && m_selectedTool->HasArrived() && !m_selectedTool->IsBusy()) {
-            DropSelectedTool();
-            cancelled = true;
-        }
-        m_selectionActive = false;
-        if (m_selectedBonus && !m_selectedBonus->IsFlying() && !m_selectedBonus->IsInUse()) {
-            m_selectedBonus.Reset();
-            cancelled = true;
-        }
-        if (cancelled)
-            PlaySound("bonus_cancel");
-    }
-    // 2. Clocks.
-    if (!m_highlightClock)
-        m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
-    UpdateRelicDone();
-    // 3. Moving things.
-    if (!IsHintOpen())
-        for (const auto& walker : m_walkers)
-            walker->Update(time, dt);
-    UpdateCollectedRelics(timeParent, time, dt);
-    for (const auto& stone : m_stones)
-        stone->Update(timeParent, time, dt);
-    const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
-    {
-        const std::list<Engine::ref_ptr<CCollectedTool>> tools = m_toolPanel;
-        for (const auto& tool : tools)
-            tool->Update(timeParent, time, dt, pointer.x, pointer.y);
-    }
-    UpdateFlyingScores();
-    if (m_effectManager)
-        m_effectManager->Update(float(time), float(dt));
+    CancelOnRightClick();
+    UpdateClocks(timeParent);
+    UpdateWalkers(time, dt);
+    const bool bonusActing = UpdateMovingThings(timeParent, time, dt, pointer);
     m_pointer = pointer;
     // A board that was never loaded has nothing to do.
     if (m_cols == 0 || m_rows == 0)
         return;
-    // 4. Tutorial hints and the portal; an open hint or an opening portal
-    // freezes the board.
-    if (RunRelicHint())
+    // An open hint or an opening portal freezes the board.
+    if (RunHintsAndPortal(timeParent, time, bonusActing))
         return;
-    bool portalEnded = false;
-    if (m_portalClock && m_portalClock->AreChildrenFinished()) {
-        EndPortal();
-        portalEnded = true;
+    BlinkShownMove();
+    UpdateHover(time, pointer);
+    if (WaitForMatchHint())
+        return;
+    CPoint firstCell{-1, -1};
+    bool waveEnded = RemovalStep(firstCell, time, dt);
+    // The rest waits while a removal runs.
+    if (IsRemoving() || RunRemovalHint(waveEnded, firstCell) || OpenPortalOnClearedBoard(timeParent, waveEnded) ||
+        RunSwapSection(time, dt))
+        return;
+    FallingSection(timeParent, time, dt, waveEnded, pointer);
+}
+
+void CGameField::CancelOnRightClick()
+{
+    if (!m_host || !m_host->IsMouseButtonPressed(1))
+        return;
+    bool cancelled = m_selectionActive;
+    if (m_selectedTool && m_selectedTool->HasArrived() && !m_selectedTool->IsBusy()) {
+        DropSelectedTool();
+        cancelled = true;
     }
-    if (m_portalClock)
+    m_selectionActive = false;
+    if (m_selectedBonus && !m_selectedBonus->IsFlying() && !m_selectedBonus->IsInUse()) {
+        m_selectedBonus.Reset();
+        cancelled = true;
+    }
+    if (cancelled)
+        PlaySound("bonus_cancel");
+}
+
+void CGameField::UpdateClocks(const TimeParent& timeParent)
+{
+    if (!m_highlightClock)
+        m_highlightClock = new CEndlessTimeSpan(timeParent, 0.0);
+    UpdateRelicDone();
+}
+
+void CGameField::UpdateWalkers(double time, double dt)
+{
+    if (IsHintOpen())
         return;
-    if (RunHintChecks(time, portalEnded))
-        return;
-    if (bonusActing)
-        return;
+    for (const auto& walker : m_walkers)
+        walker->Update(time, dt);
+}
+
+bool CGameField::UpdateMovingThings(const TimeParent& timeParent, double time, double dt, const CVector2& pointer)
+{
+    UpdateCollectedRelics(timeParent, time, dt);
+    for (const auto& stone : m_stones)
+        stone->Update(timeParent, time, dt);
+    const bool bonusActing = UpdateBonusPanel(timeParent, time, dt);
+    // A tool may leave the panel while it updates.
+    const std::list<Engine::ref_ptr<CCollectedTool>> tools = m_toolPanel;
+    for (const auto& tool : tools)
+        tool->Update(timeParent, time, dt, pointer.x, pointer.y);
+    UpdateFlyingScores();
+    if (m_effectManager)
+        m_effectManager->Update(float(time), float(dt));
+    return bonusActing;
+}
+
+bool CGameField::RunHintsAndPortal(const TimeParent& timeParent, double time, bool bonusActing)
+{
+    if (RunRelicHint())
+        return true;
+    const bool portalEnded = EndFinishedPortal();
+    if (m_portalClock || RunHintChecks(time, portalEnded) || bonusActing)
+        return true;
     if (m_selectedTool && m_selectedTool->IsBusy()) {
         ApplyTool(time);
-        return;
+        return true;
     }
     if (!m_hints[1].shown && !m_matchHintDialog)
         OpenMatchHint(timeParent);
-    // 5. The shown move blinks.
-    if (m_highlightClock) {
-        const int frame = int(
-            std::floor(m_settings->GetFloatSetting("level_move_highlight_fps") * m_highlightClock->GetElapsedTime()));
-        for (int row = 0; row < m_rows; ++row) {
-            for (int col = 0; col < m_cols; ++col) {
-                CFieldItem* item = GetItem(col, row);
-                if (item && item->IsHighlighted() && !item->IsDestroying()) {
-                    item->SetHoverStart(-1.0);
-                    item->SetHighlightFrame(frame);
-                }
+    return false;
+}
+
+bool CGameField::EndFinishedPortal()
+{
+    if (!m_portalClock || !m_portalClock->AreChildrenFinished())
+        return false;
+    EndPortal();
+    return true;
+}
+
+void CGameField::BlinkShownMove()
+{
+    if (!m_highlightClock)
+        return;
+    const int frame =
+        int(std::floor(m_settings->GetFloatSetting("level_move_highlight_fps") * m_highlightClock->GetElapsedTime()));
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldItem* item = GetItem(col, row);
+            if (item && item->IsHighlighted() && !item->IsDestroying()) {
+                item->SetHoverStart(-1.0);
+                item->SetHighlightFrame(frame);
             }
         }
     }
-    // 6. Hover.
+}
+
+void CGameField::UpdateHover(double time, const CVector2& pointer)
+{
     CPoint hover;
     if (FindItemCellAt(pointer, hover)) {
         CFieldItem* item = GetItem(hover.x, hover.y);
         if ((item->GetHoverStart() < 0.0 || item->IsHoverDone()) && !item->IsDestroying())
             item->SetHoverStart(time);
     }
-    {
-        const float fps = m_settings->GetFloatSetting("level_item_hover_fps");
-        for (int row = 0; row < m_rows; ++row) {
-            for (int col = 0; col < m_cols; ++col) {
-                CFieldItem* item = GetItem(col, row);
-                if (!item)
-                    continue;
-                if (!item->IsDestroying() && item->GetHoverStart() >= 0.0)
-                    item->SetHoverFrame(int(std::floor((time - item->GetHoverStart()) * fps)));
-                else
-                    item->SetHoverFrame(-1);
-            }
+    const float fps = m_settings->GetFloatSetting("level_item_hover_fps");
+    for (int row = 0; row < m_rows; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            CFieldItem* item = GetItem(col, row);
+            if (!item)
+                continue;
+            if (!item->IsDestroying() && item->GetHoverStart() >= 0.0)
+                item->SetHoverFrame(int(std::floor((time - item->GetHoverStart()) * fps)));
+            else
+                item->SetHoverFrame(-1);
         }
     }
-    // 7. The match hint waits for its button.
-    if (m_matchHintDialog) {
-        if (m_matchHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
-            return;
-        CloseDialog(m_matchHintDialog);
-        m_hints[1].dialog.Reset();
-        m_highlightClock.Reset();
-        ClearHighlights();
-    }
-    // 8. Removal.
-    CPoint firstCell{-1, -1};
-    bool waveEnded = RemovalStep(firstCell, time, dt);
-    // 9. Only while no removal runs.
-    if (m_destroyCurve && !m_destroyCurve->IsFinished())
-        return;
-    // 9.1 The removal hint after the first wave that emptied a cell.
-    if (!m_removalHintDialog && waveEnded && !m_hints[2].shown && firstCell.x >= 0) {
-        m_removalHintShown = true;
-        m_hints[2].shown = true;
-        m_removalHintDialog = CreateHintDialog(2);
-        m_hints[2].dialog = m_removalHintDialog;
-        if (m_removalHintDialog) {
-            m_removalHintDialog->StartFadeIn();
-            const CFieldStaticItem* overlay = GetOverlay(firstCell.x, firstCell.y);
-            m_removalHintDialog->PlaceAt(
-                {CVector2(overlay->GetX() + m_cellSize.x / 2.0f, overlay->GetY() + m_cellSize.y / 2.0f)});
-        }
-    }
-    if (m_removalHintDialog) {
-        if (m_removalHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
-            return;
-        CloseDialog(m_removalHintDialog);
-        m_hints[2].dialog.Reset();
-        waveEnded = true;
-    }
-    // 9.2 The delayed piece of a board to clear.
-    if (m_relicsPlaced == m_relicsCarried && waveEnded && m_hints[2].shown && m_subLevel &&
-        m_subLevel->GetNeedClear() && m_subLevel->GetRelics() > 0 && AreAllCellsCleared()) {
-        OpenPortal(timeParent);
-        return;
-    }
+}
 
-    // Swap section.
-    if (m_swapping) {
-        SwapStep(time, dt);
-        if (m_swapping)
-            return;
-    }
+bool CGameField::WaitForMatchHint()
+{
+    if (!m_matchHintDialog)
+        return false;
+    if (m_matchHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
+        return true;
+    CloseDialog(m_matchHintDialog);
+    m_hints[1].dialog.Reset();
+    m_highlightClock.Reset();
+    ClearHighlights();
+    return false;
+}
 
-    // Falling section.
+bool CGameField::RunRemovalHint(bool& waveEnded, CPoint firstCell)
+{
+    // It opens after the first wave that emptied a cell.
+    if (!m_removalHintDialog && waveEnded && !m_hints[2].shown && firstCell.x >= 0)
+        OpenRemovalHint(firstCell);
+    if (!m_removalHintDialog)
+        return false;
+    if (m_removalHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
+        return true;
+    CloseDialog(m_removalHintDialog);
+    m_hints[2].dialog.Reset();
+    waveEnded = true;
+    return false;
+}
+
+bool CGameField::OpenPortalOnClearedBoard(const TimeParent& timeParent, bool waveEnded)
+{
+    // The delayed piece of a board to clear.
+    if (m_relicsPlaced != m_relicsCarried || !waveEnded || !m_hints[2].shown || !m_subLevel ||
+        !m_subLevel->GetNeedClear() || m_subLevel->GetRelics() <= 0 || !AreAllCellsCleared())
+        return false;
+    OpenPortal(timeParent);
+    return true;
+}
+
+bool CGameField::RunSwapSection(double time, double dt)
+{
+    if (!m_swapping)
+        return false;
+    SwapStep(time, dt);
+    return m_swapping;
+}
+
+void CGameField::FallingSection(const TimeParent& timeParent, double time, double dt, bool waveEnded,
+                                const CVector2& pointer)
+{
     FindMatches();
     if (!m_fallingColumns.empty())
         m_idleTime = -1.0;
     // A board found without a move is not searched again in the same step
     // unless something left it.
+    bool knownWithoutMove = UpdateShownMove(timeParent);
+    if (m_fallingColumns.empty() && PickUpAtBottom(timeParent, time, dt))
+        knownWithoutMove = false;
+    bool removed = false;
+    BuildFallingColumns(timeParent, time, waveEnded, removed);
+    if (!removed && !DeclareStuckAtRest(knownWithoutMove))
+        MoveFallingColumns(timeParent, time, removed);
+    if (removed) {
+        StartRemoval(time);
+        PlaySound("match");
+    } else if (!m_swapping && m_fallingColumns.empty()) {
+        InputSection(timeParent, time, dt, pointer);
+    }
+}
+
+bool CGameField::UpdateShownMove(const TimeParent& timeParent)
+{
     bool knownWithoutMove = false;
     if (m_settings->GetFloatSetting("level_think_time") < m_idleTime && !m_moveHighlighted) {
         CPoint shown{-1, -1};
@@ -241,28 +290,20 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         m_highlightClock.Reset();
         m_moveHighlighted = false;
     }
-    if (m_fallingColumns.empty() && PickUpAtBottom(timeParent, time, dt))
-        knownWithoutMove = false;
-    bool removed = false;
-    BuildFallingColumns(timeParent, time, waveEnded, removed);
-    if (!removed) {
-        // A board with a gap, a rolling stone or an item on its way out
-        // still changes: only one at rest can be out of moves.
-        if (m_fallingColumns.empty() && IsAtRest() && (knownWithoutMove || !HasMove())) {
-            m_fallingColumns.clear();
-            if (!m_stuck && m_observer)
-                m_observer->OnStuck();
-            m_stuck = true;
-        } else {
-            MoveFallingColumns(timeParent, time, removed);
-        }
-    }
-    if (removed) {
-        StartRemoval(time);
-        PlaySound("match");
-    } else if (!m_swapping && m_fallingColumns.empty()) {
-        InputSection(timeParent, time, dt, pointer);
-    }
+    return knownWithoutMove;
+}
+
+bool CGameField::DeclareStuckAtRest(bool knownWithoutMove)
+{
+    // A board with a gap, a rolling stone or an item on its way out still
+    // changes: only one at rest can be out of moves.
+    if (!m_fallingColumns.empty() || !IsAtRest() || (!knownWithoutMove && HasMove()))
+        return false;
+    m_fallingColumns.clear();
+    if (!m_stuck && m_observer)
+        m_observer->OnStuck();
+    m_stuck = true;
+    return true;
 }
 
 void CGameField::SwapStep(double time, double dt)

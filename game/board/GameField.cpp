@@ -117,6 +117,7 @@ void CGameField::Clear()
         }
     }
     m_cols = m_rows = 0;
+    CountCellChange();
     m_fallingColumns.clear();
     m_flyingScores.clear();
     for (const auto& bonus : m_bonusPanel)
@@ -237,6 +238,7 @@ void CGameField::Resize(int cols, int rows)
     Clear();
     m_cols = cols;
     m_rows = rows;
+    CountCellChange();
 }
 
 CVector2 CGameField::GetCellCenter(int col, int row) const
@@ -248,12 +250,14 @@ void CGameField::SetItem(int col, int row, CFieldItem* item)
 {
     assert(IsInside(col, row));
     m_items[size_t(Index(col, row))] = item;
+    CountCellChange();
 }
 
 void CGameField::SetOverlay(int col, int row, CFieldStaticItem* overlay)
 {
     assert(IsInside(col, row));
     m_overlays[size_t(Index(col, row))] = overlay;
+    CountCellChange();
 }
 
 Engine::Geometry::CFloatRect CGameField::GetItemRect(int col, int row) const
@@ -306,15 +310,6 @@ bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
 
 // ---- matching ----
 
-bool CGameField::CanMatch(const CFieldItem* a, const CFieldItem* b)
-{
-    if (!a || !b)
-        return false;
-    if (!a->IsFigure() || !b->IsFigure() || a->HasEarth() || b->HasEarth())
-        return false;
-    return a->GetType() == b->GetType();
-}
-
 bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
 {
     // The player cannot select a cell under a relic lattice or a stone
@@ -362,7 +357,7 @@ bool CGameField::FindMatches()
         for (int col = 0; col < m_cols; ++col) {
             const size_t i = size_t(Index(col, row));
             const CFieldItem* item = m_items[i].get_raw();
-            const int16_t k = int16_t(item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
+            const int16_t k = int16_t(MatchKey(item));
             key[i] = k;
             matched[i] = 0;
             const int v = row > 0 && k >= 0 && key[i - kMaxSize] == k ? runV[i - kMaxSize] + 1 : 1;
@@ -438,34 +433,42 @@ constexpr SFamily kFamilies[] = {
 
 } // namespace
 
-bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
+void CGameField::RefreshMoveView() const
 {
-    moves.clear();
-    // One pass turns the grids into what the patterns ask, so each pattern
-    // is a few byte compares: key = the figure a cell offers to a run (-1
-    // when it offers none, also on a hole), swappable = CanSwap's test of
-    // one cell. A border of two empty cells stands for "off the board": the
-    // dragged item's own cell is always one of a pattern's three, so a
-    // source off the board never passes.
-    constexpr int kBorder = 2;
-    constexpr int kStride = kMaxSize + 2 * kBorder;
-    std::array<int16_t, kStride * kStride> key;
-    std::array<uint8_t, kStride * kStride> swappable;
-    key.fill(-1);
-    swappable.fill(0);
-    auto at = [](int col, int row) { return (row + kBorder) * kStride + col + kBorder; };
+    const uint64_t revision = GetCellRevision();
+    if (m_moveViewValid && m_moveViewRevision == revision)
+        return;
+    // The grids turned into what the patterns ask, so each pattern is a few
+    // byte compares: key = the figure a cell offers to a run (-1 when it
+    // offers none, also on a hole), selectable = CanSwap's test of one cell.
+    // A border of two empty cells stands for "off the board": the dragged
+    // item's own cell is always one of a pattern's three, so a source off
+    // the board never passes.
+    m_moveKeys.fill(-1);
+    m_moveSelectable.fill(0);
     for (int row = 0; row < m_rows; ++row) {
         for (int col = 0; col < m_cols; ++col) {
             const size_t i = size_t(Index(col, row));
             const CFieldItem* item = m_items[i].get_raw();
             const CFieldStaticItem* overlay = m_overlays[i].get_raw();
             const bool hole = overlay && overlay->IsHole();
-            const size_t k = size_t(at(col, row));
-            key[k] = int16_t(!hole && item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1);
-            swappable[k] = !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() &&
+            const size_t k = size_t(MoveViewIndex(col, row));
+            m_moveKeys[k] = int16_t(hole ? -1 : MatchKey(item));
+            m_moveSelectable[k] = !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() &&
                 !item->IsLocked() && !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
         }
     }
+    m_moveViewRevision = revision;
+    m_moveViewValid = true;
+}
+
+bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
+{
+    moves.clear();
+    RefreshMoveView();
+    const auto& key = m_moveKeys;
+    const auto& selectable = m_moveSelectable;
+    auto at = [](int col, int row) { return MoveViewIndex(col, row); };
     for (const SFamily& family : kFamilies) {
         const int rowFirst = family.innerColumns ? 0 : 1;
         const int rowLast = family.innerColumns ? m_rows - 1 : m_rows - 2;
@@ -488,7 +491,7 @@ bool CGameField::FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const
                     const int16_t first = key[size_t(base + delta[p].a)];
                     if (first < 0 || key[size_t(base + delta[p].b)] != first || key[size_t(base + delta[p].c)] != first)
                         continue;
-                    if (!swappable[size_t(base + delta[p].source)] || !swappable[size_t(base + delta[p].target)])
+                    if (!selectable[size_t(base + delta[p].source)] || !selectable[size_t(base + delta[p].target)])
                         continue;
                     if (firstHitOnly)
                         return true;

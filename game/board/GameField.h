@@ -204,8 +204,20 @@ public:
     bool FindOverlayCellAt(const CVector2& point, CPoint& cell) const;
     bool IsInside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
 
-    // Matching.
-    static bool CanMatch(const CFieldItem* a, const CFieldItem* b);
+    // Matching. What an item offers to a run: its figure, or -1 when it
+    // matches nothing (no item, a relic piece, a bonus, a glass cube, a
+    // figure under earth). Two items match when they offer the same figure;
+    // a locked figure matches like a free one. The matcher, the move search
+    // and the headless player all go by this one rule.
+    static int MatchKey(const CFieldItem* item)
+    {
+        return item && item->IsFigure() && !item->HasEarth() ? item->GetType() : -1;
+    }
+    static bool CanMatch(const CFieldItem* a, const CFieldItem* b)
+    {
+        const int key = MatchKey(a);
+        return key >= 0 && key == MatchKey(b);
+    }
     bool CanSwap(int col1, int row1, int col2, int row2) const;
     bool MakesRun(CPoint a, CPoint b, CPoint c) const;
     bool FindMatches();
@@ -474,6 +486,15 @@ public:
 
 private:
     static int Index(int col, int row) { return row * kMaxSize + col; }
+    // The move search's view of the cells, with a border of two cells.
+    static constexpr int kMoveViewBorder = 2;
+    static constexpr int kMoveViewStride = kMaxSize + 2 * kMoveViewBorder;
+    static int MoveViewIndex(int col, int row)
+    {
+        return (row + kMoveViewBorder) * kMoveViewStride + col + kMoveViewBorder;
+    }
+    // Read again only when a cell changed since (GetCellRevision).
+    void RefreshMoveView() const;
     Engine::ref_ptr<CUncollectedRelic> MakeRelicTile(int index) const;
     void OpenPortal(const TimeParent& timeParent);
     void EndPortal();
@@ -489,6 +510,30 @@ private:
     bool IsSelectable(CPoint cell) const;
     bool RunHintChecks(double time, bool portalEnded);
     void OpenMatchHint(const TimeParent& timeParent);
+    void OpenRemovalHint(CPoint cell);
+    // The phases of a step, in their order; those that return a bool end
+    // the step when they return true.
+    void CancelOnRightClick();
+    void UpdateClocks(const TimeParent& timeParent);
+    void UpdateWalkers(double time, double dt);
+    // True when a bonus of the panel acts.
+    bool UpdateMovingThings(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
+    bool RunHintsAndPortal(const TimeParent& timeParent, double time, bool bonusActing);
+    // True when the portal finished opening in this step.
+    bool EndFinishedPortal();
+    void BlinkShownMove();
+    void UpdateHover(double time, const CVector2& pointer);
+    bool WaitForMatchHint();
+    // Closing the hint counts as the end of a wave.
+    bool RunRemovalHint(bool& waveEnded, CPoint firstCell);
+    bool OpenPortalOnClearedBoard(const TimeParent& timeParent, bool waveEnded);
+    bool RunSwapSection(double time, double dt);
+    void FallingSection(const TimeParent& timeParent, double time, double dt, bool waveEnded, const CVector2& pointer);
+    // The move shown to an idle player; true when the board was searched
+    // and found without a move.
+    bool UpdateShownMove(const TimeParent& timeParent);
+    // True when the board, at rest and without a move, is stuck.
+    bool DeclareStuckAtRest(bool knownWithoutMove);
     void SwapStep(double time, double dt);
     void InputSection(const TimeParent& timeParent, double time, double dt, const CVector2& pointer);
     // True when something was picked up.
@@ -599,6 +644,12 @@ private:
     Engine::ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>> m_amuletScale;
     CVector2 m_amuletStart{0.0f, 0.0f};
     CVector2 m_amuletEnd{0.0f, 0.0f};
+    // The move search's view (RefreshMoveView): the board is used by one
+    // thread, so the const queries may keep it up to date.
+    mutable bool m_moveViewValid = false;
+    mutable uint64_t m_moveViewRevision = 0;
+    mutable std::array<int16_t, kMoveViewStride * kMoveViewStride> m_moveKeys;
+    mutable std::array<uint8_t, kMoveViewStride * kMoveViewStride> m_moveSelectable;
 };
 
 } // namespace Game

@@ -42,6 +42,40 @@ TEST(AutoPlayer, PredictsTheCellsASwapMatches)
     }
 }
 
+TEST(AutoPlayer, MatchesWhatTheBoardMatches)
+{
+    // The board's matcher, its move search and the player's foresight agree
+    // on what makes a run with two figures a: in "T a b a" the last item
+    // dragged left makes T a a.
+    struct
+    {
+        const char* token;
+        bool matches;
+    } const cases[] = {{"a", true},  {"A", true},   {"b", false}, {"~a", false},
+                       {"@", false}, {"b0", false}, {"=", false}, {".", false}};
+    const CMove drag{{3, 0}, Game::kDirLeft};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        CBoardFixture board(std::string(c.token) + " a b a\nc d c d");
+        const Game::CFieldItem* first = board.field.GetItem(0, 0);
+        const Game::CFieldItem* a = board.field.GetItem(1, 0);
+        EXPECT_EQ(Game::CGameField::CanMatch(first, a), c.matches);
+        EXPECT_EQ(Game::CGameField::CanMatch(a, first), c.matches);
+        EXPECT_EQ(Game::PredictMatches(board.field, drag).size(), c.matches ? 3u : 0u);
+        std::vector<CMove> moves;
+        board.field.FindMoves(moves, false);
+        const bool found = std::any_of(moves.begin(), moves.end(), [&](const CMove& m) {
+            return m.cell == drag.cell && m.direction == drag.direction;
+        });
+        EXPECT_EQ(found, c.matches);
+        // Made, the swap leaves a run the matcher finds.
+        const Engine::ref_ptr<Game::CFieldItem> b(board.field.GetItem(2, 0));
+        board.field.SetItem(2, 0, board.field.GetItem(3, 0));
+        board.field.SetItem(3, 0, b.get_raw());
+        EXPECT_EQ(board.field.FindMatches(), c.matches);
+    }
+}
+
 TEST(AutoPlayer, LowersARelicPieceBeforeAnythingElse)
 {
     // A swap at the bottom (columns 2 to 4) would be the lowest move; the

@@ -247,3 +247,82 @@ TEST(Matching, AMoveNeedsTwoCellsThePlayerCanSelect)
         EXPECT_EQ(play.stuckReports, 1);
     }
 }
+
+namespace {
+
+std::set<std::tuple<int, int, int>> FoundMoves(const CGameField& field)
+{
+    std::vector<CMove> moves;
+    field.FindMoves(moves, false);
+    std::set<std::tuple<int, int, int>> found;
+    for (const CMove& m : moves)
+        found.insert({m.cell.x, m.cell.y, m.direction});
+    return found;
+}
+
+} // namespace
+
+TEST(Matching, MovesFollowEveryChangeOfTheBoard)
+{
+    // The move search keeps what it read of the cells until one changes:
+    // each row changes the moves of a board the search has just read.
+    // "a b a a" has one move, 0,0 dragged right into 1,0.
+    using Change = void (*)(CGameField&);
+    struct
+    {
+        const char* name;
+        Change before;
+        Change change;
+    } const cases[] = {
+        {"lattice opens", [](CGameField& f) { f.GetOverlay(1, 0)->SetRelicLattice(true); },
+         [](CGameField& f) { f.GetOverlay(1, 0)->SetRelicLattice(false); }},
+        {"stone block breaks", [](CGameField& f) { f.GetOverlay(1, 0)->SetStoneBlock(true); },
+         [](CGameField& f) { f.GetOverlay(1, 0)->SetStoneBlock(false); }},
+        {"hole closes", [](CGameField& f) { f.GetOverlay(1, 0)->SetHole(true); },
+         [](CGameField& f) { f.GetOverlay(1, 0)->SetHole(false); }},
+        {"new overlay", [](CGameField& f) { f.GetOverlay(1, 0)->SetHole(true); },
+         [](CGameField& f) { f.SetOverlay(1, 0, new Game::CFieldStaticItem); }},
+        {"lock opens", [](CGameField& f) { f.GetItem(1, 0)->SetLocked(true); },
+         [](CGameField& f) { f.GetItem(1, 0)->SetLocked(false); }},
+        {"earth goes", [](CGameField& f) { f.GetItem(1, 0)->SetEarth(true); },
+         [](CGameField& f) { f.GetItem(1, 0)->SetEarth(false); }},
+        {"figure changes", nullptr, [](CGameField& f) { f.GetItem(3, 0)->SetType(3); }},
+        {"becomes a bonus", nullptr, [](CGameField& f) { f.GetItem(2, 0)->SetBonus(0); }},
+        {"item goes", nullptr, [](CGameField& f) { f.SetItem(3, 0, nullptr); }},
+        {"items swap", nullptr,
+         [](CGameField& f) {
+             const Engine::ref_ptr<Game::CFieldItem> a(f.GetItem(0, 0));
+             f.SetItem(0, 0, f.GetItem(1, 0));
+             f.SetItem(1, 0, a.get_raw());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardFixture board("a b a a\nc d e c\n");
+        if (c.before)
+            c.before(board.field);
+        const auto read = FoundMoves(board.field);
+        c.change(board.field);
+        const auto now = FoundMoves(board.field);
+        EXPECT_NE(now, read);
+        EXPECT_EQ(now, BruteForceMoves(board.field));
+        EXPECT_EQ(board.field.HasMove(), !now.empty());
+    }
+}
+
+TEST(Matching, MovesFollowTheTurnLoop)
+{
+    // A lever opening a lattice; a swap, its removal and the refill.
+    EngineTest::CPlayFixture play;
+    CGameField& field = play.Load("a b a a\nc d e c\nb c d b\nrelic_area\n. lattice . .\n. . . .\n. . . .\n");
+    EXPECT_TRUE(FoundMoves(field).empty());
+    field.OnLeverPulled(0.0);
+    const auto opened = FoundMoves(field);
+    EXPECT_EQ(opened, (std::set<std::tuple<int, int, int>>{{0, 0, Game::kDirRight}}));
+    play.Click({0, 0});
+    play.Click({1, 0});
+    play.Settle();
+    EXPECT_EQ(field.GetRemovalWaves(), 1);
+    EXPECT_NE(FoundMoves(field), opened);
+    EXPECT_EQ(FoundMoves(field), BruteForceMoves(field));
+}

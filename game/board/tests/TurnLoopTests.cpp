@@ -317,22 +317,135 @@ TEST(TurnLoop, SoundsPlayThroughTheBoardsSamples)
     sound.SetDriver(nullptr);
 }
 
+namespace {
+
+// The one move drags 0,2 down.
+const char* const kOneMove = "a b c d\nc d a b\na b c d\nc a a b\n";
+
+// Picks the bonus of the kind from the panel and uses it on the cell.
+void UseBonus(CPlayFixture& play, int kind, CPoint cell)
+{
+    std::vector<int> counts(size_t(kind) + 1, 0);
+    counts[size_t(kind)] = 1;
+    play.field->SetupBonuses(counts);
+    const Engine::Geometry::CFloatRect slot = play.field->GetBonusSlot(kind);
+    play.leftClick = true;
+    play.StepAt(slot.left + 5.0f, slot.top + 5.0f);
+    ASSERT_NE(play.field->GetSelectedBonus(), nullptr);
+    play.Click(cell);
+}
+
+// A walker's pick-up sends a match stick to the panel; picked there it
+// burns, and carried onto the dynamite it sets it off.
+void LightDynamite(CPlayFixture& play, CPoint dynamite)
+{
+    CGameField& field = *play.field;
+    field.GetOverlay(3, 0)->SetHiddenTool(Game::kToolMatchStick);
+    field.PickUpTool({3, 0});
+    play.Steps(20);
+    const Game::CCollectedTool& stick = *field.GetToolPanel().back();
+    ASSERT_TRUE(stick.HasArrived());
+    play.leftClick = true;
+    play.StepAt(stick.GetPos().x + 5.0f, stick.GetPos().y + 5.0f);
+    ASSERT_TRUE(stick.HasFlame());
+    play.Step(dynamite);
+}
+
+// What a debug key does to a cell, to two cells at once.
+void RemoveTwo(CPlayFixture& play, CPoint a, CPoint b)
+{
+    for (CPoint cell : {a, b})
+        play.field->GetItem(cell.x, cell.y)->SetDestroying(true);
+    play.field->StartRemoval(play.step / 30.0);
+}
+
+} // namespace
+
 TEST(TurnLoop, OnlyABoardAtRestIsDeclaredStuck)
 {
-    // The one move drags 0,2 down; F2 takes that item away. While the gap
-    // waits for its refill the board has no move, but it is not at rest.
-    CPlayFixture play;
-    CGameField& field = play.Load("a b c d\nc d a b\na b c d\nc a a b\n");
-    ASSERT_TRUE(field.HasMove());
-    play.key = Game::kKeyF2;
-    play.Step({0, 2});
-    bool sawGap = false;
-    for (int i = 0; i < 120; ++i) {
-        play.Step();
-        sawGap = sawGap || field.HasGaps();
-        ASSERT_FALSE(field.IsStuck() && !field.IsIdle()) << "step " << play.step;
+    // Each row takes the item of the board's one move away by something that
+    // goes on without the player: the board runs out of moves before it
+    // comes to rest, and only at rest may it be declared stuck.
+    struct
+    {
+        const char* name;
+        std::string grid;
+        void (*start)(CPlayFixture&);
+    } const cases[] = {
+        {"debug key", kOneMove,
+         [](CPlayFixture& play) {
+             play.key = Game::kKeyF2;
+             play.Step({0, 2});
+         }},
+        {"hammer", kOneMove,
+         [](CPlayFixture& play) {
+             UseBonus(play, Game::kBonusHammer, {0, 2});
+         }},
+        {"lightning", kOneMove,
+         [](CPlayFixture& play) {
+             UseBonus(play, Game::kBonusLightning, {0, 2});
+         }},
+        {"dynamite", std::string(kOneMove) + "items\n. . . .\n. dynamite . .\n. . . .\n. . . .\n",
+         [](CPlayFixture& play) {
+             LightDynamite(play, {1, 1});
+         }},
+        // Here the one move drags 0,1 right. The two cells under it go, it
+        // falls with the item above it onto the glass cube, which breaks,
+        // and two rows lower it makes no run.
+        {"glass cube", "a b c d\ne d e e\nb a b c\nc d e a\n= c b d\n",
+         [](CPlayFixture& play) {
+             RemoveTwo(play, {0, 2}, {0, 3});
+         }},
+        // The stone sweeps row 2; nothing falls while it rolls.
+        {"rolling stone", std::string(kOneMove) + "items\n. . . .\n. . . .\nstone1_right . . .\n. . . .\n",
+         [](CPlayFixture& play) { play.field->OnLeverPulled(play.step / 30.0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayFixture play;
+        CGameField& field = play.Load(c.grid);
+        ASSERT_TRUE(field.HasMove());
+        c.start(play);
+        if (::testing::Test::HasFatalFailure())
+            continue;
+        // The row takes the board where a stuck test that did not wait
+        // would end the level.
+        bool outOfMovesNotAtRest = false;
+        for (int i = 0; i < 150; ++i) {
+            play.Step();
+            outOfMovesNotAtRest = outOfMovesNotAtRest || (!field.HasMove() && !field.IsAtRest());
+            if (field.IsStuck() && !field.IsAtRest())
+                break;
+        }
+        EXPECT_FALSE(field.IsStuck() && !field.IsAtRest()) << "declared stuck at step " << play.step;
+        EXPECT_TRUE(outOfMovesNotAtRest);
+        EXPECT_TRUE(field.IsAtRest());
+        EXPECT_EQ(field.IsStuck(), !field.HasMove());
     }
-    EXPECT_TRUE(sawGap);
-    EXPECT_TRUE(field.IsIdle());
-    EXPECT_EQ(field.IsStuck(), !field.HasMove());
+}
+
+TEST(TurnLoop, TheReducedStepEndsARemovalButTakesNoInputAndStartsNoFall)
+{
+    CPlayFixture play;
+    CGameField& field = play.Load("a b c d\nc d a b\na b c d\n");
+    field.GetItem(0, 2)->SetDestroying(true);
+    field.StartRemoval(0.0);
+    const Game::CVector2 pointer = field.GetCellCenter(1, 1);
+    for (int i = 1; i <= 30; ++i) {
+        play.leftClick = true;
+        play.key = Game::kKeyF3;
+        play.root->SetTime(i / 30.0, 1 / 30.0);
+        field.UpdateTimers(play.root, i / 30.0, 1 / 30.0, int(pointer.x), int(pointer.y));
+    }
+    EXPECT_EQ(field.GetRemovalWaves(), 1);
+    EXPECT_EQ(field.GetItem(0, 2), nullptr);
+    EXPECT_TRUE(field.HasGaps());
+    EXPECT_TRUE(field.GetFallingColumns().empty());
+    EXPECT_FALSE(field.IsSelectionActive());
+    EXPECT_TRUE(play.sounds.empty());
+    // The full step takes over where it stopped.
+    play.step = 30;
+    play.Settle();
+    EXPECT_FALSE(field.HasGaps());
+    EXPECT_EQ(field.GetRemovalWaves(), 1);
 }
