@@ -4,7 +4,6 @@
 #include "engine/graphics/PixelConversion.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
-#include "engine/graphics/ogl/Graphics_OGL.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
@@ -176,10 +175,8 @@ CDevice8_OGL::CDevice8_OGL(Platform::IWindow* window, std::unique_ptr<Platform::
 {
     m_gl = LoadGLEntryPoints(*m_context, reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     m_info.Read(&m_gl);
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = CGraphics_OGL::IsSoftwareRenderer(renderer);
-    m_presentKeepsBackBuffer = software && m_context->CanPresentWithoutSwap();
-    if (software)
+    m_path = ChooseGLDriverPath(*m_context);
+    if (m_path.texelProgram)
         m_texelProgram.Create(*m_context);
     WarmUpGLRasteriser();
     m_backBuffer = new CSurface8_OGL(this, CSurface8_OGL::BackBuffer, parameters.BackBufferWidth,
@@ -239,7 +236,7 @@ HRESULT CDevice8_OGL::GetDeviceCaps(D3DCAPS8* caps)
     // A software rasteriser that presents by copying: its back buffer
     // outlives a present, so a renderer may redraw and present only what
     // changed.
-    if (m_presentKeepsBackBuffer)
+    if (m_path.presentWithoutSwap)
         caps->DevCaps &= ~D3DDEVCAPS_HWRASTERIZATION;
     return D3D_OK;
 }
@@ -950,7 +947,7 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
     const bool part = source && destination && from.left == to.left && from.top == to.top && from.right == to.right &&
         from.bottom == to.bottom && from.left >= 0 && from.top >= 0 && from.right <= whole.right &&
         from.bottom <= whole.bottom;
-    if (m_presentKeepsBackBuffer && (same || part)) {
+    if (m_path.presentWithoutSwap && (same || part)) {
         // The back buffer is the picture and stays as it is: nothing to
         // copy, and a re-present shows the same frame again.
         if (m_backBufferFresh)
@@ -1344,8 +1341,9 @@ bool CDevice8_OGL::PrepareDraw(uint32_t firstVertex, uint64_t first, uint64_t co
     ApplyTransforms(layout.pretransformed);
     m_enabledArrays = 0;
     const uint8_t* base = m_stream->GetBytes() + size_t(firstVertex) * m_stride;
-    // Without lighting stage 0 sees the vertex colour, white where there is none.
-    m_whiteDiffuse = !(m_renderStates[D3DRS_LIGHTING] && !layout.pretransformed);
+    // Without lighting stage 0 sees the vertex colour, white where there is
+    // none. Only a software rasteriser gains by knowing it (ApplyCombiner).
+    m_whiteDiffuse = m_path.replaceForOpaqueWhite && !(m_renderStates[D3DRS_LIGHTING] && !layout.pretransformed);
     if (m_whiteDiffuse && layout.diffuse >= 0)
         for (uint64_t i = first; i < first + count && m_whiteDiffuse; ++i) {
             uint32_t c;

@@ -97,15 +97,6 @@ bool CGraphics_OGL::ParseVersion(const char* version, int& major, int& minor)
     return version && std::sscanf(version, "%d.%d", &major, &minor) == 2;
 }
 
-bool CGraphics_OGL::IsSoftwareRenderer(const char* renderer)
-{
-    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "GDI Generic"};
-    for (const char* name : kSoftware)
-        if (renderer && std::strstr(renderer, name))
-            return true;
-    return false;
-}
-
 // --- creation -------------------------------------------------------------------------
 
 bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
@@ -132,7 +123,7 @@ bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
         if (!CreateContext())
             return FailCreate(), false;
     }
-    if (m_videoMode.requireHardware && IsSoftwareRenderer(GLString(GL_RENDERER))) {
+    if (m_videoMode.requireHardware && m_path.software) {
         CLog::GetInstance().WriteLine("Hardware Acceleration Not Found");
         return FailCreate(), false;
     }
@@ -159,6 +150,7 @@ bool CGraphics_OGL::CreateContext()
     }
     m_created = true;
     LoadDriverInfo();
+    m_path = ChooseGLDriverPath(*m_context);
     return true;
 }
 
@@ -265,15 +257,13 @@ void CGraphics_OGL::WarmUpRasteriser()
 
 bool CGraphics_OGL::FinishCreate()
 {
-    const bool software = IsSoftwareRenderer(GLString(GL_RENDERER));
-    m_presentKeepsBackBuffer = software && m_context->CanPresentWithoutSwap();
-    if (software && m_texelProgram.Create(*m_context))
+    if (m_path.texelProgram && m_texelProgram.Create(*m_context))
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : plain textured draws go through the texel program");
     CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : frames are presented %s",
-                                  m_presentKeepsBackBuffer ? "keeping the back buffer" : "by swapping");
+                                  m_path.presentWithoutSwap ? "keeping the back buffer" : "by swapping");
     const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
     const bool intervalSet = m_context->SetSwapInterval(vsync ? 1 : 0);
-    m_swapWaits = vsync && intervalSet && !m_presentKeepsBackBuffer;
+    m_swapWaits = vsync && intervalSet && !m_path.presentWithoutSwap;
     if (vsync && !intervalSet)
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
@@ -331,7 +321,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     const uint64_t start = BeginModeChange(requested);
     if (m_videoMode.fullScreen && m_context)
         m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync &&
-            !m_presentKeepsBackBuffer;
+            !m_path.presentWithoutSwap;
     ResetAppliedStates(true);
     if (m_created) {
         glDisable(GL_BLEND);
@@ -433,7 +423,7 @@ void CGraphics_OGL::gFlipBuffers()
 {
     if (!m_frameReady || !m_context)
         return;
-    if (m_presentKeepsBackBuffer) {
+    if (m_path.presentWithoutSwap) {
         // The back buffer still holds the frame shown last: a re-present
         // shows it again.
         const bool fresh = m_freshFrame;

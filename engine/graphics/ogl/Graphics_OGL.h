@@ -8,6 +8,7 @@
 
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ogl/GLDriverPath.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
 #include "engine/graphics/ogl/GLTexelProgram.h"
 
@@ -31,7 +32,7 @@ public:
     // logical screen is fitted into it.
     bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return false; }
-    bool PrefersDirtyRects() override { return m_presentKeepsBackBuffer; }
+    bool PrefersDirtyRects() override { return m_path.presentWithoutSwap; }
     void SetLight(int index, const SLight& light) override;
     void SetMaterial(int face, const SMaterial& material) override;
     void SetFog(const SFog& fog) override;
@@ -52,7 +53,9 @@ public:
     void gFlipBuffers() override;
     bool IsPresentPaced() const override { return m_swapWaits; }
     // Frames are shown without swapping the back buffer (see below).
-    bool PresentsKeepingBackBuffer() const { return m_presentKeepsBackBuffer; }
+    bool PresentsKeepingBackBuffer() const { return m_path.presentWithoutSwap; }
+    // The choices made for the driver (a software rasteriser's, or none).
+    const SGLDriverPath& GetDriverPath() const { return m_path; }
     bool InitDriverLibrary() override { return true; }
     void DoneDriverLibrary() override {}
     bool ChangeVideoMode(const CVideoMode& mode) override;
@@ -104,7 +107,6 @@ public:
     bool CheckDriver();
     bool TestGL();
     static bool ParseVersion(const char* version, int& major, int& minor);
-    static bool IsSoftwareRenderer(const char* renderer);
 
 private:
     bool CreateContext();
@@ -155,10 +157,10 @@ private:
     int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
     bool m_keptValid = false;
     // On a software rasteriser whose driver can show the back buffer
-    // without a swap, frames are presented that way: the back buffer keeps
-    // the last frame, so an idle re-present needs no copy of it (and the
-    // swap interval has nothing to wait on).
-    bool m_presentKeepsBackBuffer = false;
+    // without a swap, frames are presented that way (presentWithoutSwap):
+    // the back buffer keeps the last frame, so an idle re-present needs no
+    // copy of it (and the swap interval has nothing to wait on).
+    SGLDriverPath m_path;
     bool m_backBufferShown = false; // the back buffer holds the last frame shown
 };
 
