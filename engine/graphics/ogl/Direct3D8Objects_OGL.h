@@ -18,6 +18,7 @@
 #include "engine/graphics/d3d8/D3D8Device.h"
 #include "engine/graphics/ogl/GLDriverPath.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLPresentPolicy.h"
 #include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <array>
@@ -396,14 +397,13 @@ private:
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle
     int m_presentTextureSize = 0;
-    int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there; 0 for none
-    bool m_backBufferFresh = false; // drawn into since the last present
+    int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there
+    CGLPresentPolicy m_present; // a frame is fresh from any drawing on
     // On a software rasteriser whose driver can show the back buffer
     // without a swap (presentWithoutSwap), an unscaled present does so: the
     // back buffer keeps the frame, so a re-present shows it again with no
     // copy of it.
     SGLDriverPath m_path;
-    bool m_backBufferShown = false; // the back buffer holds the frame shown last
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;
     int m_savedWidth = 0, m_savedHeight = 0;

@@ -1,5 +1,5 @@
 // The translation's Direct3D object and resources; the device is in
-// Direct3DDevice8_OGL.cpp.
+// Direct3DDevice8_OGL*.cpp.
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 
 #include "engine/graphics/PixelConversion.h"

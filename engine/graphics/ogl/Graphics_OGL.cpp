@@ -332,9 +332,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     }
     m_flippedBuffers = !IsWindowed();
     UpdateCursor(true);
-    m_freshFrame = false;
-    m_keptValid = false;
-    m_backBufferShown = false;
+    m_present.Forget();
     FinishModeChange(start);
     return true;
 }
@@ -416,39 +414,34 @@ void CGraphics_OGL::gEndScene()
 {
     glFlush();
     m_frameReady = true;
-    m_freshFrame = true;
+    m_present.FrameDrawn();
 }
 
 void CGraphics_OGL::gFlipBuffers()
 {
     if (!m_frameReady || !m_context)
         return;
-    if (m_path.presentWithoutSwap) {
-        // The back buffer still holds the frame shown last: a re-present
-        // shows it again.
-        const bool fresh = m_freshFrame;
-        if (m_freshFrame)
-            m_backBufferShown = true;
-        m_freshFrame = false;
-        if (m_backBufferShown && !(fresh && PresentChangedRects()))
-            PresentKeepingBackBuffer();
+    switch (m_present.Decide(m_path.presentWithoutSwap, GetDirtyRects() != nullptr)) {
+    case CGLPresentPolicy::Present_Nothing:
         return;
-    }
-    if (m_freshFrame) {
-        m_freshFrame = false;
+    case CGLPresentPolicy::Present_Changed:
+        if (PresentChangedRects())
+            return;
+        [[fallthrough]];
+    case CGLPresentPolicy::Present_BackBuffer:
+        PresentKeepingBackBuffer();
+        return;
+    case CGLPresentPolicy::Present_Swap:
         // Only an idle application can be asked to show a frame again; the
         // copy of an active one's frames would be stale by then.
-        if (IsApplicationActive())
-            m_keptValid = false;
-        else
-            KeepFrame();
+        m_present.SetKept(!IsApplicationActive() && KeepFrame());
+        m_context->SwapBuffers();
+        return;
+    case CGLPresentPolicy::Present_Kept:
+        ShowKeptFrame();
         m_context->SwapBuffers();
         return;
     }
-    if (!m_keptValid)
-        return;
-    ShowKeptFrame();
-    m_context->SwapBuffers();
 }
 
 void CGraphics_OGL::PresentKeepingBackBuffer()
@@ -459,7 +452,7 @@ void CGraphics_OGL::PresentKeepingBackBuffer()
     if (m_context->PresentWithoutSwap(0, 0, width, height))
         return;
     m_context->SwapBuffers(); // shows what it can; the back buffer is undefined after it
-    m_backBufferShown = false;
+    m_present.ShowFailed();
     ResetDirtyRects(); // the next frame is drawn whole
 }
 
@@ -497,14 +490,13 @@ bool CGraphics_OGL::IsApplicationActive() const
     return app == nullptr || app->IsActive();
 }
 
-void CGraphics_OGL::KeepFrame()
+bool CGraphics_OGL::KeepFrame()
 {
     int width = 0, height = 0;
     if (GetWindow())
         GetWindow()->GetClientSize(width, height);
-    m_keptValid = false;
     if (width <= 0 || height <= 0)
-        return;
+        return false;
     const int textureWidth = CHardwareTexture_OGL::NextPowerOfTwo(width);
     const int textureHeight = CHardwareTexture_OGL::NextPowerOfTwo(height);
     glPushAttrib(GL_TEXTURE_BIT);
@@ -522,7 +514,7 @@ void CGraphics_OGL::KeepFrame()
     glPopAttrib();
     m_keptWidth = width;
     m_keptHeight = height;
-    m_keptValid = true;
+    return true;
 }
 
 void CGraphics_OGL::ShowKeptFrame()
@@ -540,7 +532,7 @@ void CGraphics_OGL::DeleteKeptFrame()
         glDeleteTextures(1, &m_keptFrame);
     m_keptFrame = 0;
     m_keptTextureWidth = m_keptTextureHeight = 0;
-    m_keptValid = false;
+    m_present.SetKept(false);
 }
 
 } // namespace Engine::Graphics

@@ -10,6 +10,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ogl/GLDriverPath.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLPresentPolicy.h"
 #include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <memory>
@@ -132,7 +133,8 @@ private:
     // The back buffer is undefined after a swap, so a frame presented while
     // the application idles is copied first and drawn again for a paint.
     bool IsApplicationActive() const;
-    void KeepFrame();
+    // False when there is nothing to copy.
+    bool KeepFrame();
     void ShowKeptFrame();
     void DeleteKeptFrame();
     // Shows the whole back buffer without swapping it.
@@ -151,17 +153,15 @@ private:
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;
     ref_ptr<CRenderTarget_OGL> m_currentTarget;
     bool m_swapWaits = false; // the swap interval of 1 took effect
-    bool m_freshFrame = false; // gEndScene ran since the last present
+    CGLPresentPolicy m_present; // a frame is fresh from gEndScene on
     unsigned m_keptFrame = 0; // texture name, 0 before the first copy
     int m_keptWidth = 0, m_keptHeight = 0; // the copied client area
     int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
-    bool m_keptValid = false;
     // On a software rasteriser whose driver can show the back buffer
     // without a swap, frames are presented that way (presentWithoutSwap):
     // the back buffer keeps the last frame, so an idle re-present needs no
     // copy of it (and the swap interval has nothing to wait on).
     SGLDriverPath m_path;
-    bool m_backBufferShown = false; // the back buffer holds the last frame shown
 };
 
 } // namespace Engine::Graphics
