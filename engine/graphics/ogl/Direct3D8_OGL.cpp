@@ -40,12 +40,6 @@ namespace D3D8 {
 
 namespace {
 
-const char* GLString(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
 D3DFORMAT DesktopFormat(const Platform::SDisplayMode& mode)
 {
     return mode.bitsPerPixel == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;

@@ -1,7 +1,7 @@
 #include "engine/graphics/ogl/GLDriverPath.h"
 
 #include "engine/core/Log.h"
-#include "engine/graphics/ogl/GLHeaders.h"
+#include "engine/graphics/ogl/GLEntryPoints.h"
 #include "engine/platform/GLContext.h"
 
 #include <cstdlib>
@@ -26,8 +26,7 @@ bool IsGLDrivenAsHardware()
 
 SGLDriverPath ChooseGLDriverPath(Platform::CGLContext& context)
 {
-    const GLubyte* name = glGetString(GL_RENDERER);
-    const char* renderer = name ? reinterpret_cast<const char*>(name) : "";
+    const char* renderer = GLString(GL_RENDERER);
     SGLDriverPath path;
     if (!IsSoftwareGLRenderer(renderer))
         return path;

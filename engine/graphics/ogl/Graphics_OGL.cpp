@@ -35,12 +35,6 @@ SMatrix34 Identity34()
     return m;
 }
 
-const char* GLString(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
 } // namespace
 
 CGraphics* CreateGraphics_OGL(Input::CInputState* windowRecord)
