@@ -6,6 +6,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,12 +409,13 @@ void CControlsManager::TakeSnapshot()
 
 int32_t CControlsManager::GetModifierFlags(const uint8_t* k)
 {
+    namespace Key = Platform::Key;
     int32_t flags = 0;
-    if (k[0x2A] || k[0x36])
+    if (k[Key::LShift] || k[Key::RShift])
         flags |= MOD_SHIFT;
-    if (k[0x38] || k[0xB8])
+    if (k[Key::LAlt] || k[Key::RAlt])
         flags |= MOD_ALT;
-    if (k[0x1D] || k[0x9D])
+    if (k[Key::LControl] || k[Key::RControl])
         flags |= MOD_CTRL;
     return flags;
 }

@@ -5,6 +5,7 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ using Geometry::CRect;
 
 namespace {
 
-constexpr int32_t kEscape = 1, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+namespace Key = Platform::Key;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kFaceGrey = 0xffc8d0d4;
@@ -295,7 +296,7 @@ bool CMenu::PassOn(CMenu* menu, CControlMessage& message)
 
 bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
 {
-    if (message.key == kEscape) {
+    if (message.key == Key::Escape) {
         Close(false);
         handled = true;
         return true;
@@ -305,19 +306,19 @@ bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
         return true;
     }
     switch (message.key) {
-    case kEnter:
+    case Key::Enter:
         Close(true);
         handled = true;
         return true;
-    case kUp:
+    case Key::Up:
         StopTimer();
         m_hot = GetPrevItem(m_hot);
         break;
-    case kDown:
+    case Key::Down:
         StopTimer();
         m_hot = GetNextItem(m_hot);
         break;
-    case kLeft: {
+    case Key::Left: {
         CControlsManager* manager = GetManager();
         if (manager && manager->GetModalWindow() != this) {
             StopTimer();
@@ -329,7 +330,7 @@ bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
         }
         break;
     }
-    case kRight:
+    case Key::Right:
         if (m_hot && m_hot->GetSubmenu()) {
             StopTimer();
             CMenu* submenu = m_hot->GetSubmenu();

@@ -23,14 +23,8 @@ class CSprFile;
 class CSprFileLocalManager;
 namespace PlaceFile {
 class CPlaceFile;
-class CPlaceLayer;
 } // namespace PlaceFile
 } // namespace Engine::Graphics
-
-namespace Engine::Particles {
-class CLumoFileLocalManager;
-class CParticleSystem;
-} // namespace Engine::Particles
 
 namespace Engine::Sound {
 class CSampleLocalManager;
@@ -200,19 +194,5 @@ private:
 
 // Creates the game's application object with its name, company and window.
 CGameApplication* CreateApplication();
-
-// Effects of a place layer for a screen: every object names its effect by
-// its string properties "lumo_file" and "lumo_emitter" and runs it at the
-// centre of its pixel rectangle, started at time. Throws the place
-// object's CException for a missing property and the effect file's for a
-// missing file or emitter.
-Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager>
-CreateLumoEffects(Engine::Graphics::PlaceFile::CPlaceLayer& layer, Engine::Particles::CParticleSystem* particles,
-                  double time);
-// Moves emitter i of the set's first file onto object i of the layer (as
-// many as both have), shifted by the offset; returns the set.
-Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
-                                                            Engine::Particles::CLumoFileLocalManager* effects,
-                                                            const Engine::Geometry::CVector2& offset);
 
 } // namespace Game

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/FloatRect.h"
 #include "engine/reflection/Point.h"
 #include "engine/reflection/Vector2.h"
@@ -57,9 +58,9 @@ struct CMove
     int direction = 0;
 };
 
-// Debug keys, as DirectInput scan codes.
-constexpr int kKeyF2 = 60;
-constexpr int kKeyF3 = 61;
+// Debug keys.
+constexpr int kKeyF2 = Engine::Platform::Key::F2;
+constexpr int kKeyF3 = Engine::Platform::Key::F3;
 
 // The level screen's side of the board.
 class IGameFieldHost

@@ -16,6 +16,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteRecord.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/Color.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/resources/SprFile.h"
@@ -36,8 +37,6 @@ using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
-
-constexpr int32_t kEnterKey = 28;
 
 uint32_t White(float alpha)
 {
@@ -160,7 +159,7 @@ bool CEditNameDlg::OnMessage(CControlMessage& message)
     // Past the dialog's own keys (Tab and the arrows belong to the edit),
     // but Enter accepts the name as the accept button would: the key-down
     // goes to the button, whose key-up then clicks it.
-    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == kEnterKey) {
+    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == Engine::Platform::Key::Enter) {
         CBaseControl* accept = FindChildByID(1002);
         if (accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked()) {
             Engine::Controls::SendMessage(accept, message);

@@ -14,6 +14,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/MouseState.h"
 #include "engine/particles/LumoFileManager.h"
+#include "engine/platform/Keys.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
@@ -39,8 +40,6 @@ using Engine::Graphics::PlaceFile::CPlaceObject;
 
 namespace {
 
-constexpr int kKeyEscape = 1;
-constexpr int kKeyF4 = 62;
 constexpr double kManyTimes = 1000000.0;
 constexpr double kRetrySeconds = 30.0;
 
@@ -425,7 +424,7 @@ void CPartGame::UpdateTimeLow()
 
 void CPartGame::UpdateMenu(double time)
 {
-    const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(kKeyEscape);
+    const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(Engine::Platform::Key::Escape);
     if ((escape || GetTopMenuCommand() == 1001) && !m_pGameMenuDlg) {
         ClearTopMenuCommand();
         m_pBoard->CloseAllHints(time);
@@ -462,7 +461,7 @@ void CPartGame::UpdateMenu(double time)
 
 int CPartGame::Update(double time, double dt)
 {
-    if (m_pApplication->GetKeyboard().IsKeyPressed(kKeyF4))
+    if (m_pApplication->GetKeyboard().IsKeyPressed(Engine::Platform::Key::F4))
         Engine::CMemoryLeakTracker::GetInstance().ReportLeaks();
     if (!m_pEffectManager) {
         m_pEffectManager = new Engine::Particles::CLumoFileLocalManager(m_pApplication->GetParticleSystem());

@@ -5,6 +5,7 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathConstants.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
@@ -40,7 +41,6 @@ using Engine::Graphics::CAnimSprite;
 
 constexpr float kDegrees = 0.01745329f;
 constexpr float kSectorDegrees[6] = {0.0f, 56.0f, 117.5f, 181.0f, 239.0f, 303.0f};
-constexpr float kPi = 3.14159265f;
 constexpr float kSixTurns = 37.69911f;
 constexpr float kDoorTravel = 75.0f;
 constexpr double kAmuletTime = 3.8;
@@ -199,7 +199,7 @@ void CPartWheel::BuildTimeline(double time, double step)
         if (small && bigWidth > 0)
             scale = float(small->GetFrameWidth()) / float(bigWidth);
         const float b = relic->GetAngle() + GetSectorAngle(k);
-        angle = b > kPi ? b - 2.0f * kPi : b;
+        angle = b > Engine::kPiFloat ? b - 2.0f * Engine::kPiFloat : b;
         const CVector2 target = RelicTarget(relic->GetPosition(), relic->GetCenterX(), relic->GetCenterY(), b);
         targetX = target.x;
         targetY = target.y;

@@ -57,6 +57,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/Reflector.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Menu.h"
@@ -442,26 +443,26 @@ int Dialog()
     };
     printFocus();
 
-    constexpr int32_t kEnter = 28, kTab = 15, kShift = 0x2A;
+    namespace Key = Engine::Platform::Key;
     const auto press = [&](int32_t key) {
         manager.QueueKeyEvent({CControlKeyEvent::KeyDown, key, 0});
         frame();
         manager.QueueKeyEvent({CControlKeyEvent::KeyUp, key, 0});
         frame();
     };
-    press(kEnter);
-    press(kTab);
+    press(Key::Enter);
+    press(Key::Tab);
     printFocus();
-    press(kTab);
+    press(Key::Tab);
     printFocus();
     // Shift as the application's window calls give it: to the keyboard
     // driver and to the controls' queue, which reads the modifiers from it.
-    keyboard.OnKeyDown(kShift);
-    manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kShift, 0});
+    keyboard.OnKeyDown(Key::LShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyDown, Key::LShift, 0});
     frame();
-    press(kTab);
-    keyboard.OnKeyUp(kShift);
-    manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kShift, 0});
+    press(Key::Tab);
+    keyboard.OnKeyUp(Key::LShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyUp, Key::LShift, 0});
     frame();
     printFocus();
     dialog->Close();

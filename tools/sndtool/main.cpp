@@ -118,12 +118,15 @@ bool OpenList(const std::string& path, CSampleDecoderList& list, std::string& fa
         list.AddDecoder(MountFolderOf(path));
         if (list.PrepareDecoders())
             return true;
-        failure = wav ? "'" + path +
+        if (wav) {
+            failure = "'" + path +
                 "' is a WAV file the engine does not play (PCM, 1 or 2 channels of 8 or 16 "
-                "bits, a data chunk within the file)"
-                      : "'" + path +
-                "' does not open as Ogg Vorbis of 1 or 2 channels (damaged, or a chained file "
-                "whose links differ)";
+                "bits, a data chunk within the file)";
+        } else {
+            // The decoder's own reason, the one its log line gives.
+            const std::string& reason = list.GetDecoder(0)->GetRefusal();
+            failure = "'" + path + "' does not open as Ogg Vorbis: " + (reason.empty() ? "it is refused" : reason);
+        }
     } catch (const CException& e) {
         failure = "'" + path + "': " + e.what();
     }
