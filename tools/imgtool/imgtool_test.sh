@@ -72,4 +72,28 @@ test -s "$dir/from-cut.png"
 [ "$("$tool" colours "$dir/six.png")" = 4 ] || { echo "colours of six.png: $("$tool" colours "$dir/six.png")"; exit 1; }
 expect "colours of junk" 1 "^imgtool: cannot read '$dir/junk.png': not an image" "$tool" colours "$dir/junk.png"
 [ ! -s "$dir/out.txt" ] || { echo "colours of junk printed a count"; exit 1; }
+# Compare bounds the red, green and blue differences: the same picture with
+# one channel 1 off, one 2 off and an alpha changed.
+{
+  printf '\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x02\x00\x20\x08'
+  printf '\xfe\xff\xff\xff\xff\xff\xff\x00\x00\x00\x02\xff'
+  printf '\x00\x00\xff\xff\xff\x00\x00\xff\xff\x00\x00\xff'
+} > "$dir/near.tga"
+{
+  printf '\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x01\x00\x20\x08'
+  printf '\xff\xff\xff\xff\xff\xff\xff\xff'
+} > "$dir/two.tga"
+for c in "six.png six.png 0:0:pixels=0 largest=0" "six.png near.tga 2:0:pixels=0 largest=2" \
+  "six.png near.tga 1:1:pixels=1 largest=2" "near.tga six.png 0:1:pixels=2 largest=2"; do
+  IFS=: read -r args status want <<< "$c"
+  read -r a b bound <<< "$args"
+  got=0
+  "$tool" compare "$dir/$a" "$dir/$b" "$bound" > "$dir/out.txt" || got=$?
+  [ "$got" = "$status" ] && [ "$(cat "$dir/out.txt")" = "$want" ] ||
+    { echo "compare $args: status $got, '$(cat "$dir/out.txt")' (want $status, '$want')"; exit 1; }
+done
+expect "compare of other sizes" 1 "^imgtool: '$dir/six.png' is 3x2, '$dir/two.tga' 2x1$" \
+  "$tool" compare "$dir/six.png" "$dir/two.tga" 255
+expect "compare bound" 2 "^imgtool: the bound '1x' is not a number from 0 to 255$" \
+  "$tool" compare "$dir/six.png" "$dir/six.png" 1x
 echo "imgtool convert: ok"

@@ -9,6 +9,10 @@
 //                             .jpeg, .jp2, .tga, .dds, .fimg; .pvr only with
 //                             the optional PVRTexLib installed).
 //   imgtool colours IMAGE     prints the number of distinct colours (RGB).
+//   imgtool compare A B MAX   prints "pixels=N largest=D": the pixels whose
+//                             red, green or blue differs by more than MAX,
+//                             and the largest difference of a channel;
+//                             status 1 when N is not 0 or the sizes differ.
 //
 // A refused file is reported with the reader's own reason, and a decoder's
 // warning (a file cut short) is shown even when the image still converts:
@@ -35,6 +39,7 @@ using Tools::Usage;
 const char kUsage[] = "usage: imgtool roundtrip [DIR]\n"
                       "       imgtool convert IN OUT\n"
                       "       imgtool colours IMAGE\n"
+                      "       imgtool compare A B MAX\n"
                       "OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg\n"
                       "(.pvr too when the optional PVRTexLib is installed)\n";
 
@@ -232,6 +237,35 @@ int Colours(const std::string& in)
     return 0;
 }
 
+// Two pictures of the same thing drawn two ways: equal within a bound per
+// channel (alpha left out: a shot's says nothing the eye sees).
+int Compare(const std::string& a, const std::string& b, const std::string& bound)
+{
+    int max = 0;
+    if (!Tools::ParseInt(bound.c_str(), max, 0, 255))
+        return Usage();
+    CBitmapIO::CImage first, second;
+    if (const int status = ReadImage(a, first))
+        return status;
+    if (const int status = ReadImage(b, second))
+        return status;
+    if (first.m_width != second.m_width || first.m_height != second.m_height) {
+        return Tools::Fail("'" + a + "' is " + std::to_string(first.m_width) + "x" + std::to_string(first.m_height) +
+                           ", '" + b + "' " + std::to_string(second.m_width) + "x" + std::to_string(second.m_height));
+    }
+    size_t pixels = 0;
+    int largest = 0;
+    for (size_t i = 0; i + 3 < first.m_data.size() && i + 3 < second.m_data.size(); i += 4) {
+        int difference = 0;
+        for (size_t c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(first.m_data[i + c]) - int(second.m_data[i + c])));
+        pixels += difference > max ? 1 : 0;
+        largest = std::max(largest, difference);
+    }
+    std::printf("pixels=%zu largest=%d\n", pixels, largest);
+    return pixels == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,6 +279,8 @@ int main(int argc, char** argv)
             return Convert(argv[2], argv[3]);
         if (command == "colours" && argc == 3)
             return Colours(argv[2]);
+        if (command == "compare" && argc == 5)
+            return Compare(argv[2], argv[3], argv[4]);
         return Usage();
     });
 }

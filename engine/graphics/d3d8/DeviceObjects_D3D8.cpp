@@ -2,7 +2,6 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/ResultNames.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/BitmapResampler.h"
 #include "engine/graphics/PixelConversion.h"
@@ -17,11 +16,6 @@ namespace Engine::Graphics {
 using namespace D3D8;
 
 namespace {
-
-const char* ResultName(HRESULT result)
-{
-    return GetHResultName(uint32_t(result));
-}
 
 CGraphics_D3D8* Renderer(CDeviceObject* object)
 {
@@ -86,7 +80,7 @@ bool CVertexBuffer_D3D8::Lock(int offset, int size, bool discard)
     const HRESULT result =
         m_buffer->Lock(uint32_t(offset), uint32_t(size), &data, discard ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
     if (Failed(result))
-        throw CException(FormatString("CVertexBuffer_D3D8::Lock() : %s", ResultName(result)));
+        throw CException(FormatString("CVertexBuffer_D3D8::Lock() : %s", D3D8ResultName(result)));
     m_data = data;
     m_locked = true;
     return true;
@@ -129,7 +123,7 @@ bool CIndexBuffer_D3D8::Lock()
     uint8_t* data = nullptr;
     const HRESULT result = m_buffer->Lock(0, 0, &data, 0);
     if (Failed(result)) {
-        CLog::GetInstance().WriteLine("CIndexBuffer_D3D8::Lock() : %s", ResultName(result));
+        CLog::GetInstance().WriteLine("CIndexBuffer_D3D8::Lock() : %s", D3D8ResultName(result));
         return false;
     }
     m_data = data;
@@ -212,12 +206,12 @@ void CHardwareTexture_D3D8::CreateFromBitmap(int width, int height)
     if (Failed(result)) {
         m_texture = nullptr;
         throw CException(FormatString("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : %s : %s",
-                                      "D3DPOOL_MANAGED", ResultName(result)));
+                                      "D3DPOOL_MANAGED", D3D8ResultName(result)));
     }
     auto fail = [this](const char* step, HRESULT failure) {
         SafeRelease(m_texture);
         throw CException(FormatString("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : %s : %s", step,
-                                      ResultName(failure)));
+                                      D3D8ResultName(failure)));
     };
     D3DSURFACE_DESC desc;
     result = m_texture->GetLevelDesc(0, &desc);

@@ -28,11 +28,6 @@ namespace {
 uint64_t g_lossTime = 0;
 bool g_lost = false;
 
-const char* ResultName(HRESULT result)
-{
-    return GetHResultName(uint32_t(result));
-}
-
 CLog& Log()
 {
     return CLog::GetInstance();
@@ -98,6 +93,11 @@ const SCursorImage& CursorImage(Platform::ESystemCursor shape)
 }
 
 } // namespace
+
+const char* D3D8ResultName(HRESULT result)
+{
+    return GetHResultName(uint32_t(result));
+}
 
 CGraphics* CreateGraphics_D3D8(Input::CInputState* windowRecord)
 {
@@ -297,11 +297,11 @@ bool CGraphics_D3D8::CreateDevice()
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_presentParameters, &m_device);
     if (Failed(result)) {
         m_device = nullptr;
-        Log().WriteLine("CGraphics_D3D8::CreateDevice() : [HARDWARE_VERTEXPROCESSING] : %s", ResultName(result));
+        Log().WriteLine("CGraphics_D3D8::CreateDevice() : [HARDWARE_VERTEXPROCESSING] : %s", D3D8ResultName(result));
         result = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                      &m_presentParameters, &m_device);
     }
-    Log().WriteLine("CGraphics_D3D8::CreateDevice() : %s", ResultName(result));
+    Log().WriteLine("CGraphics_D3D8::CreateDevice() : %s", D3D8ResultName(result));
     if (Failed(result)) {
         m_device = nullptr;
         SafeRelease(m_d3d);
@@ -861,7 +861,7 @@ bool CGraphics_D3D8::gBeginScene()
             const HRESULT result = m_device->Reset(&m_presentParameters);
             if (Failed(result))
                 throw CException(
-                    FormatString("CGraphics_D3D8::gBeginScene() : Reset(...) : FAILED : %s", ResultName(result)));
+                    FormatString("CGraphics_D3D8::gBeginScene() : Reset(...) : FAILED : %s", D3D8ResultName(result)));
             UpdateCursor(true);
             RestoreAfterReset(t1);
         } else if (m_device->BeginScene() == D3D_OK) {
@@ -941,14 +941,14 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
         if (Failed(result)) {
             Log().WriteLine("CGraphics_D3D8::ChangeVideoMode(...) : Reset(...) : FAILED : %s : Trying to restore "
                             "previous mode",
-                            ResultName(result));
+                            D3D8ResultName(result));
             m_videoMode = previous;
             ApplyWindowStyle(m_videoMode);
             BuildPresentParameters();
             result = m_device->Reset(&m_presentParameters);
             if (Failed(result))
                 throw CException(FormatString("CGraphics_D3D8::ChangeVideoMode(...) : Reset(...) : FAILED : %s",
-                                              ResultName(result)));
+                                              D3D8ResultName(result)));
             ok = false;
         }
     }

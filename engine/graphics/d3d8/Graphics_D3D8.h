@@ -134,4 +134,7 @@ private:
     bool m_stageZeroTextured = false; // a texture or a target is bound to stage 0
 };
 
+// A device result's name for the log ("D3DERR_DEVICELOST").
+const char* D3D8ResultName(D3D8::HRESULT result);
+
 } // namespace Engine::Graphics

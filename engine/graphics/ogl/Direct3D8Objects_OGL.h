@@ -16,7 +16,9 @@
 #pragma once
 
 #include "engine/graphics/d3d8/D3D8Device.h"
+#include "engine/graphics/ogl/GLDriverPath.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLPresentPolicy.h"
 #include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <array>
@@ -313,6 +315,8 @@ public:
 
     const SGLAdapterInfo& GetInfo() const { return m_info; }
     const SGLEntryPoints& GetEntryPoints() const { return m_gl; }
+    // The choices made for the driver (a software rasteriser's, or none).
+    const SGLDriverPath& GetDriverPath() const { return m_path; }
     void Adopt(CDeviceChild_OGL* child) { m_children.insert(child); }
     void Forget(CDeviceChild_OGL* child) { m_children.erase(child); }
     // The texture a draw may still show from a stage, dropped when it goes.
@@ -393,13 +397,13 @@ private:
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle
     int m_presentTextureSize = 0;
-    int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there; 0 for none
-    bool m_backBufferFresh = false; // drawn into since the last present
+    int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there
+    CGLPresentPolicy m_present; // a frame is fresh from any drawing on
     // On a software rasteriser whose driver can show the back buffer
-    // without a swap, an unscaled present does so: the back buffer keeps
-    // the frame, so a re-present shows it again with no copy of it.
-    bool m_presentKeepsBackBuffer = false;
-    bool m_backBufferShown = false; // the back buffer holds the frame shown last
+    // without a swap (presentWithoutSwap), an unscaled present does so: the
+    // back buffer keeps the frame, so a re-present shows it again with no
+    // copy of it.
+    SGLDriverPath m_path;
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;
     int m_savedWidth = 0, m_savedHeight = 0;

@@ -1,5 +1,5 @@
 // The translation's Direct3D object and resources; the device is in
-// Direct3DDevice8_OGL.cpp.
+// Direct3DDevice8_OGL*.cpp.
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 
 #include "engine/graphics/PixelConversion.h"
@@ -39,12 +39,6 @@ void RegisterDirect3DLayer_OGL()
 namespace D3D8 {
 
 namespace {
-
-const char* GLString(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
 
 D3DFORMAT DesktopFormat(const Platform::SDisplayMode& mode)
 {

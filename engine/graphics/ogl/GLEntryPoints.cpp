@@ -19,6 +19,12 @@ template <class T> void LoadEntryPoint(const Platform::CGLContext& context, T& s
 
 } // namespace
 
+const char* GLString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 bool HasGLExtension(const char* extensions, const char* name)
 {
     return extensions && name && std::strstr(extensions, name) != nullptr;

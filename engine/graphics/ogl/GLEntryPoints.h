@@ -30,6 +30,9 @@ struct SGLEntryPoints
     PFNGLUNMAPBUFFERARBPROC unmapBuffer = nullptr;
 };
 
+// glGetString's text for the name, empty where the driver gives none.
+const char* GLString(GLenum name);
+
 // Whether the space-separated extension list names the extension.
 bool HasGLExtension(const char* extensions, const char* name);
 

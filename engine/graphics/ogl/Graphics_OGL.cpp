@@ -35,12 +35,6 @@ SMatrix34 Identity34()
     return m;
 }
 
-const char* GLString(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
 } // namespace
 
 CGraphics* CreateGraphics_OGL(Input::CInputState* windowRecord)
@@ -97,15 +91,6 @@ bool CGraphics_OGL::ParseVersion(const char* version, int& major, int& minor)
     return version && std::sscanf(version, "%d.%d", &major, &minor) == 2;
 }
 
-bool CGraphics_OGL::IsSoftwareRenderer(const char* renderer)
-{
-    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "GDI Generic"};
-    for (const char* name : kSoftware)
-        if (renderer && std::strstr(renderer, name))
-            return true;
-    return false;
-}
-
 // --- creation -------------------------------------------------------------------------
 
 bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
@@ -132,7 +117,7 @@ bool CGraphics_OGL::Create(const char* caption, const CVideoMode& mode)
         if (!CreateContext())
             return FailCreate(), false;
     }
-    if (m_videoMode.requireHardware && IsSoftwareRenderer(GLString(GL_RENDERER))) {
+    if (m_videoMode.requireHardware && m_path.software) {
         CLog::GetInstance().WriteLine("Hardware Acceleration Not Found");
         return FailCreate(), false;
     }
@@ -159,6 +144,7 @@ bool CGraphics_OGL::CreateContext()
     }
     m_created = true;
     LoadDriverInfo();
+    m_path = ChooseGLDriverPath(*m_context);
     return true;
 }
 
@@ -265,15 +251,13 @@ void CGraphics_OGL::WarmUpRasteriser()
 
 bool CGraphics_OGL::FinishCreate()
 {
-    const bool software = IsSoftwareRenderer(GLString(GL_RENDERER));
-    m_presentKeepsBackBuffer = software && m_context->CanPresentWithoutSwap();
-    if (software && m_texelProgram.Create(*m_context))
+    if (m_path.texelProgram && m_texelProgram.Create(*m_context))
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : plain textured draws go through the texel program");
     CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : frames are presented %s",
-                                  m_presentKeepsBackBuffer ? "keeping the back buffer" : "by swapping");
+                                  m_path.presentWithoutSwap ? "keeping the back buffer" : "by swapping");
     const bool vsync = m_videoMode.verticalSync && m_videoMode.fullScreen;
     const bool intervalSet = m_context->SetSwapInterval(vsync ? 1 : 0);
-    m_swapWaits = vsync && intervalSet && !m_presentKeepsBackBuffer;
+    m_swapWaits = vsync && intervalSet && !m_path.presentWithoutSwap;
     if (vsync && !intervalSet)
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
     m_flippedBuffers = !IsWindowed();
@@ -331,7 +315,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     const uint64_t start = BeginModeChange(requested);
     if (m_videoMode.fullScreen && m_context)
         m_swapWaits = m_context->SetSwapInterval(m_videoMode.verticalSync ? 1 : 0) && m_videoMode.verticalSync &&
-            !m_presentKeepsBackBuffer;
+            !m_path.presentWithoutSwap;
     ResetAppliedStates(true);
     if (m_created) {
         glDisable(GL_BLEND);
@@ -342,9 +326,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
     }
     m_flippedBuffers = !IsWindowed();
     UpdateCursor(true);
-    m_freshFrame = false;
-    m_keptValid = false;
-    m_backBufferShown = false;
+    m_present.Forget();
     FinishModeChange(start);
     return true;
 }
@@ -439,39 +421,34 @@ void CGraphics_OGL::gEndScene()
 {
     glFlush();
     m_frameReady = true;
-    m_freshFrame = true;
+    m_present.FrameDrawn();
 }
 
 void CGraphics_OGL::gFlipBuffers()
 {
     if (!m_frameReady || !m_context)
         return;
-    if (m_presentKeepsBackBuffer) {
-        // The back buffer still holds the frame shown last: a re-present
-        // shows it again.
-        const bool fresh = m_freshFrame;
-        if (m_freshFrame)
-            m_backBufferShown = true;
-        m_freshFrame = false;
-        if (m_backBufferShown && !(fresh && PresentChangedRects()))
-            PresentKeepingBackBuffer();
+    switch (m_present.Decide(m_path.presentWithoutSwap, GetDirtyRects() != nullptr)) {
+    case CGLPresentPolicy::Present_Nothing:
         return;
-    }
-    if (m_freshFrame) {
-        m_freshFrame = false;
+    case CGLPresentPolicy::Present_Changed:
+        if (PresentChangedRects())
+            return;
+        [[fallthrough]];
+    case CGLPresentPolicy::Present_BackBuffer:
+        PresentKeepingBackBuffer();
+        return;
+    case CGLPresentPolicy::Present_Swap:
         // Only an idle application can be asked to show a frame again; the
         // copy of an active one's frames would be stale by then.
-        if (IsApplicationActive())
-            m_keptValid = false;
-        else
-            KeepFrame();
+        m_present.SetKept(!IsApplicationActive() && KeepFrame());
+        m_context->SwapBuffers();
+        return;
+    case CGLPresentPolicy::Present_Kept:
+        ShowKeptFrame();
         m_context->SwapBuffers();
         return;
     }
-    if (!m_keptValid)
-        return;
-    ShowKeptFrame();
-    m_context->SwapBuffers();
 }
 
 void CGraphics_OGL::PresentKeepingBackBuffer()
@@ -482,7 +459,7 @@ void CGraphics_OGL::PresentKeepingBackBuffer()
     if (m_context->PresentWithoutSwap(0, 0, width, height))
         return;
     m_context->SwapBuffers(); // shows what it can; the back buffer is undefined after it
-    m_backBufferShown = false;
+    m_present.ShowFailed();
     ResetDirtyRects(); // the next frame is drawn whole
 }
 
@@ -520,14 +497,13 @@ bool CGraphics_OGL::IsApplicationActive() const
     return app == nullptr || app->IsActive();
 }
 
-void CGraphics_OGL::KeepFrame()
+bool CGraphics_OGL::KeepFrame()
 {
     int width = 0, height = 0;
     if (GetWindow())
         GetWindow()->GetClientSize(width, height);
-    m_keptValid = false;
     if (width <= 0 || height <= 0)
-        return;
+        return false;
     const int textureWidth = CHardwareTexture_OGL::NextPowerOfTwo(width);
     const int textureHeight = CHardwareTexture_OGL::NextPowerOfTwo(height);
     glPushAttrib(GL_TEXTURE_BIT);
@@ -545,7 +521,7 @@ void CGraphics_OGL::KeepFrame()
     glPopAttrib();
     m_keptWidth = width;
     m_keptHeight = height;
-    m_keptValid = true;
+    return true;
 }
 
 void CGraphics_OGL::ShowKeptFrame()
@@ -563,7 +539,7 @@ void CGraphics_OGL::DeleteKeptFrame()
         glDeleteTextures(1, &m_keptFrame);
     m_keptFrame = 0;
     m_keptTextureWidth = m_keptTextureHeight = 0;
-    m_keptValid = false;
+    m_present.SetKept(false);
 }
 
 } // namespace Engine::Graphics

@@ -8,7 +8,9 @@
 
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ogl/GLDriverPath.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/graphics/ogl/GLPresentPolicy.h"
 #include "engine/graphics/ogl/GLTexelProgram.h"
 
 #include <memory>
@@ -31,7 +33,7 @@ public:
     // logical screen is fitted into it.
     bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return false; }
-    bool PrefersDirtyRects() override { return m_presentKeepsBackBuffer; }
+    bool PrefersDirtyRects() override { return m_path.presentWithoutSwap; }
     void SetLight(int index, const SLight& light) override;
     void SetMaterial(int face, const SMaterial& material) override;
     void SetFog(const SFog& fog) override;
@@ -52,7 +54,9 @@ public:
     void gFlipBuffers() override;
     bool IsPresentPaced() const override { return m_swapWaits; }
     // Frames are shown without swapping the back buffer (see below).
-    bool PresentsKeepingBackBuffer() const { return m_presentKeepsBackBuffer; }
+    bool PresentsKeepingBackBuffer() const { return m_path.presentWithoutSwap; }
+    // The choices made for the driver (a software rasteriser's, or none).
+    const SGLDriverPath& GetDriverPath() const { return m_path; }
     bool InitDriverLibrary() override { return true; }
     void DoneDriverLibrary() override {}
     bool ChangeVideoMode(const CVideoMode& mode) override;
@@ -105,7 +109,6 @@ public:
     bool CheckDriver();
     bool TestGL();
     static bool ParseVersion(const char* version, int& major, int& minor);
-    static bool IsSoftwareRenderer(const char* renderer);
 
 private:
     bool CreateContext();
@@ -131,7 +134,8 @@ private:
     // The back buffer is undefined after a swap, so a frame presented while
     // the application idles is copied first and drawn again for a paint.
     bool IsApplicationActive() const;
-    void KeepFrame();
+    // False when there is nothing to copy.
+    bool KeepFrame();
     void ShowKeptFrame();
     void DeleteKeptFrame();
     // Shows the whole back buffer without swapping it.
@@ -150,17 +154,15 @@ private:
     ref_ptr<CRenderTarget_OGL> m_defaultTarget;
     ref_ptr<CRenderTarget_OGL> m_currentTarget;
     bool m_swapWaits = false; // the swap interval of 1 took effect
-    bool m_freshFrame = false; // gEndScene ran since the last present
+    CGLPresentPolicy m_present; // a frame is fresh from gEndScene on
     unsigned m_keptFrame = 0; // texture name, 0 before the first copy
     int m_keptWidth = 0, m_keptHeight = 0; // the copied client area
     int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
-    bool m_keptValid = false;
     // On a software rasteriser whose driver can show the back buffer
-    // without a swap, frames are presented that way: the back buffer keeps
-    // the last frame, so an idle re-present needs no copy of it (and the
-    // swap interval has nothing to wait on).
-    bool m_presentKeepsBackBuffer = false;
-    bool m_backBufferShown = false; // the back buffer holds the last frame shown
+    // without a swap, frames are presented that way (presentWithoutSwap):
+    // the back buffer keeps the last frame, so an idle re-present needs no
+    // copy of it (and the swap interval has nothing to wait on).
+    SGLDriverPath m_path;
 };
 
 } // namespace Engine::Graphics

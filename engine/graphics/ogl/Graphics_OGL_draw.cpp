@@ -260,7 +260,7 @@ bool CGraphics_OGL::ChooseTextureEnv(CVertexBuffer* vertices, int64_t first, int
     // Modulating by opaque white gives the texel itself: replacing draws the
     // same picture, and a software rasteriser shades it measurably faster.
     // Lighting makes its own colour out of the vertex colour.
-    bool white = !glIsEnabled(GL_LIGHTING);
+    bool white = m_path.replaceForOpaqueWhite && !glIsEnabled(GL_LIGHTING);
     const uint32_t format = vertices->GetFormat();
     if (white && (format & VertexFormat_Diffuse)) {
         size_t offset = (format & VertexFormat_Position) ? kComponentBytes[0] : 0;

@@ -8,7 +8,7 @@
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
-#include "engine/graphics/d3d8/RecordingDevice.h"
+#include "testsupport/RecordingDevice8.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
 

@@ -1,7 +1,7 @@
 // The device interface's helpers and the recording device the renderer's
 // tests run on: the loader of its layer, the provider, scripted answers, resources with memory, and
 // the reset protocol the real device enforces.
-#include "engine/graphics/d3d8/RecordingDevice.h"
+#include "testsupport/RecordingDevice8.h"
 
 #include "engine/core/DirectXDrivers.h"
 #include "testsupport/LogCapture.h"

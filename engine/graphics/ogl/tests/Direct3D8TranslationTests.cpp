@@ -275,6 +275,55 @@ TEST_F(D3D8Translation, ModulatedTexturesKeepTheirVertexColours)
     SafeRelease(texture);
 }
 
+// ENGINE_GL_AS_HARDWARE drives the test server's software rasteriser as a
+// graphics card: the device reports hardware rasterisation (so the renderer
+// draws whole frames), makes no texel program and modulates opaque white
+// vertices (through the combiner, as the stage's alpha selects the texel).
+// The picture stays the same.
+TEST_F(D3D8Translation, TheHardwareSwitchTurnsEverySoftwareChoiceOff)
+{
+    auto* ours = dynamic_cast<CDevice8_OGL*>(device);
+    ASSERT_NE(ours, nullptr);
+    if (!ours->GetDriverPath().software)
+        GTEST_SKIP() << "a hardware driver";
+    const bool canCopy = ours->GetDriverPath().presentWithoutSwap;
+    for (const char* value : {"1", "0"}) {
+        SCOPED_TRACE(value);
+        const bool asHardware = std::strcmp(value, "1") == 0;
+        TearDown();
+        env.Set("ENGINE_GL_AS_HARDWARE", value);
+        SetUp();
+        ASSERT_NE(device, nullptr);
+        const SGLDriverPath& path = dynamic_cast<CDevice8_OGL*>(device)->GetDriverPath();
+        EXPECT_EQ(path.software, !asHardware);
+        EXPECT_EQ(path.texelProgram, !asHardware);
+        EXPECT_EQ(path.presentWithoutSwap, !asHardware && canCopy);
+        D3DCAPS8 caps;
+        ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+        EXPECT_EQ((caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0, asHardware || !canCopy);
+
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const uint32_t texel = 0xFFC08040;
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+            }
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        device->SetTexture(0, texture);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+        DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode == GL_REPLACE, !asHardware) << "the texture environment " << std::hex << mode;
+        EXPECT_EQ(Pixel(8, 8), 0xC08040u);
+        device->SetTexture(0, nullptr);
+        SafeRelease(texture);
+    }
+}
+
 TEST_F(D3D8Translation, RangesOutsideTheBuffersAreRefused)
 {
     IDirect3DIndexBuffer8* indices = nullptr;

@@ -6,6 +6,9 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTextureParams.h"
 #include "engine/graphics/RenderTarget.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureManager.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
@@ -37,10 +40,10 @@ TEST(OpenGLDriverInfo, VersionsAndSoftwareRenderers)
     EXPECT_TRUE(CGraphics_OGL::ParseVersion("4.5 (Compatibility Profile) Mesa", major, minor));
     EXPECT_FALSE(CGraphics_OGL::ParseVersion("OpenGL ES", major, minor));
     EXPECT_FALSE(CGraphics_OGL::ParseVersion(nullptr, major, minor));
-    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
-    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("softpipe"));
-    EXPECT_TRUE(CGraphics_OGL::IsSoftwareRenderer("Mesa X11 Software Rasterizer"));
-    EXPECT_FALSE(CGraphics_OGL::IsSoftwareRenderer("AMD Radeon RX 580"));
+    EXPECT_TRUE(IsSoftwareGLRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(IsSoftwareGLRenderer("softpipe"));
+    EXPECT_TRUE(IsSoftwareGLRenderer("Mesa X11 Software Rasterizer"));
+    EXPECT_FALSE(IsSoftwareGLRenderer("AMD Radeon RX 580"));
     EXPECT_EQ(16, CHardwareTexture_OGL::NextPowerOfTwo(9));
     EXPECT_EQ(64, CHardwareTexture_OGL::NextPowerOfTwo(64));
     EXPECT_EQ(0, CHardwareTexture_OGL::NextPowerOfTwo(0));
@@ -90,7 +93,7 @@ TEST_F(OpenGLTest, ASoftwareRendererFailsWhenHardwareIsRequired)
     const bool created = Create(320, 240, true);
     const char* renderer = nullptr;
     for (const std::string& line : log.Lines())
-        if (line.find("GL_RENDERER : ") != std::string::npos && CGraphics_OGL::IsSoftwareRenderer(line.c_str()))
+        if (line.find("GL_RENDERER : ") != std::string::npos && IsSoftwareGLRenderer(line.c_str()))
             renderer = "software";
     if (!renderer)
         GTEST_SKIP() << "a hardware driver";
@@ -262,6 +265,74 @@ TEST_F(OpenGLTest, WithoutSwapsAPaintShowsTheFrameTheBackBufferKeeps)
     graphics->Destroy();
     ASSERT_TRUE(Create(64, 32));
     EXPECT_FALSE(graphics->PresentsKeepingBackBuffer()) << "the variable turns it off";
+}
+
+// ENGINE_GL_AS_HARDWARE drives the test server's software rasteriser as a
+// graphics card: frames swapped whole (no redraw of what changed), no texel
+// program, textured draws of opaque white vertices modulated, and creation
+// where hardware is required. The pictures stay the same.
+TEST_F(OpenGLTest, TheHardwareSwitchTurnsEverySoftwareChoiceOff)
+{
+    ASSERT_TRUE(Create(64, 32));
+    if (!graphics->GetDriverPath().software)
+        GTEST_SKIP() << "a hardware driver";
+    const bool canCopy = graphics->PresentsKeepingBackBuffer();
+    graphics->Destroy();
+    const struct
+    {
+        const char* value;
+        bool asHardware;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        env.Set("ENGINE_GL_AS_HARDWARE", c.value);
+        EngineTest::CLogCapture log;
+        ASSERT_EQ(Create(64, 32, true), c.asHardware);
+        if (!c.asHardware) {
+            EXPECT_EQ(1, log.Count("Hardware Acceleration Not Found"));
+            ASSERT_TRUE(Create(64, 32));
+        }
+        const SGLDriverPath& path = graphics->GetDriverPath();
+        EXPECT_EQ(path.software, !c.asHardware);
+        EXPECT_EQ(path.texelProgram, !c.asHardware);
+        EXPECT_EQ(path.replaceForOpaqueWhite, !c.asHardware);
+        EXPECT_EQ(graphics->PrefersDirtyRects(), !c.asHardware && canCopy);
+        EXPECT_EQ(graphics->PresentsKeepingBackBuffer(), !c.asHardware && canCopy);
+        EXPECT_EQ(Contains(log.Lines(), "plain textured draws go through the texel program"), !c.asHardware);
+        EXPECT_EQ(Contains(log.Lines(), "ENGINE_GL_AS_HARDWARE : '"), c.asHardware);
+
+        ref_ptr<CBitmap> bitmap(new CBitmap);
+        ASSERT_TRUE(bitmap->Create(4, 4));
+        for (int i = 0; i < 16; ++i)
+            bitmap->GetPixels()[i] = 0xFF4080C0;
+        ref_ptr<CTexture> texture = graphics->GetTextureManager()->Create(bitmap.get_raw(), "tests/white");
+        ref_ptr<CVertexBuffer> quad =
+            graphics->CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, false);
+        ASSERT_TRUE(quad->Lock(0, 4 * int(sizeof(SSpriteVertex)), false));
+        auto* v = static_cast<SSpriteVertex*>(quad->GetData());
+        const float xs[4] = {4, 12, 12, 4}, ys[4] = {4, 4, 12, 12};
+        for (int i = 0; i < 4; ++i)
+            v[i].x = xs[i], v[i].y = ys[i], v[i].color = 0xFFFFFFFF;
+        quad->Unlock();
+        SMatrix34 identity;
+        identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
+        graphics->SetWorldMatrix(identity);
+        graphics->SetOrtho2(64, 32, -1, 1);
+        graphics->SetTexture(0, texture.get_raw());
+        FirstUseOfTheRasteriser([&] { graphics->DrawPrimitives(Primitive_Quads, quad.get_raw(), 0, 1, nullptr); });
+        graphics->SelectTextureUnit(0);
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, c.asHardware ? GL_MODULATE : GL_REPLACE);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ReadBackBuffer_OGL(*graphics, width, height, pixels));
+        EXPECT_EQ(pixels[size_t(8 * width + 8)] & 0xFFFFFF, 0x4080C0u);
+        graphics->SetTexture(0, nullptr);
+        texture = nullptr;
+        quad = nullptr;
+        graphics->Destroy();
+    }
 }
 
 TEST_F(OpenGLTest, TheFactoryMakesAnOpenGLRenderer)

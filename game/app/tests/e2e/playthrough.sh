@@ -110,4 +110,10 @@ sort -u -o "$work/music.txt" "$work/music.txt"
 while read -r music; do
   grep -q "^SOUND frame=[0-9]* $music\$" "$work/stdout.txt" || fail "the music $music was never played"
 done < "$work/music.txt"
+# Driven as a graphics card, the software rasteriser says so in the log.
+if [ -n "${ENGINE_GL_AS_HARDWARE:-}" ] && [ "$ENGINE_GL_AS_HARDWARE" != 0 ] && [ "$renderer" != SFTW ]; then
+  grep -q "ENGINE_GL_AS_HARDWARE : '" "$log" || fail "ENGINE_GL_AS_HARDWARE did not reach the renderer"
+fi
 echo "e2e playthrough ($scope) with $long: ok ($(ls "$artefacts/shots" | wc -l) shots in $artefacts/shots)"
+# The mark of a whole run, for the comparison of its shots with another's.
+touch "$artefacts/passed"

@@ -1,4 +1,4 @@
-#include "engine/graphics/d3d8/RecordingDevice.h"
+#include "testsupport/RecordingDevice8.h"
 
 #include "engine/core/DirectXDrivers.h"
 
