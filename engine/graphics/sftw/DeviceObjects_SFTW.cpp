@@ -41,9 +41,10 @@ void CHardwareTexture_SFTW::Restore()
                   source.GetData().size(), 0, PixelFormatA8B8G8R8, converted->GetPixels(),
                   size_t(source.GetWidth()) * size_t(source.GetHeight()) * 4, 0, m_params.colorDither,
                   m_params.alphaDither);
-    // Alpha is byte 3 in either byte order.
+    // Alpha is byte 3 in either byte order; where the texels are all 0 lets
+    // the rasteriser copy without reading them.
     SetOpacity(CTextureOpacity::FromPixels(converted->GetData().data(), converted->GetData().size(), 0,
-                                           PixelFormatA8B8G8R8, converted->GetWidth(), converted->GetHeight()));
+                                           PixelFormatA8B8G8R8, converted->GetWidth(), converted->GetHeight(), true));
     m_bitmap = converted;
     if (m_params.discardPixelsAfterUpload)
         m_params.bitmap->Clear();

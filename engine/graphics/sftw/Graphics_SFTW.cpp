@@ -402,6 +402,7 @@ void CGraphics_SFTW::DrawPrimitives(int type, CVertexBuffer* vertices, int start
             texels.texels = hw->GetBitmap().GetPixels();
             texels.width = hw->GetBitmap().GetWidth();
             texels.height = hw->GetBitmap().GetHeight();
+            texels.opacity = hw->GetOpacity();
         }
     }
     const bool textured = texels.texels != nullptr;

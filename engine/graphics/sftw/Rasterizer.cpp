@@ -1,6 +1,7 @@
 #include "engine/graphics/sftw/Rasterizer.h"
 
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/TextureOpacity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,17 @@ void CopyRect(const SSurface& surface, const STexels& texture, float x0, float y
     r1 = int(std::min<int64_t>({r1, b.y1, r0 + (texture.height - v)}));
     if (c0 >= c1 || r0 >= r1)
         return;
+    if (texture.opacity && texture.opacity->IsZero(int(u), int(v), int(u) + (c1 - c0), int(v) + (r1 - r0))) {
+        // Every texel read would be 0, and so would every source pixel,
+        // modulated or not: the adding modes leave the pixels as they are,
+        // the others take a fill of 0, without the reads.
+        if (mode == BlendMode_Add || mode == BlendMode_Premultiplied || mode == BlendMode_AddAlpha)
+            return;
+        const FillFunction fill = SelectFill(mode);
+        for (int r = r0; r < r1; ++r)
+            fill(Row(surface, r) + c0, c1 - c0, 0);
+        return;
+    }
     const RowFunction row = SelectRow(mode, color != kNoModulation);
     for (int r = r0; r < r1; ++r, ++v)
         row(Row(surface, r) + c0, texture.texels + size_t(v) * size_t(texture.width) + size_t(u), c1 - c0, color);

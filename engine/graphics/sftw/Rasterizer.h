@@ -17,6 +17,10 @@
 #include <climits>
 #include <cstdint>
 
+namespace Engine::Graphics {
+class CTextureOpacity;
+}
+
 namespace Engine::Graphics::Software {
 
 struct SSurface
@@ -33,6 +37,9 @@ struct STexels
 {
     const uint32_t* texels = nullptr; // rows tightly packed: stride width x 4 bytes
     int width = 0, height = 0;
+    // Where the texels are all 0 (CTextureOpacity::IsZero), or null: a
+    // one-to-one copy of zeros then reads none.
+    const CTextureOpacity* opacity = nullptr;
 };
 
 enum EBlendMode : int

@@ -1,4 +1,6 @@
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/PixelFormat.h"
+#include "engine/graphics/TextureOpacity.h"
 #include "engine/graphics/sftw/Rasterizer.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +286,32 @@ TEST(Rasterizer, AClipLeavesTheOtherPixelsAsTheyWouldBe)
                         << x << ", " << y;
                 }
         }
+}
+
+// Texels known to be 0 are not read: a copy of them puts what a copy
+// reading them puts, in every mode, with and without a colour.
+TEST(Rasterizer, ACopyOfZerosKnownAsSuchPutsWhatReadingThemPuts)
+{
+    // The left half 0, the right half anything.
+    std::vector<uint32_t> texels = Noise(32 * 16, 5);
+    for (int y = 0; y < 16; ++y)
+        std::fill_n(&texels[size_t(y) * 32], 16, 0u);
+    const auto map = CTextureOpacity::FromPixels(reinterpret_cast<const uint8_t*>(texels.data()), texels.size() * 4, 0,
+                                                 PixelFormatA8B8G8R8, 32, 16, true);
+    ASSERT_TRUE(map);
+    STexels known{texels.data(), 32, 16, map.get()};
+    const STexels read{texels.data(), 32, 16};
+    for (int mode = BlendMode_Copy; mode <= BlendMode_AddAlpha; ++mode)
+        for (const uint32_t colour : {kNoModulation, 0x80FF4020u})
+            for (const float right : {16.0f, 24.0f}) { // the zeros alone, then some of the rest too
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << ", colour " << std::hex << colour << std::dec << ", to " << right);
+                SCanvas withMap(32, 16), without(32, 16);
+                const std::vector<uint32_t> before = Noise(32 * 16, uint32_t(mode + 1));
+                std::copy(before.begin(), before.end(), withMap.pixels.begin());
+                std::copy(before.begin(), before.end(), without.pixels.begin());
+                CopyRect(withMap.surface, known, 0, 0, right, 16, 0, 0, mode, colour);
+                CopyRect(without.surface, read, 0, 0, right, 16, 0, 0, mode, colour);
+                EXPECT_EQ(withMap.pixels, without.pixels);
+            }
 }
