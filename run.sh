@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Builds the game (Release) and starts it on the demo data, in build/run/.
+# Builds the game and the tools of the README (Release, in build/release/bin/)
+# and starts the game on the demo data, in build/run/.
 # It runs until its window is closed (or Ctrl+C); without a display it says
 # "No graphics driver could be started." and ends with status 1.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The game reads no command-line arguments: one given here would be lost.
+if [ $# -gt 0 ]; then
+  echo "usage: ./run.sh (the game takes no arguments)" >&2
+  exit 2
+fi
 scripts/deps.sh
 # The compiler cache stays in the clone unless the caller names one.
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF -DENGINE_UNITY=ON
-# Only the game and what makes its pack (mkdemo and their libraries).
-cmake --build build/release --target game_and_pack
+# The game, its pack and the tools of the README's table (nothing else:
+# no tests, benchmarks or fuzz targets).
+cmake --build build/release --target programs
 
 bin=$PWD/build/release/bin
 demo=build/release/demo
@@ -26,4 +33,4 @@ cp -u "$pack" "$run/Tamberwickson.pak"
 cp -u "$demo/play.html" "$run/play.html"
 printf '[InternetShortcut]\r\nURL=file://%s/play.html\r\n' "$PWD/$run" > "$run/play.url"
 cd "$run"
-exec "$bin/Tamberwickson" "$@"
+exec "$bin/Tamberwickson"

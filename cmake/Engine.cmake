@@ -33,7 +33,10 @@ if(ENGINE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ENGINE_FUZZ needs clang (CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour ends the run as the test build's does: a fuzzer
+  # run by hand, without UBSAN_OPTIONS, must not pass over it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -137,11 +140,16 @@ endfunction()
 
 # engine_fuzzer(<name> SOURCES ... DEPS ...)
 # A libFuzzer target (LLVMFuzzerTestOneInput). Under ENGINE_FUZZ it links
-# libFuzzer; otherwise it links a small driver that replays the seed inputs in
-# fuzz/corpus/<name>/, registered as a CTest test, so that every build checks
-# them. Targets of the same sources (one reader, seeds of several formats)
-# share one replay program there, and the driver is compiled once.
+# libFuzzer; otherwise, in a build with tests, it links a small driver that
+# replays the seed inputs in fuzz/corpus/<name>/, registered as a CTest test,
+# so that every test build checks them. Targets of the same sources (one
+# reader, seeds of several formats) share one replay program there, and the
+# driver is compiled once. The replay programs are tests, not programs of the
+# game: they stay out of bin/, in the fuzz folder of the build tree.
 function(engine_fuzzer name)
+  if(NOT ENGINE_FUZZ AND NOT ENGINE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(F "VORBISFILE" "" "SOURCES;DEPS" ${ARGN})
   set(defaults)
   if(F_VORBISFILE)
@@ -164,6 +172,7 @@ function(engine_fuzzer name)
     if(NOT program)
       set(program fuzz_${name})
       add_executable(${program} ${F_SOURCES} $<TARGET_OBJECTS:engine_fuzz_replay_main>)
+      set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
       engine_sanitizer_defaults(${program} ${defaults})
       target_link_libraries(${program} PRIVATE ${F_DEPS})
       set_property(GLOBAL PROPERTY ENGINE_FUZZ_REPLAY_${key} ${program})

@@ -1,8 +1,9 @@
 // Writes the seeds of the spr_file target (run by hand: make_spr_seeds
 // fuzz/corpus/spr_file): files of the engine's sprite writer with every pack
 // it makes, a colour and an alpha pack of each alpha kind, atlas and
-// one-bitmap-per-frame layouts, the older grid form of frames, and a piece
-// rectangle whose size does not fit 32 bits.
+// one-bitmap-per-frame layouts, the older grid form of frames (and a grid
+// of two billion rows without a column), and a piece rectangle whose size
+// does not fit 32 bits.
 #include "engine/resources/SprFileWriter.h"
 
 #include <climits>
@@ -56,7 +57,8 @@ struct SBytes
     std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> GridForm()
+// columns x rows cells, each 5 high and 10, 11, ... wide.
+std::vector<uint8_t> GridForm(int32_t columns, int32_t rows)
 {
     SBytes f;
     f.U32(AnimSDK::CSprFile::kMagic).U32(0x1010).Chunk(1, 1, 1).Byte(0);
@@ -64,9 +66,9 @@ std::vector<uint8_t> GridForm()
     f.Chunk(AnimSDK::CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
     f.Chunk(AnimSDK::CSprFile::kSpritesChunkId, 0x1001).I32(1);
     f.Byte(4).Raw("grid", 4).U32(0x41200000).I32(0).Byte(0).Byte(1).I32(0).I32(1);
-    f.I32(30).I32(10).I32(2).I32(2).I32(0);
-    for (int cell = 0; cell < 4; ++cell)
-        f.I32(-1).I32(0).I32(0).I32(5).I32(10 + cell);
+    f.I32(30).I32(10).I32(columns).I32(rows).I32(0);
+    for (int64_t cell = 0; cell < int64_t(columns) * rows; ++cell)
+        f.I32(-1).I32(0).I32(0).I32(5).I32(int32_t(10 + cell));
     return f.bytes;
 }
 
@@ -98,7 +100,8 @@ int main(int argc, char** argv)
         writer.AddSprite("still", {Image(4, 4, 160)});
         Write(dir + "/" + p.name + ".spr", writer.Store());
     }
-    Write(dir + "/grid.spr", GridForm());
+    Write(dir + "/grid.spr", GridForm(2, 2));
+    Write(dir + "/grid_no_columns.spr", GridForm(0, INT32_MAX));
 
     // A crafted piece whose right - left passes 32 bits: refused, never
     // computed.

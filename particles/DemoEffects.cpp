@@ -1,5 +1,6 @@
 #include "particles/DemoEffects.h"
 
+#include "engine/core/MathConstants.h"
 #include "particles/LumoBuild.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ const char* const kDemoEmitterNames[12] = {"match",       "dirty",     "lattice"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using Engine::kPiFloat;
 
 enum EShape : uint32_t
 {
@@ -241,11 +242,11 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     AddShape(file, Shape_Chip, "chip", {Paint(encode, 32, Chip(1)), Paint(encode, 32, Chip(2))}, 16, 16);
     AddShape(file, Shape_Ring, "ring", {Paint(encode, 128, Ring)}, 64, 64);
 
-    const float up = -kPi / 2;
+    const float up = -kPiFloat / 2;
 
     // match: a gold flash, a ring opening and sparkles thrown outwards.
     {
-        auto e = Emitter("match", 0, 2 * kPi);
+        auto e = Emitter("match", 0, 2 * kPiFloat);
         SLayerDesc flash = Burst(file, Shape_Glow, 1, 0.35f, 1.6f, 0);
         flash.additive = 1;
         flash.color = MakeColorCurve({Key(0, 0xFFF1B0, 0.9f), Key(1, 0xE8B84A, 0)});
@@ -269,7 +270,7 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     }
     // dirty: brown dust puffs settling.
     {
-        auto e = Emitter("dirty", 0, 2 * kPi);
+        auto e = Emitter("dirty", 0, 2 * kPiFloat);
         SLayerDesc dust = Burst(file, Shape_Smoke, 10, 0.9f, 0.55f, 45);
         dust.color = MakeColorCurve({Key(0, 0x9A7650, 0.8f), Key(1, 0x6B4F34, 0)});
         dust.curves[LC_SizeOL] = MakeCurve({{0, 0.6f}, {1, 1.5f}}, true);
@@ -328,7 +329,7 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     }
     // dynamite: a hot flash, fire balls, sparks that leave smoke when they die.
     {
-        auto e = Emitter("dynamite", 0, 2 * kPi);
+        auto e = Emitter("dynamite", 0, 2 * kPiFloat);
         SLayerDesc smoke = Burst(file, Shape_Smoke, 14, 1.4f, 0.9f, 60);
         smoke.color = MakeColorCurve({Key(0, 0x5A4A40, 0.7f), Key(1, 0x3A3430, 0)});
         smoke.curves[LC_SizeOL] = MakeCurve({{0, 0.5f}, {1, 1.8f}}, true);
@@ -376,7 +377,7 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     }
     // bonus_fly and relic_fly: trails behind a flying piece.
     for (int relic = 0; relic < 2; ++relic) {
-        auto e = Emitter(relic ? "relic_fly" : "bonus_fly", 0, 2 * kPi);
+        auto e = Emitter(relic ? "relic_fly" : "bonus_fly", 0, 2 * kPiFloat);
         const uint32_t main = relic ? 0xFFD36A : 0x9FE3FF;
         const uint32_t tail = relic ? 0xE8B84A : 0x5FA8FF;
         SLayerDesc glow = Stream(file, Shape_Glow, 40, 0.45f, 0.7f, 8);
@@ -410,7 +411,7 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     // fire: a cell burning, flames licking upwards with embers and smoke.
     {
         // A line emitter throws particles across its line: -pi is up.
-        auto e = Emitter("fire", -kPi, 0.35f);
+        auto e = Emitter("fire", -kPiFloat, 0.35f);
         e->shapeKind = 1;
         e->curves[EC_ShapeSize] = SCurve::Constant(16);
         SLayerDesc halo = Stream(file, Shape_Glow, 10, 0.5f, 1.5f, 10);
@@ -436,7 +437,7 @@ void BuildDemoEffects(CLumoFile& file, ImageEncoder encode)
     }
     // time_line: a shimmering bar of blue light along a line.
     {
-        auto e = Emitter("time_line", -kPi, 0.6f);
+        auto e = Emitter("time_line", -kPiFloat, 0.6f);
         e->shapeKind = 1;
         e->curves[EC_ShapeSize] = SCurve::Constant(120);
         SLayerDesc glow = Stream(file, Shape_Glow, 60, 0.5f, 0.35f, 6);

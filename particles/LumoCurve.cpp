@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "engine/core/MathConstants.h"
 #include "particles/LumoInternal.h"
 
 #include <cmath>
@@ -120,7 +121,7 @@ float Unit()
 
 float Angle()
 {
-    return float(double(Next()) * 6.283185307179586 / 4294967295.0);
+    return float(double(Next()) * (2 * Engine::kPi) / 4294967295.0);
 }
 
 } // namespace LumoRandom

@@ -11,6 +11,7 @@ PACKAGES=(
   libopenjp2-7-dev libsquish-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  xdg-utils # xdg-open: the game opens its page in the desktop's browser on quit
 )
 
 missing=()

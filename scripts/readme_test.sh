@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The README tells the truth about the programs: every executable the build
-# puts in bin/ (but fuzzers, benchmarks, test programs and test helpers, all
-# of which carry an underscore in their names) has a row in its
-# table, every row names a program that is there, each tool answers a bare
-# start with its usage and status 2, and the two set-up scripts it shows
+# puts in bin/ (but the test programs, *_tests, and the benchmarks, bench_*,
+# of a test build; fuzz targets and test helpers stay out of bin/) has a row
+# in its table, every row names a program that is there, each tool answers a
+# bare start with its usage and status 2, and the two set-up scripts it shows
 # exist and parse.
 #   readme_test.sh BIN_DIR README
 set -euo pipefail
@@ -26,7 +26,7 @@ rows=$(awk '/^## / { programs = /bin\// } programs' "$readme" |
 for path in "$bin"/*; do
   [ -f "$path" ] && [ -x "$path" ] || continue
   name=$(basename "$path")
-  case $name in *_*) continue ;; esac
+  case $name in *_tests | bench_*) continue ;; esac
   grep -qx "$name" <<< "$rows" || fail "$name is in $bin but has no row in the README"
 done
 

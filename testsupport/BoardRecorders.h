@@ -118,10 +118,12 @@ public:
     void SetHintText(const Engine::CString& value) override { text = value.c_str(); }
     void FitToText() override { fitted = true; }
     void StartFadeIn() override { fading = true; }
-    void PlaceAt(float px, float py) override
+    // x, y: the first point, the one a hint of a single cell names.
+    void PlaceAt(const std::vector<Engine::Geometry::CVector2>& points) override
     {
-        x = px;
-        y = py;
+        targets = points;
+        x = points.empty() ? -1 : points.front().x;
+        y = points.empty() ? -1 : points.front().y;
     }
     int GetResult() const override { return result; }
     void Close() override { ++closed; }
@@ -129,6 +131,7 @@ public:
     std::string text;
     bool tips = false, fitted = false, fading = false;
     float x = -1, y = -1;
+    std::vector<Engine::Geometry::CVector2> targets;
     int result = 0;
     int closed = 0;
 };

@@ -107,8 +107,8 @@ void CApplication::OnActivate(bool active)
         m_input->GetMouse().Update(); // the position is current at once
     // A button or key held now is let go of elsewhere: the control holding
     // the capture would wait for that release for ever.
-    else if (m_controlsManager && m_controlsManager->HasCapture())
-        m_controlsManager->SetCapture(nullptr, true);
+    else if (m_controlsManager)
+        m_controlsManager->CancelCapture(Controls::ECaptureCancel::Deactivated);
 }
 
 void CApplication::Pause(bool pause)
@@ -194,8 +194,8 @@ void CApplication::OnAcceleration(Input::SAcceleration acceleration)
 
 void CApplication::OnMouseLeave()
 {
-    if (m_controlsManager && m_controlsManager->HasCapture())
-        m_controlsManager->SetCapture(nullptr, true);
+    if (m_controlsManager)
+        m_controlsManager->CancelCapture(Controls::ECaptureCancel::PointerLeft);
 }
 
 // --- guarded steps ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/input/AccelerometerDriver.h"
 #include "engine/input/TouchScreenDriver.h"
 #include "engine/graphics/VideoMode.h"
+#include "engine/platform/MessageBox.h"
 
 #include <atomic>
 #include <cstdint>
@@ -211,7 +212,13 @@ public:
     void SetClipboardText(const CWString& text);
     CWString GetClipboardText() const;
     static bool IsWindows9x() { return false; }
+    // Opens a web page or a page of the game's folder, or the one an
+    // Internet shortcut (".url") names; when it cannot, the log names the
+    // page and the reason.
     static bool ShellOpen(const char* path);
+    // A message box (see Platform::ShowMessageBox: the text is on stderr in
+    // any case); when no box can be shown the log says so once, with why.
+    static void ShowMessage(const char* title, const std::string& text, Platform::EMessageBoxKind kind);
 
     // The pump that feeds the window calls; the application owns it.
     void SetMessagePump(std::unique_ptr<IMessagePump> pump);

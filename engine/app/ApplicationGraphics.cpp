@@ -210,7 +210,8 @@ void CApplication::ReportMissingGraphicsDriver(const std::vector<const SGraphics
     std::string text = "No graphics driver could be started.";
     for (const SGraphicsDriver* driver : tried)
         text += std::string("\nTried: ") + driver->longName.c_str();
-    Platform::ShowMessageBox("Error", text, Platform::EMessageBoxKind::Error);
+    CLog::GetInstance().WriteLine("%s", text.c_str());
+    ShowMessage("Error", text, Platform::EMessageBoxKind::Error);
 }
 
 void CApplication::StopGraphicsParts()

@@ -12,6 +12,7 @@
 #include "engine/sound/SampleManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/CrashHandler.h"
@@ -73,10 +74,19 @@ void CApplication::ReportFatalError()
 {
     if (m_errorMessage.GetLength() == 0)
         return;
-    Platform::ShowMessageBox("Application Error", m_errorMessage.c_str(), Platform::EMessageBoxKind::Error);
+    ShowMessage("Application Error", m_errorMessage.c_str(), Platform::EMessageBoxKind::Error);
     // As the process dies without saving: nothing may run that could write
     // the config with half-released state.
     std::_Exit(255);
+}
+
+void CApplication::ShowMessage(const char* title, const std::string& text, Platform::EMessageBoxKind kind)
+{
+    std::string why;
+    if (!Platform::ShowMessageBox(title, text, kind, &why))
+        CLog::GetInstance().WriteLine("CApplication::ShowMessage() : no message box could be shown (%s) : '%s' is "
+                                      "on stderr and in this log",
+                                      why.c_str(), title);
 }
 
 void CApplication::SetClipboardText(const CWString& text)
@@ -167,14 +177,17 @@ bool CApplication::ShellOpen(const char* path)
     if (path == nullptr)
         return false;
     std::string target = path;
+    std::string why;
     // An Internet shortcut names its page in a "URL=" line; only that page is
-    // opened, and only when it is a web address.
+    // opened, and only when it is a web address or a page of the game's own
+    // folder (the current one, where the shortcut itself is read).
     const std::string suffix = ".url";
     if (target.size() > suffix.size() && target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        why = Platform::DescribeReadProblem(target);
         std::ifstream in(target);
         std::string line;
         target.clear();
-        while (std::getline(in, line)) {
+        while (why.empty() && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (line.compare(0, 4, "URL=") == 0) {
@@ -182,12 +195,17 @@ bool CApplication::ShellOpen(const char* path)
                 break;
             }
         }
-        if (target.empty())
+        if (target.empty()) {
+            // The player expected a page: the log says which and why not.
+            CLog::GetInstance().WriteLine("CApplication::ShellOpen() : can't open the page of '%s' : %s", path,
+                                          why.empty() ? "it names no page (no URL= line)" : why.c_str());
             return false;
+        }
     }
-    // Besides web pages, a page of the game's own folder (the current one,
-    // where the shortcut itself is read).
-    return Platform::ShellOpen(target, Platform::GetCurrentFolder());
+    if (Platform::ShellOpen(target, Platform::GetCurrentFolder(), &why))
+        return true;
+    CLog::GetInstance().WriteLine("CApplication::ShellOpen() : can't open '%s' : %s", target.c_str(), why.c_str());
+    return false;
 }
 
 } // namespace Engine

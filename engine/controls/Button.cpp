@@ -7,19 +7,20 @@
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/platform/Keys.h"
 
 namespace Engine::Controls {
 
 namespace {
 
-constexpr int32_t kEnter = 28, kSpace = 57;
+namespace Key = Platform::Key;
 constexpr int32_t kHandCursor = 12;
 constexpr uint32_t kFaceGrey = 0xffc8d0d4;
 constexpr uint32_t kBlack = 0xff000000;
 
 bool IsPressKey(int32_t key)
 {
-    return key == kEnter || key == kSpace;
+    return key == Key::Enter || key == Key::Space;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,33 @@ void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseContro
 
 void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
 {
+    if (control)
+        m_leftBehind = nullptr;
     MoveTracked(m_capture, control, cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED, CM_CAPTUREGAINED);
+}
+
+void CControlsManager::CancelCapture(ECaptureCancel cause)
+{
+    ref_ptr<CBaseControl> holder(m_capture.Get());
+    const bool held = holder.IsValid();
+    if (!held && cause == ECaptureCancel::Deactivated)
+        holder = m_leftBehind.Lock();
+    m_leftBehind = nullptr;
+    if (!holder || !IsInTree(holder.get_raw()))
+        return;
+    const ECaptureCancel outer = m_captureCancel;
+    m_captureCancel = cause;
+    if (held) {
+        SetCapture(nullptr, true);
+    } else {
+        CControlMessage cancelled;
+        cancelled.code = CM_CAPTURECANCELLED;
+        SendMessage(holder.get_raw(), cancelled);
+    }
+    m_captureCancel = outer;
+    // Unless its handler took the capture again or went away.
+    if (cause == ECaptureCancel::PointerLeft && !m_capture.IsValid() && IsInTree(holder.get_raw()))
+        m_leftBehind = holder.get_raw();
 }
 
 bool CControlsManager::SetFocus(CBaseControl* control)
@@ -408,12 +435,13 @@ void CControlsManager::TakeSnapshot()
 
 int32_t CControlsManager::GetModifierFlags(const uint8_t* k)
 {
+    namespace Key = Platform::Key;
     int32_t flags = 0;
-    if (k[0x2A] || k[0x36])
+    if (k[Key::LShift] || k[Key::RShift])
         flags |= MOD_SHIFT;
-    if (k[0x38] || k[0xB8])
+    if (k[Key::LAlt] || k[Key::RAlt])
         flags |= MOD_ALT;
-    if (k[0x1D] || k[0x9D])
+    if (k[Key::LControl] || k[Key::RControl])
         flags |= MOD_CTRL;
     return flags;
 }

@@ -85,6 +85,14 @@ struct CControlsInputState
     int32_t wheelTotal = 0;
 };
 
+// Why the application takes the capture away.
+enum class ECaptureCancel
+{
+    None, // a control let go of another's capture, or nothing is being cancelled
+    PointerLeft, // the pointer left the window: it may come back
+    Deactivated, // the window lost the focus
+};
+
 // The one caption or frame drag that can run at a time.
 struct SDragState
 {
@@ -150,6 +158,13 @@ public:
     // The old holder hears 36 when cancelled, else 34; the new one 35.
     void SetCapture(CBaseControl* control, bool cancelled);
     void ReleaseCapture() { SetCapture(nullptr, false); }
+    // The application takes the capture away (36 to the holder), telling
+    // why through GetCaptureCancel while the holder hears it. A control
+    // whose capture went when the pointer left, and that has not taken one
+    // since, hears the deactivation too: it may be waiting to take the
+    // capture back (a menu).
+    void CancelCapture(ECaptureCancel cause);
+    ECaptureCancel GetCaptureCancel() const { return m_captureCancel; }
     // False when the old focus refuses to lose it or the new one to take it,
     // and when the new one is not in the tree (also when the old focus's
     // handler took it out).
@@ -259,6 +274,8 @@ private:
     weak_ref_ptr<CBaseControl> m_hover;
     weak_ref_ptr<CBaseControl> m_modalWindow;
     weak_ref_ptr<CBaseControl> m_caretOwner;
+    weak_ref_ptr<CBaseControl> m_leftBehind; // lost the capture when the pointer left
+    ECaptureCancel m_captureCancel = ECaptureCancel::None;
     double m_caretStartTime = 0;
     bool m_caretRestart = true;
     bool m_caretVisible = false;

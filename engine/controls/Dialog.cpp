@@ -4,6 +4,7 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/controls/PlaceObjectSeam.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/platform/Keys.h"
 
 #include <cstdlib>
 
@@ -11,7 +12,7 @@ namespace Engine::Controls {
 
 namespace {
 
-constexpr int32_t kTab = 15, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+namespace Key = Platform::Key;
 
 } // namespace
 
@@ -45,11 +46,11 @@ bool CDialog::OnMessage(CControlMessage& message)
         return true;
     }
     case CM_KEYDOWN:
-        if (message.key == kTab)
+        if (message.key == Key::Tab)
             return OnTab((message.flags & MOD_SHIFT) != 0);
-        if (message.key == kEnter)
+        if (message.key == Key::Enter)
             return OnEnter(message);
-        if (message.key == kUp || message.key == kLeft || message.key == kRight || message.key == kDown)
+        if (message.key == Key::Up || message.key == Key::Left || message.key == Key::Right || message.key == Key::Down)
             return OnArrow(message.key);
         break;
     case CM_KILLFOCUS:
@@ -97,7 +98,7 @@ bool CDialog::OnArrow(int32_t key)
     if (!focus || focus->GetParent().get_raw() != this)
         return true;
     const Geometry::CPoint from = focus->GetWindowRect().GetCenter();
-    const bool horizontal = key == kLeft || key == kRight;
+    const bool horizontal = key == Key::Left || key == Key::Right;
     CBaseControl* best = nullptr;
     int64_t bestScore = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
@@ -106,11 +107,11 @@ bool CDialog::OnArrow(int32_t key)
             continue;
         const Geometry::CPoint to = candidate->GetWindowRect().GetCenter();
         int64_t distance = 0;
-        if (key == kLeft)
+        if (key == Key::Left)
             distance = int64_t(from.x) - to.x;
-        else if (key == kRight)
+        else if (key == Key::Right)
             distance = int64_t(to.x) - from.x;
-        else if (key == kUp)
+        else if (key == Key::Up)
             distance = int64_t(from.y) - to.y;
         else
             distance = int64_t(to.y) - from.y;

@@ -6,6 +6,7 @@
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ namespace Engine::Controls {
 
 namespace {
 
-constexpr int32_t kBackspace = 14, kHome = 199, kLeft = 203, kRight = 205, kEnd = 207, kDelete = 211;
+namespace Key = Platform::Key;
 constexpr int32_t kTextCursor = 2;
 
 } // namespace
@@ -92,12 +93,12 @@ bool CEdit::HandleKey(char16_t character, int32_t key, int32_t flags)
     if (GetManager())
         GetManager()->RestartCaret();
     if (character < 32) {
-        if (key < kBackspace || key > kDelete)
+        if (key < Key::Backspace || key > Key::Delete)
             return false;
         const int32_t length = GetTextW().GetLength();
         const bool shift = (flags & MOD_SHIFT) != 0;
         switch (key) {
-        case kBackspace:
+        case Key::Backspace:
             if (!DeleteSelection() && m_caret > 0) {
                 const int32_t caret = m_caret - 1;
                 std::u16string text = Text();
@@ -108,9 +109,9 @@ bool CEdit::HandleKey(char16_t character, int32_t key, int32_t flags)
             }
             ClearSelection();
             return true;
-        case kHome:
-        case kEnd: {
-            const int32_t target = key == kHome ? 0 : length;
+        case Key::Home:
+        case Key::End: {
+            const int32_t target = key == Key::Home ? 0 : length;
             if (m_caret != target) {
                 m_caret = target;
                 UpdateCaretRect(m_caret);
@@ -118,7 +119,7 @@ bool CEdit::HandleKey(char16_t character, int32_t key, int32_t flags)
             ClearSelection();
             return true;
         }
-        case kLeft: {
+        case Key::Left: {
             if (m_caret <= 0)
                 return true;
             const int32_t moved = m_caret - 1;
@@ -137,7 +138,7 @@ bool CEdit::HandleKey(char16_t character, int32_t key, int32_t flags)
             UpdateCaretRect(m_caret);
             return true;
         }
-        case kRight: {
+        case Key::Right: {
             if (m_caret >= length)
                 return true;
             const int32_t moved = m_caret + 1;
@@ -156,7 +157,7 @@ bool CEdit::HandleKey(char16_t character, int32_t key, int32_t flags)
             UpdateCaretRect(m_caret);
             return true;
         }
-        case kDelete:
+        case Key::Delete:
             if (!DeleteSelection() && m_caret < length) {
                 const int32_t caret = m_caret;
                 std::u16string text = Text();

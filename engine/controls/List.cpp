@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/LineRenderer.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ using Geometry::CRect;
 
 namespace {
 
-constexpr int32_t kEnter = 28, kHome = 199, kUp = 200, kPageUp = 201, kEnd = 207, kDown = 208, kPageDown = 209;
+namespace Key = Platform::Key;
 constexpr int32_t kIndent = 12;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kBlack = 0xff000000;
@@ -481,26 +482,27 @@ void CList::OnSize(int32_t width, int32_t height)
 bool CList::OnListKey(int32_t key)
 {
     CListItem* selected = m_selected;
-    if (key == kEnter) {
+    if (key == Key::Enter) {
         if (selected)
             SendNotifyMessage(this, this, 0);
         return false;
     }
-    if (key != kHome && key != kUp && key != kDown && key != kEnd && key != kPageUp && key != kPageDown)
+    if (key != Key::Home && key != Key::Up && key != Key::Down && key != Key::End && key != Key::PageUp &&
+        key != Key::PageDown)
         return false;
     if (!selected || m_items.empty())
         return true;
     switch (key) {
-    case kHome:
-    case kUp:
-        Select(key == kHome ? m_items.front().get() : GetPrevItem(selected));
+    case Key::Home:
+    case Key::Up:
+        Select(key == Key::Home ? m_items.front().get() : GetPrevItem(selected));
         // Scrolling cannot always reveal the selection (hidden under a
         // collapsed row, taller than the list): stop at the first row.
         while (!IsItemVisible(m_selected) && ScrollOneRow(-1)) {}
         break;
-    case kEnd:
-    case kDown:
-        Select(key == kEnd ? m_items.back().get() : GetNextItem(selected));
+    case Key::End:
+    case Key::Down:
+        Select(key == Key::End ? m_items.back().get() : GetNextItem(selected));
         while (!IsItemVisible(m_selected) && ScrollOneRow(1)) {}
         break;
     default: {
@@ -518,7 +520,7 @@ bool CList::OnListKey(int32_t key)
             ++count;
         }
         const int page = std::max(count - 1, 0);
-        const int direction = key == kPageUp ? -1 : 1;
+        const int direction = key == Key::PageUp ? -1 : 1;
         const int index = std::clamp(FindItem(selected) + direction * page, 0, GetItemCount() - 1);
         Select(m_items[size_t(index)].get());
         if (!endOnScreen)

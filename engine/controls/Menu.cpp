@@ -5,6 +5,7 @@
 #include "engine/controls/DrawContext.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/platform/Keys.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ using Geometry::CRect;
 
 namespace {
 
-constexpr int32_t kEscape = 1, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+namespace Key = Platform::Key;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kFaceGrey = 0xffc8d0d4;
@@ -231,6 +232,7 @@ void CMenu::ShowAt(CMenu* parent, int32_t x, int32_t y)
     HideSubmenus();
     m_hot = nullptr;
     m_openItem = nullptr;
+    m_captureLost = false;
     Show();
 }
 
@@ -243,6 +245,8 @@ void CMenu::Close(bool chosen)
     if (!root || !root->IsVisible(false))
         return;
     root->Hide();
+    if (auto* rootMenu = dynamic_cast<CMenu*>(root.get_raw()))
+        rootMenu->m_captureLost = false;
     // A timer left running would open a submenu of the closed menu later.
     StopTimers(root.get_raw());
 
@@ -263,6 +267,46 @@ void CMenu::Close(bool chosen)
     manager->SetModalWindow(nullptr);
     if (const ref_ptr<CBaseControl> owner = root->GetParent())
         SendMessage(owner.get_raw(), message);
+}
+
+bool CMenu::OnCaptureCancelledByApplication()
+{
+    CControlsManager* manager = GetManager();
+    if (!manager || manager->GetModalWindow() != this || !IsVisible(false))
+        return false;
+    switch (manager->GetCaptureCancel()) {
+    case ECaptureCancel::Deactivated:
+        // Its clicks would go to another window: the owner hears a cancel.
+        Close(false);
+        return true;
+    case ECaptureCancel::PointerLeft:
+        m_captureLost = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMenu::OnFocusLost(CBaseControl* next)
+{
+    // A click elsewhere (while the root holds the capture the modal window
+    // lets it through) takes the focus out of the menus: the owner hears a
+    // cancel. The focus moving between the menus of the tree keeps them.
+    CControlsManager* manager = GetManager();
+    CBaseControl* root = manager ? manager->GetModalWindow() : nullptr;
+    if (!root || !IsInside(root) || !root->IsVisible(false) || (next && next->IsInside(root)))
+        return;
+    Close(false);
+}
+
+void CMenu::TakeCaptureBack()
+{
+    CControlsManager* manager = GetManager();
+    auto* root = manager ? dynamic_cast<CMenu*>(manager->GetModalWindow()) : nullptr;
+    if (!root || !root->m_captureLost || manager->GetCapture())
+        return;
+    root->m_captureLost = false;
+    manager->SetCapture(root, false);
 }
 
 void CMenu::OpenHotSubmenu()
@@ -295,7 +339,7 @@ bool CMenu::PassOn(CMenu* menu, CControlMessage& message)
 
 bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
 {
-    if (message.key == kEscape) {
+    if (message.key == Key::Escape) {
         Close(false);
         handled = true;
         return true;
@@ -305,19 +349,19 @@ bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
         return true;
     }
     switch (message.key) {
-    case kEnter:
+    case Key::Enter:
         Close(true);
         handled = true;
         return true;
-    case kUp:
+    case Key::Up:
         StopTimer();
         m_hot = GetPrevItem(m_hot);
         break;
-    case kDown:
+    case Key::Down:
         StopTimer();
         m_hot = GetNextItem(m_hot);
         break;
-    case kLeft: {
+    case Key::Left: {
         CControlsManager* manager = GetManager();
         if (manager && manager->GetModalWindow() != this) {
             StopTimer();
@@ -329,7 +373,7 @@ bool CMenu::OnMenuKey(CControlMessage& message, bool& handled)
         }
         break;
     }
-    case kRight:
+    case Key::Right:
         if (m_hot && m_hot->GetSubmenu()) {
             StopTimer();
             CMenu* submenu = m_hot->GetSubmenu();
@@ -356,7 +400,15 @@ bool CMenu::OnMessage(CControlMessage& message)
     case CM_DESTROY:
         StopTimer();
         return true;
+    case CM_CAPTURECANCELLED:
+        if (OnCaptureCancelledByApplication())
+            return true;
+        break;
+    case CM_KILLFOCUS:
+        OnFocusLost(message.control);
+        break;
     case CM_MOUSEMOVE: {
+        TakeCaptureBack();
         CMenuItem* item = ItemFromPoint(message.x, message.y);
         if (!item && VisibleSubmenu())
             return false;

@@ -2,7 +2,9 @@
 // columns, a hot item that follows the mouse and the arrow keys, and one
 // result for the menu's owner: a command with the chosen item's id, or the
 // menu-cancelled message. While the root menu is open it is the manager's
-// modal window and holds the focus and the mouse capture.
+// modal window and holds the focus and the mouse capture. The focus leaving
+// the menus, or the window losing the focus, closes it as a cancel; after
+// the pointer left the window it takes the capture back on its return.
 //
 // Menu windows cover the screen from (0, 0): the layout keeps the box on an
 // 800 x 600 screen, and the item rectangles serve as client coordinates.
@@ -102,6 +104,11 @@ public:
 
 private:
     void StartTimer();
+    // The capture cancelled: a deactivation closes the menu, the pointer
+    // leaving leaves it waiting for the pointer's return.
+    bool OnCaptureCancelledByApplication();
+    void OnFocusLost(CBaseControl* next);
+    void TakeCaptureBack();
     void HideSubmenus();
     CMenu* VisibleSubmenu() const;
     // Hands a message this menu leaves to one of its open submenus over to
@@ -118,6 +125,10 @@ private:
     CMenuItemFactory* m_itemFactory = nullptr;
     ref_ptr<CTimer> m_timer;
     bool m_passingOn = false;
+    // The root's capture went when the pointer left the window: the next
+    // pointer move a menu of the tree hears takes it back, so that a click
+    // outside every menu still reaches the root.
+    bool m_captureLost = false;
 };
 
 } // namespace Engine::Controls

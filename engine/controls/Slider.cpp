@@ -4,12 +4,13 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
 #include "engine/graphics/AnimSprite.h"
+#include "engine/platform/Keys.h"
 
 namespace Engine::Controls {
 
 namespace {
 
-constexpr int32_t kHome = 199, kLeft = 203, kRight = 205, kEnd = 207;
+namespace Key = Platform::Key;
 constexpr uint32_t kTrackColor = 0xffe3e8e9;
 constexpr uint32_t kArrowButtonStyle = CS_VISIBLE | CS_CHILD | BS_AUTOREPEAT;
 
@@ -185,16 +186,16 @@ bool CSlider::OnMessage(CControlMessage& message)
         if (manager && manager->GetCapture())
             break;
         switch (message.key) {
-        case kHome:
+        case Key::Home:
             SetPos(m_minimum);
             return true;
-        case kLeft:
+        case Key::Left:
             SetPos(m_position - m_lineStep);
             return true;
-        case kRight:
+        case Key::Right:
             SetPos(m_position + m_lineStep);
             return true;
-        case kEnd:
+        case Key::End:
             SetPos(m_maximum);
             return true;
         default:

@@ -1,5 +1,6 @@
 #include "engine/core/Archive.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
 #include <cstring>
@@ -22,19 +23,6 @@ constexpr uint32_t kUncheckedStringLength = 4096;
 {
     throw CException(FormatString("Archive serialization error: Cannot write %lld bytes, %lld writed",
                                   static_cast<long long>(wanted), static_cast<long long>(got)));
-}
-
-uint32_t LoadLE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-void StoreLE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-    bytes[2] = uint8_t(value >> 16);
-    bytes[3] = uint8_t(value >> 24);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/ConfigFile.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/ByteOrder.h"
 #include "engine/core/ConfigFileCodec.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -16,11 +17,6 @@
 namespace Engine {
 
 namespace {
-
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The whole file, or false after logging why not; failure tells whether the
 // file was missing, unreadable or of a wrong size, reason the system's text.
@@ -154,7 +150,7 @@ bool CConfigFile::LoadFromMemory(const void* data, int32_t size)
     const int32_t bodySize = size - 4;
     std::vector<uint8_t> body(bytes, bytes + bodySize);
     ScrambleConfigBytes(body.data(), body.size());
-    if (ComputeConfigChecksum(body.data(), body.size()) != ReadLE32(bytes + bodySize)) {
+    if (ComputeConfigChecksum(body.data(), body.size()) != LoadLE32(bytes + bodySize)) {
         log.WriteLine("CConfigFile::LoadFromMemory() : Invalid file CRC");
         return false;
     }

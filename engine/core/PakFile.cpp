@@ -1,5 +1,6 @@
 #include "engine/core/PakFile.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/File.h"
 #include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
@@ -11,11 +12,6 @@
 namespace Engine {
 
 namespace {
-
-uint32_t ReadLE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 int64_t FileSize(FILE* file)
 {
@@ -139,10 +135,10 @@ bool CPakFile::ReadHeader(FILE* file, int64_t total)
         m_lastError = "unexpected end of file in the header";
         return false;
     }
-    m_header.magic = ReadLE32(bytes);
-    m_header.version = ReadLE32(bytes + 4);
-    m_header.flags = ReadLE32(bytes + 8);
-    m_header.count = int32_t(ReadLE32(bytes + 12));
+    m_header.magic = LoadLE32(bytes);
+    m_header.version = LoadLE32(bytes + 4);
+    m_header.flags = LoadLE32(bytes + 8);
+    m_header.count = int32_t(LoadLE32(bytes + 12));
     if (m_header.magic != PakFormat::kMagic) {
         log.AppendLine("Wrong pak file ID");
         m_lastError = "wrong pak file ID";
@@ -230,12 +226,12 @@ CString CPakFile::GetEntryName(int index) const
 
 int32_t CPakFile::GetEntryOffset(int index) const
 {
-    return int32_t(ReadLE32(Entry(index) + PakFormat::kOffsetOffset));
+    return int32_t(LoadLE32(Entry(index) + PakFormat::kOffsetOffset));
 }
 
 int32_t CPakFile::GetEntrySize(int index) const
 {
-    return int32_t(ReadLE32(Entry(index) + PakFormat::kSizeOffset));
+    return int32_t(LoadLE32(Entry(index) + PakFormat::kSizeOffset));
 }
 
 } // namespace Engine

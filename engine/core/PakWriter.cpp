@@ -1,21 +1,12 @@
 #include "engine/core/PakWriter.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/PakFormat.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace Engine {
-
-namespace {
-
-void StoreLE32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(value >> (8 * i));
-}
-
-} // namespace
 
 bool CPakWriter::AddFile(const CString& name, const void* bytes, size_t size)
 {

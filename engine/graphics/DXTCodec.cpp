@@ -1,5 +1,6 @@
 #include "engine/graphics/DXTCodec.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
 #include <squish.h>
@@ -52,8 +53,7 @@ void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t* rgba)
         palette[2] = Pack((a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, 255);
         palette[3] = 0; // transparent black
     }
-    const uint32_t indices =
-        uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
+    const uint32_t indices = LoadLE32(block + 4);
     for (int i = 0; i < 16; ++i)
         StorePixel(rgba, i, palette[(indices >> (2 * i)) & 3]);
 }

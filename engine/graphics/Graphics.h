@@ -346,6 +346,11 @@ public:
     Geometry::CFloatRect GetVisibleArea() const;
 
 protected:
+    // Shows black over the whole window, before ApplyWindowStyle changes its
+    // size: the window system carries the window's last picture to the new
+    // size (unscaled, in a corner) until a frame is presented there, and
+    // black is all it may show of the old size. Nothing without a device.
+    virtual void BlankWindow() {}
     // Creates the main window for m_videoMode through the factory (the
     // system's window by default); false when it cannot be made.
     bool CreateMainWindow(const char* caption, uint32_t flags);

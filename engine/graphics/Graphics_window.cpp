@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Environment.h"
 
 #include <algorithm>
 
@@ -76,8 +77,17 @@ void CGraphics::SetCaption(const char* caption)
 
 void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 {
-    if (m_window)
-        m_window->SetPlacement(ComputeWindowRect(m_desktopMode, mode, true));
+    if (!m_window)
+        return;
+    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode, true);
+    int width = 0, height = 0;
+    m_window->GetClientSize(width, height);
+    const bool resized = placement.width != width || placement.height != height;
+    if (resized)
+        BlankWindow();
+    m_window->SetPlacement(placement);
+    if (resized)
+        Platform::StopIfAsked("resize");
 }
 
 // --- message pump -------------------------------------------------------------------------

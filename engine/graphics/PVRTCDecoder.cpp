@@ -1,5 +1,6 @@
 #include "engine/graphics/PVRTCDecoder.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
 #include <algorithm>
@@ -47,11 +48,6 @@ bool MakeGrid(int32_t width, int32_t height, bool fourBit, SGrid& grid)
     grid.blocksX = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo(columns)));
     grid.blocksY = static_cast<uint32_t>(std::max<uint64_t>(2, NextPowerOfTwo(rows)));
     return true;
-}
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Block (x, y) of a w x h grid: the bits of x and y interleaved (y lowest)
@@ -182,7 +178,7 @@ void CDecoder::Unpack(const uint8_t* data)
     for (uint32_t by = 0; by < m_grid.blocksY; ++by) {
         for (uint32_t bx = 0; bx < m_grid.blocksX; ++bx) {
             const uint8_t* block = data + 8 * TwiddledIndex(bx, by, m_grid.blocksX, m_grid.blocksY);
-            const uint32_t mod = ReadU32(block), colour = ReadU32(block + 4);
+            const uint32_t mod = LoadLE32(block), colour = LoadLE32(block + 4);
             const size_t index = size_t(by) * m_grid.blocksX + bx;
             UnpackColourA(colour, m_colours[index].a);
             UnpackColourB(colour, m_colours[index].b);

@@ -1,6 +1,8 @@
 #include "engine/platform/Environment.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace Engine::Platform {
 
@@ -13,6 +15,13 @@ std::string GetEnvironment(const char* name)
 bool IsEnvironmentSet(const char* name)
 {
     return std::getenv(name) != nullptr;
+}
+
+void StopIfAsked(const char* what)
+{
+    const char* asked = std::getenv("ENGINE_STOP_AFTER");
+    if (asked && what && std::strcmp(asked, what) == 0)
+        std::raise(SIGSTOP);
 }
 
 bool IsDisplayAvailable()

@@ -16,4 +16,11 @@ bool IsEnvironmentSet(const char* name);
 // set and not empty); says nothing about whether it can be reached.
 bool IsDisplayAvailable();
 
+// With ENGINE_STOP_AFTER=WHAT in the environment, the process stops itself
+// (SIGSTOP) when it reaches the named point, so that a test sees what the
+// display shows there before anything else happens; it goes on when sent
+// SIGCONT. The point: "resize" (a mode change gave the window its new
+// size, before the renderer drew or presented anything at that size).
+void StopIfAsked(const char* what);
+
 } // namespace Engine::Platform

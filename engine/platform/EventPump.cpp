@@ -1,6 +1,7 @@
 #include "engine/platform/EventPump.h"
 
 #include "engine/platform/KeyCodes.h"
+#include "engine/platform/Keys.h"
 
 #include <SDL.h>
 
@@ -73,7 +74,7 @@ void TranslateKey(const SDL_KeyboardEvent& key, std::vector<SEvent>& out)
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     SEvent e = Make(key.type == SDL_KEYDOWN ? EEventType::KeyDown : EEventType::KeyUp);
     e.key = code;
-    if (key.type == SDL_KEYDOWN && alt && code == 28) {
+    if (key.type == SDL_KEYDOWN && alt && code == Key::Enter) {
         if (key.repeat == 0) { // a held Enter toggles once
             e.type = EEventType::FullscreenToggle;
             out.push_back(e);
@@ -116,20 +117,6 @@ void TranslateWindow(const SDL_WindowEvent& window, std::vector<SEvent>& out)
     }
 }
 
-int ButtonIndex(uint8_t button)
-{
-    switch (button) {
-    case SDL_BUTTON_LEFT:
-        return 0;
-    case SDL_BUTTON_RIGHT:
-        return 1;
-    case SDL_BUTTON_MIDDLE:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 void TranslateMouse(const SDL_Event& event, std::vector<SEvent>& out)
 {
     if (event.type == SDL_MOUSEMOTION) {
@@ -146,8 +133,8 @@ void TranslateMouse(const SDL_Event& event, std::vector<SEvent>& out)
         if (e.wheel != 0)
             out.push_back(e);
     } else {
-        const int button = ButtonIndex(event.button.button);
-        if (button < 0)
+        const int button = MouseButtonIndex(event.button.button);
+        if (button < 0 || button >= kWindowMouseButtons)
             return;
         SEvent e = Make(event.type == SDL_MOUSEBUTTONDOWN ? EEventType::MouseButtonDown : EEventType::MouseButtonUp);
         e.button = button;

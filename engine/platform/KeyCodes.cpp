@@ -1,6 +1,7 @@
 #include "engine/platform/KeyCodes.h"
 
 #include <SDL_keyboard.h>
+#include <SDL_mouse.h>
 #include <SDL_scancode.h>
 
 #include <array>
@@ -175,6 +176,21 @@ char16_t ControlCharacterForKey(int scancode, int keycode, bool ctrlHeld, bool a
         return 24;
     default:
         return 0;
+    }
+}
+
+int MouseButtonIndex(int button)
+{
+    constexpr int kPolledButtons = 8;
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return button >= SDL_BUTTON_X1 && button - SDL_BUTTON_X1 + 3 < kPolledButtons ? button - SDL_BUTTON_X1 + 3 : -1;
     }
 }
 

@@ -25,13 +25,22 @@ Uint32 GetBoxFlags(EMessageBoxKind kind)
 
 } // namespace
 
-bool ShowMessageBox(const std::string& title, const std::string& text, EMessageBoxKind kind)
+bool ShowMessageBox(const std::string& title, const std::string& text, EMessageBoxKind kind, std::string* why)
 {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
-    if (!IsDisplayAvailable() || IsEnvironmentSet("ENGINE_NO_MESSAGEBOX"))
-        return false;
-    return SDL_ShowSimpleMessageBox(GetBoxFlags(kind), title.c_str(), text.c_str(), nullptr) == 0;
+    const char* reason = nullptr;
+    if (!IsDisplayAvailable())
+        reason = "no display";
+    else if (IsEnvironmentSet("ENGINE_NO_MESSAGEBOX"))
+        reason = "message boxes are switched off (ENGINE_NO_MESSAGEBOX)";
+    else if (SDL_ShowSimpleMessageBox(GetBoxFlags(kind), title.c_str(), text.c_str(), nullptr) == 0)
+        return true;
+    else
+        reason = SDL_GetError();
+    if (why)
+        *why = reason;
+    return false;
 }
 
 } // namespace Engine::Platform

@@ -57,10 +57,10 @@ public:
             m_events.Move(event.motion.xrel, event.motion.yrel);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            m_events.Press(ButtonIndex(event.button.button));
+            m_events.Press(MouseButtonIndex(event.button.button));
             break;
         case SDL_MOUSEBUTTONUP:
-            m_events.Release(ButtonIndex(event.button.button));
+            m_events.Release(MouseButtonIndex(event.button.button));
             break;
         case SDL_MOUSEWHEEL:
             m_events.Wheel((event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120);
@@ -174,22 +174,6 @@ private:
             SDL_SetWindowKeyboardGrab(m_window, on ? SDL_TRUE : SDL_FALSE);
     }
 
-    // SDL's buttons (left 1, middle 2, right 3, then the side buttons) in
-    // the order of the mouse's data format (left, right, middle, ...).
-    static int ButtonIndex(uint8_t button)
-    {
-        switch (button) {
-        case SDL_BUTTON_LEFT:
-            return 0;
-        case SDL_BUTTON_RIGHT:
-            return 1;
-        case SDL_BUTTON_MIDDLE:
-            return 2;
-        default:
-            return button >= SDL_BUTTON_X1 && button - SDL_BUTTON_X1 + 3 < 8 ? button - SDL_BUTTON_X1 + 3 : -1;
-        }
-    }
-
     // Events that came before the device was acquired are not its own: it
     // starts from the keys and buttons down now.
     void Discard()
@@ -207,7 +191,7 @@ private:
         } else {
             const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
             for (uint8_t button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) {
-                const int index = ButtonIndex(button);
+                const int index = MouseButtonIndex(button);
                 if (index >= 0 && (buttons & SDL_BUTTON(button)))
                     state[index] = 1;
             }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -141,17 +142,22 @@ std::string ResolveLocalPageUrl(const std::string& url, const std::string& folde
     return encoded;
 }
 
-bool ShellOpen(const std::string& webOrLocalUrl, const std::string& localFolder)
+bool ShellOpen(const std::string& webOrLocalUrl, const std::string& localFolder, std::string* why)
 {
-    if (IsEnvironmentSet("ENGINE_NO_SHELL_OPEN"))
+    auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
         return false;
+    };
+    if (IsEnvironmentSet("ENGINE_NO_SHELL_OPEN"))
+        return refuse("opening pages is switched off (ENGINE_NO_SHELL_OPEN)");
     const std::string url =
         IsOpenableUrl(webOrLocalUrl) ? webOrLocalUrl : ResolveLocalPageUrl(webOrLocalUrl, localFolder);
     if (url.empty())
-        return false;
+        return refuse("not a web address nor a page inside the game's folder");
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
+        return refuse(std::strerror(errno));
     // The browser must not read the game's input.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::string program = "xdg-open";
@@ -161,7 +167,7 @@ bool ShellOpen(const std::string& webOrLocalUrl, const std::string& localFolder)
     int result = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
-        return false;
+        return refuse(std::string("xdg-open cannot be started (") + std::strerror(result) + ")");
     ReapInBackground(pid);
     return true;
 }

@@ -23,7 +23,8 @@ std::string ResolveLocalPageUrl(const std::string& url, const std::string& folde
 // and does not wait for it. `url` is a web address, or a local page inside
 // `localFolder` (see ResolveLocalPageUrl; none when it is empty). False for
 // a refused URL, when the program cannot start, and always when
-// ENGINE_NO_SHELL_OPEN is set (tests, CI). Writes nothing; the caller logs.
-bool ShellOpen(const std::string& url, const std::string& localFolder = std::string());
+// ENGINE_NO_SHELL_OPEN is set (tests, CI); then `why`, when given, says
+// which in plain words. Writes nothing; the caller logs.
+bool ShellOpen(const std::string& url, const std::string& localFolder = std::string(), std::string* why = nullptr);
 
 } // namespace Engine::Platform

@@ -1,6 +1,7 @@
 // Helpers shared by the image readers and writers.
 #include "engine/resources/detail/Codecs.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/PixelConversion.h"
 
@@ -23,8 +24,7 @@ uint16_t CByteReader::U16LE()
 
 uint32_t CByteReader::U32LE()
 {
-    const uint8_t* p = Take(4);
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return LoadLE32(Take(4));
 }
 
 uint16_t CByteReader::U16BE()

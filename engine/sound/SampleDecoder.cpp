@@ -181,15 +181,24 @@ CSampleDecoderOGG::~CSampleDecoderOGG()
     Close();
 }
 
+bool CSampleDecoderOGG::Refuse(std::string reason)
+{
+    m_refusal = std::move(reason);
+    m_pMemory.reset();
+    return false;
+}
+
 bool CSampleDecoderOGG::LoadFile()
 {
     CFile file;
     if (!file.Open(m_name))
-        return false;
+        return Refuse("it does not open");
     const int32_t size = file.GetSize();
     auto memory = std::make_unique<CMemoryFile>(&file, size);
-    if (size <= 0 || memory->GetSize() != size)
-        return false;
+    if (size <= 0)
+        return Refuse("it is empty");
+    if (memory->GetSize() != size)
+        return Refuse("it does not read whole");
     m_pMemory = std::move(memory);
     return true;
 }
@@ -200,8 +209,7 @@ bool CSampleDecoderOGG::AreHeadersSound()
     if (wrong.empty())
         return true;
     CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : %s", m_name.c_str(), wrong.c_str());
-    m_pMemory.reset();
-    return false;
+    return Refuse(wrong);
 }
 
 std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
@@ -212,27 +220,50 @@ std::unique_ptr<SVorbisFile> CSampleDecoderOGG::OpenStream(bool seekable)
     // the links, no seek.
     const ov_callbacks callbacks = {&ReadMemory, seekable ? &SeekMemory : nullptr, &CloseMemory,
                                     seekable ? &TellMemory : nullptr};
-    if (ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks) < 0)
-        return nullptr;
-    return vorbis;
+    const int result = ov_open_callbacks(m_pMemory.get(), &vorbis->file, nullptr, 0, callbacks);
+    if (result >= 0)
+        return vorbis;
+    switch (result) {
+    case OV_ENOTVORBIS:
+        m_refusal = "it holds no Vorbis stream whose headers are whole";
+        break;
+    case OV_EVERSION:
+        m_refusal = "its Vorbis version is not 0";
+        break;
+    case OV_EBADHEADER:
+        m_refusal = "its Vorbis headers are damaged";
+        break;
+    case OV_EREAD:
+        m_refusal = "its pages end before the Vorbis headers do";
+        break;
+    default:
+        m_refusal = FormatString("the Vorbis library refuses it (error %d)", result).c_str();
+        break;
+    }
+    return nullptr;
 }
 
 bool CSampleDecoderOGG::Open()
 {
     Close();
+    m_refusal.clear();
     // The memory copy is kept only once its headers passed.
     if (!m_pMemory && (!LoadFile() || !AreHeadersSound()))
         return false;
     m_damaged = !ArePagesSound(m_pMemory->GetBuffer(), m_pMemory->GetSize());
     std::unique_ptr<SVorbisFile> vorbis = OpenStream(!m_damaged);
-    if (!vorbis) {
-        m_pMemory.reset();
-        return false;
-    }
+    if (!vorbis)
+        return Refuse(m_refusal);
     const vorbis_info* info = ov_info(&vorbis->file, 0);
     // Only mono and stereo map onto a format.
     bool playable =
         info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate > 0 && info->rate <= INT32_MAX;
+    if (info == nullptr)
+        m_refusal = "its first link has no Vorbis stream";
+    else if (!playable && (info->channels < 1 || info->channels > 2))
+        m_refusal = FormatString("it has %d channels: 1 or 2 play", info->channels).c_str();
+    else if (!playable)
+        m_refusal = FormatString("its rate of %ld Hz cannot play", info->rate).c_str();
     // Kept apart: a damaged file's reader is replaced below.
     const int channels = playable ? info->channels : 0;
     const long rate = playable ? info->rate : 0;
@@ -257,8 +288,9 @@ bool CSampleDecoderOGG::Open()
     if (!playable || total < 0 || total > INT32_MAX) {
         if (vorbis)
             ov_clear(&vorbis->file);
-        m_pMemory.reset();
-        return false;
+        if (playable)
+            m_refusal = total < 0 ? "its length cannot be counted" : "it is longer than 2147483647 frames";
+        return Refuse(m_refusal);
     }
     m_format = channels == 1 ? 1 : 3;
     m_rate = int32_t(rate);
@@ -269,14 +301,15 @@ bool CSampleDecoderOGG::Open()
     return true;
 }
 
-bool CSampleDecoderOGG::IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const
+bool CSampleDecoderOGG::IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index)
 {
     if (link != nullptr && link->rate == first->rate && link->channels == first->channels)
         return true;
-    CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : link %ld is %ld Hz with %d channel(s), "
-                                  "the first %ld Hz with %d: a chained file plays at one rate",
-                                  m_name.c_str(), index, link ? link->rate : 0L, link ? link->channels : 0, first->rate,
-                                  first->channels);
+    m_refusal = FormatString("link %ld is %ld Hz with %d channel(s), the first %ld Hz with %d: a chained file plays at "
+                             "one rate",
+                             index, link ? link->rate : 0L, link ? link->channels : 0, first->rate, first->channels)
+                    .c_str();
+    CLog::GetInstance().WriteLine("Sound::CSampleDecoderOGG::Open() : '%s' : %s", m_name.c_str(), m_refusal.c_str());
     return false;
 }
 
@@ -304,7 +337,7 @@ int64_t CSampleDecoderOGG::CountDamagedFrames(SVorbisFile& vorbis, const vorbis_
         }
         bytes += got;
         if (bytes / bytesPerFrame > INT32_MAX)
-            return -1;
+            break; // too long to play: Open refuses it by its length
     }
     return bytes / bytesPerFrame;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine::Sound {
 
@@ -41,6 +42,9 @@ public:
     static int32_t GetBytesPerFrame(int32_t format);
 
     bool IsOpen() const { return m_bOpen; }
+    // Why the last Open() returned false, where the decoder can say (the Ogg
+    // Vorbis one does); empty otherwise.
+    const std::string& GetRefusal() const { return m_refusal; }
     const CString& GetName() const { return m_name; }
     void SetName(const CString& name) { m_name = name; }
 
@@ -51,6 +55,7 @@ public:
 protected:
     bool m_bOpen = false;
     CString m_name;
+    std::string m_refusal;
 };
 
 // Chunk sizes are used exactly as stored (no pad byte for odd sizes); only
@@ -92,7 +97,8 @@ namespace Engine::Sound {
 // bounds on some of them: it is read forwards only, its length counted by
 // decoding it once at the open, and a seek decodes forward from the start.
 // Headers the library would crash or hang on (see CVorbisHeaderCheck) do
-// not open, with a log line naming the file and the reason.
+// not open, with a log line naming the file and the reason; every refusal
+// leaves its reason in GetRefusal().
 class CSampleDecoderOGG : public CSampleDecoderBase
 {
 public:
@@ -118,12 +124,15 @@ private:
     // the library must not see.
     bool AreHeadersSound();
     // The library's reader over the memory copy, from its start; not
-    // seekable, it reads forwards only.
+    // seekable, it reads forwards only. Null with the refusal set when the
+    // library does not take the file.
     std::unique_ptr<SVorbisFile> OpenStream(bool seekable);
     void SeekByDecoding(int32_t frame);
-    // False (logged, naming the file) for a link of another rate or
-    // channel count than the first.
-    bool IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index) const;
+    // False (logged, naming the file; the refusal set) for a link of
+    // another rate or channel count than the first.
+    bool IsLinkLikeTheFirst(const vorbis_info* link, const vorbis_info* first, long index);
+    // Open's false, the reason kept (and the memory copy dropped).
+    bool Refuse(std::string reason);
     // The frames a damaged file decodes to from its start; -1 with playable
     // false when a later link changes the rate or the channels.
     int64_t CountDamagedFrames(SVorbisFile& vorbis, const vorbis_info* first, bool& playable);

@@ -39,6 +39,7 @@ bool CSampleDecoderList::ReadDecoders(void* buffer, int32_t& bytes, bool loop)
     const int32_t wanted = std::max(bytes, 0);
     int32_t filled = 0;
     size_t emptyInARow = 0; // decoders that ended without giving anything
+    int32_t roundStart = -1; // where the output last came round to the sound's start
     while (filled < wanted && !m_decoders.empty()) {
         CSampleDecoderBase& decoder = *m_decoders[m_current];
         const int32_t got = decoder.Read(out + filled, wanted - filled);
@@ -56,6 +57,22 @@ bool CSampleDecoderList::ReadDecoders(void* buffer, int32_t& bytes, bool loop)
             break;
         m_current = (m_current + 1) % m_decoders.size();
         m_decoders[m_current]->Seek(0);
+        if (m_current != 0)
+            continue;
+        // A looping sound shorter than the buffer: once a whole round lies
+        // in the output, the rounds that fit whole are copies of it, not a
+        // read and a seek of every decoder for each (a one-frame file would
+        // cost both for every frame). The decoders stay where the copies
+        // leave the sound, at its start, for the part of a round left.
+        if (roundStart >= 0 && filled > roundStart) {
+            const int32_t round = filled - roundStart;
+            while (wanted - filled >= round) {
+                const int32_t whole = std::min(filled - roundStart, (wanted - filled) / round * round);
+                std::memcpy(out + filled, out + roundStart, size_t(whole));
+                filled += whole;
+            }
+        }
+        roundStart = filled;
     }
     // Silence: 8-bit samples are unsigned, centred on 0x80.
     const int32_t format = GetDecodersFormat();

@@ -27,7 +27,9 @@ public:
     // (zero bytes, or 0x80 for 8-bit formats).
     // bytes comes back as the decoded count (without the zeroes). A decoding
     // error gives false with 0 bytes. A looping list that yields nothing for
-    // a whole round ends as a non-looping one does.
+    // a whole round ends as a non-looping one does. A looping sound shorter
+    // than the buffer is decoded a round or two a call; the rest of the
+    // buffer repeats that round from memory.
     bool ReadDecoders(void* buffer, int32_t& bytes, bool loop);
     // A frame of the whole sound; beyond the end, the last frame.
     void SeekDecoders(int32_t frame);

@@ -14,6 +14,7 @@
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/MouseState.h"
+#include "engine/platform/Keys.h"
 #include "engine/resources/BitmapIO.h"
 #include "game/app/AutotestPlayer.h"
 #include "game/app/GameApplication.h"
@@ -523,15 +524,16 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         const int code = AutotestKeyCode(a[0]);
         // The characters the window sends with these keys.
         char16_t character = 0;
-        if (code == 1)
+        namespace Key = Engine::Platform::Key;
+        if (code == Key::Escape)
             character = 27;
-        else if (code == 28)
+        else if (code == Key::Enter)
             character = 13;
-        else if (code == 15)
+        else if (code == Key::Tab)
             character = 9;
-        else if (code == 14)
+        else if (code == Key::Backspace)
             character = 8;
-        else if (code == 57)
+        else if (code == Key::Space)
             character = u' ';
         else if (a[0].size() == 1 && std::isalnum(static_cast<unsigned char>(a[0][0])))
             character = char16_t(std::tolower(static_cast<unsigned char>(a[0][0])));

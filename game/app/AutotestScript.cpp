@@ -1,5 +1,7 @@
 #include "game/app/AutotestScript.h"
 
+#include "engine/platform/Keys.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -282,19 +284,21 @@ bool ParseAutotestInt(const std::string& text, int& value)
 
 int AutotestKeyCode(const std::string& name)
 {
+    namespace Key = Engine::Platform::Key;
     static const struct
     {
         const char* name;
         int code;
-    } named[] = {{"Esc", 1},     {"Enter", 28}, {"Tab", 15},   {"Space", 57}, {"Backspace", 14}, {"Left", 203},
-                 {"Right", 205}, {"Up", 200},   {"Down", 208}, {"F11", 87},   {"F12", 88}};
+    } named[] = {{"Esc", Key::Escape},          {"Enter", Key::Enter}, {"Tab", Key::Tab},     {"Space", Key::Space},
+                 {"Backspace", Key::Backspace}, {"Left", Key::Left},   {"Right", Key::Right}, {"Up", Key::Up},
+                 {"Down", Key::Down},           {"F11", Key::F11},     {"F12", Key::F12}};
     for (const auto& key : named)
         if (name == key.name)
             return key.code;
     if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
         int n = 0;
         if (ParseAutotestInt(name.substr(1), n) && n >= 1 && n <= 10)
-            return 58 + n;
+            return Key::F1 + n - 1;
         return -1;
     }
     if (name.size() == 1) {
@@ -305,17 +309,17 @@ int AutotestKeyCode(const std::string& name)
         const char c = char(std::toupper(static_cast<unsigned char>(name[0])));
         for (int i = 0; rows[i]; ++i)
             if (rows[i] == c)
-                return 16 + i;
+                return Key::Q + i;
         for (int i = 0; home[i]; ++i)
             if (home[i] == c)
-                return 30 + i;
+                return Key::A + i;
         for (int i = 0; bottom[i]; ++i)
             if (bottom[i] == c)
-                return 44 + i;
+                return Key::Z + i;
         if (c >= '1' && c <= '9')
-            return 2 + (c - '1');
+            return Key::Digit1 + (c - '1');
         if (c == '0')
-            return 11;
+            return Key::Digit0;
         return -1;
     }
     int code = 0;

@@ -17,7 +17,6 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
-#include "engine/particles/LumoFileManager.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileLocalManager.h"
@@ -60,9 +59,8 @@ void CGameApplication::LoadConfig()
                                       path.c_str(), problem.c_str());
         std::fprintf(stderr, "%s: cannot open '%s' for reading: %s\n", GetName().c_str(), path.c_str(),
                      problem.c_str());
-        Engine::Platform::ShowMessageBox("Error",
-                                         "Some files are corrupt. The game may not run. Please reinstall the game.",
-                                         Engine::Platform::EMessageBoxKind::Warning);
+        ShowMessage("Error", "Some files are corrupt. The game may not run. Please reinstall the game.",
+                    Engine::Platform::EMessageBoxKind::Warning);
         // A broken installation is a failure: nothing is saved, status 1.
         std::exit(1);
     }
@@ -498,44 +496,6 @@ CGameApplication* CreateApplication()
     app->SetWindowHeight(600);
     app->SetCompanyName("Harwelkin");
     return app;
-}
-
-// --- effects of place layers ------------------------------------------------------------------
-
-ref_ptr<Engine::Particles::CLumoFileLocalManager> CreateLumoEffects(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
-                                                                    Engine::Particles::CParticleSystem* particles,
-                                                                    double time)
-{
-    ref_ptr<Engine::Particles::CLumoFileLocalManager> effects(new Engine::Particles::CLumoFileLocalManager(particles));
-    for (int i = 0; i < layer.GetObjectCount(); ++i) {
-        const Engine::Graphics::PlaceFile::CPlaceObject& object = *layer.GetObjectAt(i);
-        const Engine::CString fileName = object.GetStringProperty("lumo_file");
-        const Engine::CString emitterName = object.GetStringProperty("lumo_emitter");
-        ref_ptr<Engine::Particles::CLumoFile> file = effects->LoadFile(fileName);
-        ref_ptr<Engine::Particles::CLumoParticleEmitter> emitter =
-            file->CreateEmitter(emitterName.c_str(), float(time));
-        emitter->SetPosition(float(object.GetCenterX()), float(object.GetCenterY()));
-    }
-    PlaceLumoEmitters(layer, effects.get_raw(), Engine::Geometry::CVector2(0.0f, 0.0f));
-    effects->CreateDeviceObjects();
-    return effects;
-}
-
-Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
-                                                            Engine::Particles::CLumoFileLocalManager* effects,
-                                                            const Engine::Geometry::CVector2& offset)
-{
-    if (!effects || effects->GetFileCount() == 0)
-        return effects;
-    const ref_ptr<Engine::Particles::CLumoFile> file = effects->GetFileAt(0);
-    const int n = std::min(file->GetEmitterCount(), layer.GetObjectCount());
-    for (int i = 0; i < n; ++i) {
-        const Engine::Graphics::PlaceFile::CPlaceObject& object = *layer.GetObjectAt(i);
-        if (ref_ptr<Engine::Particles::CLumoParticleEmitter> emitter = file->GetEmitter(i))
-            emitter->SetPosition(float(object.GetCenterX()) + offset.x, float(object.GetCenterY()) + offset.y);
-    }
-    effects->CreateDeviceObjects();
-    return effects;
 }
 
 } // namespace Game

@@ -23,14 +23,8 @@ class CSprFile;
 class CSprFileLocalManager;
 namespace PlaceFile {
 class CPlaceFile;
-class CPlaceLayer;
 } // namespace PlaceFile
 } // namespace Engine::Graphics
-
-namespace Engine::Particles {
-class CLumoFileLocalManager;
-class CParticleSystem;
-} // namespace Engine::Particles
 
 namespace Engine::Sound {
 class CSampleLocalManager;
@@ -129,6 +123,7 @@ public:
     // too (a display test drives it with real input while the script
     // watches and dumps its state).
     void SetWindowInputDuringAutotest(bool accept) { m_bWindowInput = accept; }
+    bool IsWindowInputDuringAutotest() const { return m_bWindowInput; }
     CAutotest* GetAutotest() const { return m_pAutotest.get(); }
     // The loading pass of the frame; in autotest mode each of its frames
     // moves the scripted clock.
@@ -200,19 +195,5 @@ private:
 
 // Creates the game's application object with its name, company and window.
 CGameApplication* CreateApplication();
-
-// Effects of a place layer for a screen: every object names its effect by
-// its string properties "lumo_file" and "lumo_emitter" and runs it at the
-// centre of its pixel rectangle, started at time. Throws the place
-// object's CException for a missing property and the effect file's for a
-// missing file or emitter.
-Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager>
-CreateLumoEffects(Engine::Graphics::PlaceFile::CPlaceLayer& layer, Engine::Particles::CParticleSystem* particles,
-                  double time);
-// Moves emitter i of the set's first file onto object i of the layer (as
-// many as both have), shifted by the offset; returns the set.
-Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(Engine::Graphics::PlaceFile::CPlaceLayer& layer,
-                                                            Engine::Particles::CLumoFileLocalManager* effects,
-                                                            const Engine::Geometry::CVector2& offset);
 
 } // namespace Game

@@ -23,7 +23,10 @@ ref_ptr<CLumoFileLocalManager> CreateLumoEffects(const CPlaceLayer& layer, Engin
         ref_ptr<Engine::Particles::CLumoParticleEmitter> effect = lumo->CreateEmitter(emitter.c_str(), float(time));
         effect->SetPosition(float(object->GetCenterX()), float(object->GetCenterY()));
     }
+    // Placing creates the device objects, and so does the set once placed:
+    // the order the game has always had.
     PlaceLumoEmitters(layer, effects.get_raw(), Engine::Geometry::CVector2(0.0f, 0.0f));
+    effects->CreateDeviceObjects();
     return effects;
 }
 
@@ -36,8 +39,8 @@ CLumoFileLocalManager* PlaceLumoEmitters(const CPlaceLayer& layer, CLumoFileLoca
     const int count = std::min(first->GetEmitterCount(), layer.GetObjectCount());
     for (int i = 0; i < count; ++i) {
         const CPlaceObject* object = layer.GetObjectAt(i);
-        first->GetEmitter(i)->SetPosition(float(object->GetCenterX()) + offset.x,
-                                          float(object->GetCenterY()) + offset.y);
+        if (ref_ptr<Engine::Particles::CLumoParticleEmitter> emitter = first->GetEmitter(i))
+            emitter->SetPosition(float(object->GetCenterX()) + offset.x, float(object->GetCenterY()) + offset.y);
     }
     effects->CreateDeviceObjects();
     return effects;

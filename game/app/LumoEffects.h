@@ -17,15 +17,17 @@ class CParticleSystem;
 
 namespace Game {
 
-// One effect per object of the layer ("lumo_file", "lumo_emitter"), started
-// at time and placed on the centre of its object. A missing property throws
-// the place object's "Can't find setting named '%s'".
+// Effects of a place layer for a screen: every object names its effect by
+// its string properties "lumo_file" and "lumo_emitter" and runs it at the
+// centre of its pixel rectangle, started at time. Throws the place object's
+// CException for a missing property ("Can't find setting named '%s'") and
+// the effect file's for a missing file or emitter.
 Engine::ref_ptr<Engine::Particles::CLumoFileLocalManager>
 CreateLumoEffects(const Engine::Graphics::PlaceFile::CPlaceLayer& layer, Engine::Particles::CParticleSystem* system,
                   double time);
 
 // Moves emitter i of the set's first file onto the centre of object i of the
-// layer plus the offset (as many as both have).
+// layer plus the offset (as many as both have); returns the set.
 Engine::Particles::CLumoFileLocalManager* PlaceLumoEmitters(const Engine::Graphics::PlaceFile::CPlaceLayer& layer,
                                                             Engine::Particles::CLumoFileLocalManager* effects,
                                                             const Engine::Geometry::CVector2& offset);

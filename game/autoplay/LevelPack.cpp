@@ -24,7 +24,7 @@ public:
     void SetHintText(const Engine::CString&) override {}
     void FitToText() override {}
     void StartFadeIn() override {}
-    void PlaceAt(float, float) override {}
+    void PlaceAt(const std::vector<CVector2>&) override {}
     int GetResult() const override { return m_pressed ? kResultClosed : 0; }
     void Close() override {}
     void Press() { m_pressed = true; }

@@ -20,7 +20,7 @@ public:
     void SetHintText(const Engine::CString& text) override { m_text = text; }
     void FitToText() override {}
     void StartFadeIn() override {}
-    void PlaceAt(float, float) override {}
+    void PlaceAt(const std::vector<CVector2>&) override {}
     int GetResult() const override { return ++m_asked > 2 ? kResultClosed : 0; }
     void Close() override {}
 

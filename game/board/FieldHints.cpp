@@ -47,7 +47,7 @@ bool CGameField::ShowHint(bool condition, int number, float anchorX, float ancho
         r.dialog = CreateHintDialog(number);
         if (r.dialog) {
             r.dialog->StartFadeIn();
-            r.dialog->PlaceAt(anchorX, anchorY);
+            r.dialog->PlaceAt({CVector2(anchorX, anchorY)});
         }
     }
     if (r.dialog && r.dialog->GetResult() == IFieldHintDialog::kResultClosed) {
@@ -134,13 +134,18 @@ void CGameField::OpenMatchHint(const TimeParent& timeParent)
     m_matchHintShown = true;
     if (m_matchHintDialog)
         m_matchHintDialog->StartFadeIn();
-    CPoint cell{-1, -1};
-    ShowMove(cell);
+    CPoint cell{-1, -1}, other{-1, -1};
+    ShowMove(cell, &other);
     if (cell.x >= 0 && GetItem(cell.x, cell.y)) {
         m_highlightClock = new Engine::KeyFramer::CEndlessTimeSpan(timeParent, 0.0);
-        const CFieldItem* item = GetItem(cell.x, cell.y);
+        // The bubble is handed both stones of the swap, the upper or left
+        // one first, and leaves both in sight.
+        std::vector<CVector2> targets;
+        for (const CPoint& at : {cell, other})
+            if (const CFieldItem* item = IsInside(at.x, at.y) ? GetItem(at.x, at.y) : nullptr)
+                targets.emplace_back(item->GetX() + m_cellSize.x / 2.0f, item->GetY() + m_cellSize.y / 2.0f);
         if (m_matchHintDialog)
-            m_matchHintDialog->PlaceAt(item->GetX() + m_cellSize.x / 2.0f, item->GetY() + m_cellSize.y / 2.0f);
+            m_matchHintDialog->PlaceAt(targets);
     }
 }
 

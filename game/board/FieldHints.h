@@ -6,6 +6,9 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/reflection/Vector2.h"
+
+#include <vector>
 
 namespace Engine::Graphics {
 class CFont;
@@ -28,8 +31,10 @@ public:
     virtual void SetHintText(const Engine::CString& text) = 0;
     virtual void FitToText() = 0;
     virtual void StartFadeIn() = 0;
-    // Puts the bubble next to a screen point.
-    virtual void PlaceAt(float x, float y) = 0;
+    // Puts the bubble next to the screen points it refers to: the centre
+    // of its cell or panel item, both cells of a swap. It leaves each of
+    // them in sight.
+    virtual void PlaceAt(const std::vector<Engine::Geometry::CVector2>& targets) = 0;
     virtual int GetResult() const = 0;
     virtual void Close() = 0;
 };

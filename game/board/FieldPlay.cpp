@@ -195,7 +195,8 @@ void CGameField::Think(const TimeParent& timeParent, double time, double dt, int
         if (m_removalHintDialog) {
             m_removalHintDialog->StartFadeIn();
             const CFieldStaticItem* overlay = GetOverlay(firstCell.x, firstCell.y);
-            m_removalHintDialog->PlaceAt(overlay->GetX() + m_cellSize.x / 2.0f, overlay->GetY() + m_cellSize.y / 2.0f);
+            m_removalHintDialog->PlaceAt(
+                {CVector2(overlay->GetX() + m_cellSize.x / 2.0f, overlay->GetY() + m_cellSize.y / 2.0f)});
         }
     }
     if (m_removalHintDialog) {

@@ -507,7 +507,7 @@ bool CGameField::HasMove() const
     return FindMoves(scratch, true);
 }
 
-bool CGameField::ShowMove(CPoint& out)
+bool CGameField::ShowMove(CPoint& out, CPoint* other)
 {
     std::vector<CMove> moves;
     FindMoves(moves, false);
@@ -526,6 +526,8 @@ bool CGameField::ShowMove(CPoint& out)
         if (q.y < p.y || (q.y == p.y && q.x < p.x))
             std::swap(p, q);
         out = p;
+        if (other)
+            *other = q;
         break;
     }
     for (int row = 0; row < m_rows; ++row) {

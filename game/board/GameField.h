@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/FloatRect.h"
 #include "engine/reflection/Point.h"
 #include "engine/reflection/Vector2.h"
@@ -57,9 +58,9 @@ struct CMove
     int direction = 0;
 };
 
-// Debug keys, as DirectInput scan codes.
-constexpr int kKeyF2 = 60;
-constexpr int kKeyF3 = 61;
+// Debug keys.
+constexpr int kKeyF2 = Engine::Platform::Key::F2;
+constexpr int kKeyF3 = Engine::Platform::Key::F3;
 
 // The level screen's side of the board.
 class IGameFieldHost
@@ -210,7 +211,9 @@ public:
     bool FindMatches();
     bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
     bool HasMove() const;
-    bool ShowMove(CPoint& out);
+    // Highlights the first move that moves no relic piece: out is its upper
+    // or left cell, other (when given) the cell it swaps with.
+    bool ShowMove(CPoint& out, CPoint* other = nullptr);
     void ClearHighlights();
     void FindRegion(std::vector<CPoint>& result, CPoint start, const std::function<bool(int, int)>& predicate) const;
     void FindDynamiteRegion(std::vector<CPoint>& result, CPoint start) const;

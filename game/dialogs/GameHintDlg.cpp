@@ -9,6 +9,7 @@
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/resources/SprFile.h"
+#include "game/dialogs/HintPlacement.h"
 
 namespace Game {
 
@@ -74,20 +75,22 @@ void CGameHintDlg::FitToText()
 
 void CGameHintDlg::PlaceAt(int32_t x, int32_t y)
 {
+    PlaceAt(std::vector<CPoint>{CPoint(x, y)});
+}
+
+void CGameHintDlg::PlaceAt(const std::vector<CPoint>& targets)
+{
+    if (targets.empty())
+        return;
     const CRect screen = GetManager()->GetDesktop()->GetClientRect();
-    const CRect r = GetWindowRect();
-    m_bFlipX = x > screen.GetWidth() / 2;
-    m_bFlipY = y < screen.GetHeight() / 2;
-    y += m_rcOriginal.GetHeight() - r.GetHeight();
-    if (m_bFlipX)
-        x -= r.GetWidth() + 2 * m_rcOriginal.left;
-    if (m_bFlipY)
-        y -= m_rcOriginal.top - r.bottom;
-    MoveWindow(Offset(r, x, y));
+    const SHintAim aim = AimHintBubble(targets, screen.GetWidth(), screen.GetHeight());
+    m_bFlipX = aim.flipX;
+    m_bFlipY = aim.flipY;
+    MoveWindow(PlacedHintRect(m_rcOriginal, GetWindowRect(), aim));
     if (m_bFlipY) {
         for (const int32_t id : {kCornerId, kTextId}) {
             CBaseControl* child = GetChildByID(id);
-            child->MoveWindow(Offset(child->GetWindowRect(), 0, 20));
+            child->MoveWindow(Offset(child->GetWindowRect(), 0, kHintChildDrop));
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "engine/reflection/Rect.h"
 #include "game/dialogs/PuzzleDlg.h"
 
+#include <vector>
+
 namespace Engine {
 class CLocaleManager;
 namespace Graphics {
@@ -39,6 +41,8 @@ public:
     // Next to the screen point, flipped to the left on the right half of
     // the screen and downwards on its upper half. Meant to run once.
     void PlaceAt(int32_t x, int32_t y);
+    // Next to the points the hint refers to (the centres of its cells).
+    void PlaceAt(const std::vector<Engine::Geometry::CPoint>& targets);
 
     bool IsFlippedX() const { return m_bFlipX; }
     bool IsFlippedY() const { return m_bFlipY; }

@@ -8,10 +8,17 @@
 namespace Game {
 
 class CGameTopMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
-{};
+{
+public:
+    static constexpr int32_t kMenuId = 1001; // opens the in-level menu
+};
 
 class CGameMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
-{};
+{
+public:
+    static constexpr int32_t kMainMenuId = 1001; // leaves the level
+    static constexpr int32_t kResumeId = 1002;
+};
 
 class CGameMatchHintDlg : public CPuzzleCommandDlg<CPuzzleDlg>
 {};

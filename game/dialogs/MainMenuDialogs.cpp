@@ -1,5 +1,6 @@
 #include "game/dialogs/MainMenuDialogs.h"
 
+#include "engine/controls/Button.h"
 #include "engine/controls/ControlMessage.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/DrawContext.h"
@@ -16,6 +17,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteRecord.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/Color.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/resources/SprFile.h"
@@ -36,8 +38,6 @@ using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CControlMessage;
 using Engine::Controls::CDrawContext;
-
-constexpr int32_t kEnterKey = 28;
 
 uint32_t White(float alpha)
 {
@@ -94,7 +94,7 @@ void CMainMenuDlg::SetEditNameDlg(CEditNameDlg* dialog)
 
 void CMainMenuDlg::OnNameEntered()
 {
-    if (!m_pEditNameDlg || m_pEditNameDlg->GetLastCommand() != 1002)
+    if (!m_pEditNameDlg || m_pEditNameDlg->GetLastCommand() != CEditNameDlg::kAcceptId)
         return;
     const Engine::CString name = m_pEditNameDlg->GetName();
     if (name.GetLength() == 0) {
@@ -110,7 +110,7 @@ void CMainMenuDlg::OnNameEntered()
     profiles->InsertProfile(profile.get_raw(), -1);
     profiles->SetCurrentProfile(profile.get_raw());
     m_pEditNameDlg->StartFadeOut();
-    SetCommand(1001);
+    SetCommand(kPlayId);
 }
 
 // --- the name dialog ---------------------------------------------------------------------------
@@ -128,7 +128,7 @@ bool CEditNameDlg::OnDestroy()
 
 CBaseControl& CEditNameDlg::GetNameEdit() const
 {
-    return *GetChildByID(1003);
+    return *GetChildByID(kNameId);
 }
 
 void CEditNameDlg::OnInitDialog()
@@ -144,28 +144,53 @@ void CEditNameDlg::OnInitDialog()
 bool CEditNameDlg::OnCommand(int32_t id, int32_t /*notification*/)
 {
     m_nLastCommand = id;
-    if ((id == 1001 || id == 1002) && m_pPartner)
+    if ((id == kCancelId || id == kAcceptId) && m_pPartner)
         Engine::Controls::SendNotifyMessage(m_pPartner.get_raw(), this, kNameNotification);
     return true;
 }
 
 bool CEditNameDlg::OnMessage(CControlMessage& message)
 {
+    using namespace Engine::Controls;
     // A letter no font has would otherwise just not appear.
-    if (message.code == Engine::Controls::CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification &&
-        message.senderId == 1003) {
+    if (message.code == CM_NOTIFY && message.notifyCode == kRefusedCharacterNotification &&
+        message.senderId == kNameId) {
         ShowMessage("Character can't be used in a name");
         return true;
     }
-    // Past the dialog's own keys (Tab and the arrows belong to the edit),
-    // but Enter accepts the name as the accept button would: the key-down
-    // goes to the button, whose key-up then clicks it.
-    if (message.code == Engine::Controls::CM_KEYDOWN && message.key == kEnterKey) {
-        CBaseControl* accept = FindChildByID(1002);
-        if (accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked()) {
-            Engine::Controls::SendMessage(accept, message);
-            return true;
+    // Enter accepts the name as a click on the accept button does: pressed
+    // here, accepted when let go. The button's own key press cannot stand in:
+    // a button that an update once found hidden never clicks on a key's
+    // release again, and the players' name dialog waits hidden until needed.
+    if ((message.code == CM_KEYDOWN || message.code == CM_KEYUP) && message.key == Engine::Platform::Key::Enter) {
+        const ref_ptr<CBaseControl> accept(FindChildByID(kAcceptId));
+        const bool usable = accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked();
+        if (message.code == CM_KEYDOWN) {
+            m_bEnterDown = usable;
+            if (usable)
+                return true;
+        } else if (m_bEnterDown) {
+            m_bEnterDown = false;
+            if (usable) {
+                if (auto* button = dynamic_cast<CButton*>(accept.get_raw()))
+                    button->Click();
+                else
+                    SendCommandMessage(this, accept.get_raw(), 0);
+                return true;
+            }
         }
+    }
+    // Typing belongs to the name wherever in the dialog the focus went (a
+    // click on the dialog's face or one of its texts takes it there): the
+    // name takes the keyboard back and the key.
+    const bool typing = message.code == CM_KEYDOWN || message.code == CM_KEYUP || message.code == CM_CHAR;
+    const ref_ptr<CBaseControl> edit(typing ? FindChildByID(kNameId) : nullptr);
+    if (edit && message.target != edit.get_raw() && IsVisible(true) && edit->IsVisible(true) &&
+        !edit->IsInputLocked() && !edit->IsDisabled()) {
+        if (CControlsManager* manager = GetManager())
+            manager->SetFocus(edit.get_raw());
+        message.target = edit.get_raw();
+        return SendMessage(edit.get_raw(), message);
     }
     return CBaseControl::OnMessage(message);
 }
@@ -192,7 +217,7 @@ void CEditNameDlg::SetName(const char* name)
 void CEditNameDlg::ShowMessage(const char* text)
 {
     Engine::CLog::GetInstance().WriteLine("CEditNameDlg::ShowMessage() : %s", text);
-    if (CBaseControl* message = FindChildByID(1004))
+    if (CBaseControl* message = FindChildByID(kMessageId))
         message->SetText(text);
     if (Engine::Controls::CControlsManager* manager = GetManager())
         manager->SetFocus(&GetNameEdit());
@@ -210,8 +235,8 @@ void COptionsDlg::OnInitDialog()
     Engine::Graphics::CGraphics* graphics = GetManager() ? GetManager()->GetGraphics() : nullptr;
     const bool colour32 = graphics && graphics->GetVideoMode().colorBits > 16;
     const bool windowed = !graphics || graphics->IsWindowed();
-    GetChildByID(1004)->SetCheck(colour32);
-    GetChildByID(1003)->SetCheck(windowed);
+    GetChildByID(kColour32Id)->SetCheck(colour32);
+    GetChildByID(kWindowedId)->SetCheck(windowed);
 }
 
 void COptionsDlg::SetConfigFile(Engine::CStdGameConfigFile* config)
@@ -219,27 +244,27 @@ void COptionsDlg::SetConfigFile(Engine::CStdGameConfigFile* config)
     m_pConfig = config;
     if (!config)
         return;
-    GetSlider(*this, 1020).SetVolume(config->GetGroup1Volume());
-    GetSlider(*this, 1021).SetVolume(config->GetGroup0Volume());
+    GetSlider(*this, kMusicId).SetVolume(config->GetGroup1Volume());
+    GetSlider(*this, kEffectsId).SetVolume(config->GetGroup0Volume());
 }
 
 void COptionsDlg::SetSpriteFile(Engine::Graphics::CSprFile* sprites)
 {
-    GetSlider(*this, 1020).SetSpriteFile(sprites);
-    GetSlider(*this, 1021).SetSpriteFile(sprites);
+    GetSlider(*this, kMusicId).SetSpriteFile(sprites);
+    GetSlider(*this, kEffectsId).SetSpriteFile(sprites);
 }
 
 void COptionsDlg::Update(double time, double step)
 {
     Engine::Sound::CSoundManager& sound = Engine::Sound::CSoundManager::GetInstance();
-    CPuzzleVolumeSlider& music = GetSlider(*this, 1020);
+    CPuzzleVolumeSlider& music = GetSlider(*this, kMusicId);
     if (music.HasChanged()) {
         if (m_pConfig)
             m_pConfig->SetGroup1Volume(music.GetValue());
         sound.SetMusicVolume(music.GetValue());
         music.CommitValue();
     }
-    CPuzzleVolumeSlider& effects = GetSlider(*this, 1021);
+    CPuzzleVolumeSlider& effects = GetSlider(*this, kEffectsId);
     if (effects.HasChanged()) {
         if (m_pConfig)
             m_pConfig->SetGroup0Volume(effects.GetValue());
@@ -252,9 +277,9 @@ void COptionsDlg::Update(double time, double step)
 bool COptionsDlg::OnCommand(int32_t id, int32_t /*notification*/)
 {
     m_nCommand = id;
-    if (id == 1002) {
-        const bool colour32 = GetChildByID(1004)->IsChecked();
-        const bool windowed = GetChildByID(1003)->IsChecked();
+    if (id == kOkId) {
+        const bool colour32 = GetChildByID(kColour32Id)->IsChecked();
+        const bool windowed = GetChildByID(kWindowedId)->IsChecked();
         // The choice is the player's for the next start too (a Settings.xml
         // naming the mode still has the last word there).
         if (m_pConfig) {
@@ -262,8 +287,9 @@ bool COptionsDlg::OnCommand(int32_t id, int32_t /*notification*/)
             m_pConfig->Set32BitColor(colour32);
         }
         if (CGameApplication* app = FindGameApplication(*this)) {
-            // A scripted game stays in its window, whatever the box says.
-            const bool fullScreen = !windowed && !app->GetAutotest();
+            // A scripted game stays in its window, whatever the box says,
+            // unless real input drives it as a player's.
+            const bool fullScreen = !windowed && (!app->GetAutotest() || app->IsWindowInputDuringAutotest());
             app->ChangeVideoMode(colour32, fullScreen, true, -1, -1);
         }
     }
@@ -282,7 +308,7 @@ Engine::Graphics::CAnimSprite& CRulesDlg::GetPictureSprite()
     if (sprite)
         return *sprite;
     const char* name = m_bCredits ? "credits" : "rules";
-    Engine::Graphics::PlaceFile::CPlaceObject* place = GetChildByID(1005)->GetPlaceObject();
+    Engine::Graphics::PlaceFile::CPlaceObject* place = GetChildByID(kPictureId)->GetPlaceObject();
     Engine::Graphics::CAnimSprite* picture = place ? Engine::Controls::Detail::GetPlaceSprite(*place) : nullptr;
     Engine::Graphics::ISpriteFile* file = picture ? picture->GetSpriteFile() : nullptr;
     Engine::Graphics::ISpriteRecord* record = file ? file->FindSpriteRecord(name) : nullptr;
@@ -302,12 +328,12 @@ void CRulesDlg::SetButtonVisibility(bool canGoBack, bool canGoOn)
     auto show = [this](int32_t id, bool visible) {
         GetChildByID(id)->SetStyleBits(Engine::Controls::CS_VISIBLE, visible ? Engine::Controls::CS_VISIBLE : 0);
     };
-    show(1010, !m_bCredits);
-    show(1011, m_bCredits);
-    show(999, canGoBack);
-    show(1001, canGoOn);
-    show(1006, !m_bCredits);
-    show(1007, m_bCredits);
+    show(kRulesTitleId, !m_bCredits);
+    show(kCreditsTitleId, m_bCredits);
+    show(kPreviousId, canGoBack);
+    show(kNextId, canGoOn);
+    show(kCreditsId, !m_bCredits);
+    show(kRulesId, m_bCredits);
 }
 
 void CRulesDlg::Update(double time, double step)
@@ -320,16 +346,16 @@ void CRulesDlg::Update(double time, double step)
 bool CRulesDlg::OnCommand(int32_t id, int32_t /*notification*/)
 {
     m_nCommand = id;
-    if (id == 1006 || id == 1007) {
+    if (id == kCreditsId || id == kRulesId) {
         m_nPage = 0;
         m_dPosition = 0.0;
-        m_bCredits = id == 1006;
+        m_bCredits = id == kCreditsId;
         m_nPageCount = GetPictureSprite().GetFrameCount();
         SetButtonVisibility(false, true);
-    } else if (id == 1001) {
+    } else if (id == kNextId) {
         if (m_nPage < m_nPageCount - 1)
             ++m_nPage;
-    } else if (id == 999) {
+    } else if (id == kPreviousId) {
         if (m_nPage > 0)
             --m_nPage;
     }
@@ -342,8 +368,8 @@ void CRulesDlg::Draw(CDrawContext& context)
     const int p = int(std::floor(m_dPosition));
     const float f = float(m_dPosition - p);
     Engine::Graphics::CAnimSprite& picture = GetPictureSprite();
-    CBaseControl* pictureArea = GetChildByID(1005);
-    CBaseControl* textArea = GetChildByID(1004);
+    CBaseControl* pictureArea = GetChildByID(kPictureId);
+    CBaseControl* textArea = GetChildByID(kTextId);
     context.EnableFeature(Engine::Graphics::Switch_AlphaBlend);
     const Engine::Geometry::CPoint corner = pictureArea->GetWindowRect().GetTopLeft();
     picture.SetFrameWrapped(p);

@@ -35,6 +35,12 @@ constexpr int32_t kNameLength = 9;
 class CMainMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
 {
 public:
+    static constexpr int32_t kPlayId = 1001;
+    static constexpr int32_t kOptionsId = 1002;
+    static constexpr int32_t kRulesId = 1003;
+    static constexpr int32_t kPlayersId = 1004;
+    static constexpr int32_t kQuitId = 1005;
+
     ~CMainMenuDlg() override;
     // Lets go of the name dialog, which holds this one as its partner.
     bool OnDestroy() override;
@@ -52,10 +58,17 @@ private:
 };
 
 // The player-name entry: edit 1003, accept 1002, cancel 1001, message 1004.
-// Without the dialog keys (no Tab, Enter or arrows): typing goes to the name.
+// Without the dialog keys (no Tab or arrows): typing goes to the name, and
+// Enter accepts it.
 class CEditNameDlg : public CPuzzleDlg
 {
 public:
+    static constexpr int32_t kCancelId = 1001;
+    static constexpr int32_t kAcceptId = 1002;
+    static constexpr int32_t kNameId = 1003;
+    static constexpr int32_t kMessageId = 1004;
+    static constexpr int32_t kTitleId = 1010;
+
     ~CEditNameDlg() override;
     // Lets go of the partner, which may hold this dialog too.
     bool OnDestroy() override;
@@ -84,18 +97,35 @@ private:
     Engine::ref_ptr<Engine::Controls::CBaseControl> m_pPartner;
     int32_t m_nLastCommand = 0;
     bool m_bPlayAfterCreate = false;
+    bool m_bEnterDown = false; // Enter went down here with the accept button usable
 };
 
 // 1001 start again, 1002 continue, 1003 back; the menu fills score 1011 and
 // level 1012.
 class CContinueMenuDlg : public CPuzzleCommandDlg<CPuzzleDlg>
-{};
+{
+public:
+    static constexpr int32_t kRestartId = 1001;
+    static constexpr int32_t kContinueId = 1002;
+    static constexpr int32_t kBackId = 1003;
+    static constexpr int32_t kTitleId = 1010;
+    static constexpr int32_t kScoreId = 1011;
+    static constexpr int32_t kLevelId = 1012;
+};
 
 // Music 1020 and effects 1021 volumes, windowed 1003 and 32-bit colour 1004
 // check boxes; 1001 and 1002 close it, 1002 applying the video mode.
 class COptionsDlg : public CPuzzleDlg
 {
 public:
+    static constexpr int32_t kCancelId = 1001;
+    static constexpr int32_t kOkId = 1002;
+    static constexpr int32_t kWindowedId = 1003;
+    static constexpr int32_t kColour32Id = 1004;
+    static constexpr int32_t kTitleId = 1010;
+    static constexpr int32_t kMusicId = 1020;
+    static constexpr int32_t kEffectsId = 1021;
+
     bool OnCommand(int32_t id, int32_t notification) override;
     void Update(double time, double step) override;
     void OnInitDialog() override;
@@ -118,6 +148,16 @@ private:
 class CRulesDlg : public CPuzzleDlg
 {
 public:
+    static constexpr int32_t kPreviousId = 999;
+    static constexpr int32_t kNextId = 1001;
+    static constexpr int32_t kCloseId = 1002;
+    static constexpr int32_t kTextId = 1004;
+    static constexpr int32_t kPictureId = 1005;
+    static constexpr int32_t kCreditsId = 1006;
+    static constexpr int32_t kRulesId = 1007;
+    static constexpr int32_t kRulesTitleId = 1010;
+    static constexpr int32_t kCreditsTitleId = 1011;
+
     // The shown position approaches the page at this rate per second.
     static constexpr double kGlideRate = 3.0;
 

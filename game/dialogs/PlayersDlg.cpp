@@ -47,7 +47,7 @@ bool CPlayersDlg::OnDestroy()
 
 CList& CPlayersDlg::GetList() const
 {
-    auto* list = dynamic_cast<CList*>(GetChildByID(1004));
+    auto* list = dynamic_cast<CList*>(GetChildByID(kListId));
     if (!list)
         throw Engine::CException("Control 1004 of the players dialog is not a list");
     return *list;
@@ -131,7 +131,7 @@ void CPlayersDlg::OnNameEntered()
     Engine::CStdGamePlayerProfiles* profiles = FindProfiles(*this);
     if (!m_pNameDlg || !profiles)
         return;
-    if (m_pNameDlg->GetLastCommand() != 1002) {
+    if (m_pNameDlg->GetLastCommand() != CEditNameDlg::kAcceptId) {
         m_pNameDlg->StartFadeOut();
         return;
     }
@@ -155,13 +155,13 @@ void CPlayersDlg::OnNameEntered()
 bool CPlayersDlg::OnCommand(int32_t id, int32_t /*notification*/)
 {
     Engine::CStdGamePlayerProfiles* profiles = FindProfiles(*this);
-    if (id == 1001 && (!profiles || profiles->GetCount() == 0)) {
+    if (id == kCloseId && (!profiles || profiles->GetCount() == 0)) {
         // A player must exist before the menu can go on.
         OpenNameDialog();
         return true;
     }
     m_nLastCommand = id;
-    if (id == 1002 && profiles) {
+    if (id == kDeleteId && profiles) {
         const int selected = GetSelectedIndex();
         if (selected > 0) {
             // The list hands the removed profile back: dropping it here frees it.
@@ -177,11 +177,22 @@ bool CPlayersDlg::OnCommand(int32_t id, int32_t /*notification*/)
 
 void CPlayersDlg::Update(double time, double step)
 {
+    Engine::Controls::CControlsManager* manager = GetManager();
     if (m_pNameDlg && m_pNameDlg->IsFadedOut()) {
         m_pNameDlg->Hide();
         UnlockInput();
-        if (Engine::Controls::CControlsManager* manager = GetManager())
+        if (manager)
             manager->SetModalWindow(this);
+    }
+    // The list holds the keyboard while the name dialog is away, so that a
+    // player chooses with the arrows and Enter: the focus is still on the
+    // menu's button when the dialog opens, and on the name dialog when that
+    // hides.
+    if (manager && manager->GetModalWindow() == this && IsVisible(true) &&
+        !(m_pNameDlg && m_pNameDlg->IsVisible(false))) {
+        CBaseControl* focus = manager->GetFocus();
+        if (!focus || focus == this || !focus->IsInside(this))
+            manager->SetFocus(&GetList());
     }
     CPuzzleDlg::Update(time, step);
 }

@@ -23,6 +23,11 @@ constexpr int kMaxProfiles = 4;
 class CPlayersDlg : public CPuzzleDlg
 {
 public:
+    static constexpr int32_t kCloseId = 1001;
+    static constexpr int32_t kDeleteId = 1002;
+    static constexpr int32_t kListId = 1004;
+    static constexpr int32_t kTitleId = 1010;
+
     ~CPlayersDlg() override;
     // Lets go of the name dialog, which holds this one as its partner.
     bool OnDestroy() override;

@@ -14,6 +14,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/MouseState.h"
 #include "engine/particles/LumoFileManager.h"
+#include "engine/platform/Keys.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
@@ -26,6 +27,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 #include "game/board/LevelDesc.h"
+#include "game/dialogs/GameMenuDlgs.h"
 
 #include <cmath>
 
@@ -39,8 +41,6 @@ using Engine::Graphics::PlaceFile::CPlaceObject;
 
 namespace {
 
-constexpr int kKeyEscape = 1;
-constexpr int kKeyF4 = 62;
 constexpr double kManyTimes = 1000000.0;
 constexpr double kRetrySeconds = 30.0;
 
@@ -425,8 +425,8 @@ void CPartGame::UpdateTimeLow()
 
 void CPartGame::UpdateMenu(double time)
 {
-    const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(kKeyEscape);
-    if ((escape || GetTopMenuCommand() == 1001) && !m_pGameMenuDlg) {
+    const bool escape = m_pApplication->GetKeyboard().IsKeyPressed(Engine::Platform::Key::Escape);
+    if ((escape || GetTopMenuCommand() == CGameTopMenuDlg::kMenuId) && !m_pGameMenuDlg) {
         ClearTopMenuCommand();
         m_pBoard->CloseAllHints(time);
         m_pGameMenuDlg = OpenDialog("gamemenu_dlg");
@@ -443,13 +443,13 @@ void CPartGame::UpdateMenu(double time)
         m_pMenuFadeCurve = nullptr;
     if (m_pGameMenuDlg) {
         switch (GetMenuCommand()) {
-        case 1001:
+        case CGameMenuDlg::kMainMenuId:
             m_nResult = 3;
             if (m_pTopMenuDlg)
                 m_pTopMenuDlg->UnlockInput();
             Profile().ResetIfAtStart();
             break;
-        case 1002:
+        case CGameMenuDlg::kResumeId:
             CloseDialog(m_pGameMenuDlg);
             if (m_pTopMenuDlg)
                 m_pTopMenuDlg->UnlockInput();
@@ -462,7 +462,7 @@ void CPartGame::UpdateMenu(double time)
 
 int CPartGame::Update(double time, double dt)
 {
-    if (m_pApplication->GetKeyboard().IsKeyPressed(kKeyF4))
+    if (m_pApplication->GetKeyboard().IsKeyPressed(Engine::Platform::Key::F4))
         Engine::CMemoryLeakTracker::GetInstance().ReportLeaks();
     if (!m_pEffectManager) {
         m_pEffectManager = new Engine::Particles::CLumoFileLocalManager(m_pApplication->GetParticleSystem());

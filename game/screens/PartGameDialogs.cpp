@@ -40,7 +40,13 @@ public:
     }
     void FitToText() override { m_dialog->FitToText(); }
     void StartFadeIn() override { m_dialog->StartFadeIn(); }
-    void PlaceAt(float x, float y) override { m_dialog->PlaceAt(int32_t(x), int32_t(y)); }
+    void PlaceAt(const std::vector<CVector2>& targets) override
+    {
+        std::vector<Engine::Geometry::CPoint> points;
+        for (const CVector2& target : targets)
+            points.emplace_back(int32_t(target.x), int32_t(target.y));
+        m_dialog->PlaceAt(points);
+    }
     int GetResult() const override { return m_dialog->GetCommand(); }
     void Close() override { m_dialog->Close(); }
 

@@ -6,6 +6,7 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MathConstants.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/FillCounter.h"
 #include "engine/graphics/Graphics.h"
@@ -33,7 +34,7 @@ using Engine::Graphics::PlaceFile::CPlaceObject;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 constexpr float kCloudWrap = 800.0f;
 constexpr int kSpriteFilter = 4;
 

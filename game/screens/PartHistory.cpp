@@ -8,6 +8,7 @@
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteDrawState.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/input/MouseState.h"
@@ -39,7 +40,6 @@ constexpr double kRouteFramesPerSecond = 20.0;
 constexpr double kRouteDelay = 1.0;
 constexpr double kFadeSeconds = 1.0;
 // Clamped texture addressing: scaled map pieces show no seams at their edges.
-constexpr int kClampFlags = 4;
 // Clamped, and no repeat: a lens tile past a sprite's edge draws nothing there.
 constexpr int kLensFlags = 12;
 
@@ -47,13 +47,6 @@ uint32_t White(float alpha)
 {
     const float a = std::clamp(alpha, 0.0f, 1.0f);
     return (uint32_t(std::min(255.0f, a * 255.5f)) << 24) | 0x00FFFFFFu;
-}
-
-std::string Name(const char* format, int number)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), format, number);
-    return buffer;
 }
 
 } // namespace
@@ -212,12 +205,14 @@ std::vector<int> CPartHistory::GetVisibleButtons() const
 
 CPartHistory::CPlaceSpriteObject* CPartHistory::GetPoint(int index) const
 {
-    return m_pPlace->GetLayer("points")->GetObject(Name("point%d", index + 1).c_str())->GetSpriteObject();
+    return m_pPlace->GetLayer("points")
+        ->GetObject(Engine::FormatString("point%d", index + 1).c_str())
+        ->GetSpriteObject();
 }
 
 CPartHistory::CPlaceSpriteObject* CPartHistory::GetRoute(int index) const
 {
-    return m_pPlace->GetLayer("levels")->GetObject(Name("level%d", index).c_str())->GetSpriteObject();
+    return m_pPlace->GetLayer("levels")->GetObject(Engine::FormatString("level%d", index).c_str())->GetSpriteObject();
 }
 
 void CPartHistory::GetMapScale(float& scaleX, float& scaleY) const
@@ -343,13 +338,13 @@ void CPartHistory::DrawMap(float alpha, bool blink)
     const uint32_t color = White(alpha);
     if (const CAnimSprite* sprite = map->GetAnimSprite())
         sprite->Draw(float(map->GetPixelLeft()), float(map->GetPixelTop()), color, m_fMapScaleX, m_fMapScaleY,
-                     kClampFlags);
+                     Engine::Graphics::SPRITE_FILTER_LINEAR);
     const float left = map->GetLeft(), top = map->GetTop();
     auto drawOnMap = [&](CPlaceSpriteObject* object) {
         if (const CAnimSprite* sprite = object->GetAnimSprite())
             sprite->Draw(left + float(object->GetPixelLeft()) * m_fMapScaleX,
                          top + float(object->GetPixelTop()) * m_fMapScaleY, color, m_fMapScaleX, m_fMapScaleY,
-                         kClampFlags);
+                         Engine::Graphics::SPRITE_FILTER_LINEAR);
     };
     for (int i = 0; i <= m_nLevel; ++i)
         if (i < m_nLevel || blink)

@@ -53,7 +53,7 @@ constexpr float kValleyScale = 3.379538f;
 constexpr float kZoomStart = 2.8726072f;
 
 // White with the given opacity, clamped as the colour packing clamps.
-uint32_t White(float alpha)
+uint32_t WhiteAlpha(float alpha)
 {
     return Engine::CColor(1.0f, 1.0f, 1.0f, alpha).GetPacked();
 }
@@ -188,7 +188,7 @@ void CPartMainMenu::AdvanceIntro(double time, double step)
         m_pDoorCurve = nullptr;
         m_pAnimClock->RemoveAllChildren();
         m_pAnimClock = nullptr;
-        m_nResult = m_nPending == 1 || m_nPending == 2 ? m_nPending : 0;
+        m_nResult = IsExitPending() ? m_nPending : kResultRunning;
     }
     if (m_pRootClock)
         m_pRootClock->SetTime(time, step);
@@ -292,7 +292,7 @@ void CPartMainMenu::PlaySound(Engine::Sound::CSample* sample) const
 
 int CPartMainMenu::Update(double time, double step)
 {
-    if (m_nResult == 1 || m_nResult == 2)
+    if (m_nResult == kResultQuit || m_nResult == kResultPlay)
         return m_nResult;
     if (!m_pApplication) {
         AdvanceIntro(time, step);
@@ -314,8 +314,8 @@ int CPartMainMenu::Update(double time, double step)
         m_pDoorCurve = nullptr;
         m_pAnimClock->RemoveAllChildren();
         m_pAnimClock = nullptr;
-        m_nResult = m_nPending == 1 || m_nPending == 2 ? m_nPending : 0;
-        if (m_nResult != 0)
+        m_nResult = IsExitPending() ? m_nPending : kResultRunning;
+        if (m_nResult != kResultRunning)
             return m_nResult;
     }
     while (UpdateDialogs(time, step)) {}
@@ -331,7 +331,7 @@ void CPartMainMenu::StartExit()
                             Setting("mainmenu_door_shift_ease"), 0.0);
     m_pBackgroundAlphaCurve = NewCurve(m_pAnimClock, Setting("mainmenu_disappear_start_time"),
                                        Setting("mainmenu_disappear_duration"), 0.0f, 1.0f, 1.0, 0.0);
-    if (m_nPending == 1)
+    if (m_nPending == kPendingQuit)
         if (const ref_ptr<Engine::Sound::CSample>& music = m_pApplication->GetMusic())
             if (Engine::Sound::CBuffer* voice = music->GetBuffer(0))
                 voice->FadeOut(0.5f, true);
@@ -350,7 +350,7 @@ bool CPartMainMenu::CloseDialog(CPuzzleDlg* dialog, bool& closeSound) const
 
 bool CPartMainMenu::UpdateDialogs(double time, double step)
 {
-    if (!m_pAnimClock && (m_nPending == 1 || m_nPending == 2))
+    if (!m_pAnimClock && IsExitPending())
         StartExit();
     m_pRootClock->SetTime(time, step);
     m_fDoorShift = m_pDoorCurve ? m_pDoorCurve->GetValue() : m_fDoorOpenShift;
@@ -358,7 +358,7 @@ bool CPartMainMenu::UpdateDialogs(double time, double step)
     CGameApplication::CSounds* sounds = m_pApplication->GetSounds();
     if (m_pDoorCurve && m_pDoorCurve->IsRunning() && !m_bDoorSoundPlayed) {
         if (sounds)
-            PlaySound(m_nPending == 1 ? sounds->m_pCloseDoor.get_raw() : sounds->m_pOpenDoor.get_raw());
+            PlaySound(m_nPending == kPendingQuit ? sounds->m_pCloseDoor.get_raw() : sounds->m_pOpenDoor.get_raw());
         m_bDoorSoundPlayed = true;
     }
     const bool wasActive = m_pActiveDlg.get_raw() != nullptr;
@@ -376,39 +376,41 @@ bool CPartMainMenu::UpdateDialogs(double time, double step)
     };
     if (m_pContinueDlg) {
         const int command = m_pContinueDlg->GetCommand();
-        if (command == 1001 || command == 1002) {
+        if (command == CContinueMenuDlg::kRestartId || command == CContinueMenuDlg::kContinueId) {
             if (CloseDialog(m_pContinueDlg.get_raw(), closeSound)) {
-                if (command == 1001)
+                if (command == CContinueMenuDlg::kRestartId)
                     if (CPlayerProfile* profile = m_pApplication->GetPlayerProfile())
                         profile->ResetProgress();
                 drop(m_pContinueDlg);
-                m_nPending = 2;
+                m_nPending = kPendingPlay;
                 m_pMainDlg->ClearCommand();
                 again = true;
             }
-        } else if (command == 1003 && CloseDialog(m_pContinueDlg.get_raw(), closeSound)) {
+        } else if (command == CContinueMenuDlg::kBackId && CloseDialog(m_pContinueDlg.get_raw(), closeSound)) {
             drop(m_pContinueDlg);
         }
     } else if (m_pRulesDlg) {
-        if (m_pRulesDlg->GetCommand() == 1002 && CloseDialog(m_pRulesDlg.get_raw(), closeSound))
+        if (m_pRulesDlg->GetCommand() == CRulesDlg::kCloseId && CloseDialog(m_pRulesDlg.get_raw(), closeSound))
             drop(m_pRulesDlg);
     } else if (m_pOptionsDlg) {
         const int command = m_pOptionsDlg->GetCommand();
-        if ((command == 1001 || command == 1002) && CloseDialog(m_pOptionsDlg.get_raw(), closeSound)) {
+        if ((command == COptionsDlg::kCancelId || command == COptionsDlg::kOkId) &&
+            CloseDialog(m_pOptionsDlg.get_raw(), closeSound)) {
             m_pApplication->SaveConfig();
             drop(m_pOptionsDlg);
         }
     } else if (m_pPlayersDlg) {
-        if (m_pPlayersDlg->GetLastCommand() == 1001 && CloseDialog(m_pPlayersDlg.get_raw(), closeSound)) {
+        if (m_pPlayersDlg->GetLastCommand() == CPlayersDlg::kCloseId &&
+            CloseDialog(m_pPlayersDlg.get_raw(), closeSound)) {
             if (m_pNameDlg)
                 drop(m_pNameDlg);
             drop(m_pPlayersDlg);
         }
     } else if (m_pNameDlg) {
-        if (m_pNameDlg->GetLastCommand() == 1002 && m_pNameDlg->IsFadedOut()) {
+        if (m_pNameDlg->GetLastCommand() == CEditNameDlg::kAcceptId && m_pNameDlg->IsFadedOut()) {
             const Engine::CStdGamePlayerProfiles* profiles = m_pApplication->GetPlayerProfiles();
             if (m_pNameDlg->GetPlayAfterCreate() && profiles && profiles->GetCount() > 0) {
-                m_pMainDlg->SetCommand(1001);
+                m_pMainDlg->SetCommand(CMainMenuDlg::kPlayId);
                 justClosed = false;
             }
             drop(m_pNameDlg);
@@ -420,28 +422,28 @@ bool CPartMainMenu::UpdateDialogs(double time, double step)
         return true;
 
     if (!m_pActiveDlg) {
-        if (wasActive && justClosed && m_nPending != 0) {
+        if (wasActive && justClosed && m_nPending != kPendingNone) {
             m_pMainDlg->ClearCommand();
             m_pBackgroundAlphaCurve = NewCurve(m_pRootClock, 0.0, Setting("mainmenu_dialog_appear_bg_alpha_duration"),
                                                Setting("mainmenu_dialog_appear_bg_alpha"), 0.0f, 1.0, 1.0);
-            m_nPending = 0;
+            m_nPending = kPendingNone;
         }
         if (m_pBackgroundAlphaCurve && m_pBackgroundAlphaCurve->IsFinished() && !m_pAnimClock) {
             m_pBackgroundAlphaCurve = nullptr;
             m_pMainDlg->UnlockInput();
         }
         ActOnCommand();
-        if (m_pActiveDlg && m_nPending == 0) {
+        if (m_pActiveDlg && m_nPending == kPendingNone) {
             if (sounds)
                 PlaySound(sounds->m_pWindowOpen.get_raw());
             m_pBackgroundAlphaCurve = NewCurve(m_pRootClock, 0.0, Setting("mainmenu_dialog_appear_bg_alpha_duration"),
                                                0.0f, Setting("mainmenu_dialog_appear_bg_alpha"), 1.0, 1.0);
-            m_nPending = 3;
+            m_nPending = kPendingDialog;
             m_pActiveDlg->StartFadeIn();
         }
     }
-    if (m_pActiveDlg && m_nPending == 3 && m_pBackgroundAlphaCurve && m_pBackgroundAlphaCurve->IsFinished() &&
-        m_pActiveDlg->IsFadedIn())
+    if (m_pActiveDlg && m_nPending == kPendingDialog && m_pBackgroundAlphaCurve &&
+        m_pBackgroundAlphaCurve->IsFinished() && m_pActiveDlg->IsFadedIn())
         m_pBackgroundAlphaCurve = nullptr;
     return false;
 }
@@ -451,7 +453,7 @@ bool CPartMainMenu::UpdateDialogs(double time, double step)
 void CPartMainMenu::ActOnCommand()
 {
     switch (m_pMainDlg->GetCommand()) {
-    case 1001: {
+    case CMainMenuDlg::kPlayId: {
         Engine::CStdGamePlayerProfiles* profiles = m_pApplication->GetPlayerProfiles();
         if (!profiles || profiles->GetCount() == 0) {
             OpenNameDialog();
@@ -463,22 +465,22 @@ void CPartMainMenu::ActOnCommand()
             profiles->SetCurrentProfileIndex(0);
         CPlayerProfile& profile = m_pApplication->GetPlayerProfileSafe();
         if (profile.HasNoProgress())
-            m_nPending = 2;
+            m_nPending = kPendingPlay;
         else
             OpenContinueDialog();
         break;
     }
-    case 1002:
+    case CMainMenuDlg::kOptionsId:
         OpenOptionsDialog();
         break;
-    case 1003:
+    case CMainMenuDlg::kRulesId:
         OpenRulesDialog();
         break;
-    case 1004:
+    case CMainMenuDlg::kPlayersId:
         OpenPlayersDialog();
         break;
-    case 1005:
-        m_nPending = 1;
+    case CMainMenuDlg::kQuitId:
+        m_nPending = kPendingQuit;
         break;
     default:
         break;
@@ -511,7 +513,7 @@ void CPartMainMenu::OpenNameDialog()
     m_pNameDlg = As<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
     m_pActiveDlg = m_pNameDlg.get_raw();
     m_pApplication->GetControlsManager()->SetModalWindow(m_pNameDlg.get_raw());
-    SetChildFont(*m_pNameDlg, 1010, m_pRulesFont.get_raw());
+    SetChildFont(*m_pNameDlg, CEditNameDlg::kTitleId, m_pRulesFont.get_raw());
     m_pNameDlg->SetFont(m_pRulesFont.get_raw(), true);
     m_pNameDlg->SetPartnerDialog(m_pMainDlg.get_raw());
     m_pMainDlg->SetEditNameDlg(m_pNameDlg.get_raw());
@@ -519,10 +521,10 @@ void CPartMainMenu::OpenNameDialog()
     m_pNameDlg->SetPlayAfterCreate(true);
     // Play goes on only with a name: a cancel button here would do nothing.
     // The accept button, left alone, moves under the middle of the name edit.
-    if (CBaseControl* cancel = m_pNameDlg->FindChildByID(1001)) {
+    if (CBaseControl* cancel = m_pNameDlg->FindChildByID(CEditNameDlg::kCancelId)) {
         cancel->Hide();
-        CBaseControl* accept = m_pNameDlg->FindChildByID(1002);
-        CBaseControl* edit = m_pNameDlg->FindChildByID(1003);
+        CBaseControl* accept = m_pNameDlg->FindChildByID(CEditNameDlg::kAcceptId);
+        CBaseControl* edit = m_pNameDlg->FindChildByID(CEditNameDlg::kNameId);
         if (accept && edit) {
             const Engine::Geometry::CRect r = accept->GetWindowRect(), e = edit->GetWindowRect();
             const int32_t left = e.left + (e.GetWidth() - r.GetWidth()) / 2;
@@ -536,13 +538,13 @@ void CPartMainMenu::OpenContinueDialog()
     m_pContinueDlg = As<CContinueMenuDlg>(CreateDialog("continue_dlg"), "continue_dlg");
     m_pActiveDlg = m_pContinueDlg.get_raw();
     m_pContinueDlg->SetFont(m_pRulesFont.get_raw(), true);
-    SetChildFont(*m_pContinueDlg, 1010, m_pTitleFont.get_raw());
+    SetChildFont(*m_pContinueDlg, CContinueMenuDlg::kTitleId, m_pTitleFont.get_raw());
     const CPlayerProfile& profile = m_pApplication->GetPlayerProfileSafe();
     char text[64];
     std::snprintf(text, sizeof(text), "%d", profile.GetScore());
-    m_pContinueDlg->GetChildByID(1011)->SetText(text);
+    m_pContinueDlg->GetChildByID(CContinueMenuDlg::kScoreId)->SetText(text);
     std::snprintf(text, sizeof(text), "%d-%d", profile.GetLevel() + 1, profile.GetSubLevel() + 1);
-    m_pContinueDlg->GetChildByID(1012)->SetText(text);
+    m_pContinueDlg->GetChildByID(CContinueMenuDlg::kLevelId)->SetText(text);
     m_pApplication->GetControlsManager()->SetModalWindow(m_pContinueDlg.get_raw());
 }
 
@@ -553,7 +555,7 @@ void CPartMainMenu::OpenOptionsDialog()
     m_pOptionsDlg->SetFont(m_pRulesFont.get_raw(), true);
     m_pOptionsDlg->SetConfigFile(m_pApplication->GetConfigFile());
     m_pOptionsDlg->SetSpriteFile(m_pSprFile.get_raw());
-    SetChildFont(*m_pOptionsDlg, 1010, m_pTitleFont.get_raw());
+    SetChildFont(*m_pOptionsDlg, COptionsDlg::kTitleId, m_pTitleFont.get_raw());
     m_pApplication->GetControlsManager()->SetModalWindow(m_pOptionsDlg.get_raw());
 }
 
@@ -563,8 +565,8 @@ void CPartMainMenu::OpenRulesDialog()
     m_pActiveDlg = m_pRulesDlg.get_raw();
     m_pRulesDlg->SetLocaleManager(&m_pApplication->GetLocaleManager());
     m_pRulesDlg->SetFont(m_pRulesFont.get_raw(), true);
-    SetChildFont(*m_pRulesDlg, 1010, m_pTitleFont.get_raw());
-    SetChildFont(*m_pRulesDlg, 1011, m_pTitleFont.get_raw());
+    SetChildFont(*m_pRulesDlg, CRulesDlg::kRulesTitleId, m_pTitleFont.get_raw());
+    SetChildFont(*m_pRulesDlg, CRulesDlg::kCreditsTitleId, m_pTitleFont.get_raw());
     m_pApplication->GetControlsManager()->SetModalWindow(m_pRulesDlg.get_raw());
 }
 
@@ -575,10 +577,10 @@ void CPartMainMenu::OpenPlayersDialog()
     m_pNameDlg = As<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
     m_pPlayersDlg->SetFont(m_pRulesFont.get_raw(), true);
     m_pNameDlg->SetFont(m_pRulesFont.get_raw(), true);
-    SetChildFont(*m_pPlayersDlg, 1010, m_pTitleFont.get_raw());
+    SetChildFont(*m_pPlayersDlg, CPlayersDlg::kTitleId, m_pTitleFont.get_raw());
     m_pPlayersDlg->SetPartnerDialog(m_pNameDlg.get_raw());
     m_pNameDlg->SetPartnerDialog(m_pPlayersDlg.get_raw());
-    SetChildFont(*m_pNameDlg, 1010, m_pRulesFont.get_raw());
+    SetChildFont(*m_pNameDlg, CEditNameDlg::kTitleId, m_pRulesFont.get_raw());
     m_pApplication->GetControlsManager()->SetModalWindow(m_pPlayersDlg.get_raw());
     m_pNameDlg->Hide();
 }
@@ -592,7 +594,7 @@ void CPartMainMenu::DrawObjectZoomed(CPlaceObject& object, float scale, float dx
         return;
     const float x = 400.0f + scale * (object.GetLeft() + dx - 400.0f);
     const float y = 300.0f + scale * (object.GetTop() - 300.0f);
-    sprite->GetAnimSprite()->Draw(x, y, White(alpha), scale, scale, flags);
+    sprite->GetAnimSprite()->Draw(x, y, WhiteAlpha(alpha), scale, scale, flags);
 }
 
 void CPartMainMenu::DrawLayerZoomed(const CPlaceLayer& layer, float scale, float dx, int flags, float alpha) const
@@ -613,7 +615,7 @@ bool CPartMainMenu::HidesScreen(const CPlaceLayer& layer, float scale) const
             continue;
         const float x = 400.0f + scale * (object.GetLeft() - 400.0f);
         const float y = 300.0f + scale * (object.GetTop() - 300.0f);
-        if (sprite->GetAnimSprite()->CoversOpaque(x, y, White(1.0f), scale, scale,
+        if (sprite->GetAnimSprite()->CoversOpaque(x, y, WhiteAlpha(1.0f), scale, scale,
                                                   Engine::Graphics::SPRITE_FILTER_LINEAR, 0.0f, 0.0f, width, height))
             return true;
     }
@@ -628,7 +630,7 @@ void CPartMainMenu::DrawTexts(float alpha) const
     {
         CTextRenderer text;
         text.SetFont(m_pPlayerFont.get_raw());
-        text.SetColor(White(alpha));
+        text.SetColor(WhiteAlpha(alpha));
         Engine::CWString line;
         if (const CPlayerProfile* profile = app.GetPlayerProfile()) {
             line = locale.FindString("MENU_WELCOME");
@@ -751,7 +753,7 @@ void CPartMainMenu::Draw()
         Engine::CLocaleManager& locale = m_pApplication->GetLocaleManager();
         CTextRenderer text;
         text.SetFont(m_pRulesFont.get_raw());
-        text.SetColor(White(textAlpha));
+        text.SetColor(WhiteAlpha(textAlpha));
         text.DrawTextW(797.0f, 597.0f, locale.FindString("COPYRIGHT").c_str(), 0, 0, 1, 1,
                        TextLayout_Right | TextLayout_Bottom, 0);
         if (locale.HasString("COPYRIGHT_LEFT"))
@@ -760,7 +762,8 @@ void CPartMainMenu::Draw()
     }
     if (const CPlaceObject* place = m_pPlaceFile->GetLayer("front")->FindObject("publisher_logo"))
         m_pSprFile->GetAnimSprite("publisher_logo")
-            ->Draw(CPlaceObject::ToPixel(place->GetLeft()), CPlaceObject::ToPixel(place->GetTop()), White(textAlpha));
+            ->Draw(CPlaceObject::ToPixel(place->GetLeft()), CPlaceObject::ToPixel(place->GetTop()),
+                   WhiteAlpha(textAlpha));
     if (m_fBackgroundAlpha > 0.0f) {
         const FillCounter::CFillLayerScope fill("fade");
         FillRect(0.0f, 0.0f, float(graphics->GetScreenWidth()), float(graphics->GetScreenHeight()),
@@ -786,25 +789,31 @@ void CPartMainMenu::Draw()
 
 const char* CPartMainMenu::GetActiveDialogClass() const
 {
-    const CPuzzleDlg* active = m_pActiveDlg.get_raw();
-    if (!active)
+    return GetDialogClass(m_pActiveDlg.get_raw());
+}
+
+const char* CPartMainMenu::GetDialogClass(const CBaseControl* dialog) const
+{
+    if (!dialog)
         return "-";
-    if (active == m_pNameDlg.get_raw())
+    if (dialog == m_pMainDlg.get_raw())
+        return "CMainMenuDlg";
+    if (dialog == m_pNameDlg.get_raw())
         return "CEditNameDlg";
-    if (active == m_pContinueDlg.get_raw())
+    if (dialog == m_pContinueDlg.get_raw())
         return "CContinueMenuDlg";
-    if (active == m_pOptionsDlg.get_raw())
+    if (dialog == m_pOptionsDlg.get_raw())
         return "COptionsDlg";
-    if (active == m_pRulesDlg.get_raw())
+    if (dialog == m_pRulesDlg.get_raw())
         return "CRulesDlg";
-    if (active == m_pPlayersDlg.get_raw())
+    if (dialog == m_pPlayersDlg.get_raw())
         return "CPlayersDlg";
     return "CPuzzleDlg";
 }
 
 const char* CPartMainMenu::GetMenuState() const
 {
-    if (m_nResult != 0 || m_nPending == 1 || m_nPending == 2)
+    if (m_nResult != kResultRunning || IsExitPending())
         return "exit";
     if (!m_pRootClock || m_pAnimClock)
         return "intro";
@@ -823,11 +832,27 @@ void CPartMainMenu::DescribeState(CPartState& state) const
     state.emplace_back("music", volume);
     std::snprintf(volume, sizeof(volume), "%.2f", double(sound.GetGroupVolume(0)));
     state.emplace_back("fx", volume);
-    // The texts the player reads: those of the name dialog while the players
-    // dialog shows it, else the active dialog's.
+    // The dialog in front (the name dialog while the players dialog shows
+    // it) and the id of the control with the keyboard focus.
     CBaseControl* front = m_pActiveDlg.get_raw();
     if (front && front == m_pPlayersDlg.get_raw() && m_pNameDlg && m_pNameDlg->IsVisible(false))
         front = m_pNameDlg.get_raw();
+    state.emplace_back("front", GetDialogClass(front));
+    const Engine::Controls::CControlsManager* controls =
+        m_pApplication ? m_pApplication->GetControlsManager() : nullptr;
+    const CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
+    if (focus && focus == controls->GetDesktop().get_raw()) {
+        state.emplace_back("focus", "desktop");
+    } else if (focus) {
+        // "CPlayersDlg/1004": the dialog it is in and its id.
+        const CBaseControl* dialog = focus;
+        while (dialog->GetParent() && dialog->GetParent().get_raw() != controls->GetDesktop().get_raw())
+            dialog = dialog->GetParent().get_raw();
+        state.emplace_back("focus", std::string(GetDialogClass(dialog)) + "/" + std::to_string(focus->GetID()));
+    } else {
+        state.emplace_back("focus", "-");
+    }
+    // The texts the player reads: those of the front dialog.
     if (!front)
         return;
     for (int i = 0; i < front->GetChildCount(); ++i) {

@@ -49,6 +49,20 @@ class CPlayersDlg;
 class CPartMainMenu : public CGamePart
 {
 public:
+    // GetResult: the screen flow closes the game or starts playing.
+    static constexpr int kResultRunning = 0;
+    static constexpr int kResultQuit = 1;
+    static constexpr int kResultPlay = 2;
+    // What the menu goes on to: the exit for quit or play (the same values
+    // as the results), or a dialog being shown.
+    enum EPending : int
+    {
+        kPendingNone = 0,
+        kPendingQuit = kResultQuit,
+        kPendingPlay = kResultPlay,
+        kPendingDialog = 3,
+    };
+
     // The music's start when the menu is entered again: 32 s into the piece
     // at 44100 frames a second.
     static constexpr int kReturnMusicFrame = 1411200;
@@ -72,6 +86,8 @@ public:
 
     // "CEditNameDlg", "COptionsDlg"... or "-" without one.
     const char* GetActiveDialogClass() const;
+    // The class of one of the menu's dialogs ("CMainMenuDlg" too), "-" for null.
+    const char* GetDialogClass(const Engine::Controls::CBaseControl* dialog) const;
     // "intro", "idle", "dialog" or "exit".
     const char* GetMenuState() const;
     bool IsIntroRunning() const { return m_pAnimClock.get_raw() != nullptr; }
@@ -95,6 +111,7 @@ private:
     using CCurve = Engine::KeyFramer::COneTimeEasyCurve<float>;
     using CClock = Engine::KeyFramer::CEndlessTimeSpan;
 
+    bool IsExitPending() const { return m_nPending == kPendingQuit || m_nPending == kPendingPlay; }
     void StartMusic();
     void CreateSceneObjects(double time, double step);
     void StartExit();
@@ -162,7 +179,7 @@ private:
 
     bool m_bReturning;
     bool m_bFromSplash;
-    int m_nPending = 0;
+    int m_nPending = kPendingNone;
     float m_fDoorShift = 0.0f;
     float m_fDoorOpenShift = 150.0f;
     float m_fBackgroundAlpha = 1.0f;

@@ -5,10 +5,12 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathConstants.h"
 #include "engine/core/Stopwatch.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteDrawState.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/reflection/Color.h"
 #include "engine/reflection/Noise.h"
@@ -40,20 +42,11 @@ using Engine::Graphics::CAnimSprite;
 
 constexpr float kDegrees = 0.01745329f;
 constexpr float kSectorDegrees[6] = {0.0f, 56.0f, 117.5f, 181.0f, 239.0f, 303.0f};
-constexpr float kPi = 3.14159265f;
 constexpr float kSixTurns = 37.69911f;
 constexpr float kDoorTravel = 75.0f;
 constexpr double kAmuletTime = 3.8;
 constexpr double kRotateTime = 6.0;
 constexpr float kFlightStartX = 400.0f, kFlightStartY = 300.0f, kFlightStartScale = 2.0f;
-constexpr int kClampFlags = 4;
-
-std::string Name(const char* format, int number)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), format, number);
-    return buffer;
-}
 
 uint32_t Packed(float r, float g, float b, float a)
 {
@@ -146,7 +139,7 @@ void CPartWheel::Load(CGameApplication& application)
     const Engine::Graphics::PlaceFile::CPlaceLayer* relics = m_pWheelPlace->GetLayer("relics");
     for (int i = 0; i < relics->GetObjectCount(); ++i) {
         m_Relics.push_back(relics->GetObjectAt(i)->GetSpriteObject());
-        m_BigRelics.push_back(m_pFiguresSprites->GetAnimSprite(Name("relic%d_big", i + 1).c_str()));
+        m_BigRelics.push_back(m_pFiguresSprites->GetAnimSprite(Engine::FormatString("relic%d_big", i + 1).c_str()));
     }
     const int outlines = m_pWheelPlace->GetLayer("outlines")->GetObjectCount();
     if (level > int(m_Relics.size()) || level > outlines)
@@ -199,7 +192,7 @@ void CPartWheel::BuildTimeline(double time, double step)
         if (small && bigWidth > 0)
             scale = float(small->GetFrameWidth()) / float(bigWidth);
         const float b = relic->GetAngle() + GetSectorAngle(k);
-        angle = b > kPi ? b - 2.0f * kPi : b;
+        angle = b > Engine::kPiFloat ? b - 2.0f * Engine::kPiFloat : b;
         const CVector2 target = RelicTarget(relic->GetPosition(), relic->GetCenterX(), relic->GetCenterY(), b);
         targetX = target.x;
         targetY = target.y;
@@ -420,7 +413,7 @@ void CPartWheel::DrawWheel()
     CSpriteObject* portal = GetSprite("door_bg", "door_bg");
     if (const CAnimSprite* sprite = portal->GetAnimSprite())
         sprite->Draw(portal->GetCenterX(), portal->GetCenterY(), m_nLevel == kEndingLevel ? m_fWheelAngle : 0.0f,
-                     kClampFlags);
+                     Engine::Graphics::SPRITE_FILTER_LINEAR);
 
     const float d = GetDoorOffset();
     CSpriteObject* left = GetSprite("door_outlines", "left");
@@ -435,7 +428,7 @@ void CPartWheel::DrawWheel()
     CSpriteObject* wheel = GetSprite("wheel", "wheel");
     if (const CAnimSprite* sprite = wheel->GetAnimSprite())
         sprite->Draw(wheel->GetCenter(), wheel->GetAngle() + m_fWheelAngle, wheel->GetPosition() - wheel->GetCenterF(),
-                     kClampFlags);
+                     Engine::Graphics::SPRITE_FILTER_LINEAR);
 
     // The relic just won joins the wheel when its flight ends.
     const int placed = IsRelicFlying() ? m_nLevel - 1 : m_nLevel;
@@ -443,7 +436,7 @@ void CPartWheel::DrawWheel()
     auto drawTurning = [&](CSpriteObject* object, uint32_t color) {
         if (const CAnimSprite* sprite = object->GetAnimSprite())
             sprite->Draw(object->GetCenterF(), color, object->GetAngle() + m_fWheelAngle,
-                         object->GetPosition() - object->GetCenterF(), kClampFlags);
+                         object->GetPosition() - object->GetCenterF(), Engine::Graphics::SPRITE_FILTER_LINEAR);
     };
     for (int i = 0; i < placed; ++i)
         drawTurning(outlines->GetObjectAt(i)->GetSpriteObject(), Packed(1.0f, 1.0f, 1.0f, (g + 1.0f) * 0.5f));
@@ -479,7 +472,8 @@ void CPartWheel::DrawWheel()
         graphics->SetBlendFunc(Engine::Graphics::Blend_SrcAlpha, Engine::Graphics::Blend_InvSrcAlpha);
         const float scale = m_pRelicScaleCurve->GetValue();
         m_BigRelics[size_t(k)]->Draw(CVector2(m_pRelicXCurve->GetValue(), m_pRelicYCurve->GetValue()), 0xFFFFFFFFu,
-                                     m_pRelicAngleCurve->GetValue(), scale, scale, kClampFlags);
+                                     m_pRelicAngleCurve->GetValue(), scale, scale,
+                                     Engine::Graphics::SPRITE_FILTER_LINEAR);
     }
 }
 

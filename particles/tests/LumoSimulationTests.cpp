@@ -1,5 +1,7 @@
 #include "LumoFixture.h"
 
+#include "engine/core/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -287,7 +289,7 @@ TEST_F(ParticlesSimulation, OrbitTurnsAroundTheBirthPoint)
     layer.flags = LF_Burst;
     layer.burstCount = 1;
     layer.curves[LC_Speed] = SCurve::Constant(100);
-    layer.curves[LC_OrbitSpin] = SCurve::Constant(3.14159265f);
+    layer.curves[LC_OrbitSpin] = SCurve::Constant(Engine::kPiFloat);
     auto desc = MakeEmitterDesc(nullptr);
     desc->curves[EC_OrbitSpin] = SCurve::Constant(1);
     ILumoParticleEmitter* e = Make(layer, std::move(desc));

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MathConstants.h"
 #include "engine/graphics/VideoMode.h"
 #include "engine/reflection/AXYZ.h"
 #include "engine/reflection/CastValue.h"
@@ -433,7 +434,7 @@ void CPlaceSplineObject::SerializeKind(CArchive& ar, uint32_t documentVersion)
 // --- camera -------------------------------------------------------------------------------
 
 CPlaceCameraObject::CPlaceCameraObject(CPlaceDoc* document)
-    : CPlaceObject(document), m_projection(float(1.0 / (100.0 * std::tan(3.14159265358979323846 / 8.0))))
+    : CPlaceObject(document), m_projection(float(1.0 / (100.0 * std::tan(Engine::kPi / 8.0))))
 {
     m_kind = kKindCamera;
     m_flags[kFlagFlipY] = true;

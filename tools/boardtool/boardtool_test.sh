@@ -35,7 +35,7 @@ show=none" "$tool" moves relic.txt
 # Failures: one line on stderr, status 1 (2 for usage).
 printf 'a ?\n' > bad.txt
 if "$tool" matches bad.txt 2>err.txt; then echo "FAIL: bad token accepted"; exit 1; fi
-grep -q "boardtool: board text line 1: unknown cell '?'" err.txt
+grep -q "^boardtool: cannot read 'bad.txt': board text line 1: unknown cell '?'$" err.txt
 if "$tool" moves missing.txt 2>err.txt; then echo "FAIL: missing file"; exit 1; fi
 [ "$(wc -l < err.txt)" = 1 ] || { echo "FAIL: more than one line"; cat err.txt; exit 1; }
 set +e

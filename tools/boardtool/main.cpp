@@ -19,29 +19,49 @@
 
 namespace {
 
-int Usage()
+using Tools::Fail;
+using Tools::Usage;
+
+const char kUsage[] = "usage: boardtool matches FILE\n"
+                      "       boardtool moves FILE\n"
+                      "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
+                      "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n"
+                      "       boardtool map GRID OUT.map [SPRITE_FILE]\n"
+                      "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [--min-won W] [-v]\n";
+
+// The whole text file; throws the failure line's words.
+std::string ReadText(const char* path)
 {
-    std::fprintf(stderr,
-                 "usage: boardtool matches FILE\n"
-                 "       boardtool moves FILE\n"
-                 "       boardtool play GRID [--settings game.xml] [--seed N] [--figures N] [--steps N]\n"
-                 "                 [--move C,R:L|R|U|D]... [--auto N] [--hints on]\n"
-                 "       boardtool map GRID OUT.map [SPRITE_FILE]\n"
-                 "       boardtool autoplay --pack PACK (--all | --level L-S) [--seeds N] [--min-won W] [-v]\n");
-    return 2;
+    std::vector<char> bytes;
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure))
+        throw std::runtime_error(failure);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs the reader on the file's text; its failure names the file.
+template <class TRead> auto ReadBoardFile(const char* path, TRead&& read)
+{
+    const std::string text = ReadText(path);
+    try {
+        return read(text);
+    } catch (const Engine::CException& e) {
+        throw std::runtime_error(Tools::CannotRead(path, Tools::PlainReason(e.what(), "a board")));
+    }
+}
+
+Game::CPlayGrid ReadGrid(const char* path)
+{
+    return ReadBoardFile(path, [](const std::string& text) { return Game::ParsePlayGrid(text); });
 }
 
 void Load(Game::CGameField& field, const char* path)
 {
-    std::vector<char> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
-        throw std::runtime_error(std::string(path) + ": " + reason);
     field.SetCellSize(1.0f, 1.0f);
-    Game::FillBoardFromText(field, std::string(bytes.begin(), bytes.end()));
-    // Nothing to match or move on: a wrong or empty file, not a result.
+    ReadBoardFile(path, [&](const std::string& text) { Game::FillBoardFromText(field, text); });
+    // Nothing to match or move on: a wrong file, not a result.
     if (field.GetRowCount() == 0 || field.GetColumnCount() == 0)
-        throw std::runtime_error(std::string(path) + ": no board in the file");
+        throw std::runtime_error(Tools::CannotRead(path, "no board in the file"));
 }
 
 int Matches(const char* path)
@@ -84,23 +104,9 @@ int Moves(const char* path)
     return 0;
 }
 
-std::string ReadText(const char* path)
-{
-    std::vector<char> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
-        throw std::runtime_error(std::string(path) + ": " + reason);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 bool ParseCount(const char* text, int& value)
 {
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (!*text || *end || parsed < 0 || parsed > 1000000)
-        return false;
-    value = int(parsed);
-    return true;
+    return Tools::ParseInt(text, value, 0, 1000000);
 }
 
 int Play(int argc, char** argv)
@@ -142,7 +148,7 @@ int Play(int argc, char** argv)
         settings.LoadFromMemory(xml.data(), xml.size(), settingsPath);
     }
     Game::AddDefaultPlaySettings(settings);
-    const Game::CPlayGrid grid = Game::ParsePlayGrid(ReadText(argv[2]));
+    const Game::CPlayGrid grid = ReadGrid(argv[2]);
     Game::CBoardPlayer player(grid, settings, options,
                               [](const std::string& line) { std::printf("%s\n", line.c_str()); });
     player.Run();
@@ -155,11 +161,14 @@ int WriteMap(int argc, char** argv)
 {
     if (argc < 4 || argc > 5)
         return Usage();
-    const Game::CPlayGrid grid = Game::ParsePlayGrid(ReadText(argv[2]));
+    std::string failure;
+    if (!Tools::CheckOutput(argv[3], failure))
+        return Fail(failure);
+    const Game::CPlayGrid grid = ReadGrid(argv[2]);
     const std::vector<uint8_t> bytes = Game::StorePlayMap(grid, argc == 5 ? argv[4] : "spr/figures.spr");
     std::string reason;
     if (!Tools::WriteWholeFile(argv[3], bytes, reason))
-        throw std::runtime_error(std::string(argv[3]) + ": " + reason);
+        return Fail(Tools::CannotWrite(argv[3], reason));
     return 0;
 }
 
@@ -199,10 +208,9 @@ int AutoPlay(int argc, char** argv)
         return Usage();
     Engine::CFileManager& files = Engine::CFileManager::GetInstance();
     files.SetLooseFilesAllowed(false);
-    if (!files.Mount(pack.c_str())) {
-        std::fprintf(stderr, "boardtool: '%s' is not a data pack\n", pack.c_str());
-        return 1;
-    }
+    std::string failure;
+    if (!Tools::MountPack(pack, failure))
+        return Fail(failure);
     int status = 0;
     try {
         Game::CLevelPack levels;
@@ -238,8 +246,7 @@ int AutoPlay(int argc, char** argv)
                 status = 1;
         }
     } catch (const Engine::CException& e) {
-        std::fprintf(stderr, "boardtool: %s\n", e.what());
-        status = 1;
+        status = Fail("'" + pack + "': " + Tools::PlainReason(e.what(), "a pack of the game's levels"));
     }
     files.UnmountAll();
     return status;
@@ -249,10 +256,11 @@ int AutoPlay(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("boardtool", kUsage);
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
-    return Tools::RunGuarded("boardtool", [&] {
+    return Tools::RunGuarded([&] {
         if (command == "play")
             return Play(argc, argv);
         if (command == "map")

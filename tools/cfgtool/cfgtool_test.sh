@@ -58,7 +58,7 @@ check() { # check WANTED-TEXT COMMAND...
   [ "$(wc -l < err.txt)" = 1 ] || { cat err.txt; fail "$*: not one line"; }
   grep -qF "$want" err.txt || { cat err.txt; fail "$*: wanted '$want'"; }
 }
-check "cfgtool: 'damaged.cfg' is not a config of the game" "$tool" dump damaged.cfg
+check "cfgtool: cannot read 'damaged.cfg': cut short, damaged, or not a config of the game" "$tool" dump damaged.cfg
 check "cfgtool: cannot read 'missing.cfg': No such file or directory" "$tool" dump missing.cfg
 check "cfgtool: cannot read 'folder.cfg': is a folder" "$tool" dump folder.cfg
 for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \

@@ -23,13 +23,10 @@ namespace {
 using Engine::ref_ptr;
 using Game::CPlayerProfile;
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: cfgtool dump FILE\n"
-                 "       cfgtool seed FILE < LINES\n");
-    return 2;
-}
+using Tools::Usage;
+
+const char kUsage[] = "usage: cfgtool dump FILE\n"
+                      "       cfgtool seed FILE < LINES\n";
 
 class CFactory : public Engine::IConfigFactory
 {
@@ -85,13 +82,14 @@ std::string DecodeName(const std::string& text)
 int Dump(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
-        throw std::runtime_error("cannot read '" + path + "': " + reason);
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure))
+        throw std::runtime_error(failure);
     CFactory factory;
     CConfig loaded(factory);
     if (!loaded.config->LoadFromMemory(bytes.data(), int32_t(bytes.size())))
-        throw std::runtime_error("'" + path + "' is not a config of the game (damaged, or another version)");
+        throw std::runtime_error(
+            Tools::CannotRead(path, "cut short, damaged, or not a config of the game (or of another version)"));
     const Engine::CStdGameConfigFile& c = *loaded.config;
     std::printf("id 0x%X\nversion 0x%X\n", c.GetFileID(), c.GetVersion());
     std::printf("volume0 %.2f\nvolume1 %.2f\n", double(c.GetGroup0Volume()), double(c.GetGroup1Volume()));
@@ -265,6 +263,9 @@ void CSeedReader::Finish()
 
 int Seed(const std::string& path)
 {
+    std::string failure;
+    if (!Tools::CheckOutput(path, failure))
+        return Tools::Fail(failure);
     CFactory factory;
     CConfig config(factory);
     CSeedReader reader(config);
@@ -278,7 +279,7 @@ int Seed(const std::string& path)
     const std::vector<uint8_t> bytes(image.GetBuffer(), image.GetBuffer() + image.GetSize());
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))
-        throw std::runtime_error("cannot write '" + path + "': " + reason);
+        return Tools::Fail(Tools::CannotWrite(path, reason));
     return 0;
 }
 
@@ -286,11 +287,12 @@ int Seed(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("cfgtool", kUsage);
     if (argc != 3)
         return Usage();
     const std::string command = argv[1], path = argv[2];
     if (command != "dump" && command != "seed")
         return Usage();
     Engine::CLog::GetInstance().SetPath(Engine::CString());
-    return Tools::RunGuarded("cfgtool", [&] { return command == "dump" ? Dump(path) : Seed(path); });
+    return Tools::RunGuarded([&] { return command == "dump" ? Dump(path) : Seed(path); });
 }

@@ -1,67 +1,198 @@
 #!/usr/bin/env bash
 # Every tool's answer to a mistake: status 2 and its usage for a command line
-# it does not take, status 1 and one line naming the file and the reason for
-# a failure, never an abort. Arguments: NAME=PATH for each tool.
+# it does not take (a word where a number belongs among them), status 1 and
+# ONE line on stderr for a failure, "<tool>: ..." naming the file and the
+# reason in plain words (never a class or method of the engine), never an
+# abort. Each tool that reads a file gets a missing one, a folder, an empty
+# file and a good one cut to half its length; each that writes one gets a
+# folder to write. No display is used: the commands that draw check their
+# files before they look for one.
+# Arguments: NAME=PATH for each tool (the programs of bin/), and fuzz=PATH
+# for a fuzz target's replay program.
 set -euo pipefail
 declare -A tool
 for arg in "$@"; do tool[${arg%%=*}]=${arg#*=}; done
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/tool_test_lib.sh"
-# A sprite file whose piece is wider than 32 bits can count.
-cp "$here/../../fuzz/corpus/spr_file/wide_piece.spr" wide.spr
+unset DISPLAY WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The leak checker's list of the suppressions it used is not the tool's.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
-mkdir folder
+# Good files of every kind, made by the tools themselves.
+ttf=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+cp "$ttf" good.ttf
 printf 'just text\n' > text.txt
-printf 'RIFF' > short.wav
-: > empty.txt
-"${tool[sprtool]}" solid red.png 8 8 FF0000FF
-"${tool[sprtool]}" make gems.spr --sprite gem_red red.png
+printf 'R Y B\nB R Y\nY B R\n' > good.txt
+"${tool[sprtool]}" solid good.png 8 8 FF0000FF
+"${tool[sprtool]}" make good.spr --sprite gem_red good.png
+"${tool[paktool]}" create good.pak good.png good.spr text.txt
+"${tool[maptool]}" make good.map --spr good.spr --layer L 2x1 8x8 gem_red,-
+"${tool[placetool]}" make good.place
+"${tool[sndtool]}" make-wav good.wav 8000 1 16 400
+"${tool[lumotool]}" make good.lumo
+"${tool[sceneprobe]}" make-demo good.scene
+printf 'volume0 0.5\nprofile 0 name=TESTER level=1\ncurrent 0\n' | "${tool[cfgtool]}" seed good.cfg
+"${tool[fonttool]}" bake --ttf "$ttf" --size 12 --chars 32-126 --id main --sprite font_main \
+  --out-spr font.spr --out-locale good.xml > /dev/null
+cp "$here/../../fuzz/corpus/spr_file/wide_piece.spr" wide.spr
+# The kinds' bad twins: none.K (missing), folder.K (a folder), empty.K and
+# cut.K (the good file's first half).
+for good in good.*; do
+  kind=${good#good.}
+  mkdir "folder.$kind"
+  : > "empty.$kind"
+  head -c $(($(stat -c %s "$good") / 2)) "$good" > "cut.$kind"
+done
+mkdir folder
 
 failed=0
-# Each row: status | stderr pattern (whole first line) | tool | arguments.
-# The arguments are split on spaces.
-while IFS='|' read -r status pattern name args; do
-  [ -n "$name" ] || continue
-  got=0
-  # shellcheck disable=SC2086
-  "${tool[$name]}" $args > out.txt 2> err.txt || got=$?
-  if [ "$got" != "$status" ] || ! head -1 err.txt | grep -qE -- "$pattern"; then
-    echo "FAILED: $name $args: status $got (want $status), stderr:"
-    cat err.txt
+# check STATUS PATTERN NAME ARGS...: the status; for 2 the tool's usage first
+# on stderr; for 1 one line "NAME: ..." without "::" matching PATTERN (an
+# extended regular expression).
+check() {
+  local status=$1 pattern=$2 name=$3
+  shift 3
+  local got=0 problem=
+  "${tool[$name]}" "$@" < /dev/null > out.txt 2> err.txt || got=$?
+  if [ "$got" != "$status" ]; then
+    problem="status $got (want $status)"
+  elif [ "$status" = 2 ]; then
+    head -1 err.txt | grep -q "^usage: $name" || problem="no usage first on stderr"
+  elif [ "$status" = 1 ]; then
+    if [ "$(wc -l < err.txt)" != 1 ]; then
+      problem="$(wc -l < err.txt) lines on stderr"
+    elif ! grep -q "^$name: " err.txt; then
+      problem="the line does not start with '$name: '"
+    elif grep -qF '::' err.txt; then
+      problem="the line names the engine's code"
+    elif ! grep -qE -- "$pattern" err.txt; then
+      problem="the line does not match '$pattern'"
+    fi
+  fi
+  if [ -n "$problem" ]; then
+    echo "FAILED: $name $*: $problem; stderr:"
+    sed 's/^/  /' err.txt
     failed=1
   fi
+}
+
+# Reading commands: tool | kind | arguments, FILE standing for the file. A
+# file cut short is said to be so, or not to be of the kind at all.
+while IFS='|' read -r name kind args; do
+  [ -n "$name" ] || continue
+  for case in missing folder empty cut; do
+    case $case in
+      missing) file=none.$kind reason="'none\\.$kind': No such file or directory$" ;;
+      folder) file=folder.$kind reason="'folder\\.$kind': is a folder$" ;;
+      empty) file=empty.$kind reason="'empty\\.$kind': is empty$" ;;
+      cut) file=cut.$kind reason="'cut\\.$kind': (cut short|not a)" ;;
+    esac
+    # shellcheck disable=SC2086
+    check 1 "$reason" "$name" ${args//FILE/$file}
+  done
+done <<'READERS'
+mkdemo|pak|lint FILE
+paktool|pak|list FILE
+paktool|pak|extract FILE out
+imgtool|png|convert FILE out.tga
+imgtool|png|colours FILE
+sprtool|spr|info FILE
+sprtool|png|make out.spr --sprite s FILE
+fonttool|ttf|bake --ttf FILE --size 12 --id x --sprite s --out-spr out.spr --out-locale out.xml
+maptool|map|info FILE
+maptool|spr|make out.map --spr FILE --layer L 1x1 8x8 gem_red
+placetool|place|dump FILE
+placetool|place|get FILE main walker Position 1
+sndtool|wav|info FILE
+sndtool|wav|decode FILE out.raw
+lumotool|lumo|info FILE
+lumotool|lumo|sim FILE fire 1 0.1 1
+lumotool|lumo|render FILE fire --out out.png
+boardtool|pak|autoplay --pack FILE --all
+cfgtool|cfg|dump FILE
+gfxprobe|spr|sprite --spr FILE --sprite gem_red --time 0 --at 0,0 --out out.png
+gfxprobe|xml|text --driver SFTW --locale FILE --font main --spr font.spr --box 0,0,200,40 Hello --out out.png
+gfxprobe|place|place FILE --layer main --out out.png
+sceneprobe|scene|dump FILE 0
+sceneprobe|scene|rewrite FILE out.scene
+READERS
+# A text board cut short is a smaller board: only the other three.
+check 1 "'none\\.txt': No such file or directory$" boardtool matches none.txt
+check 1 "'folder': is a folder$" boardtool moves folder
+check 1 "'empty\\.txt': is empty$" boardtool matches empty.txt
+
+# Each row: status | stderr pattern | tool | arguments (split on spaces).
+while IFS='|' read -r status pattern name args; do
+  [ -n "$name" ] || continue
+  # shellcheck disable=SC2086
+  check "$status" "$pattern" "$name" $args
 done <<'CASES'
-2|^usage: sprtool|sprtool|
-2|^usage: sprtool|sprtool|frobnicate
-2|^usage: sprtool|sprtool|make out.spr --pack gif --sprite s red.png
-1|^sprtool: cannot read image 'folder': is a folder$|sprtool|make out.spr --sprite s folder
-1|^sprtool: cannot read image 'text.txt': not an image sprtool reads|sprtool|make out.spr --sprite s text.txt
-1|^sprtool: cannot open 'none.spr': No such file or directory$|sprtool|info none.spr
-1|^sprtool: text.txt: .spr File ID is Wrong$|sprtool|info text.txt
-1|^sprtool: wide.spr: AnimSDK::CSprFile::Serialize\(\) : FAILED : piece rectangle \(-2, 0, 2147483647, 4\)|sprtool|info wide.spr
-1|^sprtool: cannot write 'folder': is a folder$|sprtool|solid folder 8 8 FF0000FF
-2|^usage: sndtool|sndtool|
-2|^usage: sndtool|sndtool|info
-2|^usage: sndtool|sndtool|make-wav x.wav 8000 3 16 10
-1|^sndtool: cannot open 'none.wav': No such file or directory$|sndtool|info none.wav
-1|^sndtool: cannot open 'folder': is a folder$|sndtool|info folder
-1|^sndtool: 'text.txt' is not a sound file sndtool reads|sndtool|info text.txt
-1|^sndtool: 'short.wav': Archive serialization error: Cannot read 4 bytes, 0 readed$|sndtool|info short.wav
-1|^sndtool: cannot write 'folder': is a folder$|sndtool|make-wav folder 8000 1 16 10
-2|^usage: fonttool|fonttool|
-2|^usage: fonttool|fonttool|bake --ttf x.ttf --size big --id x --sprite s --out-spr a.spr --out-locale a.xml
-2|^usage: fonttool|fonttool|bake --ttf x.ttf --size 12 --chars 9-x --id x --sprite s --out-spr a.spr --out-locale a.xml
-1|^boardtool: empty.txt: no board in the file$|boardtool|matches empty.txt
-1|^boardtool: empty.txt: no board in the file$|boardtool|moves empty.txt
-1|^boardtool: none.txt: No such file or directory$|boardtool|matches none.txt
-2|^usage: maptool|maptool|make m.map --spr gems.spr --version 0x2000 --layer L 1x1 8x8 gem_red
-1|^maptool: cannot read 'none.spr': No such file or directory$|maptool|make m.map --spr none.spr --layer L 1x1 8x8 gem_red
-1|^maptool: layer 'L': no sprite 'gem_blue' in 'gems.spr'$|maptool|make m.map --spr gems.spr --layer L 2x1 8x8 gem_red,gem_blue
-1|^maptool: 'text.txt': .spr File ID is Wrong$|maptool|make m.map --spr text.txt --layer L 1x1 8x8 gem_red
-2|^usage: |fuzz|
-1|cannot read 'none.bin': No such file or directory$|fuzz|none.bin
+2||mkdemo|build --out demo --start-level x
+2||sprtool|solid out.png x 8 FF0000FF
+2||sprtool|make out.spr --sprite s --fps x good.png
+2||sprtool|make out.spr --sprite s --loop 2x good.png
+2||fonttool|bake --ttf good.ttf --size big --id x --sprite s --out-spr a.spr --out-locale a.xml
+2||maptool|make out.map --spr good.spr --layer L axb 8x8 gem_red
+2||maptool|make out.map --spr good.spr --version x --layer L 1x1 8x8 gem_red
+2||placetool|get good.place main walker Position x
+2||sndtool|units volume x y
+2||sndtool|units pan left
+2||sndtool|make-wav out.wav 8000 one 16 10
+2||sndtool|capture good.wav --voices x
+2||lumotool|draw abc
+2||lumotool|sim good.lumo fire x 0.1 1
+2||lumotool|library x
+2||boardtool|play good.txt --seed x
+2||gfxprobe|window --frame-ms x
+2||gfxprobe|sprite --spr good.spr --sprite gem_red --time x --at 0,0 --out out.png
+2||gfxprobe|render --driver SFTW --scene ref --out out.png --hold x
+2||ctlprobe|progress a 0 1 10
+2||sceneprobe|dump good.scene x
+2||reflectprobe|list x
+1|'wide\.spr': |sprtool|info wide.spr
+1|'text\.txt': .*not a sprite file|sprtool|info text.txt
+1|'text\.txt': .*not a map file|maptool|info text.txt
+1|'text\.txt': .*not a scene|sceneprobe|dump text.txt 0
+1|'text\.txt': .*not a data pack|paktool|list text.txt
+1|'text\.txt': .*not a data pack|boardtool|autoplay --pack text.txt --all
+1|'text\.txt': .*not a data pack|mkdemo|lint text.txt
+1|'text\.txt': .*not a font|fonttool|bake --ttf text.txt --size 12 --id x --sprite s --out-spr a.spr --out-locale a.xml
+1|'text\.txt': not an image|imgtool|convert text.txt out.png
+1|'folder': is a folder$|imgtool|convert good.png folder
+1|'good\.txt': not a folder$|paktool|extract good.pak good.txt
+1|'folder': is a folder$|sprtool|solid folder 8 8 FF0000FF
+1|'folder': is a folder$|sndtool|make-wav folder 8000 1 16 10
+1|'folder': is a folder$|fonttool|bake --ttf good.ttf --size 12 --id x --sprite s --out-spr folder --out-locale a.xml
+1|'folder': is a folder$|maptool|make folder --spr good.spr --layer L 1x1 8x8 gem_red
+1|'folder': is a folder$|placetool|make folder
+1|'folder': is a folder$|lumotool|make folder
+1|'folder': is a folder$|sceneprobe|make-demo folder
+1|'folder': is a folder$|cfgtool|seed folder
+1|'folder': is a folder$|boardtool|map good.txt folder
+1|'good\.txt': not a folder$|mkdemo|build --out good.txt
+1|'folder': is a folder$|gfxprobe|render --driver SFTW --scene ref --out folder
 CASES
-[ ! -e m.map ] || { echo "FAILED: a refused map was written"; failed=1; }
+[ ! -e out.map ] || { echo "FAILED: a refused map was written"; failed=1; }
 [ ! -e out.spr ] || { echo "FAILED: a refused sprite file was written"; failed=1; }
+[ ! -e out ] || { echo "FAILED: a refused pack was extracted"; failed=1; }
+
+# gfxprobe has one usage: a bare start and a wrong command line of any of
+# its commands print all of it.
+"${tool[gfxprobe]}" 2> bare.txt || true
+for command in render sprite text place window; do
+  "${tool[gfxprobe]}" $command --frobnicate 2> usage.txt || true
+  cmp -s bare.txt usage.txt || { echo "FAILED: gfxprobe $command's usage is not the whole usage"; failed=1; }
+done
+
+# The fuzz targets' replay programs answer the same way (named by their path).
+got=0
+"${tool[fuzz]}" none.bin 2> err.txt || got=$?
+if [ $got != 1 ] || [ "$(wc -l < err.txt)" != 1 ] || ! grep -q "cannot read 'none\.bin': No such file or directory$" err.txt; then
+  echo "FAILED: fuzz none.bin: status $got (want 1), stderr:"
+  sed 's/^/  /' err.txt
+  failed=1
+fi
+
 [ $failed = 0 ] && echo "tools: ok"
 exit $failed

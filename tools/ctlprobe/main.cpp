@@ -57,6 +57,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Keys.h"
 #include "engine/reflection/Reflector.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Menu.h"
@@ -80,21 +81,18 @@ using namespace Engine::Controls;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: ctlprobe edge EDGE FLAGS L T R B\n"
-               "       ctlprobe hit STYLE W H X Y\n"
-               "       ctlprobe types\n"
-               "       ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...\n"
-               "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
-               "       ctlprobe progress MIN MAX VALUE WIDTH\n"
-               "       ctlprobe fade DURATION STEP\n"
-               "       ctlprobe dialog\n"
-               "       ctlprobe list ROWS ROWH HEIGHT\n"
-               "       ctlprobe menu ITEMS ITEMH\n",
-               stderr);
-    return 2;
-}
+using Tools::Usage;
+
+const char kUsage[] = "usage: ctlprobe edge EDGE FLAGS L T R B\n"
+                      "       ctlprobe hit STYLE W H X Y\n"
+                      "       ctlprobe types\n"
+                      "       ctlprobe edit TEXT [--max N] [--clip TEXT] ACTION...\n"
+                      "       ctlprobe slider MIN MAX TRACK pos P|offset O\n"
+                      "       ctlprobe progress MIN MAX VALUE WIDTH\n"
+                      "       ctlprobe fade DURATION STEP\n"
+                      "       ctlprobe dialog\n"
+                      "       ctlprobe list ROWS ROWH HEIGHT\n"
+                      "       ctlprobe menu ITEMS ITEMH\n";
 
 // Decimal, or hex after "0x"; the whole text must be a 32-bit number.
 bool ParseNumber(const char* text, int32_t& value)
@@ -442,26 +440,26 @@ int Dialog()
     };
     printFocus();
 
-    constexpr int32_t kEnter = 28, kTab = 15, kShift = 0x2A;
+    namespace Key = Engine::Platform::Key;
     const auto press = [&](int32_t key) {
         manager.QueueKeyEvent({CControlKeyEvent::KeyDown, key, 0});
         frame();
         manager.QueueKeyEvent({CControlKeyEvent::KeyUp, key, 0});
         frame();
     };
-    press(kEnter);
-    press(kTab);
+    press(Key::Enter);
+    press(Key::Tab);
     printFocus();
-    press(kTab);
+    press(Key::Tab);
     printFocus();
     // Shift as the application's window calls give it: to the keyboard
     // driver and to the controls' queue, which reads the modifiers from it.
-    keyboard.OnKeyDown(kShift);
-    manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kShift, 0});
+    keyboard.OnKeyDown(Key::LShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyDown, Key::LShift, 0});
     frame();
-    press(kTab);
-    keyboard.OnKeyUp(kShift);
-    manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kShift, 0});
+    press(Key::Tab);
+    keyboard.OnKeyUp(Key::LShift);
+    manager.QueueKeyEvent({CControlKeyEvent::KeyUp, Key::LShift, 0});
     frame();
     printFocus();
     dialog->Close();
@@ -559,23 +557,23 @@ static int Run(int argc, char** argv)
         int32_t numbers[6];
         if (argc != 8 || !ParseNumbers(argv + 2, 6, numbers))
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Edge(numbers); });
+        return Tools::RunGuarded([&] { return Edge(numbers); });
     }
     if (std::strcmp(command, "hit") == 0) {
         int32_t numbers[5];
         if (argc != 7 || !ParseNumbers(argv + 2, 5, numbers) || numbers[1] < 0 || numbers[2] < 0)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Hit(numbers); });
+        return Tools::RunGuarded([&] { return Hit(numbers); });
     }
     if (std::strcmp(command, "types") == 0) {
         if (argc != 2)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", Types);
+        return Tools::RunGuarded(Types);
     }
     if (std::strcmp(command, "edit") == 0) {
         if (argc < 3)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Edit(argc - 2, argv + 2); });
+        return Tools::RunGuarded([&] { return Edit(argc - 2, argv + 2); });
     }
     if (std::strcmp(command, "slider") == 0) {
         int32_t numbers[4];
@@ -584,43 +582,44 @@ static int Run(int argc, char** argv)
         if (!(byOffset || byPos) || !ParseNumbers(argv + 2, 3, numbers) || !ParseNumber(argv[6], numbers[3]) ||
             numbers[2] < 0)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Slider(numbers, byOffset); });
+        return Tools::RunGuarded([&] { return Slider(numbers, byOffset); });
     }
     if (std::strcmp(command, "progress") == 0) {
         int32_t numbers[4];
         if (argc != 6 || !ParseNumbers(argv + 2, 4, numbers))
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Progress(numbers); });
+        return Tools::RunGuarded([&] { return Progress(numbers); });
     }
     if (std::strcmp(command, "fade") == 0) {
         double duration = 0, step = 0;
         if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Fade(duration, step); });
+        return Tools::RunGuarded([&] { return Fade(duration, step); });
     }
     if (std::strcmp(command, "dialog") == 0) {
         if (argc != 2)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", Dialog);
+        return Tools::RunGuarded(Dialog);
     }
     if (std::strcmp(command, "list") == 0) {
         int32_t numbers[3];
         if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
             numbers[1] < 0 || numbers[2] < 0)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return List(numbers); });
+        return Tools::RunGuarded([&] { return List(numbers); });
     }
     if (std::strcmp(command, "menu") == 0) {
         int32_t numbers[2];
         if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
             numbers[1] < 0 || numbers[1] > 100000)
             return Usage();
-        return Tools::RunGuarded("ctlprobe", [&] { return Menu(numbers); });
+        return Tools::RunGuarded([&] { return Menu(numbers); });
     }
     return Usage();
 }
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("ctlprobe", kUsage);
     return Tools::RunBatchOr(argc, argv, Run);
 }

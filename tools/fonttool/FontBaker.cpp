@@ -77,7 +77,7 @@ bool BakeFont(const SFontBakeOptions& options, SBakedFont& out, std::string& err
         return false;
     }
     if (FT_New_Face(ft.library, options.ttf.c_str(), 0, &ft.face) != 0) {
-        error = "'" + options.ttf + "' is not a font FreeType can read";
+        error = "cannot read '" + options.ttf + "': not a font FreeType can read";
         return false;
     }
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options.size)) != 0) {

@@ -181,7 +181,7 @@ TEST_F(FontBaker, AFileThatIsNoFontIsRefusedWithItsName)
     Tools::SBakedFont baked;
     std::string error;
     EXPECT_FALSE(Tools::BakeFont(options, baked, error));
-    EXPECT_NE(error.find("bad.ttf' is not a font"), std::string::npos) << error;
+    EXPECT_NE(error.find("bad.ttf': not a font"), std::string::npos) << error;
     options.ttf = kDejaVu;
     options.first = 127, options.last = 32;
     EXPECT_FALSE(Tools::BakeFont(options, baked, error));

@@ -26,7 +26,7 @@ echo "no font" > bad.ttf
 if "$tool" bake --ttf bad.ttf --size 24 --id x --sprite s --out-spr b.spr --out-locale b.xml 2> err.txt; then
   fail "a bad font was baked"
 fi
-grep -q "^fonttool: 'bad.ttf' is not a font FreeType can read$" err.txt || fail "bad font message"
+grep -q "^fonttool: cannot read 'bad.ttf': not a font FreeType can read$" err.txt || fail "bad font message"
 [ ! -e b.spr ] || fail "output written for a bad font"
 if "$tool" bake --ttf "$ttf" --size 24 --chars 9-x --id x --sprite s --out-spr b.spr --out-locale b.xml 2> err.txt; then
   fail "a bad range was accepted"

@@ -17,29 +17,11 @@
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: fonttool bake --ttf FILE --size PX [--chars FIRST-LAST] --id ID --sprite NAME\n"
-               "                     --out-spr F.spr --out-locale F.xml\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "fonttool: %s\n", message.c_str());
-    return 1;
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < -0x7FFFFFFF || v > 0x7FFFFFFF)
-        return false;
-    value = int(v);
-    return true;
-}
+const char kUsage[] = "usage: fonttool bake --ttf FILE --size PX [--chars FIRST-LAST] --id ID --sprite NAME\n"
+                      "                     --out-spr F.spr --out-locale F.xml\n";
 
 int Bake(int argc, char** argv)
 {
@@ -53,12 +35,12 @@ int Bake(int argc, char** argv)
         if (arg == "--ttf") {
             options.ttf = value;
         } else if (arg == "--size") {
-            if (!ParseInt(value, options.size))
+            if (!Tools::ParseInt(value, options.size, 1, 512))
                 return Usage();
         } else if (arg == "--chars") {
             const char* dash = std::strchr(value, '-');
-            if (!dash || !ParseInt(std::string(value, dash).c_str(), options.first) ||
-                !ParseInt(dash + 1, options.last))
+            if (!dash || !Tools::ParseInt(std::string(value, dash).c_str(), options.first, 1, 0xFFFF) ||
+                !Tools::ParseInt(dash + 1, options.last, options.first, 0xFFFF))
                 return Usage();
         } else if (arg == "--id") {
             options.id = value;
@@ -74,15 +56,22 @@ int Bake(int argc, char** argv)
     }
     if (options.ttf.empty() || outSpr.empty() || outLocale.empty())
         return Usage();
+    std::string failure;
+    if (!Tools::CheckInput(options.ttf, failure) || !Tools::CheckOutput(outSpr, failure) ||
+        !Tools::CheckOutput(outLocale, failure))
+        return Fail(failure);
     Tools::SBakedFont baked;
     std::string error;
     if (!Tools::BakeFont(options, baked, error))
-        return Fail(error);
-    if (!baked.writer.Save(outSpr.c_str()))
-        return Fail("cannot write '" + outSpr + "'");
+        return Fail(error.compare(0, 12, "cannot read ") == 0 ? error : "'" + options.ttf + "': " + error);
+    const std::vector<uint8_t> spr = baked.writer.Store();
     std::string reason;
+    if (spr.empty())
+        return Fail(Tools::CannotWrite(outSpr, "the glyphs could not be packed"));
+    if (!Tools::WriteWholeFile(outSpr, spr, reason))
+        return Fail(Tools::CannotWrite(outSpr, reason));
     if (!Tools::WriteWholeFile(outLocale, std::vector<char>(baked.localeXml.begin(), baked.localeXml.end()), reason))
-        return Fail("cannot write '" + outLocale + "': " + reason);
+        return Fail(Tools::CannotWrite(outLocale, reason));
     std::printf("baked %d glyphs\n", baked.glyphCount);
     return 0;
 }
@@ -91,8 +80,8 @@ int Bake(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    Tools::SendLogToStderr();
-    return Tools::RunGuarded("fonttool", [&] {
+    Tools::SetTool("fonttool", kUsage);
+    return Tools::RunGuarded([&] {
         if (argc < 2)
             return Usage();
         if (std::strcmp(argv[1], "bake") == 0)

@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/platform/Time.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/RenderCommand.h"
 
 #include <cmath>
@@ -80,10 +81,8 @@ private:
 
 int RunAppCommand(int argc, char** /*argv*/)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: gfxprobe app\n");
-        return 2;
-    }
+    if (argc != 1)
+        return Tools::Usage();
     if (!RequireDisplay())
         return 1;
     CDrawingApplication application;

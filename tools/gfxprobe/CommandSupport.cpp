@@ -1,11 +1,20 @@
 #include "tools/gfxprobe/CommandSupport.h"
 
+#include "engine/core/Archive.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryFile.h"
 #include "engine/graphics/AnimSprite.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
 #include "engine/resources/BitmapIO.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "sdk/anim/SprFile.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlainFactory.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/SpritesScene.h"
 
 #include <cstdio>
@@ -14,7 +23,6 @@
 #endif
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 
 namespace GfxProbe {
@@ -54,6 +62,11 @@ bool CheckExpects(const SPicture& picture, const std::vector<SExpect>& expects, 
     return passed;
 }
 
+int FailChecks()
+{
+    return Tools::Fail("the picture did not pass every check (see the FAILED lines)");
+}
+
 bool SavePicture(const SPicture& picture, const std::string& path)
 {
     Resources::CBitmapIO::CImage image;
@@ -61,15 +74,75 @@ bool SavePicture(const SPicture& picture, const std::string& path)
     image.m_data.resize(picture.pixels.size() * 4);
     std::memcpy(image.m_data.data(), picture.pixels.data(), image.m_data.size());
     std::vector<uint8_t> png;
-    bool saved = Resources::CBitmapIO::WritePNG(image, png, false, -1);
-    if (saved) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        saved = bool(out);
+    std::string reason = "the PNG encoder failed";
+    if (Resources::CBitmapIO::WritePNG(image, png, false, -1) && Tools::WriteWholeFile(path, png, reason))
+        return true;
+    Tools::Fail(Tools::CannotWrite(path, reason));
+    return false;
+}
+
+// Runs the reader over the file's bytes; false with the failure line's
+// words when the file cannot be read or the reader refuses it.
+template <class TRead> bool CheckDocument(const std::string& path, const char* kind, std::string& failure, TRead&& read)
+{
+    std::vector<uint8_t> bytes;
+    if (!Tools::ReadInput(path, bytes, failure))
+        return false;
+    if (bytes.size() > size_t(INT32_MAX)) {
+        failure = Tools::CannotRead(path, "larger than 2 GiB");
+        return false;
     }
-    if (!saved)
-        std::printf("FAILED save: %s could not be written\n", path.c_str());
-    return saved;
+    try {
+        CMemoryFile stream(bytes.data(), int32_t(bytes.size()));
+        CArchive archive(stream, false);
+        read(archive);
+    } catch (const std::exception& e) {
+        failure = Tools::CannotRead(path, Tools::PlainReason(e.what(), kind));
+        return false;
+    }
+    return true;
+}
+
+bool CheckSpriteFile(const std::string& path, std::string& failure)
+{
+    return CheckDocument(path, "a sprite file", failure, [](CArchive& archive) {
+        AnimSDK::CSprFile document;
+        document.Serialize(archive);
+    });
+}
+
+bool CheckPlaceFile(const std::string& path, std::string& failure)
+{
+    return CheckDocument(path, "a scene document", failure, [&](CArchive& archive) {
+        PlaceSDK::CPlainPlaceDocument bundle;
+        ref_ptr<Scene::CScene> scene(new Scene::CScene);
+        try {
+            PlaceSDK::ReadPlaceFile(archive, bundle.doc, *scene, path.c_str());
+        } catch (...) {
+            Scene::ReleaseSceneGraph(scene.Get());
+            throw;
+        }
+        Scene::ReleaseSceneGraph(scene.Get());
+    });
+}
+
+bool CheckLocaleFile(const std::string& path, std::string& failure)
+{
+    if (!Tools::CheckInput(path, failure))
+        return false;
+    CFileManager::GetInstance().SetLooseFilesAllowed(true);
+    Tools::CLogCapture log;
+    try {
+        CLocaleManager locales;
+        locales.Load(path.c_str());
+    } catch (const std::exception& e) {
+        // The XML parser says in the log where a damaged file goes wrong.
+        const std::vector<std::string> parser = log.LinesWith("XML");
+        const std::string reason = Tools::PlainReason(parser.empty() ? e.what() : parser.back(), "a locale file");
+        failure = Tools::CannotRead(path, "not a locale file (" + reason + ")");
+        return false;
+    }
+    return true;
 }
 
 void OpenLog(const std::string& path)
@@ -105,16 +178,17 @@ int RunWithSprites(const Factory& factory, const char* title, const std::functio
     mode.alphaBits = 8;
     mode.requireHardware = false;
     if (!graphics->InitDriverLibrary() || !graphics->Create(title, mode)) {
-        std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
         graphics->Destroy();
-        return 2;
+        return Tools::Fail("the renderer could not be created");
     }
     int status = 1;
     if (StartSprites(*graphics)) {
         try {
             status = run(*graphics);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "gfxprobe: %s\n", e.what());
+            // A file the command's file names may be the one that is missing.
+            const std::string named = Tools::NamedFileProblem(e.what(), "");
+            status = Tools::Fail(named.empty() ? Tools::PlainReason(e.what(), "a file the probe reads") : named);
         }
         graphics->DropResourceManagers();
         StopSprites(*graphics);

@@ -36,9 +36,21 @@ bool ParseDrawOption(const std::string& option, const char* value, SDrawOptions&
 // true when every pixel is as expected.
 bool CheckExpects(const SPicture& picture, const std::vector<SExpect>& expects, bool showWanted);
 
-// Writes the picture as PNG; false, having printed "FAILED save: PATH could
-// not be written", when it cannot.
+// A picture that did not pass its checks: the one line on stderr (each check
+// said "ok" or "FAILED" on stdout); status 1.
+int FailChecks();
+
+// Writes the picture as PNG; false, having said why on stderr, when it
+// cannot.
 bool SavePicture(const SPicture& picture, const std::string& path);
+
+// The files of a command read once before any renderer starts, so that a
+// bad one is named as such, with a display or without: false with the
+// failure line's words. A sprite file (.spr), a scene document (.place), a
+// locale file.
+bool CheckSpriteFile(const std::string& path, std::string& failure);
+bool CheckPlaceFile(const std::string& path, std::string& failure);
+bool CheckLocaleFile(const std::string& path, std::string& failure);
 
 // Sends the engine log to the file, when one is named.
 void OpenLog(const std::string& path);
@@ -50,8 +62,8 @@ void BeginSpriteFrame(Engine::Graphics::CGraphics& graphics);
 // Allows loose files under the current folder, creates an 800 x 600 window
 // titled title with the factory's renderer, starts the sprite queue and
 // calls run, then takes it all down and closes the log. Returns run's status,
-// 1 when the sprite queue cannot start or run throws (said on stderr), 2 when
-// the renderer cannot be created.
+// 1 when the sprite queue cannot start, the renderer cannot be created or
+// run throws (said on stderr).
 int RunWithSprites(const Factory& factory, const char* title,
                    const std::function<int(Engine::Graphics::CGraphics&)>& run);
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileManager.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/CommandSupport.h"
 
 #include <cstdio>
@@ -21,20 +22,12 @@ using namespace Engine;
 using namespace Engine::Graphics;
 using GfxProbe::SPicture;
 
-struct SOptions : GfxProbe::SDrawOptions
+struct SPlaceOptions : GfxProbe::SDrawOptions
 {
     std::string place, layer;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: gfxprobe place F.place --layer NAME [--at X,Y] [--expect X,Y,RRGGBB]... "
-                 "[--log FILE] --out P.png\n");
-    return 2;
-}
-
-bool Parse(int argc, char** argv, SOptions& o)
+bool ParsePlaceOptions(int argc, char** argv, SPlaceOptions& o)
 {
     if (argc < 2)
         return false;
@@ -53,7 +46,7 @@ bool Parse(int argc, char** argv, SOptions& o)
     return !o.layer.empty() && !o.out.empty();
 }
 
-bool DrawAndRead(CGraphics& graphics, PlaceFile::CPlaceLayer& layer, const SOptions& o, SPicture& picture)
+bool DrawLayerAndRead(CGraphics& graphics, PlaceFile::CPlaceLayer& layer, const SPlaceOptions& o, SPicture& picture)
 {
     GfxProbe::BeginSpriteFrame(graphics);
     layer.Draw(float(o.x), float(o.y));
@@ -61,7 +54,7 @@ bool DrawAndRead(CGraphics& graphics, PlaceFile::CPlaceLayer& layer, const SOpti
     return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels) && picture.width > 0;
 }
 
-int Run(CGraphics& graphics, const SOptions& o)
+int DrawPlaceLayer(CGraphics& graphics, const SPlaceOptions& o)
 {
     InstallSprFileManager(graphics);
     InstallPlaceFileManager(graphics);
@@ -74,26 +67,27 @@ int Run(CGraphics& graphics, const SOptions& o)
                     int(r.bottom));
     }
     SPicture picture;
-    if (!DrawAndRead(graphics, layer, o, picture)) {
-        std::printf("FAILED readback\n");
-        return 1;
-    }
-    bool passed = GfxProbe::CheckExpects(picture, o.expects, false);
-    passed = GfxProbe::SavePicture(picture, o.out) && passed;
+    if (!DrawLayerAndRead(graphics, layer, o, picture))
+        return Tools::Fail("the picture could not be read back");
+    const bool passed = GfxProbe::CheckExpects(picture, o.expects, false);
+    const bool saved = GfxProbe::SavePicture(picture, o.out);
     graphics.gFlipBuffers();
-    return passed ? 0 : 1;
+    return !saved ? 1 : passed ? 0 : GfxProbe::FailChecks();
 }
 
 } // namespace
 
 int RunPlaceCommand(int argc, char** argv)
 {
-    SOptions o;
-    if (!Parse(argc, argv, o))
-        return Usage();
+    SPlaceOptions o;
+    if (!ParsePlaceOptions(argc, argv, o))
+        return Tools::Usage();
+    std::string failure;
+    if (!GfxProbe::CheckPlaceFile(o.place, failure) || !Tools::CheckOutput(o.out, failure))
+        return Tools::Fail(failure);
     if (!RequireDisplay())
         return 1;
     GfxProbe::OpenLog(o.log);
     return GfxProbe::RunWithSprites(CreateGraphics_OGL, "gfxprobe place",
-                                    [&](CGraphics& graphics) { return Run(graphics, o); });
+                                    [&](CGraphics& graphics) { return DrawPlaceLayer(graphics, o); });
 }

@@ -29,6 +29,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
 #include "engine/resources/BitmapIO.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/CommandSupport.h"
 #include "tools/gfxprobe/DirtyScene.h"
 #include "tools/gfxprobe/PictureCheck.h"
@@ -204,13 +205,7 @@ bool CheckReferenceScene(const SPicture& p)
 using GfxProbe::Factory;
 using GfxProbe::Reader;
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: gfxprobe render --driver D3D8|OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png\n"
-                 "                      [--compare OTHER.png] [--log FILE] [--fullscreen on|off] [--hold MS]\n");
-    return 2;
-}
+using Tools::Usage;
 
 bool ReadPicture(const Reader& reader, CGraphics& graphics, SPicture& picture)
 {
@@ -343,9 +338,8 @@ int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o
     mode.fullScreen = o.fullScreen;
     graphics->SetCheckDriver(true);
     if (!graphics->InitDriverLibrary() || !graphics->Create("gfxprobe render", mode)) {
-        std::fprintf(stderr, "gfxprobe: the renderer could not be created\n");
         graphics->Destroy();
-        return 2;
+        return Tools::Fail("the renderer could not be created");
     }
     SPicture picture;
     bool passed = RunScene(scene, *graphics, reader, picture);
@@ -365,7 +359,11 @@ int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o
     }
     graphics->Destroy();
     graphics->DoneDriverLibrary();
-    return passed && saved ? 0 : 1;
+    if (picture.pixels.empty())
+        return Tools::Fail("the picture could not be read back");
+    if (!saved)
+        return 1; // said by SavePicture
+    return passed ? 0 : GfxProbe::FailChecks();
 }
 
 } // namespace
@@ -388,8 +386,8 @@ int RunRenderCommand(int argc, char** argv)
             o.log = value;
         else if (std::strcmp(argv[i], "--fullscreen") == 0 && (value == "on" || value == "off"))
             o.fullScreen = value == "on";
-        else if (std::strcmp(argv[i], "--hold") == 0 && std::atoi(value.c_str()) > 0)
-            o.holdMs = std::atoi(value.c_str());
+        else if (std::strcmp(argv[i], "--hold") == 0 && Tools::ParseInt(value.c_str(), o.holdMs, 1, 3600000))
+            continue;
         else
             return Usage();
     }
@@ -400,6 +398,9 @@ int RunRenderCommand(int argc, char** argv)
     if (argc % 2 == 0 || (scene != "ref" && scene != "sprites" && scene != "dirty") || out.empty() ||
         !GfxProbe::FindDriver(driver, factory, reader))
         return Usage();
+    std::string failure;
+    if (!Tools::CheckOutput(out, failure) || (!o.compareWith.empty() && !Tools::CheckInput(o.compareWith, failure)))
+        return Tools::Fail(failure);
     if (!GfxProbe::IsHeadless(driver) && !RequireDisplay())
         return 1;
     GfxProbe::OpenLog(o.log);
@@ -407,7 +408,7 @@ int RunRenderCommand(int argc, char** argv)
     try {
         status = Render(factory, reader, o);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "gfxprobe: %s\n", e.what());
+        status = Tools::Fail(Tools::PlainReason(e.what(), "a picture"));
     }
     CLog::GetInstance().Close();
     return status;
@@ -453,8 +454,6 @@ bool RequireDisplay()
 {
     if (Platform::IsDisplayAvailable())
         return true;
-    std::fprintf(stderr,
-                 "gfxprobe: no display: the window needs an X11 or Wayland display "
-                 "(DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    Tools::Fail("no display: the window needs an X11 or Wayland display (DISPLAY or WAYLAND_DISPLAY is not set)");
     return false;
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 // argv[0] is "render". Returns the process status: 0 when every check
-// passes, 1 when one fails or there is no display, 2 for a usage error or no
-// renderer.
+// passes, 1 when one fails, there is no display or no renderer, 2 for a
+// usage error.
 int RunRenderCommand(int argc, char** argv);
 
 // True when a display is named; otherwise says so on stderr. Without one SDL

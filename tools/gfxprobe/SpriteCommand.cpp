@@ -12,6 +12,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/resources/SprFileManager.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/CommandSupport.h"
 
 #include <cstdio>
@@ -24,22 +25,14 @@ using namespace Engine;
 using namespace Engine::Graphics;
 using GfxProbe::SPicture;
 
-struct SOptions : GfxProbe::SDrawOptions
+struct SSpriteOptions : GfxProbe::SDrawOptions
 {
     std::string spr, sprite;
     float time = 0;
     bool delayed = false, modeChange = false;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] "
-                 "[--mode-change] [--log FILE] [--expect X,Y,RRGGBB]... --out P.png\n");
-    return 2;
-}
-
-bool Parse(int argc, char** argv, SOptions& o)
+bool ParseSpriteOptions(int argc, char** argv, SSpriteOptions& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -59,9 +52,10 @@ bool Parse(int argc, char** argv, SOptions& o)
             o.spr = v;
         else if (a == "--sprite")
             o.sprite = v;
-        else if (a == "--time")
-            o.time = float(std::atof(v));
-        else if (!GfxProbe::ParseDrawOption(a, v, o))
+        else if (a == "--time") {
+            if (!Tools::ParseNumber(v, o.time))
+                return false;
+        } else if (!GfxProbe::ParseDrawOption(a, v, o))
             return false;
     }
     return !o.spr.empty() && !o.sprite.empty() && !o.out.empty();
@@ -69,7 +63,7 @@ bool Parse(int argc, char** argv, SOptions& o)
 
 // Draws the frame (when the animation has not ended) over black and reads
 // the picture back.
-bool DrawAndRead(CGraphics& graphics, CAnimSprite& sprite, const SOptions& o, SPicture& picture)
+bool DrawSpriteAndRead(CGraphics& graphics, CAnimSprite& sprite, const SSpriteOptions& o, SPicture& picture)
 {
     GfxProbe::BeginSpriteFrame(graphics);
     if (sprite.drawState.frame >= 0)
@@ -78,7 +72,7 @@ bool DrawAndRead(CGraphics& graphics, CAnimSprite& sprite, const SOptions& o, SP
     return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels) && picture.width > 0;
 }
 
-int Run(CGraphics& graphics, const SOptions& o)
+int DrawSprite(CGraphics& graphics, const SSpriteOptions& o)
 {
     InstallSprFileManager(graphics);
     CSprFileManager& manager = *graphics.GetSprFileManager();
@@ -96,35 +90,36 @@ int Run(CGraphics& graphics, const SOptions& o)
     sprite->SetFrameByTime(o.time, true);
     std::printf("frame %d\n", sprite->drawState.frame);
     SPicture picture;
-    if (!DrawAndRead(graphics, *sprite, o, picture)) {
-        std::printf("FAILED readback\n");
-        return 1;
-    }
+    if (!DrawSpriteAndRead(graphics, *sprite, o, picture))
+        return Tools::Fail("the picture could not be read back");
     bool passed = GfxProbe::CheckExpects(picture, o.expects, true);
     if (o.modeChange) {
         graphics.gFlipBuffers();
         CVideoMode mode = graphics.GetVideoMode();
         SPicture again;
-        const bool changed = graphics.ChangeVideoMode(mode) && DrawAndRead(graphics, *sprite, o, again);
+        const bool changed = graphics.ChangeVideoMode(mode) && DrawSpriteAndRead(graphics, *sprite, o, again);
         const bool same = changed && again.pixels == picture.pixels;
         std::printf("%s mode-change-same-picture\n", same ? "ok" : "FAILED");
         passed = passed && same;
     }
-    passed = GfxProbe::SavePicture(picture, o.out) && passed;
+    const bool saved = GfxProbe::SavePicture(picture, o.out);
     graphics.gFlipBuffers();
-    return passed ? 0 : 1;
+    return !saved ? 1 : passed ? 0 : GfxProbe::FailChecks();
 }
 
 } // namespace
 
 int RunSpriteCommand(int argc, char** argv)
 {
-    SOptions o;
-    if (!Parse(argc, argv, o))
-        return Usage();
+    SSpriteOptions o;
+    if (!ParseSpriteOptions(argc, argv, o))
+        return Tools::Usage();
+    std::string failure;
+    if (!GfxProbe::CheckSpriteFile(o.spr, failure) || !Tools::CheckOutput(o.out, failure))
+        return Tools::Fail(failure);
     if (!RequireDisplay())
         return 1;
     GfxProbe::OpenLog(o.log);
     return GfxProbe::RunWithSprites(CreateGraphics_OGL, "gfxprobe sprite",
-                                    [&](CGraphics& graphics) { return Run(graphics, o); });
+                                    [&](CGraphics& graphics) { return DrawSprite(graphics, o); });
 }

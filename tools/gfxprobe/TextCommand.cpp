@@ -19,6 +19,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/SprFileManager.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/gfxprobe/CommandSupport.h"
 
 #include <algorithm>
@@ -36,23 +37,14 @@ using namespace Engine;
 using namespace Engine::Graphics;
 using GfxProbe::SPicture;
 
-struct SOptions
+struct STextOptions
 {
     std::string locale, font, spr, out, text, compare, driver = "OpenGL";
     float x = 0, y = 0, width = 0, height = 0;
     int layout = 0;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H "
-                 "[--align left|center|right|justify] [--valign top|center|bottom] [--wrap] "
-                 "[--driver OpenGL|D3D8|SFTW] TEXT --out t.png [--compare OTHER.png]\n");
-    return 2;
-}
-
-bool Parse(int argc, char** argv, SOptions& o)
+bool ParseTextOptions(int argc, char** argv, STextOptions& o)
 {
     bool haveText = false, haveBox = false;
     for (int i = 1; i < argc; ++i) {
@@ -156,7 +148,7 @@ int DifferingPixels(const SPicture& picture, const std::string& otherPath)
     return differing;
 }
 
-int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
+int DrawTextProbe(CGraphics& graphics, const GfxProbe::Reader& reader, const STextOptions& o)
 {
     CLocaleManager locales;
     locales.Load(o.locale.c_str());
@@ -193,10 +185,8 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
     text.DrawText(o.x, o.y, o.text.c_str(), o.width, o.height, o.layout, 0);
     graphics.gEndScene();
     SPicture picture;
-    if (!reader(graphics, picture) || picture.width <= 0) {
-        std::printf("FAILED readback\n");
-        return 1;
-    }
+    if (!reader(graphics, picture) || picture.width <= 0)
+        return Tools::Fail("the picture could not be read back");
     int left = picture.width, top = picture.height, right = -1, bottom = -1;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
@@ -217,33 +207,34 @@ int Run(CGraphics& graphics, const GfxProbe::Reader& reader, const SOptions& o)
         }
     std::printf("glyph pixels differing %d of %d\n", differing, lit);
     graphics.gFlipBuffers();
-    bool passed = GfxProbe::SavePicture(picture, o.out);
+    if (!GfxProbe::SavePicture(picture, o.out))
+        return 1;
     if (!o.compare.empty()) {
         const int other = DifferingPixels(picture, o.compare);
         if (other < 0)
-            std::printf("FAILED compare: %s could not be read or has another size\n", o.compare.c_str());
-        else
-            std::printf("pixels differing %d\n", other);
-        passed = passed && other == 0;
+            return Tools::Fail(Tools::CannotRead(o.compare, "not a PNG picture of the same size"));
+        std::printf("pixels differing %d\n", other);
+        if (other != 0)
+            return Tools::Fail("the picture differs from '" + o.compare + "' in " + std::to_string(other) + " pixels");
     }
-    return passed ? 0 : 1;
+    return 0;
 }
 
 } // namespace
 
 int RunTextCommand(int argc, char** argv)
 {
-    SOptions o;
-    if (!Parse(argc, argv, o))
-        return Usage();
+    STextOptions o;
     GfxProbe::Factory factory;
     GfxProbe::Reader reader;
-    if (!GfxProbe::FindDriver(o.driver, factory, reader)) {
-        std::fprintf(stderr, "gfxprobe: the %s driver is not available\n", o.driver.c_str());
-        return 2;
-    }
+    if (!ParseTextOptions(argc, argv, o) || !GfxProbe::FindDriver(o.driver, factory, reader))
+        return Tools::Usage();
+    std::string failure;
+    if (!GfxProbe::CheckLocaleFile(o.locale, failure) || !GfxProbe::CheckSpriteFile(o.spr, failure) ||
+        !Tools::CheckOutput(o.out, failure) || (!o.compare.empty() && !Tools::CheckInput(o.compare, failure)))
+        return Tools::Fail(failure);
     if (!GfxProbe::IsHeadless(o.driver) && !RequireDisplay())
         return 1;
     return GfxProbe::RunWithSprites(factory, "gfxprobe text",
-                                    [&](CGraphics& graphics) { return Run(graphics, reader, o); });
+                                    [&](CGraphics& graphics) { return DrawTextProbe(graphics, reader, o); });
 }

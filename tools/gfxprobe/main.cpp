@@ -106,19 +106,23 @@ private:
     int m_lastX = 0, m_lastY = 0;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: gfxprobe window [--frame-ms N] [--input messages|polled]\n"
-                 "       gfxprobe app\n"
-                 "       gfxprobe render --driver D3D8|OpenGL|SFTW --scene ref|sprites --out FILE.png\n"
-                 "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] ... --out P.png\n"
-                 "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H ... TEXT --out t.png\n"
-                 "       gfxprobe place F.place --layer NAME [--at X,Y] [--expect X,Y,RRGGBB]... --out p.png\n");
-    return 2;
-}
+using Tools::Usage;
 
-int Run(int argc, char** argv)
+// Every command's usage, printed whole for any command line gfxprobe does
+// not take.
+const char kUsage[] =
+    "usage: gfxprobe window [--frame-ms N] [--input messages|polled]\n"
+    "       gfxprobe app\n"
+    "       gfxprobe render --driver D3D8|OpenGL|SFTW --scene ref|sprites|dirty --out FILE.png\n"
+    "                       [--compare OTHER.png] [--log FILE] [--fullscreen on|off] [--hold MS]\n"
+    "       gfxprobe sprite --spr F --sprite NAME --time T --at X,Y [--delayed] [--mode-change]\n"
+    "                       [--log FILE] [--expect X,Y,RRGGBB]... --out P.png\n"
+    "       gfxprobe text --locale F.xml --font ID --spr F.spr --box X,Y,W,H\n"
+    "                     [--align left|center|right|justify] [--valign top|center|bottom] [--wrap]\n"
+    "                     [--driver OpenGL|D3D8|SFTW] TEXT --out t.png [--compare OTHER.png]\n"
+    "       gfxprobe place F.place --layer NAME [--at X,Y] [--expect X,Y,RRGGBB]... [--log FILE] --out P.png\n";
+
+int RunProbe(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return RunRenderCommand(argc - 1, argv + 1);
@@ -135,16 +139,15 @@ int Run(int argc, char** argv)
     int frameMilliseconds = 16;
     bool polled = false;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
-            frameMilliseconds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc &&
-                 (std::strcmp(argv[i + 1], "polled") == 0 || std::strcmp(argv[i + 1], "messages") == 0))
+        if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc) {
+            if (!Tools::ParseInt(argv[++i], frameMilliseconds, 0, 1000))
+                return Usage();
+        } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "polled") == 0 || std::strcmp(argv[i + 1], "messages") == 0))
             polled = std::strcmp(argv[++i], "polled") == 0;
         else
             return Usage();
     }
-    if (frameMilliseconds < 0 || frameMilliseconds > 1000)
-        return Usage();
     if (!RequireDisplay())
         return 1;
     CProbeApplication application(frameMilliseconds, polled);
@@ -155,5 +158,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return Tools::RunGuarded("gfxprobe", [&] { return Run(argc, argv); });
+    Tools::SetTool("gfxprobe", kUsage);
+    return Tools::RunGuarded([&] { return RunProbe(argc, argv); });
 }

@@ -43,20 +43,20 @@ expect "folder as input" 1 "^imgtool: cannot read '$dir/folder': is a folder$" \
 test ! -e "$dir/g.png"
 expect "folder as output" 1 "^imgtool: cannot write '$dir/folder.png': is a folder$" \
   "$tool" convert "$dir/PNG.png" "$dir/folder.png"
-expect "junk" 1 "^imgtool: '$dir/junk.png' is not a readable image: its first bytes match no known format$" \
+expect "junk" 1 "^imgtool: cannot read '$dir/junk.png': not an image imgtool reads \(its first bytes match no known format\)$" \
   "$tool" convert "$dir/junk.png" "$dir/h.tga"
 test ! -e "$dir/h.tga"
 head -c "$(( $(stat -c %s "$dir/PNG.png") / 2 ))" "$dir/PNG.png" > "$dir/cut.png"
-expect "damaged image says the reader's reason" 1 "CBitmapIO::ReadPNG\(...\) : FAILED : " \
+expect "damaged image says the reader's reason" 1 "^imgtool: cannot read '$dir/cut.png': cut short, or a damaged PNG image \(read Error\)$" \
   "$tool" convert "$dir/cut.png" "$dir/h.tga"
-grep -q "^imgtool: '$dir/cut.png' is not a readable image" "$dir/err.txt"
+[ "$(wc -l < "$dir/err.txt")" = 1 ] || { echo "FAILED: the damaged image's reason is not one line"; exit 1; }
 test ! -e "$dir/h.tga"
 expect "roundtrip into a file" 1 "^imgtool: cannot write '$dir/junk.png/PNG.png': Not a directory$" \
   "$tool" roundtrip "$dir/junk.png"
 expect "usage names only writable targets" 2 "^OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg$" \
   "$tool"
 head -c "$(( $(stat -c %s "$dir/JPEG.jpg") - 60 ))" "$dir/JPEG.jpg" > "$dir/cut.jpg"
-expect "JPEG cut short converts with a warning" 0 "CBitmapIO::ReadJPEG\(...\) : WARNING : Premature end of JPEG file" \
+expect "JPEG cut short converts with a warning" 0 "^imgtool: '$dir/cut.jpg': warning: Premature end of JPEG file$" \
   "$tool" convert "$dir/cut.jpg" "$dir/from-cut.png"
 test -s "$dir/from-cut.png"
 
@@ -70,6 +70,6 @@ test -s "$dir/from-cut.png"
 } > "$dir/six.tga"
 "$tool" convert "$dir/six.tga" "$dir/six.png"
 [ "$("$tool" colours "$dir/six.png")" = 4 ] || { echo "colours of six.png: $("$tool" colours "$dir/six.png")"; exit 1; }
-expect "colours of junk" 1 "^imgtool: '$dir/junk.png' is not a readable image" "$tool" colours "$dir/junk.png"
+expect "colours of junk" 1 "^imgtool: cannot read '$dir/junk.png': not an image" "$tool" colours "$dir/junk.png"
 [ ! -s "$dir/out.txt" ] || { echo "colours of junk printed a count"; exit 1; }
 echo "imgtool convert: ok"

@@ -10,9 +10,9 @@
 //                             the optional PVRTexLib installed).
 //   imgtool colours IMAGE     prints the number of distinct colours (RGB).
 //
-// The engine log goes to stderr: a refused file is reported with the
-// reader's own reason, and a decoder's warning (a file cut short) is shown
-// even when the image still converts.
+// A refused file is reported with the reader's own reason, and a decoder's
+// warning (a file cut short) is shown even when the image still converts:
+// each as one line of the tool's own.
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/tests/ImageFixtures.h"
 #include "tools/common/ToolSupport.h"
@@ -29,6 +29,14 @@ namespace {
 
 using Engine::Resources::CBitmapIO;
 using CWriter = std::function<bool(const CBitmapIO::CImage&, std::vector<uint8_t>&)>;
+
+using Tools::Usage;
+
+const char kUsage[] = "usage: imgtool roundtrip [DIR]\n"
+                      "       imgtool convert IN OUT\n"
+                      "       imgtool colours IMAGE\n"
+                      "OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg\n"
+                      "(.pvr too when the optional PVRTexLib is installed)\n";
 
 struct SFormat
 {
@@ -127,59 +135,83 @@ std::string Extension(const std::string& path)
     return ext == "jpeg" ? "jpg" : ext;
 }
 
+// The name of a format the reader detected.
+const char* FormatName(CBitmapIO::EFormat format)
+{
+    switch (format) {
+    case CBitmapIO::FormatDDS:
+        return "DDS";
+    case CBitmapIO::FormatPSD:
+        return "PSD";
+    default:
+        for (const SFormat& f : Formats())
+            if (f.detected == format)
+                return f.name;
+        return "an unknown";
+    }
+}
+
+// The reader's or writer's reason from the captured log: what its last
+// FAILED line says.
+std::string LoggedReason(Tools::CLogCapture& log)
+{
+    const std::vector<std::string> failed = log.LinesWith("FAILED");
+    return failed.empty() ? std::string() : Tools::PlainReason(failed.back(), "an image");
+}
+
 // Reads any readable image; 0, or the status with the reason printed.
 int ReadImage(const std::string& in, CBitmapIO::CImage& image)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(in, bytes, reason)) {
-        std::fprintf(stderr, "imgtool: cannot read '%s': %s\n", in.c_str(), reason.c_str());
-        return 1;
-    }
-    if (bytes.size() > size_t(INT32_MAX)) {
-        std::fprintf(stderr, "imgtool: '%s' is not a readable image: larger than 2 GiB\n", in.c_str());
-        return 1;
-    }
+    std::string failure;
+    if (!Tools::ReadInput(in, bytes, failure))
+        return Tools::Fail(failure);
+    if (bytes.size() > size_t(INT32_MAX))
+        return Tools::Fail(Tools::CannotRead(in, "larger than 2 GiB"));
     CBitmapIO::CMemoryFile probe(bytes.data(), int32_t(bytes.size()));
-    if (CBitmapIO::DetectFormat(probe) == CBitmapIO::FormatUnknown) {
-        std::fprintf(stderr, "imgtool: '%s' is not a readable image: its first bytes match no known format\n",
-                     in.c_str());
-        return 1;
-    }
-    // The reader's reason is in the log, on stderr just above this line.
+    const CBitmapIO::EFormat format = CBitmapIO::DetectFormat(probe);
+    if (format == CBitmapIO::FormatUnknown)
+        return Tools::Fail(Tools::CannotRead(in, "not an image imgtool reads (its first bytes match no known format)"));
+    Tools::CLogCapture log;
     if (!CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false)) {
-        std::fprintf(stderr, "imgtool: '%s' is not a readable image (the reader's reason is above)\n", in.c_str());
-        return 1;
+        const std::string reason = LoggedReason(log);
+        return Tools::Fail(Tools::CannotRead(in,
+                                             std::string("cut short, or a damaged ") + FormatName(format) + " image" +
+                                                 (reason.empty() ? "" : " (" + reason + ")")));
     }
+    // A decoder that made do with a damaged file says so; the image stands.
+    for (const std::string& warning : log.LinesWith("WARNING"))
+        std::fprintf(stderr, "imgtool: '%s': warning: %s\n", in.c_str(),
+                     Tools::OneLine(Tools::PlainReason(warning, "an image")).c_str());
     return 0;
 }
 
 int Convert(const std::string& in, const std::string& out)
 {
+    std::string failure;
+    if (!Tools::CheckOutput(out, failure))
+        return Tools::Fail(failure);
     const std::string ext = Extension(out);
     const auto& formats = Formats();
     // .dds writes DXT5, the variant that keeps a smooth alpha.
     const auto it = std::find_if(formats.begin(), formats.end(), [&](const SFormat& f) {
         return ext == f.extension && (ext != "dds" || std::string(f.name) == "DXT5");
     });
-    if (it == formats.end()) {
-        std::fprintf(stderr, "imgtool: no writer for '.%s'\n", ext.c_str());
-        return 2;
-    }
+    if (it == formats.end())
+        return Usage();
     CBitmapIO::CImage image;
     if (const int status = ReadImage(in, image))
         return status;
     std::string reason;
     std::vector<uint8_t> encoded;
+    Tools::CLogCapture log;
     if (!it->write(image, encoded)) {
-        std::fprintf(stderr, "imgtool: cannot encode '%s' as %s (the writer's reason is above)\n", out.c_str(),
-                     it->name);
-        return 1;
+        reason = LoggedReason(log);
+        return Tools::Fail(Tools::CannotWrite(
+            out, std::string("the ") + it->name + " writer failed" + (reason.empty() ? "" : " (" + reason + ")")));
     }
-    if (!Tools::WriteWholeFile(out, encoded, reason)) {
-        std::fprintf(stderr, "imgtool: cannot write '%s': %s\n", out.c_str(), reason.c_str());
-        return 1;
-    }
+    if (!Tools::WriteWholeFile(out, encoded, reason))
+        return Tools::Fail(Tools::CannotWrite(out, reason));
     return 0;
 }
 
@@ -200,23 +232,12 @@ int Colours(const std::string& in)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: imgtool roundtrip [DIR]\n"
-                 "       imgtool convert IN OUT\n"
-                 "       imgtool colours IMAGE\n"
-                 "OUT's extension picks the format: .png .jpg .jpeg .jp2 .tga .dds .fimg\n"
-                 "(.pvr too when the optional PVRTexLib is installed)\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Tools::SendLogToStderr();
-    return Tools::RunGuarded("imgtool", [&] {
+    Tools::SetTool("imgtool", kUsage);
+    return Tools::RunGuarded([&] {
         const std::string command = argc > 1 ? argv[1] : "";
         if (command == "roundtrip" && argc <= 3)
             return RoundTrip(argc == 3 ? argv[2] : nullptr);

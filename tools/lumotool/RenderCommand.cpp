@@ -16,11 +16,11 @@
 #include "engine/resources/BitmapIO.h"
 #include "engine/resources/ParticleImages.h"
 #include "particles/LumoParticles.h"
+#include "tools/common/ToolSupport.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -66,7 +66,8 @@ int CountLit(const std::vector<uint32_t>& pixels)
     return lit;
 }
 
-bool SavePNG(int width, int height, const std::vector<uint32_t>& pixels, const char* path)
+// Writes the picture; false with the reason.
+bool SavePNG(int width, int height, const std::vector<uint32_t>& pixels, const char* path, std::string& reason)
 {
     Resources::CBitmapIO::CImage image;
     image.m_width = width;
@@ -74,11 +75,11 @@ bool SavePNG(int width, int height, const std::vector<uint32_t>& pixels, const c
     image.m_data.resize(pixels.size() * 4);
     std::memcpy(image.m_data.data(), pixels.data(), image.m_data.size());
     std::vector<uint8_t> png;
-    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1))
+    if (!Resources::CBitmapIO::WritePNG(image, png, false, -1)) {
+        reason = "the PNG encoder failed";
         return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
+    }
+    return Tools::WriteWholeFile(path, png, reason);
 }
 
 int Run(const char* path, const char* emitterName, const char* out)
@@ -99,9 +100,8 @@ int Run(const char* path, const char* emitterName, const char* out)
     mode.alphaBits = 8;
     mode.requireHardware = false;
     if (!graphics->InitDriverLibrary() || !graphics->Create("lumotool render", mode)) {
-        std::fprintf(stderr, "lumotool: the OpenGL renderer could not be created\n");
         graphics->Destroy();
-        return 1;
+        return Tools::Fail("the OpenGL renderer could not be created");
     }
     SMatrix34 identity;
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
@@ -112,6 +112,7 @@ int Run(const char* path, const char* emitterName, const char* out)
         graphics->CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
 
     bool saved = false;
+    std::string reason = "no frame could be read back";
     int best = -1, lit = 0;
     {
         Particles::CParticleSystem system(graphics.get(), &Resources::DecodeParticleImage);
@@ -150,7 +151,7 @@ int Run(const char* path, const char* emitterName, const char* out)
             graphics->gFlipBuffers();
         }
         if (!kept.empty())
-            saved = SavePNG(width, height, kept, out);
+            saved = SavePNG(width, height, kept, out, reason);
 
         effect = nullptr;
         effects = nullptr;
@@ -159,10 +160,8 @@ int Run(const char* path, const char* emitterName, const char* out)
     background = nullptr;
     graphics->Destroy();
     graphics->DoneDriverLibrary();
-    if (!saved) {
-        std::fprintf(stderr, "lumotool: %s: the picture could not be written\n", out);
-        return 1;
-    }
+    if (!saved)
+        return Tools::Fail(Tools::CannotWrite(out, reason));
     std::printf("rendered %s: %d particles at the brightest frame, %d lit pixels\n", emitterName, best, lit);
     return 0;
 }
@@ -171,12 +170,9 @@ int Run(const char* path, const char* emitterName, const char* out)
 
 int Render(const char* file, const char* emitter, const char* out)
 {
-    if (!Engine::Platform::IsDisplayAvailable()) {
-        std::fprintf(stderr,
-                     "lumotool: no display: rendering needs an X11 or Wayland display "
-                     "(DISPLAY or WAYLAND_DISPLAY is not set)\n");
-        return 1;
-    }
+    if (!Engine::Platform::IsDisplayAvailable())
+        return Tools::Fail("no display: rendering needs an X11 or Wayland display "
+                           "(DISPLAY or WAYLAND_DISPLAY is not set)");
     return Run(file, emitter, out);
 }
 

@@ -36,11 +36,11 @@ grep -qx 'lumotool: Incompatible Lumo.dll and SDK version (DLL = 1.1.11, SDK = 1
 
 head -c 200 "$dir/demo.lumo" > "$dir/cut.lumo"
 if "$tool" info "$dir/cut.lumo" 2> "$dir/cut.txt"; then echo "cut file accepted"; exit 1; fi
-grep -q "^lumotool: $dir/cut.lumo: Archive serialization error: Cannot read" "$dir/cut.txt"
+grep -qx "lumotool: cannot read '$dir/cut.lumo': cut short, or not an effect file" "$dir/cut.txt"
 cp "$dir/demo.lumo" "$dir/long.lumo"
 printf 'x' >> "$dir/long.lumo"
 if "$tool" info "$dir/long.lumo" 2> "$dir/long.txt"; then echo "long file accepted"; exit 1; fi
-grep -qx "lumotool: $dir/long.lumo: Invalid or corrupted .lumo file " "$dir/long.txt"
+grep -qx "lumotool: cannot read '$dir/long.lumo': Invalid or corrupted .lumo file" "$dir/long.txt"
 if "$tool" info "$dir" 2> "$dir/folder.txt"; then echo "folder accepted"; exit 1; fi
-grep -q "^lumotool: $dir: is a folder" "$dir/folder.txt"
+grep -qx "lumotool: cannot read '$dir': is a folder" "$dir/folder.txt"
 echo "lumotool: ok"

@@ -29,13 +29,10 @@ using namespace LumoParticles;
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: lumotool make OUT | info FILE | rewrite IN OUT | library WORD |\n"
-                 "       sim FILE EMITTER SECONDS STEP SEED | draw N | render FILE EMITTER --out P.png\n");
-    return 2;
-}
+using Tools::Usage;
+
+const char kUsage[] = "usage: lumotool make OUT | info FILE | rewrite IN OUT | library WORD |\n"
+                      "       sim FILE EMITTER SECONDS STEP SEED | draw N | render FILE EMITTER --out P.png\n";
 
 // A failure the tool reports as "lumotool: <text>".
 struct SFailure
@@ -47,22 +44,22 @@ void WriteBytes(const char* path, const std::vector<uint8_t>& bytes)
 {
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))
-        throw SFailure{std::string(path) + ": " + reason};
+        throw SFailure{Tools::CannotWrite(path, reason)};
 }
 
 std::unique_ptr<CLumoFile> Load(CLumoParticleLibrary& library, const char* path)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
-        throw SFailure{std::string(path) + ": " + reason};
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure))
+        throw SFailure{failure};
     CMemoryLumoIO io(bytes);
     try {
         return std::unique_ptr<CLumoFile>(static_cast<CLumoFile*>(library.ReadFrom(&io)));
     } catch (const CLumoException& e) {
         // The reader's words, with the file they are about.
-        throw SFailure{std::string(path) + ": " +
-                       (e.GetExceptionMessage() ? e.GetExceptionMessage() : "particle library failure")};
+        throw SFailure{Tools::CannotRead(
+            path, Tools::PlainReason(e.GetExceptionMessage() ? e.GetExceptionMessage() : "", "an effect file"))};
     }
 }
 
@@ -95,7 +92,9 @@ int Rewrite(const char* in, const char* out)
 
 int Library(const char* word)
 {
-    const unsigned version = unsigned(std::strtoul(word, nullptr, 0));
+    uint32_t version = 0;
+    if (!Tools::ParseInt(word, version))
+        return Usage();
     ILumoParticleLibrary* library = CreateParticleLibrary(version);
     std::printf("library %d.%d.%d, %d particles per batch\n", int(version >> 16), int((version >> 8) & 0xFF),
                 int(version & 0xFF), library ? library->GetMaxParticles() : 0);
@@ -128,11 +127,13 @@ void HashEmitter(uint64_t& hash, const CLumoParticleEmitter& emitter)
     }
 }
 
-int Sim(const char* path, const char* name, double seconds, double step, unsigned seed)
+int Sim(const char* path, const char* name, const char* secondsText, const char* stepText, const char* seedText)
 {
-    if (!(step > 0) || !(seconds >= 0)) {
+    double seconds = 0.0, step = 0.0;
+    uint32_t seed = 0;
+    if (!Tools::ParseNumber(secondsText, seconds) || !Tools::ParseNumber(stepText, step) ||
+        !Tools::ParseInt(seedText, seed) || !(step > 0) || !(seconds >= 0) || seconds / step > 1e7)
         return Usage();
-    }
     CLumoParticleLibrary library;
     CRecordingDevice device;
     device.m_record = false;
@@ -198,16 +199,23 @@ int Run(int argc, char** argv)
     if (command == "library" && argc == 3)
         return Library(argv[2]);
     if (command == "sim" && argc == 7)
-        return Sim(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
-                   unsigned(std::strtoul(argv[6], nullptr, 0)));
+        return Sim(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "draw" && argc == 3) {
-        const int count = std::atoi(argv[2]);
-        if (count < 0 || uint32_t(count) > kMaxBurstCount)
+        int count = 0;
+        if (!Tools::ParseInt(argv[2], count, 0, kMaxBurstCount))
             return Usage();
         return Draw(count);
     }
-    if (command == "render" && argc == 6 && std::strcmp(argv[4], "--out") == 0)
+    if (command == "render" && argc == 6 && std::strcmp(argv[4], "--out") == 0) {
+        // The file is read once before the renderer starts, so that a bad
+        // one is named as such, with a display or without.
+        std::string failure;
+        if (!Tools::CheckOutput(argv[5], failure))
+            throw SFailure{failure};
+        CLumoParticleLibrary library;
+        Load(library, argv[2]);
         return LumoTool::Render(argv[2], argv[3], argv[5]);
+    }
     return Usage();
 }
 
@@ -215,7 +223,8 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return Tools::RunGuarded("lumotool", [&] {
+    Tools::SetTool("lumotool", kUsage);
+    return Tools::RunGuarded([&] {
         // The library's own exceptions carry a message but are not standard
         // exceptions: each becomes the tool's one failure line.
         std::string failure;
@@ -228,7 +237,6 @@ int main(int argc, char** argv)
         } catch (const SFailure& e) {
             failure = e.text;
         }
-        std::fprintf(stderr, "lumotool: %s\n", failure.c_str());
-        return 1;
+        return Tools::Fail(failure);
     });
 }

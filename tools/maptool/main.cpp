@@ -34,34 +34,12 @@ using namespace Engine::Graphics;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: maptool make OUT.map --spr PATH.spr [--version 0x1010|0x1011|0x1012]\n"
-               "                --layer NAME COLSxROWS CELLWxCELLH CELLS [--layer ...]\n"
-               "       maptool info FILE.map\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "maptool: %s\n", message.c_str());
-    return 1;
-}
-
-bool ParseSize(const std::string& text, int32_t& a, int32_t& b)
-{
-    char* end = nullptr;
-    const long x = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != 'x')
-        return false;
-    const char* second = end + 1;
-    const long y = std::strtol(second, &end, 10);
-    if (end == second || *end != '\0' || x < 0 || y < 0 || x > 4096 || y > 4096)
-        return false;
-    a = int32_t(x), b = int32_t(y);
-    return true;
-}
+const char kUsage[] = "usage: maptool make OUT.map --spr PATH.spr [--version 0x1010|0x1011|0x1012]\n"
+                      "                --layer NAME COLSxROWS CELLWxCELLH CELLS [--layer ...]\n"
+                      "       maptool info FILE.map\n";
 
 std::vector<std::string> SplitCells(const std::string& text)
 {
@@ -81,9 +59,10 @@ std::vector<std::string> SplitCells(const std::string& text)
 bool ReadSpriteNames(const std::string& path, std::set<std::string>& names, std::string& failure)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason) || bytes.size() > size_t(INT32_MAX)) {
-        failure = "cannot read '" + path + "': " + (reason.empty() ? "too large" : reason);
+    if (!Tools::ReadInput(path, bytes, failure))
+        return false;
+    if (bytes.size() > size_t(INT32_MAX)) {
+        failure = Tools::CannotRead(path, "too large for a sprite file");
         return false;
     }
     try {
@@ -94,7 +73,7 @@ bool ReadSpriteNames(const std::string& path, std::set<std::string>& names, std:
         for (const auto& sprite : document.m_sprites)
             names.insert(sprite->m_name.c_str());
     } catch (const CException& e) {
-        failure = "'" + path + "': " + e.what();
+        failure = Tools::CannotRead(path, Tools::PlainReason(e.what(), "a sprite file"));
         return false;
     }
     return true;
@@ -109,7 +88,8 @@ int Make(int argc, char** argv)
     uint32_t version = MapSDK::CMapDoc::kVersion;
     struct SLayer
     {
-        std::string name, size, cell, cells;
+        std::string name, cells;
+        int32_t columns = 0, rows = 0, width = 0, height = 0;
     };
     std::vector<SLayer> layers;
     for (int i = 3; i < argc; ++i) {
@@ -117,11 +97,15 @@ int Make(int argc, char** argv)
         if (a == "--spr" && i + 1 < argc) {
             spr = argv[++i];
         } else if (a == "--version" && i + 1 < argc) {
-            version = uint32_t(std::strtoul(argv[++i], nullptr, 0));
-            if (version < 0x1010 || version > MapSDK::CMapDoc::kVersion)
+            if (!Tools::ParseInt(argv[++i], version, 0x1010, MapSDK::CMapDoc::kVersion))
                 return Usage();
         } else if (a == "--layer" && i + 4 < argc) {
-            layers.push_back({argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]});
+            SLayer l;
+            l.name = argv[i + 1];
+            l.cells = argv[i + 4];
+            if (!Tools::ParseSize(argv[i + 2], l.columns, l.rows) || !Tools::ParseSize(argv[i + 3], l.width, l.height))
+                return Usage();
+            layers.push_back(l);
             i += 4;
         } else {
             return Usage();
@@ -129,34 +113,37 @@ int Make(int argc, char** argv)
     }
     if (spr.empty())
         return Usage();
+    std::string failure;
+    if (!Tools::CheckOutput(out, failure))
+        return Fail(failure);
     // The map names its sprites by the .spr file: both must be there, or
     // the map would be written with cells nothing can draw.
     std::set<std::string> sprites;
-    std::string failure;
     if (!ReadSpriteNames(spr, sprites, failure))
         return Fail(failure);
     MapSDK::CMapWriter writer(version);
     for (const SLayer& l : layers) {
-        int32_t columns = 0, rows = 0, width = 0, height = 0;
-        if (!ParseSize(l.size, columns, rows) || !ParseSize(l.cell, width, height))
-            return Fail("layer '" + l.name + "': sizes are COLSxROWS and CELLWxCELLH");
-        MapSDK::CMapLayer* layer = writer.AddLayer(l.name.c_str(), columns, rows, width, height);
+        MapSDK::CMapLayer* layer = writer.AddLayer(l.name.c_str(), l.columns, l.rows, l.width, l.height);
         const std::vector<std::string> cells =
-            columns * rows == 0 && l.cells.empty() ? std::vector<std::string>() : SplitCells(l.cells);
+            l.columns * l.rows == 0 && l.cells.empty() ? std::vector<std::string>() : SplitCells(l.cells);
         if (!writer.SetCells(layer, spr.c_str(), cells))
             return Fail("layer '" + l.name + "': " + std::to_string(cells.size()) + " cells given, " +
-                        std::to_string(columns * rows) + " expected");
+                        std::to_string(l.columns * l.rows) + " expected");
         for (const std::string& cell : cells)
             if (cell != "-" && sprites.count(cell) == 0)
                 return Fail("layer '" + l.name + "': no sprite '" + cell + "' in '" + spr + "'");
     }
     if (!writer.Save(out))
-        return Fail(std::string("cannot write '") + out + "': " + Tools::DescribeWriteProblem(out, errno));
+        return Fail(Tools::CannotWrite(out, Tools::DescribeWriteProblem(out, errno)));
     return 0;
 }
 
 int Info(const char* path)
 {
+    // The map manager's failure for a file it cannot open names no reason.
+    std::string failure;
+    if (!Tools::CheckInput(path, failure))
+        return Fail(failure);
     CFileManager::GetInstance().SetLooseFilesAllowed(true);
     CGraphics_Null graphics(nullptr);
     InstallSprFileManager(graphics);
@@ -177,10 +164,13 @@ int Info(const char* path)
         }
         graphics.GetMapFileManager()->ReleaseObject(map);
     } catch (const CException& e) {
+        const std::string named = Tools::NamedFileProblem(e.what(), path);
         // The document library refuses a wrong magic or too new a version
         // without a text of its own.
-        status = Fail("'" + std::string(path) +
-                      "': " + (*e.what() ? std::string(e.what()) : std::string("not a map file of a known version")));
+        status = !named.empty() ? Fail(named)
+                                : Fail(Tools::CannotRead(path,
+                                                         *e.what() ? Tools::PlainReason(e.what(), "a map file")
+                                                                   : std::string("not a map file of a known version")));
     }
     graphics.DropResourceManagers();
     return status;
@@ -190,7 +180,7 @@ int Info(const char* path)
 
 static int Run(int argc, char** argv)
 {
-    return Tools::RunGuarded("maptool", [&] {
+    return Tools::RunGuarded([&] {
         if (argc < 2)
             return Usage();
         const std::string command = argv[1];
@@ -204,5 +194,6 @@ static int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("maptool", kUsage);
     return Tools::RunBatchOr(argc, argv, Run);
 }

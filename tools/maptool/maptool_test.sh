@@ -52,7 +52,7 @@ printf '\x13\x10\x00\x00' | dd of=new.map bs=1 seek=4 conv=notrunc status=none
 cp a.map magic.map
 printf 'M' | dd of=magic.map bs=1 seek=0 conv=notrunc status=none
 batch_init "$tool" "$work/damaged"
-expect_refused "CMapFileManager::LoadMapFile() : File corrupted 'long.map'" info long.map
+expect_refused "maptool: cannot read 'long.map': File corrupted 'long.map'" info long.map
 expect_refused "'new.map': not a map file of a known version" info new.map
 expect_refused "'magic.map': not a map file of a known version" info magic.map
 size=$(stat -c %s a.map)
@@ -60,8 +60,8 @@ for cut in 3 20 $((size / 2)) $((size - 1)); do
   head -c $cut a.map > cut$cut.map
   expect_refused "maptool: " info cut$cut.map
 done
-expect_refused "Unable to open file 'none.map'" info none.map
-expect_refused "Unable to open .spr file 'lost.spr'" info lost.map
+expect_refused "maptool: cannot read 'none.map': No such file or directory" info none.map
+expect_refused "maptool: cannot read 'lost.spr', named by 'lost.map': No such file or directory" info lost.map
 batch_check
 [ "$failures" = 0 ] || fail "$failures of the damaged files"
 echo ok

@@ -1,5 +1,7 @@
 #include "tools/mkdemo/Canvas.h"
 
+#include "engine/core/MathConstants.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,7 +16,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 
 // Fills the path with the gradient from the first colour to the second, and
 // lets the pattern go.

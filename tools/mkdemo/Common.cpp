@@ -1,6 +1,7 @@
 // The pictures every screen shares (the mouse cursor, the loading screen)
 // and the splash pictures.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/Motifs.h"
@@ -13,7 +14,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 
 // The publisher's emblem: a gold sun-eye in a ring.
 void Emblem(CCanvas& canvas, double cx, double cy, double r)

@@ -31,65 +31,70 @@ std::vector<SDialogSpec> MenuDialogs()
         main.controls.push_back(Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i]));
     dialogs.push_back(main);
 
-    // Opened over the menu on the first start and over the players' list.
+    // Opened over the menu on the first start and over the players' list:
+    // its buttons lie below the list's.
     SDialogSpec name{"editname_dlg", "CEditNameDlg", "dlg_name", kNameDialog, {}};
     name.controls = {
-        Static(1010, {20, 18, 400, 40}, "MENU_NAME_TITLE"),
-        SControlSpec{"CPuzzleEdit", 1003, "", {80, 110, 280, 40}, "", {{"tabstop", true}}},
-        Static(1004, {20, 172, 400, 30}, ""),
-        Button(1002, "btn_ok", {60, 292, kDialogButtonW, kDialogButtonH}, "OK"),
-        Button(1001, "btn_cancel", {230, 292, kDialogButtonW, kDialogButtonH}, "Cancel"),
+        Static(1010, {20, 18, 560, 40}, "MENU_NAME_TITLE"),
+        SControlSpec{"CPuzzleEdit", 1003, "", {160, 110, 280, 40}, "", {{"tabstop", true}}},
+        Static(1004, {20, 172, 560, 30}, ""),
+        Button(1002, "btn_ok", {kDialogButtonLeft, 310, kDialogButtonW, kDialogButtonH}, "OK"),
+        Button(1001, "btn_cancel", {kDialogButtonRight, 310, kDialogButtonW, kDialogButtonH}, "Cancel"),
     };
     name.over = "mainmenu_dlg players_dlg";
     dialogs.push_back(name);
 
+    // What the saved game reached on the left, each line beside a choice
+    // on the right.
     SDialogSpec cont{"continue_dlg", "CContinueMenuDlg", "dlg_continue", kContinueDialog, {}};
     cont.controls = {
-        Static(1010, {20, 18, 440, 40}, "MENU_CONTINUE_TITLE"),
-        Static(0, {90, 100, 150, 32}, "MENU_SCORE", {{"left", true}}),
-        Static(1011, {240, 100, 150, 32}, "", {{"left", true}}),
-        Static(0, {90, 144, 150, 32}, "MENU_LEVEL", {{"left", true}}),
-        Static(1012, {240, 144, 150, 32}, "", {{"left", true}}),
-        Button(1001, "btn_restart", {50, 224, 170, kDialogButtonH}, "New game"),
-        Button(1002, "btn_continue", {250, 224, 170, kDialogButtonH}, "Continue"),
-        Button(1003, "btn_back", {155, 296, kDialogButtonW, kDialogButtonH}, "Back"),
+        Static(1010, {20, 18, 560, 40}, "MENU_CONTINUE_TITLE"),
+        Static(0, {60, 99, 150, 32}, "MENU_SCORE", {{"left", true}}),
+        Static(1011, {210, 99, 170, 32}, "", {{"left", true}}),
+        Static(0, {60, 167, 150, 32}, "MENU_LEVEL", {{"left", true}}),
+        Static(1012, {210, 167, 170, 32}, "", {{"left", true}}),
+        Button(1002, "btn_continue", {kDialogButtonRight, 92, kDialogButtonW, kDialogButtonH}, "Continue"),
+        Button(1001, "btn_restart", {kDialogButtonRight, 160, kDialogButtonW, kDialogButtonH}, "New game"),
+        Button(1003, "btn_back", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Back"),
     };
     cont.over = "mainmenu_dlg";
     dialogs.push_back(cont);
 
     SDialogSpec options{"options_dlg", "COptionsDlg", "dlg_options", kOptionsDialog, {}};
     options.controls = {
-        Static(1010, {20, 16, 420, 40}, "MENU_OPTIONS_TITLE"),
-        Static(0, {34, 78, 140, 32}, "MENU_MUSIC", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {180, 78, 240, 32}, "", {}},
-        Static(0, {34, 126, 140, 32}, "MENU_SOUND", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {180, 126, 240, 32}, "", {}},
-        SControlSpec{"CPuzzleButton", 1003, "check", {44, 184, 32, 32}, "", {{"check", true}}},
-        Static(0, {90, 184, 330, 32}, "MENU_WINDOWED", {{"left", true}}),
-        SControlSpec{"CPuzzleButton", 1004, "check", {44, 232, 32, 32}, "", {{"check", true}}},
-        Static(0, {90, 232, 330, 32}, "MENU_COLORS", {{"left", true}}),
-        Button(1002, "btn_ok", {60, 306, kDialogButtonW, kDialogButtonH}, "OK"),
-        Button(1001, "btn_cancel", {250, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
+        Static(1010, {20, 16, 560, 40}, "MENU_OPTIONS_TITLE"),
+        Static(0, {104, 78, 140, 32}, "MENU_MUSIC", {{"left", true}}),
+        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {250, 78, 240, 32}, "", {}},
+        Static(0, {104, 126, 140, 32}, "MENU_SOUND", {{"left", true}}),
+        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {250, 126, 240, 32}, "", {}},
+        SControlSpec{"CPuzzleButton", 1003, "check", {114, 184, 32, 32}, "", {{"check", true}}},
+        Static(0, {160, 184, 330, 32}, "MENU_WINDOWED", {{"left", true}}),
+        SControlSpec{"CPuzzleButton", 1004, "check", {114, 232, 32, 32}, "", {{"check", true}}},
+        Static(0, {160, 232, 330, 32}, "MENU_COLORS", {{"left", true}}),
+        Button(1002, "btn_ok", {kDialogButtonLeft, 306, kDialogButtonW, kDialogButtonH}, "OK"),
+        Button(1001, "btn_cancel", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
     };
     options.over = "mainmenu_dlg";
     dialogs.push_back(options);
 
+    // The arrows beside the page's picture, the buttons in the corners.
     SDialogSpec rules{"rules_dlg", "CRulesDlg", "dlg_rules", kRulesDialog, {}};
-    SControlSpec picture{"CPuzzleStatic", 1005, "rules", {130, 70, kRulesPicture.w, kRulesPicture.h}, "", {}};
+    SControlSpec picture{"CPuzzleStatic", 1005, "rules", {140, 70, kRulesPicture.w, kRulesPicture.h}, "", {}};
     picture.visible = false; // the dialog draws the pages itself
-    SControlSpec creditsTitle = Static(1011, {20, 14, 540, 44}, "MENU_CREDITS_TITLE");
+    SControlSpec creditsTitle = Static(1011, {20, 14, 560, 44}, "MENU_CREDITS_TITLE");
     creditsTitle.visible = false;
     creditsTitle.stack = "title";
+    const int arrowY = 70 + (kRulesPicture.h - kSmallButtonH) / 2;
     rules.controls = {
-        Static(1010, {20, 14, 540, 44}, "MENU_RULES_TITLE"),
+        Static(1010, {20, 14, 560, 44}, "MENU_RULES_TITLE"),
         creditsTitle,
         picture,
-        Static(1004, {40, 284, 500, 120}, ""),
-        Button(999, "btn_prev", {30, 424, kSmallButtonW, kSmallButtonH}, "<"),
-        Button(1001, "btn_next", {494, 424, kSmallButtonW, kSmallButtonH}, ">"),
-        Button(1006, "btn_credits", {110, 424, 170, kDialogButtonH}, "Credits"),
-        Button(1007, "btn_howto", {110, 424, 170, kDialogButtonH}, "Rules"),
-        Button(1002, "btn_close", {300, 424, 170, kDialogButtonH}, "Close"),
+        Static(1004, {50, 284, 500, 120}, ""),
+        Button(999, "btn_prev", {40, arrowY, kSmallButtonW, kSmallButtonH}, "<"),
+        Button(1001, "btn_next", {504, arrowY, kSmallButtonW, kSmallButtonH}, ">"),
+        Button(1006, "btn_credits", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Credits"),
+        Button(1007, "btn_howto", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Rules"),
+        Button(1002, "btn_close", {kDialogButtonRight, 424, kDialogButtonW, kDialogButtonH}, "Close"),
     };
     // The rules and the credits trade their title and their switch button.
     rules.controls[0].stack = "title";
@@ -97,12 +102,13 @@ std::vector<SDialogSpec> MenuDialogs()
     rules.over = "mainmenu_dlg";
     dialogs.push_back(rules);
 
+    // The list on the left, what to do with it on the right.
     SDialogSpec players{"players_dlg", "CPlayersDlg", "dlg_players", kPlayersDialog, {}};
     players.controls = {
-        Static(1010, {20, 16, 380, 40}, "MENU_PLAYERS_TITLE"),
-        SControlSpec{"CPlayersList", 1004, "", {40, 72, 340, 210}, "", {{"tabstop", true}}},
-        Button(1002, "btn_delete", {40, 306, kDialogButtonW, kDialogButtonH}, "Delete"),
-        Button(1001, "btn_close", {230, 306, kDialogButtonW, kDialogButtonH}, "Close"),
+        Static(1010, {20, 16, 560, 40}, "MENU_PLAYERS_TITLE"),
+        SControlSpec{"CPlayersList", 1004, "", {40, 72, 360, 284}, "", {{"tabstop", true}}},
+        Button(1002, "btn_delete", {kDialogButtonRight, 72, kDialogButtonW, kDialogButtonH}, "Delete"),
+        Button(1001, "btn_close", {kDialogButtonRight, 140, kDialogButtonW, kDialogButtonH}, "Close"),
     };
     players.over = "mainmenu_dlg";
     dialogs.push_back(players);
@@ -142,6 +148,7 @@ std::vector<SDialogSpec> GameDialogs()
     SDialogSpec menu{"gamemenu_dlg", "CGameMenuDlg", "dlg_game_menu", {250, 190, 300, 220}, {}};
     menu.parchment = true;
     menu.stack = "result";
+    menu.above = "top_menu_dlg";
     menu.controls = {
         Static(0, {20, 18, 260, 40}, "GAME_MENU_TITLE"),
         // The level screen leaves for the main menu on 1001 and closes the
@@ -164,6 +171,7 @@ std::vector<SDialogSpec> GameDialogs()
         Button(1010, "btn_game_ok", {105, 250, kDialogButtonW, kDialogButtonH}, "OK"),
     };
     stat.stack = "result";
+    stat.above = "top_menu_dlg";
     dialogs.push_back(stat);
     // Placed by the board next to the point a hint refers to: the rectangle
     // is an offset from that point, the bubble above it with its pointer's
@@ -178,6 +186,7 @@ std::vector<SDialogSpec> GameDialogs()
         Static(1002, {16, 16, 268, 62}, "", {{"wordwrap", true}}),
         Button(1001, "btn_game_ok", {75, 86, kDialogButtonW, kDialogButtonH}, "OK"),
     };
+    hint.above = "top_menu_dlg";
     dialogs.push_back(hint);
     for (const SMessageSpec& message : GameMessages())
         if (!message.dialogLayer.empty())

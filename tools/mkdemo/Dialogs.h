@@ -46,6 +46,9 @@ struct SDialogSpec
     // The dialogs this one opens over (whose controls it must hide whole),
     // and a word shared by dialogs of one screen that never show together.
     std::string over, stack;
+    // The dialogs of the screen that stay in sight round this one while it
+    // is open. Its buttons keep off theirs, as off those it opens over.
+    std::string above;
     // A light parchment panel, for dialogs the game writes in a dark font.
     bool parchment = false;
 };

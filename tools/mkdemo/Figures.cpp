@@ -3,6 +3,7 @@
 // the cell overlays (earth, stone, selection, grid), bonuses, blocks, tools
 // and the large relics.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/Motifs.h"
 
@@ -12,7 +13,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 constexpr int kCell = 56;
 
 struct SGem

@@ -3,6 +3,7 @@
 // lightning, rolling stones and springs, the lever, the two walkers and
 // the tool outlines, and the level screen's fonts.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/DialogPaint.h"
 #include "tools/mkdemo/Dialogs.h"
@@ -16,7 +17,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 constexpr int kCell = 56;
 using Frames = std::vector<Engine::Resources::CBitmapIO::CImage>;
 

@@ -2,6 +2,7 @@
 // parchment map of the valley with its level points and routes, the
 // magnifier and the pager.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/DialogPaint.h"
 #include "tools/mkdemo/Layout.h"
@@ -14,7 +15,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 using namespace Layout;
 
 // The route between two level points: a gentle S-curve.

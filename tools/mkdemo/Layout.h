@@ -36,12 +36,18 @@ constexpr double kZoomLeft = 407.0, kZoomTop = 321.4, kZoomScale = 303.0 / 800.0
 
 // Dialogs over the menu: each hides the menu's buttons whole (the name
 // dialog also those of the players' list) and keeps below the logo or
-// covers it whole.
-constexpr SRect kNameDialog = {180, 140, 440, 380};
-constexpr SRect kContinueDialog = {160, 140, 480, 380};
-constexpr SRect kOptionsDialog = {170, 140, 460, 380};
-constexpr SRect kRulesDialog = {110, 22, 580, 500};
-constexpr SRect kPlayersDialog = {190, 140, 420, 380};
+// covers it whole. Their buttons keep off the column of the menu's buttons
+// (a click meant for one must never press Quit): in the bottom corners, or
+// in a column of their own at the right; the name dialog's also keep off
+// those of the players' list it opens over.
+constexpr SRect kNameDialog = {100, 140, 600, 380};
+constexpr SRect kContinueDialog = {100, 140, 600, 380};
+constexpr SRect kOptionsDialog = {100, 140, 600, 380};
+constexpr SRect kRulesDialog = {100, 22, 600, 500};
+constexpr SRect kPlayersDialog = {100, 140, 600, 380};
+// A dialog's buttons in its bottom-left and bottom-right corners, or in
+// its right column (from the left edge of those dialogs).
+constexpr int kDialogButtonLeft = 24, kDialogButtonRight = 426;
 constexpr SRect kRulesPicture = {0, 0, 320, 200}; // size of the rules and credits pictures
 constexpr int kDialogButtonW = 150, kDialogButtonH = 46;
 constexpr int kSmallButtonW = 56, kSmallButtonH = 46; // arrows

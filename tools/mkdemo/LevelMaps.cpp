@@ -5,6 +5,7 @@
 // with two walkers), their tile sprites and their maps.
 #include "tools/mkdemo/LevelMaps.h"
 
+#include "engine/core/MathConstants.h"
 #include "sdk/map/MapWriter.h"
 #include "tools/mkdemo/Build.h"
 #include "tools/mkdemo/Canvas.h"
@@ -18,7 +19,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 constexpr int kCell = kTileSize;
 using Frames = std::vector<Engine::Resources::CBitmapIO::CImage>;
 

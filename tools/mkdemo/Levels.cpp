@@ -2,6 +2,7 @@
 // board, drifting clouds and swaying leaves, the relic picture with its four
 // tiles and the finished relic, and the field under the board.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/Motifs.h"
@@ -12,7 +13,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 using namespace Layout;
 
 // A relic shard keeps this far from its tile's outer edges, and the shards

@@ -68,7 +68,16 @@ public:
     {
         return ReadMap(level, sub, width, height, nullptr);
     }
-    int CellSize() override;
+    bool BoardCells(int level, int sub, std::vector<std::string>& rows, int& cellWidth, int& cellHeight) override
+    {
+        int width = 0, height = 0;
+        SBoard board;
+        if (!ReadMap(level, sub, width, height, nullptr, &board))
+            return false;
+        rows = std::move(board.rows);
+        cellWidth = board.cellWidth, cellHeight = board.cellHeight;
+        return true;
+    }
     Engine::Graphics::CSprFile* SpriteFile(const std::string& file) override { return Sprites(file); }
     bool FrameImage(const std::string& file, const std::string& sprite, int frame, SLookImage& image) override;
     const Engine::CLocaleManager* Locale() override { return m_localeLoaded ? &m_locale : nullptr; }
@@ -100,10 +109,16 @@ private:
     // A board built for every sub-level through the board's own loading;
     // every sprite a map names is in its sprite file.
     void CheckBoards();
-    // The map's board size in pixels and the sprites its cells name (file
-    // and sprite); false when it cannot be read.
+    // The map's board size in pixels, the sprites its cells name (file
+    // and sprite) and its "background" layer's cells; false when it cannot
+    // be read.
+    struct SBoard
+    {
+        std::vector<std::string> rows; // 'x' a cell, ' ' a hole
+        int cellWidth = 0, cellHeight = 0;
+    };
     bool ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites,
-                 int* cell = nullptr);
+                 SBoard* board = nullptr);
     // A bitmap of the file as straight RGBA pixels (converted once).
     const SLookImage* Bitmap(const std::string& file, Engine::Graphics::CSprFile& sprites, int index);
     // Frame 0 of the sprite as straight pixels (alpha in the top byte).
@@ -180,18 +195,6 @@ int CLint::Frames(const std::string& file, const std::string& sprite, int atLeas
     return -1;
 }
 
-int CLint::CellSize()
-{
-    int largest = 0;
-    for (int level = 0; level < LevelCount(); ++level)
-        for (int sub = 0; sub < SubLevelCount(level); ++sub) {
-            int width = 0, height = 0, cell = 0;
-            if (ReadMap(level, sub, width, height, nullptr, &cell))
-                largest = std::max(largest, cell);
-        }
-    return largest;
-}
-
 const SLookImage* CLint::Bitmap(const std::string& file, Engine::Graphics::CSprFile& sprites, int index)
 {
     auto& slot = m_bitmaps[{file, index}];
@@ -251,7 +254,7 @@ bool CLint::FrameImage(const std::string& file, const std::string& sprite, int f
 }
 
 bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::pair<std::string, std::string>>* sprites,
-                    int* cell)
+                    SBoard* board)
 {
     std::vector<uint8_t> bytes;
     if (!Read(Game::CLevelPack::MapName(level, sub), bytes))
@@ -268,8 +271,14 @@ bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::p
             if (layer->m_name.c_str() && std::string(layer->m_name.c_str()) == "background" && !found) {
                 width = layer->GetWidth() * layer->GetCellSize().x;
                 height = layer->GetHeight() * layer->GetCellSize().y;
-                if (cell)
-                    *cell = std::max(layer->GetCellSize().x, layer->GetCellSize().y);
+                if (board) {
+                    board->cellWidth = layer->GetCellSize().x;
+                    board->cellHeight = layer->GetCellSize().y;
+                    board->rows.assign(size_t(std::max(0, layer->GetHeight())), std::string());
+                    for (int row = 0; row < layer->GetHeight(); ++row)
+                        for (int col = 0; col < layer->GetWidth(); ++col)
+                            board->rows[size_t(row)] += layer->GetCell(col, row).sprite ? 'x' : ' ';
+                }
                 found = true;
             }
             if (sprites)

@@ -56,8 +56,10 @@ public:
     // The board of a sub-level in pixels: its map's "background" layer;
     // false when the map cannot be read.
     virtual bool BoardSize(int level, int sub, int& width, int& height) = 0;
-    // The largest board cell of the level maps in pixels; 0 without maps.
-    virtual int CellSize() = 0;
+    // The cells of a sub-level's board (its map's "background" layer): a
+    // character a cell, row by row, ' ' for a hole; and a cell's size in
+    // pixels. False when the map cannot be read.
+    virtual bool BoardCells(int level, int sub, std::vector<std::string>& rows, int& cellWidth, int& cellHeight) = 0;
     // The sprite file, loaded once; null (with a problem) when it is missing.
     virtual Engine::Graphics::CSprFile* SpriteFile(const std::string& file) = 0;
     // A frame of a sprite as straight RGBA pixels, its pieces put together;
@@ -80,7 +82,8 @@ void CheckPlaces(ILintContext& lint, bool screensOnly);
 
 // What the screens show: the contrast of every text against the pictures
 // under it, controls and text boxes apart, dialogs opened over others
-// hiding them, and the hint bubble's body beside the cell it points at.
+// hiding them with their buttons off theirs, and the hint bubble's body
+// beside the cells it points at on every board.
 void CheckLook(ILintContext& lint, bool screensOnly);
 
 } // namespace Demo

@@ -3,8 +3,10 @@
 // gives it and measured against the pictures under it; the controls and
 // text boxes of a dialog or a screen, which must not overlap unless the
 // place document says they never show together ("stack") or that a dialog
-// opens over another ("over"), hiding its controls; and the hint bubble,
-// whose body must leave the cell it points at visible.
+// opens over another ("over"), hiding its controls, or above one that stays
+// in sight ("above"), and then with no button over one of theirs; and the
+// hint bubble, whose body must leave the cells it points at visible on
+// every board.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FontDescription.h"
@@ -105,7 +107,7 @@ bool ReadPlace(ILintContext& lint, const std::string& path, std::vector<SLayer>&
                     o.sprite = picture.m_name.c_str() ? picture.m_name.c_str() : "";
                     o.frame = sprite->GetFrame();
                 }
-                for (const char* key : {"class", "text_id", "stack", "over"})
+                for (const char* key : {"class", "text_id", "stack", "over", "above"})
                     if (auto* value = object->GetValues().FindAs<Engine::CString>(key))
                         o.strings[key] = value->Get().c_str() ? value->Get().c_str() : "";
                 if (auto* value = object->GetValues().FindAs<int32_t>("id"))
@@ -180,6 +182,14 @@ private:
     bool Picture(const SObject& object, SLookImage& image);
     // Each control's bounds: its picture's opaque pixels, or its box.
     SLookRect Bounds(const SObject& object);
+    // A button where it takes clicks (its whole box), named by its id and
+    // picture.
+    static SLookBox ButtonBox(const SObject& button)
+    {
+        return {"control " + std::to_string(button.Id()) + (button.sprite.empty() ? "" : " " + button.sprite),
+                button.rect,
+                {}};
+    }
     Engine::Graphics::CFont* Font(const std::string& id);
 
     ILintContext& m_lint;
@@ -388,8 +398,9 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
     {
         std::string name;
         SLookRect rect;
-        std::vector<std::string> over, stack;
+        std::vector<std::string> over, stack, above;
         std::vector<SLookBox> controls;
+        std::vector<SLookBox> buttons; // where each takes its clicks
     };
     std::vector<SDialog> dialogs;
     for (const SLayer& layer : layers) {
@@ -399,10 +410,18 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
         const std::string cls = top.String("class");
         if (cls.size() < 3 || cls.compare(cls.size() - 3, 3, "Dlg") != 0 || layer.objects.size() < 2)
             continue; // no dialog, or one with nothing to show
-        SDialog dialog{layer.name, Bounds(top), Words(top.String("over")), Words(top.String("stack")), {}};
-        for (size_t i = 1; i < layer.objects.size(); ++i)
-            dialog.controls.push_back(
-                {"control " + std::to_string(layer.objects[i].Id()), Bounds(layer.objects[i]), {}});
+        SDialog dialog;
+        dialog.name = layer.name;
+        dialog.rect = Bounds(top);
+        dialog.over = Words(top.String("over"));
+        dialog.stack = Words(top.String("stack"));
+        dialog.above = Words(top.String("above"));
+        for (size_t i = 1; i < layer.objects.size(); ++i) {
+            const SObject& control = layer.objects[i];
+            dialog.controls.push_back({"control " + std::to_string(control.Id()), Bounds(control), {}});
+            if (control.String("class") == "CPuzzleButton")
+                dialog.buttons.push_back(ButtonBox(control));
+        }
         dialogs.push_back(std::move(dialog));
     }
     auto names = [](const std::vector<std::string>& list, const std::string& name) {
@@ -415,9 +434,14 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
                 if (b.name == lower)
                     for (const std::string& problem : CoverProblems(a.name, a.rect, b.name, b.controls))
                         Problem(where + ": " + problem);
+        for (const SDialog& b : dialogs)
+            if (names(a.over, b.name) || names(a.above, b.name))
+                for (const std::string& problem : ButtonOverlapProblems(a.name, a.buttons, b.name, b.buttons))
+                    Problem(where + ": " + problem);
         for (size_t j = i + 1; j < dialogs.size(); ++j) {
             const SDialog& b = dialogs[j];
-            if (!a.rect.Overlaps(b.rect) || names(a.over, b.name) || names(b.over, a.name))
+            if (!a.rect.Overlaps(b.rect) || names(a.over, b.name) || names(b.over, a.name) || names(a.above, b.name) ||
+                names(b.above, a.name))
                 continue;
             const bool siblings =
                 std::any_of(a.over.begin(), a.over.end(), [&](const std::string& n) { return names(b.over, n); }) ||
@@ -433,7 +457,7 @@ void CLookLint::CheckScreenBoxes(const std::string& where, const std::vector<SLa
         Problem(problem);
     for (const SLookBox& text : texts)
         for (const SDialog& dialog : dialogs)
-            if (dialog.over.empty() && text.rect.Overlaps(dialog.rect))
+            if (dialog.over.empty() && dialog.above.empty() && text.rect.Overlaps(dialog.rect))
                 Problem(where + ": the text box \"" + text.name + "\" (" + text.rect.Text() + ") overlaps dialog \"" +
                         dialog.name + "\" (" + dialog.rect.Text() + ")");
     // Pictures that move over the texts (by their bob) and that a dialog
@@ -649,9 +673,36 @@ void CLookLint::CheckHint(const std::string& where, const std::vector<SLayer>& l
         if (control.Id() == 1001 || control.Id() == 1002)
             shape.children.push_back({control.Id() == 1002 ? "text" : "button", r, {}});
     }
-    if (const int cell = m_lint.CellSize(); cell > 0)
-        for (const std::string& problem : BubbleProblems(shape, cell, kScreenW, kScreenH))
-            Problem(where + ": " + problem);
+    // The buttons of the dialogs it opens above (the top bar's).
+    for (const std::string& name : Words(dialog.String("above")))
+        if (const SLayer* below = FindLayer(layers, name))
+            for (size_t i = 1; i < below->objects.size(); ++i)
+                if (below->objects[i].String("class") == "CPuzzleButton")
+                    shape.beneath.push_back(ButtonBox(below->objects[i]));
+    for (const std::string& problem : BubbleShapeProblems(shape))
+        Problem(where + ": " + problem);
+    // Every sub-level's board where the level screen puts it: its
+    // "field_area" is the board's top-left.
+    for (int level = 0; level < m_lint.LevelCount(); ++level)
+        for (int sub = 0; sub < m_lint.SubLevelCount(level); ++sub) {
+            SBubbleBoard board;
+            board.where = "place/level" + std::to_string(level + 1) + "-" + std::to_string(sub + 1) + ".place";
+            std::vector<SLayer> place;
+            if (!ReadPlace(m_lint, board.where, place) ||
+                !m_lint.BoardCells(level, sub, board.rows, board.cellWidth, board.cellHeight))
+                continue; // the place and board checks name what is missing
+            const SLayer* field = FindLayer(place, "field");
+            const SObject* area = nullptr;
+            if (field)
+                for (const SObject& o : field->objects)
+                    if (o.name == "field_area")
+                        area = &o;
+            if (!area)
+                continue;
+            board.left = area->rect.left, board.top = area->rect.top;
+            for (const std::string& problem : BubbleBoardProblems(shape, board, kScreenW, kScreenH))
+                Problem(problem);
+        }
     // The bubble drawn at its designed size, as it opens upwards to the right.
     const int W = dialog.rect.right - dialog.rect.left, H = dialog.rect.bottom - dialog.rect.top;
     SLookImage bubble(W, H, 0xFF000000u);

@@ -1,9 +1,11 @@
 #include "tools/mkdemo/LookRules.h"
 
+#include "game/dialogs/HintPlacement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <map>
 
 namespace Demo {
 
@@ -223,40 +225,141 @@ std::vector<std::string> CoverProblems(const std::string& upper, const SLookRect
     return problems;
 }
 
-std::vector<std::string> BubbleProblems(const SBubbleShape& shape, int cell, int screenWidth, int screenHeight)
+std::vector<std::string> ButtonOverlapProblems(const std::string& upper, const std::vector<SLookBox>& upperButtons,
+                                               const std::string& lower, const std::vector<SLookBox>& lowerButtons)
+{
+    std::vector<std::string> problems;
+    for (const SLookBox& a : upperButtons)
+        for (const SLookBox& b : lowerButtons)
+            if (a.rect.Overlaps(b.rect))
+                problems.push_back("dialog \"" + upper + "\": its \"" + a.name + "\" (" + a.rect.Text() +
+                                   ") lies over \"" + b.name + "\" (" + b.rect.Text() + ") of \"" + lower +
+                                   "\" beneath it");
+    return problems;
+}
+
+namespace {
+
+// The bubble's body inside its own rectangle (w x h): the pointer's rows
+// are on the side it points from.
+SLookRect BubbleBody(const SBubbleShape& shape, int w, int h, bool flipY)
+{
+    const int pointer = shape.bottomRow - shape.bodyRows;
+    return flipY ? SLookRect{0, pointer, w, h} : SLookRect{0, 0, w, h - pointer};
+}
+
+SLookRect Moved(const SLookRect& r, int dx, int dy)
+{
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+} // namespace
+
+std::vector<std::string> BubbleShapeProblems(const SBubbleShape& shape)
 {
     std::vector<std::string> problems;
     const int w = shape.original.right - shape.original.left, h = shape.original.bottom - shape.original.top;
-    const int pointer = shape.bottomRow - shape.bodyRows;
-    const int points[][2] = {{screenWidth / 4, screenHeight * 3 / 4}, {screenWidth * 3 / 4, screenHeight * 3 / 4},
-                             {screenWidth / 4, screenHeight / 4},     {screenWidth * 3 / 4, screenHeight / 4},
-                             {screenWidth / 2, screenHeight / 2},     {screenWidth / 2 + 1, screenHeight / 2 - 1}};
-    std::set<std::string> seen;
-    for (const auto& point : points) {
-        const int x = point[0], y = point[1];
-        const bool flipX = x > screenWidth / 2, flipY = y < screenHeight / 2;
-        const int left = flipX ? x - shape.original.left - w : x + shape.original.left;
-        const int top = flipY ? y + shape.original.bottom : y + shape.original.top;
-        const SLookRect body = flipY ? SLookRect{left, top + pointer, left + w, top + h}
-                                     : SLookRect{left, top, left + w, top + h - pointer};
-        const std::string way =
-            std::string("opening ") + (flipY ? "downwards" : "upwards") + " to the " + (flipX ? "left" : "right");
-        const SLookRect target = LookRect(x - cell / 2, y - cell / 2, cell, cell);
-        if (body.Overlaps(target)) {
-            const std::string line = "hint bubble: " + way + ", its body (" + body.Text() + ") covers the " +
-                std::to_string(cell) + " pixel cell it points at (" + target.Text() + ")";
-            if (seen.insert(way).second)
-                problems.push_back(line);
-        }
+    // Mirrored sideways the body keeps its place: only up and down differ.
+    for (const bool flipY : {false, true}) {
+        const SLookRect body = BubbleBody(shape, w, h, flipY);
         for (const SLookBox& child : shape.children) {
-            const int shift = flipY ? shape.childShift : 0;
-            const SLookRect at{left + child.rect.left, top + child.rect.top + shift, left + child.rect.right,
-                               top + child.rect.bottom + shift};
-            if (!body.Contains(at) && seen.insert(way + child.name).second)
-                problems.push_back("hint bubble: " + way + ", its \"" + child.name + "\" (" + at.Text() +
-                                   ") reaches out of the body (" + body.Text() + ")");
+            const SLookRect at = Moved(child.rect, 0, flipY ? Game::kHintChildDrop : 0);
+            if (!body.Contains(at))
+                problems.push_back(std::string("hint bubble: opening ") + (flipY ? "downwards" : "upwards") +
+                                   ", its \"" + child.name + "\" (" + at.Text() +
+                                   " in the bubble) reaches out of its body (" + body.Text() + ")");
         }
     }
+    return problems;
+}
+
+std::vector<std::string> BubbleBoardProblems(const SBubbleShape& shape, const SBubbleBoard& board, int screenWidth,
+                                             int screenHeight)
+{
+    const Engine::Geometry::CRect original(shape.original.left, shape.original.top, shape.original.right,
+                                           shape.original.bottom);
+    const SLookBox* button = nullptr;
+    for (const SLookBox& child : shape.children)
+        if (child.name == "button")
+            button = &child;
+    auto isCell = [&](int col, int row) {
+        return row >= 0 && size_t(row) < board.rows.size() && col >= 0 &&
+            size_t(col) < board.rows[size_t(row)].size() && board.rows[size_t(row)][size_t(col)] != ' ';
+    };
+    auto cellRect = [&](int col, int row) {
+        return LookRect(board.left + col * board.cellWidth, board.top + row * board.cellHeight, board.cellWidth,
+                        board.cellHeight);
+    };
+    auto name = [](int col, int row) { return std::to_string(col) + "," + std::to_string(row); };
+    // Each kind of fault: its first line and how many cases there are.
+    struct SFault
+    {
+        std::string first;
+        int count = 0;
+    };
+    std::map<int, SFault> faults;
+    enum
+    {
+        kCellCovered,
+        kSwapCovered,
+        kOverButton,
+    };
+    auto fault = [&](int kind, const std::string& line) {
+        SFault& f = faults[kind];
+        if (f.count++ == 0)
+            f.first = line;
+    };
+    // The hint on the cells (the swap's upper or left one first, as the
+    // board hands them).
+    auto check = [&](const std::vector<std::pair<int, int>>& cells) {
+        std::vector<Engine::Geometry::CPoint> centres;
+        for (const auto& [col, row] : cells)
+            centres.emplace_back(int32_t(board.left + col * board.cellWidth + board.cellWidth / 2.0),
+                                 int32_t(board.top + row * board.cellHeight + board.cellHeight / 2.0));
+        const Game::SHintAim aim = Game::AimHintBubble(centres, screenWidth, screenHeight);
+        const Engine::Geometry::CRect placed = Game::PlacedHintRect(original, original, aim);
+        const SLookRect body =
+            Moved(BubbleBody(shape, placed.GetWidth(), placed.GetHeight(), aim.flipY), placed.left, placed.top);
+        const bool swap = cells.size() > 1;
+        const std::string what = swap ? "the swap hint on cells " + name(cells[0].first, cells[0].second) + " and " +
+                name(cells[1].first, cells[1].second)
+                                      : "the hint on cell " + name(cells[0].first, cells[0].second);
+        const std::string opens = std::string(" opens ") + (aim.flipY ? "downwards" : "upwards") + " to the " +
+            (aim.flipX ? "left" : "right");
+        for (const auto& [col, row] : cells) {
+            const SLookRect cell = cellRect(col, row);
+            if (body.Overlaps(cell)) {
+                fault(swap ? kSwapCovered : kCellCovered,
+                      board.where + ": " + what + opens + ": its body (" + body.Text() + ") covers " +
+                          (swap ? "cell " + name(col, row) : std::string("that cell")) + " (" + cell.Text() + ")");
+                break;
+            }
+        }
+        if (button) {
+            const SLookRect at = Moved(button->rect, placed.left, placed.top + (aim.flipY ? Game::kHintChildDrop : 0));
+            for (const SLookBox& below : shape.beneath)
+                if (at.Overlaps(below.rect)) {
+                    fault(kOverButton,
+                          board.where + ": " + what + opens + ": its button (" + at.Text() + ") lies over \"" +
+                              below.name + "\" (" + below.rect.Text() + ") beneath it");
+                    break;
+                }
+        }
+    };
+    for (int row = 0; row < int(board.rows.size()); ++row)
+        for (int col = 0; col < int(board.rows[size_t(row)].size()); ++col) {
+            if (!isCell(col, row))
+                continue;
+            check({{col, row}});
+            if (isCell(col + 1, row))
+                check({{col, row}, {col + 1, row}});
+            if (isCell(col, row + 1))
+                check({{col, row}, {col, row + 1}});
+        }
+    std::vector<std::string> problems;
+    for (const auto& [kind, f] : faults)
+        problems.push_back(f.first +
+                           (f.count > 1 ? "; " + std::to_string(f.count - 1) + " more alike on this board" : ""));
     return problems;
 }
 

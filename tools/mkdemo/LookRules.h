@@ -1,7 +1,8 @@
 // What a player sees, as the lint measures it on pictures and boxes: the
 // contrast of a text's letters against the pixels under them, controls
-// that overlap, a dialog opened over another that lets the other peek out,
-// and the hint bubble's body over the cell it points at. Free of the pack,
+// that overlap, a dialog opened over another that lets the other peek out
+// or has a button over the other's, and the hint bubble's body over the
+// cells it points at. Free of the pack,
 // so that tests can hand these measures small crafted pictures.
 #pragma once
 
@@ -109,8 +110,17 @@ std::vector<std::string> OverlapProblems(const std::string& where, const std::ve
 std::vector<std::string> CoverProblems(const std::string& upper, const SLookRect& upperRect, const std::string& lower,
                                        const std::vector<SLookBox>& lowerControls);
 
-// The hint bubble as the dialog places it next to a point (the dialog
-// mirrors it to open towards the larger part of the screen).
+// A dialog opened over another (or above a dialog of the screen that stays
+// in sight round it) keeps its buttons off the other's buttons: a click
+// meant for one of its buttons that lands while it is not there (not yet
+// open, or its click dropped while the screen dims) must not press the
+// button beneath. One line for every two that overlap.
+std::vector<std::string> ButtonOverlapProblems(const std::string& upper, const std::vector<SLookBox>& upperButtons,
+                                               const std::string& lower, const std::vector<SLookBox>& lowerButtons);
+
+// The hint bubble as the game places it next to the points a hint refers
+// to (game/dialogs/HintPlacement.h): mirrored to open towards the larger
+// part of the screen.
 struct SBubbleShape
 {
     // The dialog's rectangle as an offset from the point it is placed at.
@@ -119,14 +129,34 @@ struct SBubbleShape
     // are the bubble's body, the rest is the pointer and clear space.
     int bottomRow = 0, bodyRows = 0;
     // The text and the button (relative to the dialog); a bubble opening
-    // downwards moves them by childShift.
+    // downwards moves them down.
     std::vector<SLookBox> children;
-    int childShift = 20;
+    // The buttons of the screen under the bubble (screen coordinates),
+    // which its button keeps off.
+    std::vector<SLookBox> beneath;
 };
 
-// For a point at the centre of a cell in each quarter of the screen and by
-// its middle: the bubble's body must leave that cell (cell x cell pixels)
-// visible, and hold the text and the button.
-std::vector<std::string> BubbleProblems(const SBubbleShape& shape, int cell, int screenWidth, int screenHeight);
+// Opening each of the four ways, the bubble's body holds its text and its
+// button.
+std::vector<std::string> BubbleShapeProblems(const SBubbleShape& shape);
+
+// A sub-level's board as the level screen shows it.
+struct SBubbleBoard
+{
+    std::string where; // names the board in the lines
+    int left = 0, top = 0; // its top-left on the screen
+    int cellWidth = 0, cellHeight = 0;
+    // A character a cell, row by row; ' ' is a hole (no cell to point at).
+    std::vector<std::string> rows;
+};
+
+// A hint points at one cell of the board (a piece, a lock, a tool, a
+// walker...) or at the two cells of a swap. For every cell and every two
+// neighbouring cells, the bubble placed as the game places it: its body
+// leaves each of those cells visible and its button keeps off the buttons
+// beneath. One line for each kind of fault on the board, naming its first
+// case and how many more there are.
+std::vector<std::string> BubbleBoardProblems(const SBubbleShape& shape, const SBubbleBoard& board, int screenWidth,
+                                             int screenHeight);
 
 } // namespace Demo

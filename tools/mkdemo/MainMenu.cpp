@@ -3,6 +3,7 @@
 // eyes, the pillars and vines in front, the logo, the dialogs and the
 // rules and credits pages.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/DialogPaint.h"
 #include "tools/mkdemo/Layout.h"
@@ -15,7 +16,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 using namespace Layout;
 
 // The jungle valley with the temple far away; the temple wall fills the

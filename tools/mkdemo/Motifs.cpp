@@ -1,5 +1,6 @@
 #include "tools/mkdemo/Motifs.h"
 
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Layout.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace Demo::Motifs {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation);
 

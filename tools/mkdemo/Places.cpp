@@ -279,11 +279,14 @@ SPlaceLayer DialogLayer(const SDialogSpec& dialog, const std::string& sprFile)
                                              : Sprite(dialog.layer, sprFile, dialog.sprite, dialog.rect.x,
                                                       dialog.rect.y, dialog.rect.w + 10, dialog.rect.h + 10);
     top.props = {{"class", dialog.cls}, {"visible", true}};
-    // For the lint: which dialogs this one hides, which it never shows with.
+    // For the lint: which dialogs this one hides, which it never shows
+    // with, which it leaves in sight round it.
     if (!dialog.over.empty())
         top.props.push_back({"over", dialog.over});
     if (!dialog.stack.empty())
         top.props.push_back({"stack", dialog.stack});
+    if (!dialog.above.empty())
+        top.props.push_back({"above", dialog.above});
     layer.objects.push_back(top);
     for (const SControlSpec& c : dialog.controls) {
         const double x = dialog.rect.x + c.rect.x, y = dialog.rect.y + c.rect.y;

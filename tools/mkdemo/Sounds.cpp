@@ -2,6 +2,7 @@
 // envelopes, a plucked string, a soft pad and a small reverb, encoded as
 // Ogg Vorbis. Effects are mono at 22050 Hz, music stereo at 44100 Hz.
 #include "engine/sound/SoundWriters.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Build.h"
 #include "tools/mkdemo/Canvas.h"
 
@@ -16,7 +17,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 constexpr int kFxRate = 22050;
 constexpr int kMusicRate = 44100;
 

@@ -2,6 +2,7 @@
 // stone door with the light behind it, the wheel with its relic sockets,
 // the rays and the final picture; and the large relics of the figure file.
 #include "tools/mkdemo/Build.h"
+#include "engine/core/MathConstants.h"
 #include "tools/mkdemo/Canvas.h"
 #include "tools/mkdemo/DialogPaint.h"
 #include "tools/mkdemo/Layout.h"
@@ -13,7 +14,7 @@ namespace Demo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using Engine::kPi;
 using namespace Layout;
 
 void PaintChamber(CCanvas& canvas)

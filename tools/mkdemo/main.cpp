@@ -26,19 +26,11 @@
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]\n"
-               "       mkdemo lint PACK [--scope screens|all] [-v]\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "mkdemo: %s\n", message.c_str());
-    return 1;
-}
+const char kUsage[] = "usage: mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]\n"
+                      "       mkdemo lint PACK [--scope screens|all] [-v]\n";
 
 // The page an installation's play.url points at: the game opens it when it
 // ends. Plain HTML in the game's colours, nothing fetched from elsewhere.
@@ -92,11 +84,8 @@ int Build(int argc, char** argv)
         } else if (arg == "--omit" && i + 1 < argc) {
             options.omit.insert(argv[++i]);
         } else if (arg == "--start-level" && i + 1 < argc) {
-            char* end = nullptr;
-            const long level = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end || level < 0 || level > 1000)
+            if (!Tools::ParseInt(argv[++i], options.startLevel, 0, 1000))
                 return Usage();
-            options.startLevel = int(level);
         } else {
             return Usage();
         }
@@ -104,6 +93,8 @@ int Build(int argc, char** argv)
     if (options.out.empty())
         return Usage();
     std::error_code error;
+    if (std::filesystem::exists(options.out, error) && !std::filesystem::is_directory(options.out, error))
+        return Fail("cannot build into '" + options.out + "': not a folder");
     std::filesystem::create_directories(options.out, error);
     if (error)
         return Fail("cannot make '" + options.out + "': " + error.message());
@@ -169,12 +160,18 @@ int Lint(int argc, char** argv)
     }
     if (options.pack.empty())
         return Usage();
+    // A pack that does not mount is the one failure, named as such.
+    std::string failure;
+    const bool mounted = Tools::MountPack(options.pack, failure);
+    Engine::CFileManager::GetInstance().UnmountAll();
+    if (!mounted)
+        return Fail(failure);
     const Demo::SLintReport report = Demo::RunLint(options);
     if (options.verbose)
         for (const std::string& line : report.details)
             std::printf("%s\n", line.c_str());
     for (const std::string& problem : report.problems)
-        std::fprintf(stderr, "lint: %s\n", problem.c_str());
+        std::fprintf(stderr, "mkdemo: %s\n", problem.c_str());
     std::printf("%s\n", report.summary.c_str());
     return report.problems.empty() ? 0 : 1;
 }
@@ -183,7 +180,8 @@ int Lint(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return Tools::RunGuarded("mkdemo", [&] {
+    Tools::SetTool("mkdemo", kUsage);
+    return Tools::RunGuarded([&] {
         if (argc < 2)
             return Usage();
         if (std::strcmp(argv[1], "build") == 0)

@@ -114,7 +114,7 @@ for pack in junk.pak cut.pak missing.pak; do
   status=$?
   set -e
   [ $status = 1 ] || fail "lint of $pack gave status $status"
-  grep -q "lint: " err.txt || fail "lint of $pack gave no reason"
+  grep -q "^mkdemo: " err.txt || fail "lint of $pack gave no reason"
 done
 
 # Usage errors.

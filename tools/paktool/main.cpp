@@ -38,21 +38,13 @@ using Engine::CString;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: paktool [-v] create PACK [--scramble] [--substitute] FILES...\n"
-               "       paktool [-v] list PACK [PATTERN]\n"
-               "       paktool [-v] cat PACK NAME\n"
-               "       paktool [-v] extract PACK DIR\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "paktool: %s\n", message.c_str());
-    return 1;
-}
+const char kUsage[] = "usage: paktool [-v] create PACK [--scramble] [--substitute] FILES...\n"
+                      "       paktool [-v] list PACK [PATTERN]\n"
+                      "       paktool [-v] cat PACK NAME\n"
+                      "       paktool [-v] extract PACK DIR\n";
 
 // The stored form of a name given on the command line, or "" when it may
 // not be stored (absolute, "..", too long).
@@ -93,7 +85,7 @@ int Create(const std::string& pack, const std::vector<std::string>& args)
         else if (arg == "--substitute")
             flags |= Engine::PakFormat::kFlagSubstitutedBytes;
         else if (arg.compare(0, 2, "--") == 0)
-            return Fail("unknown option '" + arg + "'");
+            return Usage();
         else
             files.push_back(arg);
     }
@@ -113,21 +105,14 @@ int Create(const std::string& pack, const std::vector<std::string>& args)
         std::vector<char> bytes;
         std::string reason;
         if (!Tools::ReadWholeFile(file, bytes, reason))
-            return Fail("cannot read '" + file + "': " + reason);
+            return Fail(Tools::CannotRead(file, reason));
         if (!writer.AddFile(name.c_str(), bytes.data(), bytes.size()))
             return Fail("pack would pass 2 GiB at '" + file + "'");
     }
     errno = 0;
     if (!writer.Save(pack.c_str()))
-        return Fail("cannot write '" + pack + "': " + Tools::DescribeWriteProblem(pack, errno));
+        return Fail(Tools::CannotWrite(pack, Tools::DescribeWriteProblem(pack, errno)));
     return 0;
-}
-
-bool MountPack(const std::string& pack)
-{
-    CFileManager& manager = CFileManager::GetInstance();
-    manager.SetLooseFilesAllowed(false);
-    return manager.Mount(pack.c_str());
 }
 
 // Copies the whole file to the stream; false on a short write.
@@ -198,12 +183,15 @@ int ExtractOne(const std::string& stored, const fs::path& dir)
     return 0;
 }
 
+// Every entry into the folder; the first failure ends it with its line.
 int Extract(const fs::path& dir)
 {
+    std::error_code error;
+    if (fs::exists(dir, error) && !fs::is_directory(dir, error))
+        return Fail("cannot extract into '" + Printable(dir.string()) + "': not a folder");
     std::vector<CString> names;
     CFileManager::GetInstance().FindFiles("*", names);
     std::set<std::string> done;
-    int result = 0;
     for (const CString& name : names) {
         // Later entries of an equal name are never served: skip them.
         if (!done.insert(Engine::CPakFile::MakeKey(name.c_str(), size_t(name.GetLength()))).second) {
@@ -211,9 +199,10 @@ int Extract(const fs::path& dir)
                          Printable(name.c_str()).c_str());
             continue;
         }
-        result |= ExtractOne(name.c_str(), dir);
+        if (const int status = ExtractOne(name.c_str(), dir))
+            return status;
     }
-    return result;
+    return 0;
 }
 
 int Run(const std::vector<std::string>& args)
@@ -229,13 +218,10 @@ int Run(const std::vector<std::string>& args)
         return Usage();
     if ((command == "list" && rest.size() > 1) || (command != "list" && rest.size() != 1))
         return Usage();
-    if (!MountPack(pack)) {
-        // The same words as the mount's log line for a file that does not open.
-        const std::string problem = Engine::Platform::DescribeReadProblem(pack);
-        if (!problem.empty())
-            return Fail("cannot open '" + pack + "': " + problem);
-        return Fail("cannot mount '" + pack + "': not a readable pack (run with -v for the reason)");
-    }
+    CFileManager::GetInstance().SetLooseFilesAllowed(false);
+    std::string failure;
+    if (!Tools::MountPack(pack, failure))
+        return Fail(failure);
     if (command == "list")
         return List(rest.empty() ? std::string("*") : rest[0]);
     if (command == "cat")
@@ -247,10 +233,11 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("paktool", kUsage);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "-v") {
         Tools::SendLogToStderr();
         args.erase(args.begin());
     }
-    return Tools::RunGuarded("paktool", [&] { return Run(args); });
+    return Tools::RunGuarded([&] { return Run(args); });
 }

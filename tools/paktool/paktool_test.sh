@@ -66,10 +66,16 @@ expect() { # name status pattern command...
 expect "folder as input" 1 "^paktool: cannot read 'spr': is a folder$" "$paktool" create new.pak a.txt spr
 [ ! -e new.pak ]
 expect "folder as pack to write" 1 "^paktool: cannot write 'spr': is a folder$" "$paktool" create spr a.txt
-expect "folder as pack to read" 1 "^paktool: cannot open 'spr': is a folder$" "$paktool" list spr
-expect "missing pack" 1 "^paktool: cannot open 'none.pak': No such file or directory$" "$paktool" cat none.pak a.txt
-expect "folder, with the log" 1 "Opening 'spr' : Can't open file \(is a folder\)" "$paktool" -v list spr
-expect "not a pack" 1 "^paktool: cannot mount 'a.txt': not a readable pack" "$paktool" list a.txt
+expect "folder as pack to read" 1 "^paktool: cannot read 'spr': is a folder$" "$paktool" list spr
+expect "missing pack" 1 "^paktool: cannot read 'none.pak': No such file or directory$" "$paktool" cat none.pak a.txt
+expect "not a pack" 1 "^paktool: cannot read 'a.txt': cut short, or not a data pack" "$paktool" list a.txt
+expect "a damaged index" 1 "^paktool: cannot read 'cut.pak': cut short, or a damaged data pack \(corrupted file index\)$" "$paktool" list cut.pak
+# -v shows the log as well, and the last line still gives the reason.
+expect "not a pack, with the log" 1 "Reading header : Unexpected end of file" "$paktool" -v list a.txt
+[ "$(tail -1 err.txt)" = "paktool: cannot read 'a.txt': cut short, or not a data pack (unexpected end of file in the header)" ] ||
+    { echo "FAILED: -v's last line: $(tail -1 err.txt)"; exit 1; }
+expect "extracted onto a file" 1 "^paktool: cannot extract into 'a.txt': not a folder$" "$paktool" extract t.pak a.txt
+[ "$(wc -l < err.txt)" = 1 ] || { echo "FAILED: extracting onto a file says more than one line"; exit 1; }
 printf 'x' > 'back\slash.txt'
 expect "backslash in a file name" 1 "^paktool: cannot store 'back\\\\slash.txt': a '\\\\' in a file name reads back as a folder separator$" \
     "$paktool" create new.pak a.txt 'back\slash.txt'

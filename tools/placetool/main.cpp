@@ -52,24 +52,12 @@ using Engine::CString;
 
 namespace {
 
-// A message on one line: line breaks and other control bytes (a damaged
-// file's names reach the messages) become '?'.
-std::string OneLine(const char* text)
-{
-    std::string line = text ? text : "";
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return line;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Usage()
-{
-    std::fputs("usage: placetool types | parse enum|flags TEXT | model-demo | make FILE | dump FILE | rewrite IN OUT\n"
-               "       placetool props CLASS | get FILE LAYER OBJECT PROPERTY [T] | mesh FILE LAYER OBJECT T\n",
-               stderr);
-    return 2;
-}
+const char kUsage[] =
+    "usage: placetool types | parse enum|flags TEXT | model-demo | make FILE | dump FILE | rewrite IN OUT\n"
+    "       placetool props CLASS | get FILE LAYER OBJECT PROPERTY [T] | mesh FILE LAYER OBJECT T\n";
 
 const char* Capability(bool present, const char* word)
 {
@@ -189,7 +177,7 @@ bool Save(CPlaceDoc& doc, Engine::Scene::CScene& scene, const char* path)
     std::vector<uint8_t> bytes(file.GetBuffer(), file.GetBuffer() + file.GetSize());
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason)) {
-        std::fprintf(stderr, "placetool: %s: %s\n", path, reason.c_str());
+        Fail(Tools::CannotWrite(path, reason));
         return false;
     }
     return true;
@@ -205,9 +193,9 @@ struct SScene
 bool Load(CPlaceDoc& doc, Engine::Scene::CScene& scene, const char* path)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason)) {
-        std::fprintf(stderr, "placetool: %s: %s\n", path, reason.c_str());
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure)) {
+        Fail(failure);
         return false;
     }
     Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
@@ -216,24 +204,17 @@ bool Load(CPlaceDoc& doc, Engine::Scene::CScene& scene, const char* path)
     return true;
 }
 
-// One line for a failure: the file and the reason, never an empty one.
-void ReportFailure(const char* path, const char* reason)
-{
-    std::fprintf(stderr, "placetool: %s: %s\n", path,
-                 reason && *reason ? OneLine(reason).c_str() : "damaged scene document");
-}
-
-// Runs a command on a file: whatever it throws is reported with the file.
+// Runs a command that reads the file: whatever it throws is the reader's
+// reason the file cannot be read.
 template <class TBody> int OnFile(const char* path, TBody&& body)
 {
     try {
         return body();
     } catch (const std::exception& e) {
-        ReportFailure(path, e.what());
+        return Fail(Tools::CannotRead(path, Tools::PlainReason(e.what(), "a scene document")));
     } catch (...) {
-        ReportFailure(path, nullptr);
+        return Fail(Tools::CannotRead(path, "not a scene document"));
     }
-    return 1;
 }
 
 template <class T> void Declare(CPlaceDoc& doc, const char* name, const T& value, const char* definition = nullptr)
@@ -481,23 +462,11 @@ CPlaceObject* FindObject(CPlaceDoc& doc, const char* layerName, const char* obje
     return nullptr;
 }
 
-bool ParseTime(const char* text, double& time)
-{
-    char* end = nullptr;
-    time = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(time)) {
-        std::fprintf(stderr, "placetool: '%s' is not a time in seconds\n", text);
-        Usage();
-        return false;
-    }
-    return true;
-}
-
 int GetProperty(const std::vector<const char*>& args)
 {
     double time = 0.0;
-    if (args.size() == 5 && !ParseTime(args[4], time))
-        return 2;
+    if (args.size() == 5 && !Tools::ParseNumber(args[4], time))
+        return Usage();
     CPlainPlaceDocument bundle;
     SScene scene;
     if (!Load(bundle.doc, *scene.scene, args[0]))
@@ -530,8 +499,8 @@ int GetProperty(const std::vector<const char*>& args)
 int Mesh(const std::vector<const char*>& args)
 {
     double time = 0.0;
-    if (!ParseTime(args[3], time))
-        return 2;
+    if (!Tools::ParseNumber(args[3], time))
+        return Usage();
     CPlainPlaceDocument bundle;
     SScene scene;
     if (!Load(bundle.doc, *scene.scene, args[0]))
@@ -561,7 +530,7 @@ static int Run(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
-    return Tools::RunGuarded("placetool", [&]() -> int {
+    return Tools::RunGuarded([&]() -> int {
         if (command == "types" && argc == 2)
             return Types();
         if (command == "parse" && argc == 4)
@@ -569,7 +538,7 @@ static int Run(int argc, char** argv)
         if (command == "model-demo" && argc == 2)
             return ModelDemo();
         if (command == "make" && argc == 3)
-            return OnFile(argv[2], [&] { return Make(argv[2]); });
+            return Make(argv[2]);
         if (command == "dump" && argc == 3)
             return OnFile(argv[2], [&] { return Dump(argv[2]); });
         if (command == "rewrite" && argc == 4)
@@ -587,5 +556,6 @@ static int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("placetool", kUsage);
     return Tools::RunBatchOr(argc, argv, Run);
 }

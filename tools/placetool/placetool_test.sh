@@ -106,7 +106,7 @@ expect_refused "not a mesh object" mesh "$work/demo.place" main walker 0
 
 expect_refused "PlaceSDK is outdated" dump "$work/newer.place"
 expect_refused "Invalid or corrupted .place file" dump "$work/trailing.place"
-expect_refused "Archive serialization error: Cannot read" dump "$work/cut.place"
+expect_refused "placetool: cannot read '$work/cut.place': cut short, or not a scene document" dump "$work/cut.place"
 expect_refused "No such file" dump "$work/missing.place"
 batch_check
 
@@ -153,7 +153,7 @@ for ((i = 0; i < ${#damaged[@]}; i++)); do
     status=$(batch_status $case)
     [ "$status" = 0 ] && continue
     [ "$status" = 1 ] || fail "dump ${damaged[i]}: status $status"
-    [ "$(batch_err $case | wc -l)" = 1 ] && batch_err $case | grep -qE "^placetool: ${damaged[i]}: .+" ||
+    [ "$(batch_err $case | wc -l)" = 1 ] && batch_err $case | grep -qE "^placetool: cannot read '${damaged[i]}': .+" ||
         fail "dump ${damaged[i]}: '$(batch_err $case)'"
 done
 # The reproducers run a process each: a refused read may leave the reader's
@@ -162,7 +162,7 @@ corpus=$(dirname "$0")/../../fuzz/corpus/place
 for reproducer in cycle_v259 cycle_old_member old_members_too_deep; do
     status=0
     "$tool" dump "$corpus/$reproducer.place" >/dev/null 2>"$work/err" || status=$?
-    [ "$status" = 1 ] && grep -qF "$corpus/$reproducer.place: Scene serialization error" "$work/err" ||
+    [ "$status" = 1 ] && grep -qF "$corpus/$reproducer.place': Scene serialization error" "$work/err" ||
         fail "dump $reproducer.place: status $status, '$(cat "$work/err")'"
 done
 

@@ -20,11 +20,9 @@ using Engine::Reflection::CTypeInfo;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: reflectprobe list\n", stderr);
-    return 2;
-}
+using Tools::Usage;
+
+const char kUsage[] = "usage: reflectprobe list\n";
 
 const char* Capability(bool present, const char* word)
 {
@@ -47,7 +45,8 @@ int List()
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("reflectprobe", kUsage);
     if (argc != 2 || std::strcmp(argv[1], "list") != 0)
         return Usage();
-    return Tools::RunGuarded("reflectprobe", List);
+    return Tools::RunGuarded(List);
 }

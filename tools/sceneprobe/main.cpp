@@ -64,17 +64,6 @@
 
 namespace {
 
-// A message on one line: line breaks and other control bytes (a damaged
-// file's names reach the messages) become '?'.
-std::string OneLine(const char* text)
-{
-    std::string line = text ? text : "";
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return line;
-}
-
 using Engine::Reflection::CValue;
 using namespace Engine::Scene;
 
@@ -86,40 +75,23 @@ public:
     SKeyRange m_range;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: sceneprobe maptime START END MODE T [unbounded]\n"
-                 "       sceneprobe ort START END TYPE T\n"
-                 "       sceneprobe eval linear|step|stepbool|bezier|const|noise KEYS [--ort TYPE] T...\n"
-                 "       sceneprobe solve A B U\n"
-                 "       sceneprobe ease B C T\n"
-                 "       sceneprobe fall Y0 Y1 A T\n"
-                 "       sceneprobe event START PERIOD T\n"
-                 "       sceneprobe snap V...\n"
-                 "       sceneprobe types\n"
-                 "       sceneprobe make-demo FILE\n"
-                 "       sceneprobe dump FILE T\n"
-                 "       sceneprobe rewrite IN OUT\n");
-    return 2;
-}
+using Tools::Fail;
+using Tools::ParseInt;
+using Tools::ParseNumber;
+using Tools::Usage;
 
-bool ParseNumber(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
-
-bool ParseInt(const char* text, int& out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -2147483647L - 1 || value > 2147483647L)
-        return false;
-    out = int(value);
-    return true;
-}
+const char kUsage[] = "usage: sceneprobe maptime START END MODE T [unbounded]\n"
+                      "       sceneprobe ort START END TYPE T\n"
+                      "       sceneprobe eval linear|step|stepbool|bezier|const|noise KEYS [--ort TYPE] T...\n"
+                      "       sceneprobe solve A B U\n"
+                      "       sceneprobe ease B C T\n"
+                      "       sceneprobe fall Y0 Y1 A T\n"
+                      "       sceneprobe event START PERIOD T\n"
+                      "       sceneprobe snap V...\n"
+                      "       sceneprobe types\n"
+                      "       sceneprobe make-demo FILE\n"
+                      "       sceneprobe dump FILE T\n"
+                      "       sceneprobe rewrite IN OUT\n";
 
 // Whole numbers in full, others as the shortest text that reads back as
 // the same double.
@@ -396,29 +368,6 @@ int Types(const std::vector<const char*>& args)
     return 0;
 }
 
-bool WriteFileBytes(const char* path, Engine::CMemoryFile& file)
-{
-    FILE* out = std::fopen(path, "wb");
-    if (!out)
-        return false;
-    const size_t size = size_t(file.GetSize());
-    const bool ok = std::fwrite(file.GetBuffer(), 1, size, out) == size;
-    return std::fclose(out) == 0 && ok;
-}
-
-bool ReadFileBytes(const char* path, std::vector<uint8_t>& bytes)
-{
-    FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return false;
-    uint8_t buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(in);
-    return true;
-}
-
 int SaveScene(CScene& scene, const char* path)
 {
     Engine::CMemoryFile file;
@@ -426,44 +375,37 @@ int SaveScene(CScene& scene, const char* path)
         Engine::CArchive archive(file, true);
         scene.Serialize(archive);
     }
-    if (!WriteFileBytes(path, file)) {
-        std::fprintf(stderr, "sceneprobe: cannot write %s\n", path);
-        return 1;
-    }
+    const std::vector<uint8_t> bytes(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+    std::string reason;
+    if (!Tools::WriteWholeFile(path, bytes, reason))
+        return Fail(Tools::CannotWrite(path, reason));
     return 0;
 }
 
-// 0, or 1 with the reader's message printed.
+// 0, or 1 with the reader's reason printed.
 int LoadScene(CScene& scene, const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes)) {
-        std::fprintf(stderr, "sceneprobe: cannot read %s\n", path);
-        return 1;
-    }
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure))
+        return Fail(failure);
     Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
-    try {
-        Engine::CArchive archive(file, false);
-        scene.Serialize(archive);
-    } catch (const Engine::CException& error) {
-        std::fprintf(stderr, "sceneprobe: %s: %s\n", path, OneLine(error.GetMessage().c_str()).c_str());
-        return 1;
-    }
+    Engine::CArchive archive(file, false);
+    scene.Serialize(archive);
     return 0;
 }
 
-// Runs a command on a file: whatever it throws is one line with the file.
+// Runs a command that reads the file: whatever it throws is the reader's
+// reason the file cannot be read.
 template <class TBody> int OnFile(const char* path, TBody&& body)
 {
     try {
         return body();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sceneprobe: %s: %s\n", path,
-                     *error.what() ? OneLine(error.what()).c_str() : "unreadable scene");
+        return Fail(Tools::CannotRead(path, Tools::PlainReason(error.what(), "a scene file")));
     } catch (...) {
-        std::fprintf(stderr, "sceneprobe: %s: unreadable scene\n", path);
+        return Fail(Tools::CannotRead(path, "not a scene file"));
     }
-    return 1;
 }
 
 template <class T> void SetKeys(T& table, const std::vector<SKeySpec>& keys)
@@ -604,8 +546,7 @@ static int Run(int argc, char** argv)
             try {
                 return command.run(args);
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "sceneprobe: %s\n", OneLine(error.what()).c_str());
-                return 1;
+                return Fail(error.what());
             }
         }
     }
@@ -614,5 +555,6 @@ static int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("sceneprobe", kUsage);
     return Tools::RunBatchOr(argc, argv, Run);
 }

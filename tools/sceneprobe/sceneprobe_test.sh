@@ -75,10 +75,10 @@ batch_add dump "$work/s.scn" 1
 dump_case=$batch_last
 batch_add rewrite "$work/s.scn" "$work/t.scn"
 rewrite_case=$batch_last
-errors=(id "Scene.h serialization error: File ID Wrong or Old File Version"
-        old "Scene.h serialization error: File ID Wrong or Old File Version"
-        sub "SubScene serialization error"
-        cut "Archive serialization error: Cannot read"
+errors=(id "sceneprobe: cannot read '$work/id.scn': not a scene file, or one of an old version"
+        old "sceneprobe: cannot read '$work/old.scn': not a scene file, or one of an old version"
+        sub "sceneprobe: cannot read '$work/sub.scn': SubScene serialization error"
+        cut "sceneprobe: cannot read '$work/cut.scn': cut short, or not a scene file"
         class "unknown class")
 for ((i = 0; i < ${#errors[@]}; i += 2)); do
     batch_add dump "$work/${errors[i]}.scn" 0
@@ -128,7 +128,7 @@ PY
 # The reproducers run a process each: a refused read may leave the reader's
 # state behind for the next file of the same process.
 corpus=$(dirname "$0")/../../fuzz/corpus/scene
-for case in "cycle_v259|$corpus/cycle_v259.scn: Scene serialization error: object" \
+for case in "cycle_v259|$corpus/cycle_v259.scn': Scene serialization error: object" \
             "cycle_old_member|is part of itself" "old_members_too_deep|nested too deeply"; do
     status=0
     output=$("$probe" dump "$corpus/${case%%|*}.scn" 0 2>&1) || status=$?
@@ -148,7 +148,7 @@ for ((i = 0; i < ${#damaged[@]}; i++)); do
     case=$((first_damaged + i))
     status=$(batch_status $case)
     if [ "$status" != 0 ] && { [ "$status" != 1 ] || [ "$(batch_err $case | wc -l)" != 1 ] ||
-        ! batch_err $case | grep -q "^sceneprobe: ${damaged[i]}: ."; }; then
+        ! batch_err $case | grep -q "^sceneprobe: cannot read '${damaged[i]}': ."; }; then
         echo "sceneprobe dump ${damaged[i]}: status $status, '$(batch_err $case)'" >&2
         failures=$((failures + 1))
     fi

@@ -13,6 +13,7 @@
 // them is silent. Exit status 2 with the usage for a command line it does not
 // take; 1 on any failure, with one line naming the file and the reason on
 // stderr.
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/platform/AudioDevice.h"
@@ -47,31 +48,23 @@ using Engine::Sound::SoundDriver_DSound::CSoundDriver_DSound;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: sndtool make-wav OUT RATE CHANNELS BITS FRAMES [--fmt18] "
-               "[--list-before-fmt|--list-before-data]\n"
-               "       sndtool make-ogg OUT RATE CHANNELS SECONDS\n"
-               "       sndtool info FILE\n"
-               "       sndtool decode FILE OUT\n"
-               "       sndtool units volume V GROUP | pan P | pitch R RATE\n"
-               "       sndtool capture FILE --voices N\n"
-               "       sndtool play FILE\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "sndtool: %s\n", message.c_str());
-    return 1;
-}
+const char kUsage[] = "usage: sndtool make-wav OUT RATE CHANNELS BITS FRAMES [--fmt18] "
+                      "[--list-before-fmt|--list-before-data]\n"
+                      "       sndtool make-ogg OUT RATE CHANNELS SECONDS\n"
+                      "       sndtool info FILE\n"
+                      "       sndtool decode FILE OUT\n"
+                      "       sndtool units volume V GROUP | pan P | pitch R RATE\n"
+                      "       sndtool capture FILE --voices N\n"
+                      "       sndtool play FILE\n";
 
 int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))
-        return Fail("cannot write '" + path + "': " + reason);
+        return Fail(Tools::CannotWrite(path, reason));
     return 0;
 }
 
@@ -103,29 +96,37 @@ CString MountFolderOf(const std::string& path)
 bool OpenList(const std::string& path, CSampleDecoderList& list, std::string& failure)
 {
     std::vector<uint8_t> head;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, head, reason)) {
-        failure = "cannot open '" + path + "': " + reason;
+    if (!Tools::ReadInput(path, head, failure))
         return false;
-    }
     const bool wav = head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0;
     const bool ogg = head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0;
     if (!wav && !ogg) {
-        failure = "'" + path + "' is not a sound file sndtool reads (no RIFF or OggS signature)";
+        failure = Tools::CannotRead(path, "not a sound file sndtool reads (no RIFF or OggS signature)");
+        return false;
+    }
+    // A WAV file holds as many bytes as its RIFF header counts, or it was cut.
+    const uint64_t counted = head.size() >= 8 ? 8 + uint64_t(LoadLE32(&head[4])) : 0;
+    if (wav && counted > head.size()) {
+        failure = Tools::CannotRead(path,
+                                    "cut short (its RIFF header counts " + std::to_string(counted) +
+                                        " bytes, the file holds " + std::to_string(head.size()) + ")");
         return false;
     }
     try {
         list.AddDecoder(MountFolderOf(path));
         if (list.PrepareDecoders())
             return true;
-        failure = wav ? "'" + path +
+        if (wav) {
+            failure = "'" + path +
                 "' is a WAV file the engine does not play (PCM, 1 or 2 channels of 8 or 16 "
-                "bits, a data chunk within the file)"
-                      : "'" + path +
-                "' does not open as Ogg Vorbis of 1 or 2 channels (damaged, or a chained file "
-                "whose links differ)";
+                "bits, a data chunk within the file)";
+        } else {
+            // The decoder's own reason, the one its log line gives.
+            const std::string& reason = list.GetDecoder(0)->GetRefusal();
+            failure = "'" + path + "' does not open as Ogg Vorbis: " + (reason.empty() ? "it is refused" : reason);
+        }
     } catch (const CException& e) {
-        failure = "'" + path + "': " + e.what();
+        failure = Tools::CannotRead(path, Tools::PlainReason(e.what(), "a sound file"));
     }
     return false;
 }
@@ -156,10 +157,11 @@ bool WaitFor(const std::function<bool()>& condition, int seconds)
 
 int MakeWav(int argc, char** argv)
 {
-    if (argc < 7)
+    int32_t rate = 0, channels = 0, bits = 0;
+    uint32_t frames = 0;
+    if (argc < 7 || !Tools::ParseInt(argv[3], rate) || !Tools::ParseInt(argv[4], channels) ||
+        !Tools::ParseInt(argv[5], bits) || !Tools::ParseInt(argv[6], frames))
         return Usage();
-    const int32_t rate = std::atoi(argv[3]), channels = std::atoi(argv[4]), bits = std::atoi(argv[5]);
-    const uint32_t frames = uint32_t(std::strtoul(argv[6], nullptr, 10));
     SWavLayout layout;
     for (int i = 7; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fmt18") == 0)
@@ -188,15 +190,16 @@ int MakeWav(int argc, char** argv)
 
 int MakeOgg(int argc, char** argv)
 {
-    if (argc != 6)
+    int32_t rate = 0, channels = 0;
+    double seconds = 0.0;
+    if (argc != 6 || !Tools::ParseInt(argv[3], rate, 1) || !Tools::ParseInt(argv[4], channels, 1, 8) ||
+        !Tools::ParseNumber(argv[5], seconds) || seconds < 0.0 || seconds * rate > 1e9)
         return Usage();
-    const int32_t rate = std::atoi(argv[3]), channels = std::atoi(argv[4]);
-    const double seconds = std::atof(argv[5]);
     const uint32_t frames = uint32_t(std::lround(seconds * rate));
     const std::vector<int16_t> tone = Tone(rate, channels, frames);
     const std::vector<uint8_t> ogg = EncodeOggVorbis(rate, channels, tone.data(), frames);
     if (ogg.empty())
-        return Fail(std::string("cannot write '") + argv[2] + "': the encoder refuses these parameters");
+        return Fail(Tools::CannotWrite(argv[2], "the encoder refuses these parameters"));
     return WriteBytes(argv[2], ogg);
 }
 
@@ -226,12 +229,14 @@ int Decode(const std::string& path, const std::string& out)
 int Units(int argc, char** argv)
 {
     const std::string what = argc > 2 ? argv[2] : "";
-    if (what == "volume" && argc == 5)
-        std::printf("%d\n", CBuffer2::VolumeToDevice(float(std::atof(argv[3])) * float(std::atof(argv[4]))));
-    else if (what == "pan" && argc == 4)
-        std::printf("%d\n", CBuffer2::PanToDevice(float(std::atof(argv[3]))));
-    else if (what == "pitch" && argc == 5)
-        std::printf("%u\n", CBuffer2::PitchToFrequency(float(std::atof(argv[3])), std::atoi(argv[4])));
+    float a = 0.0f, b = 0.0f;
+    int32_t rate = 0;
+    if (what == "volume" && argc == 5 && Tools::ParseNumber(argv[3], a) && Tools::ParseNumber(argv[4], b))
+        std::printf("%d\n", CBuffer2::VolumeToDevice(a * b));
+    else if (what == "pan" && argc == 4 && Tools::ParseNumber(argv[3], a))
+        std::printf("%d\n", CBuffer2::PanToDevice(a));
+    else if (what == "pitch" && argc == 5 && Tools::ParseNumber(argv[3], a) && Tools::ParseInt(argv[4], rate))
+        std::printf("%u\n", CBuffer2::PitchToFrequency(a, rate));
     else
         return Usage();
     return 0;
@@ -339,12 +344,14 @@ int Play(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    Tools::SetTool("sndtool", kUsage);
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
-    if (command == "capture" && argc == 5 && std::atoi(argv[4]) < 0)
+    int voices = 0;
+    if (command == "capture" && argc == 5 && !Tools::ParseInt(argv[4], voices, 0, 256))
         return Usage();
-    return Tools::RunGuarded("sndtool", [&] {
+    return Tools::RunGuarded([&] {
         if (command == "make-wav")
             return MakeWav(argc, argv);
         if (command == "make-ogg")
@@ -356,7 +363,7 @@ int main(int argc, char** argv)
         if (command == "units")
             return Units(argc, argv);
         if (command == "capture" && argc == 5 && std::strcmp(argv[3], "--voices") == 0)
-            return Capture(argv[2], std::atoi(argv[4]));
+            return Capture(argv[2], voices);
         if (command == "play" && argc == 3)
             return Play(argv[2]);
         return Usage();

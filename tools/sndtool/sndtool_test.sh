@@ -27,6 +27,59 @@ match" "$tool" capture plain.wav --voices 3
 expect "segment 35280 ring 141120
 match" "$tool" capture byte.wav --voices 0
 
+# Ogg files the engine refuses: the line names the decoder's reason.
+# ogg_edit.py serial|book IN OUT: every page given another serial number (so
+# that a file after another makes a chained one), or the setup header's first
+# codebook made to overfill its code space; the checksums made right again.
+cat > ogg_edit.py <<'PY'
+import sys
+def crc(data):
+    c = 0
+    for b in data:
+        c ^= b << 24
+        for _ in range(8):
+            c = ((c << 1) ^ 0x04C11DB7 if c & 0x80000000 else c << 1) & 0xFFFFFFFF
+    return c
+def pages(data):
+    at = 0
+    while at + 27 <= len(data) and data[at:at + 4] == b'OggS':
+        n = data[at + 26]
+        end = at + 27 + n + sum(data[at + 27:at + 27 + n])
+        yield at, end
+        at = end
+def fix(data, at, end):
+    data[at + 22:at + 26] = bytes(4)
+    data[at + 22:at + 26] = crc(data[at:end]).to_bytes(4, 'little')
+what, source, out = sys.argv[1:4]
+data = bytearray(open(source, 'rb').read())
+if what == 'serial':
+    for at, end in pages(data):
+        data[at + 14:at + 18] = (0x600d).to_bytes(4, 'little')
+        fix(data, at, end)
+else:
+    # The setup header, its book count, the sync, dimension and entry count,
+    # two flags, then 5 bits of the first codeword's length - 1.
+    lengths = data.index(b'\x05vorbis') + 16
+    assert data[lengths] & 3 == 0 and data[lengths] >> 2 & 31
+    data[lengths] &= ~(31 << 2) & 0xFF
+    for at, end in pages(data):
+        if at <= lengths < end:
+            fix(data, at, end)
+open(out, 'wb').write(data)
+PY
+"$tool" make-ogg stereo.ogg 44100 2 1
+python3 ogg_edit.py serial stereo.ogg link2.ogg
+cat music.ogg link2.ogg > rates.ogg
+python3 ogg_edit.py book music.ogg book.ogg
+for case in "rates.ogg|link 1 is 44100 Hz with 2 channel(s), the first 22050 Hz with 1: a chained file plays at one rate" \
+            "book.ogg|link 0's setup header: codebook 0's codeword lengths overfill the code space"; do
+  file=${case%%|*}
+  status=0
+  "$tool" info "$file" 2>err.txt || status=$?
+  [ "$status" = 1 ] || { echo "FAIL: info $file ended with $status"; exit 1; }
+  expect "sndtool: '$file' does not open as Ogg Vorbis: ${case#*|}" cat err.txt
+done
+
 expect "-602" "$tool" units volume 1 0.5
 expect "0" "$tool" units volume 1 1
 expect "-10000" "$tool" units volume 0 1

@@ -39,34 +39,27 @@ using Engine::Resources::CBitmapIO;
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: sprtool make OUT.spr [--pack png|jpeg|tga|dds|fimg] [--atlas] --sprite NAME [--fps F]\n"
-               "                [--loop N] [--pingpong] [--reverse] [--discard] [--mipmaps] FRAME.png... "
-               "[--sprite ...]\n"
-               "       sprtool info FILE.spr\n"
-               "       sprtool solid OUT.png W H RRGGBBAA\n"
-               "       sprtool library OUT VERSION PATH=SPRITE,SPRITE...\n",
-               stderr);
-    return 2;
-}
+using Tools::Fail;
+using Tools::Usage;
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "sprtool: %s\n", message.c_str());
-    return 1;
-}
+const char kUsage[] = "usage: sprtool make OUT.spr [--pack png|jpeg|tga|dds|fimg] [--atlas] --sprite NAME [--fps F]\n"
+                      "                [--loop N] [--pingpong] [--reverse] [--discard] [--mipmaps] FRAME.png... "
+                      "[--sprite ...]\n"
+                      "       sprtool info FILE.spr\n"
+                      "       sprtool solid OUT.png W H RRGGBBAA\n"
+                      "       sprtool library OUT VERSION PATH=SPRITE,SPRITE...\n";
 
-// The image of a frame; false with the reason.
-bool ReadImage(const std::string& path, CBitmapIO::CImage& image, std::string& reason)
+// The image of a frame; false with the failure line's words.
+bool ReadImage(const std::string& path, CBitmapIO::CImage& image, std::string& failure)
 {
     std::vector<uint8_t> bytes;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
+    if (!Tools::ReadInput(path, bytes, failure))
         return false;
+    // The reader's own words go to the log, which no one reads here.
     if (bytes.size() > size_t(INT32_MAX) ||
         !CBitmapIO::LoadFromMemory(bytes.data(), int32_t(bytes.size()), image, false) ||
         !(image.m_format == PixelFormatA8B8G8R8)) {
-        reason = "not an image sprtool reads (PNG, JPEG, TGA, ...)";
+        failure = Tools::CannotRead(path, "cut short, or not an image sprtool reads (PNG, JPEG, TGA, ...)");
         return false;
     }
     return true;
@@ -77,7 +70,7 @@ int WriteOut(const char* path, const std::vector<uint8_t>& bytes)
 {
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))
-        return Fail(std::string("cannot write '") + path + "': " + reason);
+        return Fail(Tools::CannotWrite(path, reason));
     return 0;
 }
 
@@ -130,9 +123,11 @@ int Make(int argc, char** argv)
         } else if (sprites.empty()) {
             return Usage();
         } else if (a == "--fps" && hasValue) {
-            sprites.back().fps = float(std::atof(argv[++i]));
+            if (!Tools::ParseNumber(argv[++i], sprites.back().fps) || sprites.back().fps < 0.0f)
+                return Usage();
         } else if (a == "--loop" && hasValue) {
-            sprites.back().loop = std::atoi(argv[++i]);
+            if (!Tools::ParseInt(argv[++i], sprites.back().loop, 0))
+                return Usage();
         } else if (a == "--pingpong") {
             sprites.back().pingPong = true;
         } else if (a == "--reverse") {
@@ -149,13 +144,15 @@ int Make(int argc, char** argv)
     }
     if (sprites.empty())
         return Usage();
+    std::string failure;
+    if (!Tools::CheckOutput(out, failure))
+        return Fail(failure);
     CSprFileWriter writer(pack->color, pack->alpha);
     for (const SSpriteArgs& s : sprites) {
         std::vector<CBitmapIO::CImage> frames(s.frames.size());
-        std::string reason;
         for (size_t f = 0; f < frames.size(); ++f)
-            if (!ReadImage(s.frames[f], frames[f], reason))
-                return Fail("cannot read image '" + s.frames[f] + "': " + reason);
+            if (!ReadImage(s.frames[f], frames[f], failure))
+                return Fail(failure);
         AnimSDK::CSprAnimation* sprite = writer.AddSprite(s.name.c_str(), frames, atlas);
         sprite->m_frameRate = s.fps;
         sprite->m_loopCount = s.loop;
@@ -166,18 +163,18 @@ int Make(int argc, char** argv)
     }
     const std::vector<uint8_t> bytes = writer.Store();
     if (bytes.empty())
-        return Fail(std::string("cannot write '") + out + "': a pack could not be made (see the log)");
+        return Fail(Tools::CannotWrite(out, "the images could not be packed"));
     return WriteOut(out, bytes);
 }
 
 int Info(const char* path)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!Tools::ReadWholeFile(path, bytes, reason))
-        return Fail(std::string("cannot open '") + path + "': " + reason);
+    std::string failure;
+    if (!Tools::ReadInput(path, bytes, failure))
+        return Fail(failure);
     if (bytes.size() > size_t(INT32_MAX))
-        return Fail(std::string(path) + ": too large for a sprite file");
+        return Fail(Tools::CannotRead(path, "too large for a sprite file"));
     CMemoryFile stream(bytes.data(), int32_t(bytes.size()));
     try {
         CArchive ar(stream, false);
@@ -202,7 +199,7 @@ int Info(const char* path)
             }
         }
     } catch (const CException& e) {
-        return Fail(std::string(path) + ": " + e.what());
+        return Fail(Tools::CannotRead(path, Tools::PlainReason(e.what(), "a sprite file")));
     }
     return 0;
 }
@@ -212,10 +209,10 @@ int Solid(int argc, char** argv)
     if (argc != 6)
         return Usage();
     CBitmapIO::CImage image;
-    image.m_width = std::atoi(argv[3]);
-    image.m_height = std::atoi(argv[4]);
-    const uint32_t rgba = uint32_t(std::strtoul(argv[5], nullptr, 16));
-    if (image.m_width <= 0 || image.m_height <= 0 || image.m_width > 4096 || image.m_height > 4096)
+    uint32_t rgba = 0;
+    const std::string colour = std::string("0x") + argv[5];
+    if (!Tools::ParseInt(argv[3], image.m_width, 1, 4096) || !Tools::ParseInt(argv[4], image.m_height, 1, 4096) ||
+        std::strlen(argv[5]) != 8 || !Tools::ParseInt(colour.c_str(), rgba))
         return Usage();
     image.m_data.resize(size_t(image.m_width) * size_t(image.m_height) * 4);
     for (size_t i = 0; i < image.m_data.size(); i += 4)
@@ -223,13 +220,14 @@ int Solid(int argc, char** argv)
             image.m_data[i + size_t(c)] = uint8_t(rgba >> (24 - 8 * c));
     std::vector<uint8_t> png;
     if (!CBitmapIO::WritePNG(image, png, true, -1))
-        return Fail(std::string("cannot write '") + argv[2] + "': the PNG encoder failed");
+        return Fail(Tools::CannotWrite(argv[2], "the PNG encoder failed"));
     return WriteOut(argv[2], png);
 }
 
 int Library(int argc, char** argv)
 {
-    if (argc < 4)
+    uint32_t version = 0;
+    if (argc < 4 || !Tools::ParseInt(argv[3], version))
         return Usage();
     SprSDK::CSpriteLibDoc doc;
     SprSDK::CSprSpriteLib lib(&doc);
@@ -246,7 +244,7 @@ int Library(int argc, char** argv)
     CMemoryFile stream;
     {
         CArchive ar(stream, true);
-        lib.Serialize(ar, uint32_t(std::strtoul(argv[3], nullptr, 0)));
+        lib.Serialize(ar, version);
     }
     return WriteOut(argv[2], std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
 }
@@ -255,7 +253,8 @@ int Library(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return Tools::RunGuarded("sprtool", [&] {
+    Tools::SetTool("sprtool", kUsage);
+    return Tools::RunGuarded([&] {
         if (argc < 2)
             return Usage();
         const std::string command = argv[1];

@@ -824,6 +824,14 @@ void CGraphics_D3D8::gClear(int flags)
         throw CException("CGraphics_D3D8::gClear(...) : FAILED");
 }
 
+void CGraphics_D3D8::BlankWindow()
+{
+    if (!m_device)
+        return;
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 void CGraphics_D3D8::BlackenLetterbox()
 {
     if (!m_device || !IsFullScreenLetterbox())

@@ -96,6 +96,9 @@ public:
     // Full-screen letterbox: the whole back buffer black, presented, twice.
     void BlackenLetterbox();
 
+protected:
+    void BlankWindow() override;
+
 private:
     bool CreateDevice();
     void BuildPresentParameters();

@@ -388,6 +388,19 @@ void CGraphics_OGL::BlackenBuffers()
         glEnable(GL_SCISSOR_TEST);
 }
 
+void CGraphics_OGL::BlankWindow()
+{
+    if (!m_created || !m_context)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_context->SwapBuffers();
+    if (m_videoMode.letterbox)
+        glEnable(GL_SCISSOR_TEST);
+    m_keptValid = false;
+}
+
 int CGraphics_OGL::GetBackBufferHeight() const
 {
     // In a letterboxed full screen the back buffer is the desktop's, not the

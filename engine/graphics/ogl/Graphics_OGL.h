@@ -96,6 +96,7 @@ public:
     void ApplyScreenViewport();
     // Both buffers black before the first picture of a letterbox or a mode.
     void BlackenBuffers();
+    void BlankWindow() override;
     // The height of the back buffer that render targets draw into the
     // top-left corner of.
     int GetBackBufferHeight() const;

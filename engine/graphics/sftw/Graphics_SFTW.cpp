@@ -224,6 +224,20 @@ void CGraphics_SFTW::Destroy()
     DestroyMainWindow();
 }
 
+void CGraphics_SFTW::BlankWindow()
+{
+    Platform::IWindow* window = GetWindow();
+    int width = 0, height = 0;
+    if (!m_created || !window)
+        return;
+    window->GetClientSize(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::vector<uint32_t> black(size_t(width) * size_t(height), 0xFF000000u);
+    const Platform::SPresentRect whole{0, width, 0, height};
+    window->PresentPixels(black.data(), width, height, width * 4, &whole, 1, &whole);
+}
+
 bool CGraphics_SFTW::ChangeVideoMode(const CVideoMode& requested)
 {
     const uint64_t start = BeginModeChange(requested);

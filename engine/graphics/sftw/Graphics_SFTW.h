@@ -94,6 +94,9 @@ public:
     int64_t GetLastPresentPixels() const { return m_lastPresentPixels; }
     size_t GetPaintRectCount() const { return m_paintRects.size(); }
 
+protected:
+    void BlankWindow() override;
+
 private:
     bool InitFrameBuffer();
     void DoneFrameBuffer();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 
@@ -27,8 +29,30 @@ TEST(MessageBox, WithoutBoxesTheTextGoesToStderrAndTheCallReturns)
     env.Set("WAYLAND_DISPLAY", "");
     EXPECT_FALSE(IsDisplayAvailable());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ShowMessageBox("Title", "no display", EMessageBoxKind::Warning));
+    std::string why;
+    EXPECT_FALSE(ShowMessageBox("Title", "no display", EMessageBoxKind::Warning, &why));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title: no display\n");
+    EXPECT_EQ(why, "no display");
+}
+
+// A display that cannot show a box (here: one that does not exist; on a
+// fresh machine: no dialog helper) gives SDL's reason. In a process of its
+// own, so that no window this binary opened elsewhere can show a real box.
+TEST(MessageBox, ABoxThatCannotShowSaysWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CScopedEnvironment env;
+            env.Set("DISPLAY", ":65000");
+            env.Set("WAYLAND_DISPLAY", nullptr);
+            env.Set("ENGINE_NO_MESSAGEBOX", nullptr);
+            std::string why;
+            const bool shown = ShowMessageBox("Error", "text", EMessageBoxKind::Error, &why);
+            std::fprintf(stderr, "shown=%d why=[%s]\n", int(shown), why.c_str());
+            std::exit(!shown && !why.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "shown=0 why=\\[.+\\]");
 }
 
 // A fake xdg-open first in PATH records its arguments, so the tests see
@@ -100,12 +124,17 @@ TEST_F(ShellOpenTest, PassesTheUrlAsOneArgumentWithoutAShell)
 
 TEST_F(ShellOpenTest, DoesNothingWhenSwitchedOff)
 {
+    std::string why;
     m_env.Set("ENGINE_NO_SHELL_OPEN", "1");
-    EXPECT_FALSE(ShellOpen("https://example.com/"));
+    EXPECT_FALSE(ShellOpen("https://example.com/", "", &why));
+    EXPECT_EQ(why, "opening pages is switched off (ENGINE_NO_SHELL_OPEN)");
     m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
+    EXPECT_FALSE(ShellOpen("file:///etc/passwd", "", &why));
+    EXPECT_EQ(why, "not a web address nor a page inside the game's folder");
     m_env.Set("PATH", m_temp.Path().c_str());
     RemoveFile(m_temp / "xdg-open");
-    EXPECT_FALSE(ShellOpen("https://example.com/")); // no xdg-open to start
+    EXPECT_FALSE(ShellOpen("https://example.com/", "", &why)); // no xdg-open to start
+    EXPECT_EQ(why, "xdg-open cannot be started (No such file or directory)");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(FileExists(m_record));
 }

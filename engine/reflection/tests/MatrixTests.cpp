@@ -1,4 +1,5 @@
 #include "engine/reflection/AXYZ.h"
+#include "engine/core/MathConstants.h"
 #include "engine/reflection/Matrix.h"
 #include "engine/reflection/Quaternion.h"
 #include "engine/reflection/SplinePoint.h"
@@ -11,7 +12,7 @@ using namespace Engine::Geometry;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+using Engine::kPiFloat;
 
 void ExpectNear(const CVector3& actual, const CVector3& expected)
 {
@@ -25,10 +26,10 @@ void ExpectNear(const CVector3& actual, const CVector3& expected)
 TEST(GeometryMatrix, RotationsTurnTheAxes)
 {
     CMatrix m;
-    m.RotateZ(kPi / 2);
+    m.RotateZ(kPiFloat / 2);
     ExpectNear(m.TransformPoint(CVector3(1, 0, 0)), CVector3(0, 1, 0));
-    ExpectNear(CMatrix::RotationX(kPi / 2).TransformPoint(CVector3(0, 1, 0)), CVector3(0, 0, 1));
-    ExpectNear(CMatrix::RotationY(kPi / 2).TransformPoint(CVector3(0, 0, 1)), CVector3(1, 0, 0));
+    ExpectNear(CMatrix::RotationX(kPiFloat / 2).TransformPoint(CVector3(0, 1, 0)), CVector3(0, 0, 1));
+    ExpectNear(CMatrix::RotationY(kPiFloat / 2).TransformPoint(CVector3(0, 0, 1)), CVector3(1, 0, 0));
 }
 
 TEST(GeometryMatrix, MultiplyAppliesRightOperandFirst)
@@ -36,10 +37,10 @@ TEST(GeometryMatrix, MultiplyAppliesRightOperandFirst)
     CMatrix translate;
     translate.m[0][3] = 5;
     // translate · rotate: rotate (1,0,0) to (0,1,0), then move by x + 5.
-    const CMatrix m = CMatrix::Multiply(translate, CMatrix::RotationZ(kPi / 2));
+    const CMatrix m = CMatrix::Multiply(translate, CMatrix::RotationZ(kPiFloat / 2));
     ExpectNear(m.TransformPoint(CVector3(1, 0, 0)), CVector3(5, 1, 0));
     // rotate · translate: move first, then rotate (6,0,0) to (0,6,0).
-    const CMatrix n = CMatrix::Multiply(CMatrix::RotationZ(kPi / 2), translate);
+    const CMatrix n = CMatrix::Multiply(CMatrix::RotationZ(kPiFloat / 2), translate);
     ExpectNear(n.TransformPoint(CVector3(1, 0, 0)), CVector3(0, 6, 0));
 }
 
@@ -56,7 +57,7 @@ TEST(GeometryMatrix, ScalesAndTranslateBack)
     CMatrix r;
     r.ScaleRows2(2, 3);
     ExpectNear(r.TransformPoint(CVector3(1, 1, 1)), CVector3(2, 3, 1));
-    CMatrix t = CMatrix::RotationZ(kPi / 2);
+    CMatrix t = CMatrix::RotationZ(kPiFloat / 2);
     t.TranslateBack(1, 0, 0); // (1,0,0) becomes the origin
     ExpectNear(t.TransformPoint(CVector3(1, 0, 0)), CVector3(0, 0, 0));
     ExpectNear(t.TransformPoint(CVector3(2, 0, 0)), CVector3(0, 1, 0));
@@ -69,14 +70,14 @@ TEST(GeometryMatrix, QuaternionsAndAxisAngles)
     EXPECT_EQ(identity.x, 0.0f);
     EXPECT_EQ(CAXYZ::FromQuaternion(CQuaternion(1, 0, 0, 0)), CAXYZ(0, 0, 0, 0));
 
-    const CQuaternion qz = CQuaternion::FromAxisAngle(CAXYZ(kPi / 2, 0, 0, 1));
+    const CQuaternion qz = CQuaternion::FromAxisAngle(CAXYZ(kPiFloat / 2, 0, 0, 1));
     ExpectNear(CMatrix::FromQuaternion(qz).TransformPoint(CVector3(1, 0, 0)), CVector3(0, 1, 0));
     const CAXYZ back = CAXYZ::FromQuaternion(qz);
-    EXPECT_NEAR(back.angle, kPi / 2, 1e-5f);
+    EXPECT_NEAR(back.angle, kPiFloat / 2, 1e-5f);
     EXPECT_NEAR(back.z, 1.0f, 1e-5f);
 
     // X by a, then Y by b: (0,1,0) about X by 90° is (0,0,1), about Y by 90° is (1,0,0).
-    const CQuaternion e = CQuaternion::FromEuler(kPi / 2, kPi / 2, 0);
+    const CQuaternion e = CQuaternion::FromEuler(kPiFloat / 2, kPiFloat / 2, 0);
     ExpectNear(CMatrix::FromQuaternion(e).TransformPoint(CVector3(0, 1, 0)), CVector3(1, 0, 0));
 }
 

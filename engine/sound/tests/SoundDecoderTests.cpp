@@ -191,6 +191,7 @@ TEST_F(SoundDecoders, OggWithMoreThanTwoChannelsDoesNotOpen)
     CSampleDecoderOGG decoder;
     decoder.SetName("three.ogg");
     EXPECT_FALSE(decoder.Open());
+    EXPECT_EQ(decoder.GetRefusal(), "it has 3 channels: 1 or 2 play");
 }
 
 TEST(SoundDecoderList, LoopingReadWrapsInsideOneBuffer)
@@ -259,6 +260,67 @@ TEST(SoundDecoderList, LoopingListWithoutDataEndsLikeANonLoopingOne)
 
 namespace {
 
+// A WAV decoder that counts the reads and seeks of its file.
+class CCountingWavDecoder : public CSampleDecoderWAV
+{
+public:
+    int32_t Read(void* buffer, int32_t bytes) override
+    {
+        ++reads;
+        return CSampleDecoderWAV::Read(buffer, bytes);
+    }
+    void Seek(int32_t frame) override
+    {
+        ++seeks;
+        CSampleDecoderWAV::Seek(frame);
+    }
+    int reads = 0, seeks = 0;
+};
+
+} // namespace
+
+TEST_F(SoundDecoders, LoopingWavShorterThanTheBufferRepeatsFromMemory)
+{
+    // A stream's buffer as the driver reads it (one segment), and buffers
+    // that end inside a round.
+    struct
+    {
+        int32_t bits, frames, buffer;
+    } cases[] = {{8, 1, 17640 * 4}, {16, 3, 17640 * 4}, {16, 7, 1000}, {8, 250, 1001}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> data(size_t(c.frames * c.bits / 8));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(0x90 + i * 37);
+        WriteFile("short.wav", WriteWav(8000, 1, c.bits, data.data(), uint32_t(data.size())));
+        ref_ptr<CCountingWavDecoder> wav(new CCountingWavDecoder);
+        wav->SetName("short.wav");
+        CSampleDecoderList list;
+        list.AddDecoder(wav.get_raw());
+        ASSERT_TRUE(list.PrepareDecoders()) << c.frames;
+        std::vector<uint8_t> buffer(size_t(c.buffer));
+        int64_t played = 0; // bytes
+        const int kBuffers = 5;
+        for (int n = 0; n < kBuffers; ++n) {
+            int32_t bytes = c.buffer;
+            ASSERT_TRUE(list.ReadDecoders(buffer.data(), bytes, true));
+            ASSERT_EQ(bytes, c.buffer);
+            for (size_t i = 0; i < buffer.size(); ++i)
+                ASSERT_EQ(buffer[i], data[size_t((played + int64_t(i)) % int64_t(data.size()))])
+                    << c.frames << " frames, buffer " << n << ", byte " << i;
+            played += c.buffer;
+            // The end of a round and the start of the next are one place.
+            EXPECT_EQ(list.GetDecodersPosition() % c.frames, played % int64_t(data.size()) / (c.bits / 8)) << c.frames;
+        }
+        // A round read from the file at most thrice a buffer (the rest of the
+        // one under way, a whole one, the part of one at the end), with a
+        // read that finds the end and a seek after each.
+        EXPECT_LE(wav->reads, kBuffers * 6) << c.frames;
+        EXPECT_LE(wav->seeks, kBuffers * 3 + 1) << c.frames;
+    }
+}
+
+namespace {
+
 // Page starts of an Ogg file, and the file's size at the end.
 std::vector<size_t> OggPages(const std::vector<uint8_t>& file)
 {
@@ -322,12 +384,29 @@ TEST_F(SoundDecoders, ChainedOggPlaysEveryLinkAndRefusesARateChange)
         CSampleDecoderOGG refused;
         refused.SetName("mixed.ogg");
         EXPECT_FALSE(refused.Open()) << other.rate;
-        const std::string line =
-            FormatString("Sound::CSampleDecoderOGG::Open() : 'mixed.ogg' : link 1 is %d Hz with %d "
-                         "channel(s), the first 22050 Hz with 2: a chained file plays at one rate",
-                         int(other.rate), int(other.channels))
-                .c_str();
-        EXPECT_EQ(log.Count(line), 1) << line;
+        const std::string reason = FormatString("link 1 is %d Hz with %d channel(s), the first 22050 Hz with 2: a "
+                                                "chained file plays at one rate",
+                                                int(other.rate), int(other.channels))
+                                       .c_str();
+        EXPECT_EQ(log.Count("Sound::CSampleDecoderOGG::Open() : 'mixed.ogg' : " + reason), 1) << reason;
+        EXPECT_EQ(refused.GetRefusal(), reason);
+    }
+}
+
+TEST_F(SoundDecoders, OggCutInItsHeadersIsRefusedWithTheReason)
+{
+    const std::vector<int16_t> pcm = Tone(4000);
+    const std::vector<uint8_t> good = EncodeOggVorbis(22050, 1, pcm.data(), 4000);
+    const std::vector<size_t> pages = OggPages(good);
+    ASSERT_GE(pages.size(), 3u);
+    // In the identification header's page, and in the page after it (the
+    // comment and setup headers).
+    for (size_t cut : {pages[0] + 20, (pages[1] + pages[2]) / 2}) {
+        WriteFile("cut.ogg", std::vector<uint8_t>(good.begin(), good.begin() + long(cut)));
+        CSampleDecoderOGG decoder;
+        decoder.SetName("cut.ogg");
+        EXPECT_FALSE(decoder.Open()) << cut;
+        EXPECT_EQ(decoder.GetRefusal(), "it holds no Vorbis stream whose headers are whole") << cut;
     }
 }
 
@@ -460,6 +539,7 @@ TEST_F(SoundDecoders, OggWhoseCodebookLengthsDoNotFillTheCodeSpaceDoesNotOpen)
         EXPECT_FALSE(decoder.Open()) << c.what;
         const std::string line = std::string("Sound::CSampleDecoderOGG::Open() : 'book.ogg' : ") + c.reason;
         EXPECT_EQ(log.Count(line), 1) << c.what << ": " << line;
+        EXPECT_EQ(decoder.GetRefusal(), c.reason) << c.what;
         std::vector<uint8_t> buffer(4096);
         for (int i = 0; i < 100 && decoder.Read(buffer.data(), int32_t(buffer.size())) > 0; ++i) {}
         EXPECT_EQ(decoder.Read(buffer.data(), int32_t(buffer.size())), 0) << c.what;

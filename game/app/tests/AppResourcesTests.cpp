@@ -9,6 +9,7 @@
 #include "engine/resources/tests/SprFileFixtures.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LoadingScreen.h"
+#include "game/app/LumoEffects.h"
 #include "particles/LumoBuild.h"
 #include "testsupport/PlaceWriting.h"
 #include "testsupport/RecordingRenderer.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 
 using namespace Engine;
 using namespace Engine::Graphics;
@@ -181,6 +183,17 @@ TEST_F(AppResources, ALoadingDocumentWithoutItsPiecesIsRefused)
         renderer.graphics.GetPlaceFileManager()->ReleaseObject(document.get_raw());
     }
 }
+
+// One definition each: the address of an overloaded name does not compile,
+// so a second copy (one taking a non-const layer would win every call the
+// screens make) cannot hide behind the headers the screens include.
+static_assert(std::is_same_v<decltype(&Game::CreateLumoEffects),
+                             ref_ptr<Particles::CLumoFileLocalManager> (*)(const PlaceFile::CPlaceLayer&,
+                                                                           Particles::CParticleSystem*, double)>);
+static_assert(std::is_same_v<decltype(&Game::PlaceLumoEmitters),
+                             Particles::CLumoFileLocalManager* (*)(const PlaceFile::CPlaceLayer&,
+                                                                   Particles::CLumoFileLocalManager*,
+                                                                   const Geometry::CVector2&)>);
 
 TEST_F(AppResources, EffectsOfAPlaceLayerRunAtTheirObjectsAndMoveWithAnOffset)
 {

@@ -70,6 +70,11 @@ TEST_F(Autotest, SplashPicturesThenTheMenuOnTheScriptedClock)
     const size_t created = log.find("OnCreateFrame");
     EXPECT_NE(created, std::string::npos);
     EXPECT_NE(log.find("OnCreateDestoy", created), std::string::npos);
+    // The page of the shortcut is not opened in tests: the log names it and why.
+    EXPECT_NE(log.find("CApplication::ShellOpen() : can't open 'https://example.invalid/' : opening pages is "
+                       "switched off (ENGINE_NO_SHELL_OPEN)"),
+              std::string::npos)
+        << log;
 }
 
 // The Direct3D 8 renderer (translated onto OpenGL) is shot through its

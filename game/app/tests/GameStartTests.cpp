@@ -184,7 +184,13 @@ TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
         EXPECT_NE(WaitExit(Start()), 0) << c.name;
         const std::string expected = std::string("Can't open the game's pack 'Tamberwickson.pak' : ") + c.reason;
         EXPECT_NE(Read(m_root / "stderr.txt").find(expected), std::string::npos) << c.name;
-        EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find(expected), std::string::npos) << c.name;
+        const std::string log = Read(DataFolder() / "Tamberwickson.log");
+        EXPECT_NE(log.find(expected), std::string::npos) << c.name;
+        // No box here: the log says once that the message is on stderr and in it.
+        const std::string noBox = "no message box could be shown";
+        const size_t said = log.find(noBox);
+        EXPECT_NE(said, std::string::npos) << c.name;
+        EXPECT_EQ(log.find(noBox, said + 1), std::string::npos) << c.name;
     }
 }
 

@@ -16,9 +16,13 @@ TEST(Hints, TheMatchHintOpensAtOnceAndTheBoardWaitsForItsButton)
     EXPECT_TRUE(hint.tips && hint.fitted && hint.fading);
     EXPECT_TRUE(field.GetHint(1).shown);
     EXPECT_TRUE(field.IsHintOpen());
-    // The move shown: (1, 0) down to (1, 1); the bubble at its upper cell.
-    EXPECT_EQ(hint.x, 60.0f);
-    EXPECT_EQ(hint.y, 20.0f);
+    // The move shown: (1, 0) down to (1, 1); the bubble is handed both
+    // cells, the upper one first.
+    ASSERT_EQ(hint.targets.size(), 2u);
+    EXPECT_EQ(hint.targets[0].x, 60.0f);
+    EXPECT_EQ(hint.targets[0].y, 20.0f);
+    EXPECT_EQ(hint.targets[1].x, 60.0f);
+    EXPECT_EQ(hint.targets[1].y, 60.0f);
     EXPECT_TRUE(field.GetItem(1, 0)->IsHighlighted());
     EXPECT_TRUE(field.GetItem(1, 1)->IsHighlighted());
     // No click is taken while it is open.

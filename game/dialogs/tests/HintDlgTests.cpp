@@ -59,6 +59,39 @@ TEST_F(HintBubble, FlipsOnlyPastTheScreensMiddle)
     }
 }
 
+TEST_F(HintBubble, ASwapHintPointsAtTheStoneOnTheSideItOpensTo)
+{
+    const CRect desktop = manager.GetDesktop()->GetClientRect();
+    const int W = desktop.GetWidth(), H = desktop.GetHeight();
+    // Its pointer rests on the stone farthest the way it opens, so that the
+    // bubble lies past both stones (the upper or left one comes first).
+    const struct
+    {
+        std::vector<Engine::Geometry::CPoint> stones;
+        bool flipY;
+        CRect where;
+    } cases[] = {
+        // High on the screen it opens downwards: past the lower stone.
+        {{{100, 100}, {100, 156}}, true, {120, 136, 320, 236}},
+        // Across the screen's middle, the pair's middle below it: it opens
+        // upwards, past the upper stone (the upper one alone would open it
+        // downwards over the lower one).
+        {{{100, H / 2 - 20}, {100, H / 2 + 36}}, false, {120, H / 2 - 140, 320, H / 2 - 40}},
+        // Side by side: from the left stone, as a hint of one cell.
+        {{{W / 2 - 10, 100}, {W / 2 + 46, 100}}, true, {W / 2 + 10, 80, W / 2 + 210, 180}},
+    };
+    for (const auto& c : cases) {
+        CGameHintDlg& hint = Open();
+        const CRect text = hint.GetChildByID(1002)->GetWindowRect();
+        hint.PlaceAt(c.stones);
+        EXPECT_EQ(hint.IsFlippedY(), c.flipY) << c.stones[0].y;
+        EXPECT_FALSE(hint.IsFlippedX()) << c.stones[0].y;
+        EXPECT_EQ(hint.GetWindowRect(), c.where) << c.stones[0].y;
+        EXPECT_EQ(hint.GetChildByID(1002)->GetWindowRect().top, text.top + (c.flipY ? 20 : 0));
+        dialog->Close();
+    }
+}
+
 TEST_F(HintBubble, FitsTheTextWithItsMarginsKeepingTheCornerControlsDistance)
 {
     CGameHintDlg& hint = Open();

@@ -171,45 +171,79 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
     EXPECT_EQ(manager.GetModalWindow(), players);
 }
 
-TEST_F(MenuDialogs, EnterAcceptsTheNameAndARefusalGivesTheFieldTheKeyboardBack)
+// A keyboard player creates a player in the players dialog as the menu opens
+// it: the name dialog waits hidden while the list is shown (its accept button
+// sees updates while hidden), the focus is still outside when the players
+// dialog opens.
+TEST_F(MenuDialogs, TheKeyboardAloneCreatesAPlayerThroughTheList)
 {
     using Engine::Controls::CControlKeyEvent;
-    constexpr int kEnter = 28;
+    constexpr int kEnter = 28, kUp = 200;
     AddProfiles({"ANN"}, 0);
     BuildPlayers();
-    Choose(0);
-    RunUpdates(0.6); // faded in
-    CBaseControl* edit = name->GetChildByID(1003);
-    ASSERT_EQ(manager.GetFocus(), edit);
+    RunUpdates(0.6);
+    ASSERT_EQ(manager.GetFocus(), &List()) << "the list holds the keyboard";
+    auto key = [this](int code, char16_t character = 0) { // a quick tap, within one frame
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, code, 0});
+        if (character)
+            manager.QueueKeyEvent({CControlKeyEvent::Character, 0, character});
+        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, code, 0});
+        Frame();
+    };
     auto type = [this](const std::u16string& text) {
         for (char16_t c : text) {
             manager.QueueKeyEvent({CControlKeyEvent::Character, 0, c});
             Frame();
         }
     };
-    auto enter = [this] { // a quick tap, within one frame
-        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, kEnter, 0});
-        manager.QueueKeyEvent({CControlKeyEvent::Character, 0, 13});
-        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, kEnter, 0});
-        Frame();
-    };
 
-    // A click on the accept button with no name: refused, and typing goes
-    // on in the field.
-    MoveTo(315, 383);
-    Press();
-    Release();
+    // Up to the create item, Enter: the name dialog, the field taking the
+    // keys; the Enter that opened it accepts nothing.
+    key(kUp);
+    key(kEnter, 13);
+    ASSERT_TRUE(name->IsVisible(false));
+    CBaseControl* edit = name->GetChildByID(1003);
+    EXPECT_EQ(manager.GetFocus(), edit);
+    RunUpdates(0.6); // faded in
+    EXPECT_EQ(Message(), "");
+
+    // Enter with no name is refused; the field keeps the keyboard.
+    key(kEnter, 13);
     EXPECT_EQ(Message(), "Name can't be empty");
     EXPECT_EQ(manager.GetFocus(), edit);
+    // A click on the dialog's face takes the focus there: typing still goes
+    // to the name.
+    MoveTo(190, 170);
+    Press();
+    Release();
     type(u"bo");
     EXPECT_STREQ(name->GetName().c_str(), "BO");
+    EXPECT_EQ(manager.GetFocus(), edit);
 
-    // Enter is the accept button.
-    enter();
+    key(kEnter, 13);
     ASSERT_EQ(Profiles().GetCount(), 2);
     EXPECT_STREQ(Profiles().GetCurrentProfile()->GetName().c_str(), "BO");
     EXPECT_TRUE(name->IsFadingOut());
     EXPECT_EQ(manager.GetCapture(), nullptr);
+    // Once the name dialog hides, the list has the keyboard again.
+    RunUpdates(0.6);
+    EXPECT_FALSE(name->IsVisible(false));
+    EXPECT_EQ(manager.GetFocus(), &List());
+}
+
+// A click on the accept button with no name: refused, and the keyboard goes
+// back to the field (the click took it to the button).
+TEST_F(MenuDialogs, ARefusedClickGivesTheFieldTheKeyboardBack)
+{
+    AddProfiles({"ANN"}, 0);
+    BuildPlayers();
+    Choose(0);
+    RunUpdates(0.6); // faded in
+    MoveTo(315, 383);
+    Press();
+    Release();
+    EXPECT_EQ(Message(), "Name can't be empty");
+    EXPECT_EQ(manager.GetFocus(), name->GetChildByID(1003));
 }
 
 TEST_F(MenuDialogs, NoFifthProfileFromTheCreateItem)

@@ -4,6 +4,7 @@
 // the dialog's locked first second and the fade after a choice.
 #include "game/screens/PartWheel.h"
 
+#include "engine/core/MathConstants.h"
 #include "game/dialogs/tests/DialogsFixture.h"
 #include "testsupport/LogCapture.h"
 
@@ -169,7 +170,7 @@ TEST(Wheel, WonRelicLandsWhereTheTurnedWheelDrawsIt)
     EXPECT_FLOAT_EQ(top.x, 400.0f);
     EXPECT_FLOAT_EQ(top.y, 202.0f);
     // A quarter turn clockwise on the screen moves it to the right.
-    const CVector2 right = CPartWheel::RelicTarget(CVector2(400, 320), 400, 202, 3.14159265f / 2);
+    const CVector2 right = CPartWheel::RelicTarget(CVector2(400, 320), 400, 202, Engine::kPiFloat / 2);
     EXPECT_NEAR(right.x, 518.0f, 1e-3);
     EXPECT_NEAR(right.y, 320.0f, 1e-3);
 }

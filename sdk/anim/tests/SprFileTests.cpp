@@ -356,6 +356,34 @@ TEST(SprFile, GridFrameLaysPiecesOutRowByRow)
     }
 }
 
+TEST(SprFile, GridRowsWithoutColumnsAreRefused)
+{
+    struct SCase
+    {
+        int32_t columns, rows;
+        const char* error; // nullptr: an empty frame loads
+    } cases[] = {
+        {0, INT32_MAX, "AnimSDK::CSprFile::Serialize() : FAILED : grid of 2147483647 rows has no columns"},
+        {0, 1, "AnimSDK::CSprFile::Serialize() : FAILED : grid of 1 rows has no columns"},
+        {0, 0, nullptr},
+        {1, 0, nullptr},
+    };
+    for (const SCase& c : cases) {
+        CBytes f;
+        f.Head(0x1015, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
+        f.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(1);
+        f.Str("").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
+        f.I32(30).I32(10).I32(c.columns).I32(c.rows).I32(0);
+        CRawSprFile doc;
+        const std::string error = ThrownMessage([&] { Load(doc, f.bytes); });
+        EXPECT_EQ(error, c.error ? c.error : "(nothing thrown)") << c.columns << " x " << c.rows;
+        if (!c.error) {
+            ASSERT_EQ(doc.m_sprites.size(), 1u);
+            EXPECT_TRUE(doc.m_sprites[0]->m_frames[0]->m_pieces.empty());
+        }
+    }
+}
+
 TEST(SprFile, LibraryImageLoaderAndTextureCoords)
 {
     EngineTest::CLogCapture log;

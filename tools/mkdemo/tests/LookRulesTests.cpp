@@ -191,6 +191,25 @@ TEST(LookBoxes, ADialogOverAnotherHidesEachOfItsControlsWhole)
               "200x50) showing");
 }
 
+TEST(LookBoxes, ADialogKeepsItsButtonsOffTheButtonsBeneathIt)
+{
+    // The rules' Close over the menu's Quit: a click meant for Close that
+    // lands while the rules are not open ends the game.
+    const std::vector<SLookBox> menu = {
+        {"play", LookRect(290, 218, 228, 60), {}},
+        {"quit", LookRect(290, 466, 228, 60), {}},
+    };
+    const std::vector<std::string> problems = ButtonOverlapProblems(
+        "rules", {{"close", LookRect(410, 446, 178, 54), {}}, {"credits", LookRect(120, 446, 158, 54), {}}}, "menu",
+        menu);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0],
+              "dialog \"rules\": its \"close\" (410,446 178x54) lies over \"quit\" (290,466 228x60) of "
+              "\"menu\" beneath it");
+    // Touching edges leave every click to one of them.
+    EXPECT_TRUE(ButtonOverlapProblems("rules", {{"close", LookRect(518, 446, 150, 54), {}}}, "menu", menu).empty());
+}
+
 namespace {
 
 // A bubble like the demo's: its rectangle an offset from the point, its
@@ -205,36 +224,54 @@ SBubbleShape Bubble(int bottom, int pointer, int textTop)
     return shape;
 }
 
+// A board of 56-pixel cells at the demo field's corner, high on the
+// screen: every hint on it opens downwards.
+SBubbleBoard Board(std::vector<std::string> rows)
+{
+    return {"level", 24, 84, 56, 56, std::move(rows)};
+}
+
 } // namespace
 
-TEST(LookBubble, ItsBodyLeavesThePointedCellVisible)
+TEST(LookBubble, ItsBodyLeavesEveryCellOfItsHintVisible)
 {
-    // The pointer reaches past half the cell and its tip is on the point.
-    EXPECT_TRUE(BubbleProblems(Bubble(0, 32, 16), 56, 800, 600).empty());
-    // A short pointer: the body covers the cell whichever way it opens.
-    const std::vector<std::string> covering = BubbleProblems(Bubble(-6, 20, 16), 56, 800, 600);
-    ASSERT_EQ(covering.size(), 4u);
+    // The pointer reaches past half a cell, and a swap's bubble points at
+    // the stone on the side it opens to: each cell and both cells of each
+    // swap stay in sight.
+    EXPECT_TRUE(BubbleBoardProblems(Bubble(0, 32, 16), Board({"xx", "xx"}), 800, 600).empty());
+    // A short pointer: the body comes over the cell it points at, and over
+    // a swap's cells; no hint points into the hole.
+    const std::vector<std::string> covering = BubbleBoardProblems(Bubble(0, 20, 16), Board({"x ", "xx"}), 800, 600);
+    ASSERT_EQ(covering.size(), 2u);
     EXPECT_EQ(covering[0],
-              "hint bubble: opening upwards to the right, its body (184,268 300x156) covers the 56 "
-              "pixel cell it points at (172,422 56x56)");
-    // A long enough pointer lifted off the point: opening downwards, the
-    // bubble comes back over the cell.
-    const std::vector<std::string> lifted = BubbleProblems(Bubble(-10, 32, 16), 56, 800, 600);
-    ASSERT_EQ(lifted.size(), 2u);
-    EXPECT_NE(lifted[0].find("opening downwards"), std::string::npos) << lifted[0];
-    // Smaller cells leave more room.
-    EXPECT_TRUE(BubbleProblems(Bubble(-6, 20, 16), 24, 800, 600).empty());
+              "level: the hint on cell 0,0 opens downwards to the right: its body (36,132 300x156) covers "
+              "that cell (24,84 56x56); 2 more alike on this board");
+    EXPECT_EQ(covering[1],
+              "level: the swap hint on cells 0,0 and 0,1 opens downwards to the right: its body (36,188 "
+              "300x156) covers cell 0,1 (24,140 56x56); 1 more alike on this board");
+}
+
+TEST(LookBubble, ItsButtonKeepsOffTheButtonsBeneath)
+{
+    SBubbleShape shape = Bubble(0, 32, 16);
+    shape.beneath = {{"menu", LookRect(100, 200, 50, 50), {}}};
+    // The bubble on cell 0,0 and on the swap to its right, opening
+    // downwards from the same point, have their button there.
+    const std::vector<std::string> problems = BubbleBoardProblems(shape, Board({"xx", "xx"}), 800, 600);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0],
+              "level: the hint on cell 0,0 opens downwards to the right: its button (111,218 158x54) lies "
+              "over \"menu\" (100,200 50x50) beneath it; 1 more alike on this board");
 }
 
 TEST(LookBubble, ItsTextAndButtonStayInItsBody)
 {
+    EXPECT_TRUE(BubbleShapeProblems(Bubble(0, 32, 16)).empty());
     // Opening downwards the pointer is on top and the children move down
     // by 20 pixels: a text starting 4 pixels from the top meets the pointer.
-    const std::vector<std::string> problems = BubbleProblems(Bubble(0, 32, 4), 56, 800, 600);
-    ASSERT_EQ(problems.size(), 2u);
-    for (const std::string& line : problems) {
-        EXPECT_NE(line.find("opening downwards"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"text\""), std::string::npos) << line;
-        EXPECT_NE(line.find("reaches out of the body"), std::string::npos) << line;
-    }
+    const std::vector<std::string> problems = BubbleShapeProblems(Bubble(0, 32, 4));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0],
+              "hint bubble: opening downwards, its \"text\" (16,24 268x62 in the bubble) reaches out of "
+              "its body (0,32 300x144)");
 }
