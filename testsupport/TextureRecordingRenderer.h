@@ -1,7 +1,9 @@
 // A renderer whose textures are recorded instead of made on a device: each
 // texture keeps its parameters, counts its uploads and remembers the first
 // pixel of the last one, and discards its bitmap's pixels as a device
-// texture does. Shared by the sprite-file tests and benchmarks.
+// texture does. A released texture is lost as a reset device's is: only
+// Restore makes it again, and only from its bitmap's pixels. Shared by the
+// sprite-file tests and benchmarks.
 #pragma once
 
 #include "engine/graphics/Bitmap.h"
@@ -23,16 +25,28 @@ public:
         Upload();
         return true;
     }
-    void ReleaseResources() override {}
-    void Restore() override {}
+    void ReleaseResources() override { lost = true; }
+    void Restore() override
+    {
+        if (!lost)
+            return;
+        if (!m_params.bitmap || m_params.bitmap->IsEmpty()) {
+            ++emptyRestores;
+            return;
+        }
+        lost = false;
+        Upload();
+    }
     void Update() override
     {
-        if (m_params.bitmap && !m_params.bitmap->IsEmpty())
+        if (!lost && m_params.bitmap && !m_params.bitmap->IsEmpty())
             Upload();
     }
 
     int uploads = 0;
     uint32_t firstPixel = 0; // of the last upload
+    bool lost = false;
+    int emptyRestores = 0; // restores that found no pixels to make the texture from
 
 private:
     void Upload()

@@ -10,6 +10,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/InstanceLock.h"
+#include "engine/platform/Memory.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Paths.h"
 #include "particles/LumoException.h"
@@ -225,6 +226,7 @@ bool CApplication::GuardedCall(void (CApplication::*operation)())
 
 bool CApplication::Startup()
 {
+    Platform::GiveLargeBlocksBack();
     if (!m_pump)
         m_pump = std::make_unique<CPlatformMessagePump>();
     InitDataFolder();

@@ -127,31 +127,52 @@ bool ClipUpright(const SSpriteVertex q[4], float left, float top, float right, f
     return true;
 }
 
+// How the renderer draws what the redraw hands it.
+struct SDevice
+{
+    Detail::SPixelOffset offset; // where the quads' vertices stand in the engine's pixels
+    // The software rasteriser: the nearest texel whatever the filter, and
+    // quads that cannot be cut exactly clipped to the changed rectangles.
+    bool software = false;
+    bool transparentKeeps = true; // see CGraphics::TransparentBlendKeepsDestination
+
+    explicit SDevice(CGraphics& graphics)
+        : software(graphics.IsSoftware()), transparentKeeps(graphics.TransparentBlendKeepsDestination())
+    {
+        graphics.GetBufferOffset(offset.x, offset.y);
+    }
+    // The filter the renderer samples the quad with.
+    bool Linear(const SBufferedQuad& q) const { return q.linear != 0 && !software; }
+};
+
 // True when the parts of the quad inside whole pixel rectangles show what
 // the whole quad shows there: upright quads of one colour without a texture,
-// drawn texel for pixel, or filtered linearly (a cut moves the texture
-// coordinates by a rounding, which moves a filtered colour by less than a
-// step). Elsewhere that rounding can pick a neighbouring texel.
-bool CutsExactly(const SBufferedQuad& q, const Detail::SPixelOffset& offset)
+// drawn texel for pixel, or filtered linearly by a device (a cut moves the
+// texture coordinates by a rounding, which moves a filtered colour by less
+// than a step). Elsewhere that rounding can pick a neighbouring texel.
+bool CutsExactly(const SBufferedQuad& q, const SDevice& device)
 {
     if (q.kind != Buffered_Quad || !IsUprightAndUniform(q.vertices))
         return false;
     if (!q.texture)
         return true;
-    return q.linear || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), offset);
+    return device.Linear(q) || Detail::SamplesTexelCentres(q.vertices, q.texture.get_raw(), device.offset);
 }
 
 // True when the quad, drawn as recorded, leaves nothing of what lay under
-// [left, right) x [top, bottom) (the engine's pixels).
-bool Hides(const SBufferedQuad& q, const Detail::SPixelOffset& offset, double left, double top, double right,
+// [left, right) x [top, bottom) (the engine's pixels). margin: pixels
+// around the area whose texels count too.
+bool Hides(const SBufferedQuad& q, const SDevice& device, double margin, double left, double top, double right,
            double bottom)
 {
+    const Detail::SPixelOffset& offset = device.offset;
     // Blending over with opaque source pixels writes the source as it is.
     const bool over = q.dstBlend == Blend_InvSrcAlpha && (q.srcBlend == Blend_SrcAlpha || q.srcBlend == Blend_One);
     if (q.kind != Buffered_Quad || (q.blendOn && !over))
         return false;
     if (q.texture)
-        return Detail::CoversOpaque(q.vertices, q.texture.get_raw(), q.linear != 0, offset, left, top, right, bottom);
+        return Detail::CoversOpaque(q.vertices, q.texture.get_raw(), device.Linear(q), offset, left - margin,
+                                    top - margin, right + margin, bottom + margin);
     const SSpriteVertex* v = q.vertices;
     if (!(v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x))
         return false;
@@ -471,7 +492,7 @@ void CDirtyRects::RedrawLine(CGraphics& graphics, const SBufferedQuad& line, con
 struct CDirtyRects::SBatch
 {
     CGraphics& graphics;
-    Detail::SPixelOffset offset;
+    SDevice device;
     Detail::SPreparedQuads prepared;
     // The record whose texture, blending and filter each run draws with.
     std::vector<const SBufferedQuad*> runs;
@@ -493,11 +514,10 @@ struct CDirtyRects::SBatch
 void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current, CGraphics& graphics,
                                        const CBufferedSpritesContainer& previous)
 {
-    SBatch batch{graphics, {}, {}, {}};
-    graphics.GetBufferOffset(batch.offset.x, batch.offset.y);
-    const float dx = batch.offset.x, dy = batch.offset.y;
+    SBatch batch{graphics, SDevice(graphics), {}, {}};
+    const float dx = batch.device.offset.x, dy = batch.device.offset.y;
     MarkChanges(current, previous, dx, dy);
-    GrowOverUncutQuads(current, batch.offset);
+    GrowOverUncutQuads(current, batch);
     const std::vector<SBufferedQuad>& quads = current.GetQuads();
 
     // Each dirty cell remembers the last quad that hides it whole; the
@@ -512,6 +532,10 @@ void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current,
         SCellRect cells = ToCells(left - dx, top - dy, right - dx, bottom - dy);
         if (!ClipCells(cells))
             continue;
+        // A software piece of a quad that cannot be cut exactly samples as
+        // its cut falls, a hundredth of a texel at most off the whole
+        // quad's texels: those of a pixel around the cell count too.
+        const double margin = batch.device.software && !CutsExactly(quad, batch.device) ? 1.0 : 0.0;
         for (int row = cells.top; row <= cells.bottom; ++row)
             for (int column = cells.left; column <= cells.right; ++column) {
                 if (!IsDirty(column, row))
@@ -520,7 +544,7 @@ void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current,
                 const double x0 = column * kCellWidth, y0 = row * kCellHeight;
                 const double x1 = std::min(x0 + kCellWidth, double(m_lastWidth));
                 const double y1 = std::min(y0 + kCellHeight, double(m_lastHeight));
-                if (Hides(quad, batch.offset, x0, y0, x1, y1))
+                if (Hides(quad, batch.device, margin, x0, y0, x1, y1))
                     m_hiddenBelow[size_t(row) * size_t(m_columns) + size_t(column)] = int32_t(i);
             }
     }
@@ -539,11 +563,17 @@ void CDirtyRects::RedrawDirtyInBatches(const CBufferedSpritesContainer& current,
 
 void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells)
 {
+    const SDevice& device = batch.device;
+    const bool exact = CutsExactly(quad, device);
+    if (device.software && !exact) {
+        RedrawAsCut(batch, quad, index, cells);
+        return;
+    }
     g_redrawRects.clear();
     ExtractVisible(cells, index, g_redrawRects);
     if (g_redrawRects.empty())
         return;
-    const float dx = batch.offset.x, dy = batch.offset.y;
+    const float dx = device.offset.x, dy = device.offset.y;
     if (quad.kind == Buffered_Line) {
         // Drawn whole (its cells are all dirty), in its turn.
         DrawBatch(batch);
@@ -560,35 +590,74 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
     blend.blending = quad.blendOn != 0;
     blend.source = quad.srcBlend;
     blend.destination = quad.dstBlend;
+    blend.transparentKeeps = device.transparentKeeps;
     const int run = batch.RunFor(quad);
+    const bool linear = device.Linear(quad);
     // A quad that cannot be cut exactly lies in dirty cells only (see
     // GrowOverUncutQuads) and goes whole, also where a later quad hides it.
-    if (!CutsExactly(quad, batch.offset)) {
-        Detail::PrepareQuad(quad.vertices, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
-                            batch.prepared);
+    if (!exact) {
+        Detail::PrepareQuad(quad.vertices, quad.texture.get_raw(), linear, blend, device.offset, run, batch.prepared);
     } else {
         for (const SCellRect& clip : g_redrawRects) {
             SSpriteVertex piece[4];
             if (ClipUpright(quad.vertices, float(clip.left) + dx, float(clip.top) + dy, float(clip.right) + dx,
                             float(clip.bottom) + dy, piece))
-                Detail::PrepareQuad(piece, quad.texture.get_raw(), quad.linear != 0, blend, batch.offset, run,
-                                    batch.prepared);
+                Detail::PrepareQuad(piece, quad.texture.get_raw(), linear, blend, device.offset, run, batch.prepared);
         }
     }
     if (batch.prepared.GetQuadCount() >= kBatchQuads)
         DrawBatch(batch);
 }
 
-void CDirtyRects::GrowOverUncutQuads(const CBufferedSpritesContainer& current, const Detail::SPixelOffset& offset)
+void CDirtyRects::RedrawAsCut(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells)
 {
+    m_visibleRects.clear();
+    ExtractVisible(cells, index, m_visibleRects);
+    if (m_visibleRects.empty())
+        return;
+    g_redrawRects.clear();
+    Extract(cells, g_redrawRects);
+    DrawBatch(batch);
+    CGraphics& graphics = batch.graphics;
+    const bool line = quad.kind == Buffered_Line;
+    graphics.SetDeviceBlendFunc(quad.srcBlend, quad.dstBlend, 0);
+    graphics.gSwitch(Switch_AlphaBlend, quad.blendOn != 0);
+    graphics.SetTexture(0, line ? nullptr : quad.texture.get_raw());
+    graphics.NoteRedrawStates(quad.blendOn != 0, false);
+    const FillCounter::CFillLayerScope layer(quad.fillLayer);
+    // Each piece as the renderer has always cut it, shown only where no
+    // later quad hides it.
+    for (const SCellRect& piece : g_redrawRects)
+        for (const SCellRect& visible : m_visibleRects) {
+            const int left = std::max(piece.left, visible.left), right = std::min(piece.right, visible.right);
+            const int top = std::max(piece.top, visible.top), bottom = std::min(piece.bottom, visible.bottom);
+            if (left >= right || top >= bottom)
+                continue;
+            const bool clipped = graphics.SetDrawClip(left, top, right, bottom);
+            if (line)
+                RedrawLine(graphics, quad, piece);
+            else
+                RedrawQuad(graphics, quad, piece);
+            if (!clipped)
+                break; // drawn over the whole piece
+        }
+    graphics.ClearDrawClip();
+}
+
+void CDirtyRects::GrowOverUncutQuads(const CBufferedSpritesContainer& current, const SBatch& batch)
+{
+    const SDevice& device = batch.device;
+    if (device.software)
+        return; // it cuts them (see RedrawAsCut)
     const std::vector<SBufferedQuad>& quads = current.GetQuads();
+    const Detail::SPixelOffset& offset = device.offset;
     for (bool grew = true; grew;) {
         grew = false;
         for (const SBufferedQuad& quad : quads) {
             float left, top, right, bottom;
             quad.GetBounds(left, top, right, bottom);
             SCellRect cells = ToCells(left - offset.x, top - offset.y, right - offset.x, bottom - offset.y);
-            if (!ClipCells(cells) || !AnyDirty(cells) || AllDirty(cells) || CutsExactly(quad, offset))
+            if (!ClipCells(cells) || !AnyDirty(cells) || AllDirty(cells) || CutsExactly(quad, device))
                 continue;
             Mark(cells);
             grew = true;

@@ -4,12 +4,14 @@
 // drawn again, clipped to the marked area, and the presenting code copies
 // only the marked area. A static scene costs only the hash comparisons.
 //
-// The software renderer draws the clipped quads one by one. A renderer
-// with a device draws them in batches (RedrawDirtyInBatches): a part of a
+// Every renderer draws them in batches (RedrawDirtyInBatches): a part of a
 // quad whose texels are opaque without blending, a transparent part not at
-// all, and nothing of a quad in a cell that a later quad hides with opaque
-// pixels, so that a device that rasterises in software fills each changed
-// pixel about once.
+// all (where blending it would not move a pixel either), and nothing of a
+// quad in a cell that a later quad hides with opaque pixels, so that a
+// renderer that rasterises in software fills each changed pixel about
+// once. RedrawDirty draws every clipped quad one by one, as they come; the
+// batches cut the quads whose picture depends on the cut where it would
+// have cut them on the software renderer.
 //
 // Cell rectangles and pixel rectangles are {left, right, top, bottom}; cell
 // ranges are inclusive, pixel rectangles end exclusively.
@@ -25,9 +27,6 @@ namespace Engine::Graphics {
 
 class CBufferedSpritesContainer;
 class CGraphics;
-namespace Detail {
-struct SPixelOffset;
-}
 class CVertexBuffer;
 struct SBufferedQuad;
 
@@ -91,10 +90,16 @@ private:
     // Extract's work over m_scratch, which holds the range's cells row by row.
     void ExtractScratch(const SCellRect& cells, std::vector<SCellRect>& out);
     void AddPieces(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells);
+    // The software renderer's redraw of a line or of a quad that cannot be
+    // cut exactly, whose pixels then depend on where it is cut: cut at
+    // every dirty rectangle of its cells (Extract), as RedrawDirty cuts it,
+    // and each piece drawn only inside the cells no later quad hides, with
+    // the renderer's draw clip.
+    void RedrawAsCut(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells);
     // Marks the cells of every quad that lies partly in dirty cells and
     // cannot be cut there exactly, until none is left: such quads are drawn
-    // whole.
-    void GrowOverUncutQuads(const CBufferedSpritesContainer& current, const Detail::SPixelOffset& offset);
+    // whole (by a device; the software renderer cuts them as it always has).
+    void GrowOverUncutQuads(const CBufferedSpritesContainer& current, const SBatch& batch);
     bool AllDirty(const SCellRect& cells) const;
     void RedrawQuad(CGraphics& graphics, const SBufferedQuad& quad, const SCellRect& clip);
     // Clipped to the pixel rectangle clip, which stands at (dx, dy) in the
@@ -109,6 +114,7 @@ private:
     int m_columns = -1, m_rows = -1;
     std::vector<uint8_t> m_cells;
     std::vector<uint8_t> m_scratch;
+    std::vector<SCellRect> m_visibleRects; // of RedrawAsCut
     std::vector<uint16_t> m_work; // heights, left limits, right limits, stack
     // Per cell, the index of the last quad of the frame that hides all
     // before it there (0: none does).

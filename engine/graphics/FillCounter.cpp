@@ -40,7 +40,13 @@ template <class Inside, class Cross> int ClipEdge(const SPoint* in, int count, S
     return n;
 }
 
-double ClippedArea(const SPoint* polygon, int count, double width, double height)
+// The area of the polygon inside [left, right] x [top, bottom].
+struct SArea
+{
+    double left, top, right, bottom;
+};
+
+double ClippedArea(const SPoint* polygon, int count, const SArea& area)
 {
     // Each edge adds at most one vertex: 4 + 4.
     SPoint a[8], b[8];
@@ -54,17 +60,17 @@ double ClippedArea(const SPoint* polygon, int count, double width, double height
         return SPoint{p.x + t * (q.x - p.x), y};
     };
     count = ClipEdge(
-        a, count, b, [](const SPoint& p) { return p.x >= 0; },
-        [&](const SPoint& p, const SPoint& q) { return atX(p, q, 0); });
+        a, count, b, [&](const SPoint& p) { return p.x >= area.left; },
+        [&](const SPoint& p, const SPoint& q) { return atX(p, q, area.left); });
     count = ClipEdge(
-        b, count, a, [&](const SPoint& p) { return p.x <= width; },
-        [&](const SPoint& p, const SPoint& q) { return atX(p, q, width); });
+        b, count, a, [&](const SPoint& p) { return p.x <= area.right; },
+        [&](const SPoint& p, const SPoint& q) { return atX(p, q, area.right); });
     count = ClipEdge(
-        a, count, b, [](const SPoint& p) { return p.y >= 0; },
-        [&](const SPoint& p, const SPoint& q) { return atY(p, q, 0); });
+        a, count, b, [&](const SPoint& p) { return p.y >= area.top; },
+        [&](const SPoint& p, const SPoint& q) { return atY(p, q, area.top); });
     count = ClipEdge(
-        b, count, a, [&](const SPoint& p) { return p.y <= height; },
-        [&](const SPoint& p, const SPoint& q) { return atY(p, q, height); });
+        b, count, a, [&](const SPoint& p) { return p.y <= area.bottom; },
+        [&](const SPoint& p, const SPoint& q) { return atY(p, q, area.bottom); });
     double twice = 0;
     for (int i = 0; i < count; ++i) {
         const SPoint& p = a[i];
@@ -74,10 +80,10 @@ double ClippedArea(const SPoint* polygon, int count, double width, double height
     return std::fabs(twice) / 2;
 }
 
-double LineLength(SPoint p, SPoint q, double width, double height)
+double LineLength(SPoint p, SPoint q, const SArea& area)
 {
-    const bool outside =
-        (p.x < 0 && q.x < 0) || (p.x > width && q.x > width) || (p.y < 0 && q.y < 0) || (p.y > height && q.y > height);
+    const bool outside = (p.x < area.left && q.x < area.left) || (p.x > area.right && q.x > area.right) ||
+        (p.y < area.top && q.y < area.top) || (p.y > area.bottom && q.y > area.bottom);
     return outside ? 0 : std::hypot(q.x - p.x, q.y - p.y);
 }
 
@@ -170,7 +176,12 @@ CFillLayerScope::~CFillLayerScope()
     g_layer = m_previous;
 }
 
-double CoveredPixels(const SFillPrimitives& p, float width, float height)
+double CoveredPixels(const SFillPrimitives& primitives, float width, float height)
+{
+    return CoveredPixels(primitives, 0, 0, width, height);
+}
+
+double CoveredPixels(const SFillPrimitives& p, float left, float top, float right, float bottom)
 {
     SShape shape;
     if (!p.vertices || p.stride < 8 || p.count <= 0 || p.start < 0 || !ShapeOf(p.type, shape))
@@ -198,7 +209,7 @@ double CoveredPixels(const SFillPrimitives& p, float width, float height)
         out = {xy[0], xy[1]};
         return std::isfinite(out.x) && std::isfinite(out.y);
     };
-    const double w = width, h = height;
+    const SArea area{left, top, right, bottom};
     const int64_t first = int64_t(p.start) * shape.firstPerStart;
     double total = 0;
     for (int64_t i = 0; i < p.count; ++i) {
@@ -213,11 +224,11 @@ double CoveredPixels(const SFillPrimitives& p, float width, float height)
         if (!ok)
             continue;
         if (shape.per == 1)
-            total += v[0].x >= 0 && v[0].x <= w && v[0].y >= 0 && v[0].y <= h ? 1 : 0;
+            total += v[0].x >= area.left && v[0].x <= area.right && v[0].y >= area.top && v[0].y <= area.bottom ? 1 : 0;
         else if (shape.per == 2)
-            total += LineLength(v[0], v[1], w, h);
+            total += LineLength(v[0], v[1], area);
         else
-            total += ClippedArea(v, shape.per, w, h);
+            total += ClippedArea(v, shape.per, area);
     }
     return total;
 }

@@ -89,5 +89,7 @@ struct SFillPrimitives
 // point and per pixel of line length. Primitives that reach past the
 // vertices or indices count nothing.
 double CoveredPixels(const SFillPrimitives& primitives, float width, float height);
+// The same inside [left, right) x [top, bottom).
+double CoveredPixels(const SFillPrimitives& primitives, float left, float top, float right, float bottom);
 
 } // namespace Engine::Graphics::FillCounter

@@ -166,9 +166,16 @@ bool CGraphics::IsLinearFilterApplied() const
     return linear(m_states.appliedFilters[0]) || linear(m_states.appliedFilters[1]);
 }
 
-void CGraphics::CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered) const
+void CGraphics::CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered,
+                          const Geometry::CRect* clip) const
 {
-    const double pixels = FillCounter::CoveredPixels(primitives, float(GetScreenWidth()), float(GetScreenHeight()));
+    float left = 0, top = 0, right = float(GetScreenWidth()), bottom = float(GetScreenHeight());
+    if (clip) {
+        left = std::max(left, float(clip->left)), top = std::max(top, float(clip->top));
+        right = std::min(right, float(clip->right)), bottom = std::min(bottom, float(clip->bottom));
+    }
+    const double pixels =
+        left < right && top < bottom ? FillCounter::CoveredPixels(primitives, left, top, right, bottom) : 0.0;
     FillCounter::AddDraw(uint64_t(pixels + 0.5), blended, filtered);
 }
 
@@ -371,10 +378,7 @@ void CGraphics::LeaveDirtyRects()
         m_dirtyRects->Resize();
         m_dirtyRects->MarkAll();
         m_shownSprites->Empty();
-        if (IsSoftware())
-            m_dirtyRects->RedrawDirty(*m_currentSprites, *this, *m_shownSprites);
-        else
-            m_dirtyRects->RedrawDirtyInBatches(*m_currentSprites, *this, *m_shownSprites);
+        m_dirtyRects->RedrawDirtyInBatches(*m_currentSprites, *this, *m_shownSprites);
         m_redrawingDirty = false;
     }
     const SRenderStateCache kept = m_states;
@@ -411,12 +415,8 @@ void CGraphics::UpdateDirtyRects()
     if (!IsDirtyRectsEnabled())
         return;
     m_dirtyRects->Resize();
-    // A device is given the changed pixels in batches; the software
-    // renderer draws quad by quad at no cost per call.
     m_redrawingDirty = true;
-    if (m_currentSprites && m_shownSprites && IsSoftware())
-        m_dirtyRects->RedrawDirty(*m_currentSprites, *this, *m_shownSprites);
-    else if (m_currentSprites && m_shownSprites)
+    if (m_currentSprites && m_shownSprites)
         m_dirtyRects->RedrawDirtyInBatches(*m_currentSprites, *this, *m_shownSprites);
     m_redrawingDirty = false;
     if (m_shownSprites)

@@ -73,6 +73,17 @@ public:
     // bookkeeping: the software renderer, and a device that rasterises in
     // software and keeps its back buffer across a present.
     virtual bool PrefersDirtyRects() { return IsSoftware(); }
+    // Whether a source of alpha 0 blended by its alpha over the destination
+    // leaves the destination as it was: exact arithmetic does; the software
+    // rasteriser's rounding lowers a channel the source is below by one.
+    // Drawing less must not move a pixel.
+    virtual bool TransparentBlendKeepsDestination() const { return true; }
+    // Draws only the pixels of [left, right) x [top, bottom) (the engine's
+    // pixels), each as the primitive drawn without the clip would, until
+    // the clip is lifted; false, drawing everything, when the renderer has
+    // no such clip.
+    virtual bool SetDrawClip(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) { return false; }
+    virtual void ClearDrawClip() {}
     virtual void SetLight(int index, const SLight& light) = 0;
     virtual void SetMaterial(int face, const SMaterial& material) = 0;
     virtual void SetFog(const SFog& fog) = 0;
@@ -234,6 +245,8 @@ public:
     // recorded blend state for the frame's comparison.
     void BufferLineSegments(const SSpriteVertex* ends, int segmentCount);
     CBufferedSpritesContainer* GetCurrentSprites() const { return m_currentSprites.get_raw(); }
+    // The quads of the frame shown last.
+    CBufferedSpritesContainer* GetShownSprites() const { return m_shownSprites.get_raw(); }
     // Dirty-rectangle mode: keeps a finished sprite quad with its texture and
     // the recorded blend state for the frame's comparison.
     void BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture);
@@ -369,7 +382,9 @@ protected:
     // A draw call for the fill counter, as the back end draws it: with
     // blending on or off, and textured with a linear filter or not. The
     // caller checks FillCounter::IsEnabled first.
-    void CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered) const;
+    // clip: only what lies inside it counts (the screen's bounds hold too).
+    void CountFill(const FillCounter::SFillPrimitives& primitives, bool blended, bool filtered,
+                   const Geometry::CRect* clip = nullptr) const;
     // The render-state cache's view after a full flush: blending on, and
     // stage 0's filters linear.
     bool IsBlendApplied() const;

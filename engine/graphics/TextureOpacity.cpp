@@ -11,7 +11,8 @@ CTextureOpacity::CTextureOpacity(int width, int height)
 {}
 
 std::shared_ptr<const CTextureOpacity> CTextureOpacity::FromPixels(const uint8_t* pixels, size_t size, int pitch,
-                                                                   const CPixelFormat& format, int width, int height)
+                                                                   const CPixelFormat& format, int width, int height,
+                                                                   bool zeros)
 {
     const int bytes = format.GetBytesPerPixel();
     if (!pixels || !format.IsPlain() || bytes < 1 || bytes > 4 || width <= 0 || height <= 0)
@@ -24,7 +25,8 @@ std::shared_ptr<const CTextureOpacity> CTextureOpacity::FromPixels(const uint8_t
     const uint32_t mask = format.GetAlphaMask();
     const int shift = format.m_alphaShift;
     const uint32_t full = format.m_alphaBits > 0 ? mask >> shift : 0;
-    // Per cell: any texel not opaque (bit 1), any texel not transparent (bit 2).
+    // Per cell: any texel not opaque (bit 1), any texel not transparent (bit
+    // 2), any texel not zero (bit 4).
     std::vector<uint8_t> cells(size_t(map->m_columns) * size_t(map->m_rows));
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + size_t(y) * stride;
@@ -39,10 +41,12 @@ std::shared_ptr<const CTextureOpacity> CTextureOpacity::FromPixels(const uint8_t
             }
             const uint32_t alpha = full ? (pixel & mask) >> shift : 0;
             const bool opaque = !full || alpha == full, transparent = full && alpha == 0;
-            cellRow[x / kCell] |= uint8_t((opaque ? 0 : 1) | (transparent ? 0 : 2));
+            cellRow[x / kCell] |= uint8_t((opaque ? 0 : 1) | (transparent ? 0 : 2) | (pixel == 0 ? 0 : 4));
         }
     }
     const size_t columns = size_t(map->m_columns) + 1;
+    if (zeros)
+        map->m_notZero.assign(map->m_notOpaque.size(), 0);
     for (int cy = 0; cy < map->m_rows; ++cy)
         for (int cx = 0; cx < map->m_columns; ++cx) {
             const uint8_t cell = cells[size_t(cy) * size_t(map->m_columns) + size_t(cx)];
@@ -52,6 +56,9 @@ std::shared_ptr<const CTextureOpacity> CTextureOpacity::FromPixels(const uint8_t
                 map->m_notOpaque[up] + map->m_notOpaque[left] - map->m_notOpaque[corner] + ((cell & 1) ? 1 : 0);
             map->m_notTransparent[at] = map->m_notTransparent[up] + map->m_notTransparent[left] -
                 map->m_notTransparent[corner] + ((cell & 2) ? 1 : 0);
+            if (zeros)
+                map->m_notZero[at] =
+                    map->m_notZero[up] + map->m_notZero[left] - map->m_notZero[corner] + ((cell & 4) ? 1 : 0);
         }
     return map;
 }
@@ -63,12 +70,26 @@ uint32_t CTextureOpacity::Count(const std::vector<uint32_t>& table, int cx0, int
     return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0);
 }
 
-CTextureOpacity::EKind CTextureOpacity::Classify(int x0, int y0, int x1, int y1) const
+bool CTextureOpacity::Cells(int x0, int y0, int x1, int y1, int& cx0, int& cy0, int& cx1, int& cy1) const
 {
     if (x0 < 0 || y0 < 0 || x1 > m_width || y1 > m_height || x0 >= x1 || y0 >= y1)
+        return false;
+    cx0 = x0 / kCell, cy0 = y0 / kCell;
+    cx1 = (x1 + kCell - 1) / kCell, cy1 = (y1 + kCell - 1) / kCell;
+    return true;
+}
+
+bool CTextureOpacity::IsZero(int x0, int y0, int x1, int y1) const
+{
+    int cx0, cy0, cx1, cy1;
+    return !m_notZero.empty() && Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1) && Count(m_notZero, cx0, cy0, cx1, cy1) == 0;
+}
+
+CTextureOpacity::EKind CTextureOpacity::Classify(int x0, int y0, int x1, int y1) const
+{
+    int cx0, cy0, cx1, cy1;
+    if (!Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1))
         return Mixed;
-    const int cx0 = x0 / kCell, cy0 = y0 / kCell;
-    const int cx1 = (x1 + kCell - 1) / kCell, cy1 = (y1 + kCell - 1) / kCell;
     if (Count(m_notOpaque, cx0, cy0, cx1, cy1) == 0)
         return Opaque;
     if (Count(m_notTransparent, cx0, cy0, cx1, cy1) == 0)

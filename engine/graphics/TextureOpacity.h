@@ -28,9 +28,11 @@ public:
 
     // From width x height pixels of a plain format, rows pitch bytes apart
     // (0: packed); a format without alpha bits is opaque throughout. Null
-    // when the pixels are too few or the format is not plain.
+    // when the pixels are too few or the format is not plain. zeros: where
+    // every byte of the texels is 0 is known too (IsZero).
     static std::shared_ptr<const CTextureOpacity> FromPixels(const uint8_t* pixels, size_t size, int pitch,
-                                                             const CPixelFormat& format, int width, int height);
+                                                             const CPixelFormat& format, int width, int height,
+                                                             bool zeros = false);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -39,6 +41,10 @@ public:
     // Answers by whole cells, so a rectangle that cuts into a mixed cell is
     // Mixed even where it misses the cell's odd texels.
     EKind Classify(int x0, int y0, int x1, int y1) const;
+    // Every byte of the texels [x0, x1) x [y0, y1) is 0, by whole cells as
+    // Classify answers; false outside the texture and for a map made
+    // without zeros.
+    bool IsZero(int x0, int y0, int x1, int y1) const;
 
 private:
     CTextureOpacity(int width, int height);
@@ -47,9 +53,14 @@ private:
 
     int m_width, m_height;
     int m_columns, m_rows;
+    // Range [x0, x1) x [y0, y1) of texels as cells; false when it is empty
+    // or reaches outside the texture.
+    bool Cells(int x0, int y0, int x1, int y1, int& cx0, int& cy0, int& cx1, int& cy1) const;
+
     // Summed-area tables, (columns + 1) x (rows + 1): how many cells above
-    // and left of each corner are not opaque, and not transparent.
-    std::vector<uint32_t> m_notOpaque, m_notTransparent;
+    // and left of each corner are not opaque, not transparent, and (when
+    // asked for) not zero.
+    std::vector<uint32_t> m_notOpaque, m_notTransparent, m_notZero;
 };
 
 } // namespace Engine::Graphics

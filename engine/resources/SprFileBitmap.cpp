@@ -209,8 +209,14 @@ void CSprFileBitmapEntry::Restore()
 {
     if (texture.IsValid()) {
         CHardwareTexture* device = texture->GetHardwareTexture();
-        if (device && device->IsAlive())
+        // A texture the device kept takes the pixels again (Update); one the
+        // reset lost is made again (Restore, which does nothing to a kept
+        // one) while the image is at hand: once a discarding bitmap is
+        // freed, nothing is left to make it from.
+        if (device && device->IsAlive()) {
             device->Update();
+            device->Restore();
+        }
     }
     if (IsDiscardCondition())
         image->Clear();

@@ -9,6 +9,19 @@
 
 namespace Demo {
 
+namespace {
+
+// Nothing of the game reads a picture's pixels once its texture is made,
+// and a reset that loses the textures reloads them from the pack: the
+// decoded image is let go at upload instead of being held beside the
+// texture.
+void DiscardImage(AnimSDK::CSprAnimation& animation)
+{
+    animation.m_flags |= AnimSDK::CSprAnimation::kDiscardImage;
+}
+
+} // namespace
+
 void CContent::AddFile(const std::string& name, std::vector<uint8_t> bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -83,8 +96,10 @@ void CSpriteSheet::Add(const std::string& name, std::vector<Engine::Resources::C
     for (size_t i = 0; i < frames.size(); ++i)
         m_content.WritePng(m_folder, name + "-" + std::to_string(i), frames[i]);
     AnimSDK::CSprAnimation* animation = m_writer->AddPackedSprite(name.c_str(), std::move(frames));
-    if (animation)
+    if (animation) {
         animation->m_frameRate = fps;
+        DiscardImage(*animation);
+    }
 }
 
 void CSpriteSheet::Add(const std::string& name, const CCanvas& canvas)
@@ -97,7 +112,8 @@ void CSpriteSheet::AddAtlas(const std::string& name, const std::vector<Engine::R
     if (m_content.Omitted(name))
         return;
     // Glyphs stay whole: a letter drawn in pieces would gain nothing.
-    m_writer->AddPackedSprite(name.c_str(), frames, false);
+    if (AnimSDK::CSprAnimation* animation = m_writer->AddPackedSprite(name.c_str(), frames, false))
+        DiscardImage(*animation);
 }
 
 void CSpriteSheet::Finish()

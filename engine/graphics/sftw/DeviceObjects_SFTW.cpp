@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/GraphicsTypes.h"
 #include "engine/graphics/PixelConversion.h"
+#include "engine/graphics/TextureOpacity.h"
 
 namespace Engine::Graphics {
 
@@ -22,8 +23,10 @@ void CHardwareTexture_SFTW::ReleaseResources()
 {
     // Memory survives a mode change: a copy whose source pixels were
     // discarded is kept, since nothing could convert it again.
-    if (m_params.bitmap && !m_params.bitmap->IsEmpty())
+    if (m_params.bitmap && !m_params.bitmap->IsEmpty()) {
         m_bitmap->Clear();
+        SetOpacity(nullptr);
+    }
 }
 
 void CHardwareTexture_SFTW::Restore()
@@ -38,6 +41,10 @@ void CHardwareTexture_SFTW::Restore()
                   source.GetData().size(), 0, PixelFormatA8B8G8R8, converted->GetPixels(),
                   size_t(source.GetWidth()) * size_t(source.GetHeight()) * 4, 0, m_params.colorDither,
                   m_params.alphaDither);
+    // Alpha is byte 3 in either byte order; where the texels are all 0 lets
+    // the rasteriser copy without reading them.
+    SetOpacity(CTextureOpacity::FromPixels(converted->GetData().data(), converted->GetData().size(), 0,
+                                           PixelFormatA8B8G8R8, converted->GetWidth(), converted->GetHeight(), true));
     m_bitmap = converted;
     if (m_params.discardPixelsAfterUpload)
         m_params.bitmap->Clear();

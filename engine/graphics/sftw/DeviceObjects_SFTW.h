@@ -27,7 +27,7 @@ public:
 
 // The source bitmap converted to 32-bit pixels in the frame buffer's byte
 // order (blue in byte 0 when the byte-order flag is set), kept after the
-// source's pixels are discarded.
+// source's pixels are discarded, with the opacity map of its texels.
 class CHardwareTexture_SFTW : public CHardwareTexture
 {
 public:

@@ -312,6 +312,13 @@ void CGraphics_SFTW::SetDeviceBlendFunc(int source, int destination, int skipMas
         m_dstBlend = destination;
 }
 
+bool CGraphics_SFTW::SetDrawClip(int left, int top, int right, int bottom)
+{
+    m_clipped = true;
+    m_clip.left = left, m_clip.top = top, m_clip.right = right, m_clip.bottom = bottom;
+    return true;
+}
+
 int CGraphics_SFTW::GetBlendMode() const
 {
     return ChooseBlendMode(m_blendOn, m_srcBlend, m_dstBlend);
@@ -399,7 +406,7 @@ void CGraphics_SFTW::DrawPrimitives(int type, CVertexBuffer* vertices, int start
         p.start = start;
         p.count = count;
         // The rasteriser samples every texel as it is.
-        CountFill(p, m_blendOn, false);
+        CountFill(p, m_blendOn, false, m_clipped ? &m_clip : nullptr);
     }
 
     STexels texels;
@@ -409,10 +416,15 @@ void CGraphics_SFTW::DrawPrimitives(int type, CVertexBuffer* vertices, int start
             texels.texels = hw->GetBitmap().GetPixels();
             texels.width = hw->GetBitmap().GetWidth();
             texels.height = hw->GetBitmap().GetHeight();
+            texels.opacity = hw->GetOpacity();
         }
     }
     const bool textured = texels.texels != nullptr;
-    const SSurface surface{m_frame.data(), GetScreenWidth(), GetScreenHeight(), m_pitch};
+    SSurface surface{m_frame.data(), GetScreenWidth(), GetScreenHeight(), m_pitch};
+    if (m_clipped) {
+        surface.clipLeft = m_clip.left, surface.clipTop = m_clip.top;
+        surface.clipRight = m_clip.right, surface.clipBottom = m_clip.bottom;
+    }
     const int mode = GetBlendMode();
 
     auto drawTriangle = [&](const SVertex& a, const SVertex& b, const SVertex& c) {

@@ -26,6 +26,9 @@ public:
     // size and is shown scaled into the viewport, with bars beside it.
     bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return true; }
+    bool TransparentBlendKeepsDestination() const override { return false; }
+    bool SetDrawClip(int left, int top, int right, int bottom) override;
+    void ClearDrawClip() override { m_clipped = false; }
     void SetLight(int, const SLight&) override {}
     void SetMaterial(int, const SMaterial&) override {}
     void SetFog(const SFog&) override {}
@@ -107,6 +110,8 @@ private:
     int m_pitch = 0;
     std::vector<uint32_t> m_frame;
     bool m_blendOn = false;
+    bool m_clipped = false;
+    Geometry::CRect m_clip; // of SetDrawClip
     int m_srcBlend = Blend_SrcAlpha, m_dstBlend = Blend_InvSrcAlpha;
     std::vector<SPaintRect> m_paintRects;
     ref_ptr<CRenderTarget_SFTW> m_defaultTarget;

@@ -1,11 +1,16 @@
 #include "engine/graphics/sftw/Rasterizer.h"
 
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/TextureOpacity.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine::Graphics::Software {
 
@@ -63,12 +68,66 @@ inline uint32_t Modulate(uint32_t s, uint32_t k)
     return r;
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, two in eight 16-bit lanes: the same formulas as
+// Blend and Modulate, every intermediate below 65536 in its lane, and the
+// saturation of the adding modes done by the final pack.
+inline __m128i Unpack(__m128i pixels, bool high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return high ? _mm_unpackhi_epi8(pixels, zero) : _mm_unpacklo_epi8(pixels, zero);
+}
+
+// The lanes of k + 1 for each channel of the colour k.
+inline __m128i ModulationLanes(uint32_t k)
+{
+    return _mm_add_epi16(Unpack(_mm_set1_epi32(int(k)), false), _mm_set1_epi16(1));
+}
+
+template <int Mode> inline __m128i BlendLanes(__m128i d, __m128i s)
+{
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    if constexpr (Mode == BlendMode_Copy) {
+        return s;
+    } else if constexpr (Mode == BlendMode_Add) {
+        return _mm_add_epi16(d, s);
+    } else if constexpr (Mode == BlendMode_Premultiplied) {
+        return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a)), 8));
+    } else if constexpr (Mode == BlendMode_Alpha) {
+        const __m128i dPart = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a));
+        const __m128i sPart = _mm_mullo_epi16(s, _mm_add_epi16(a, _mm_set1_epi16(1)));
+        return _mm_srli_epi16(_mm_add_epi16(dPart, sPart), 8);
+    } else {
+        return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, _mm_add_epi16(a, _mm_set1_epi16(1))), 8));
+    }
+}
+
+template <int Mode, bool Modulated> inline __m128i BlendFour(__m128i d, __m128i s, __m128i k)
+{
+    __m128i low = Unpack(s, false), high = Unpack(s, true);
+    if constexpr (Modulated) {
+        low = _mm_srli_epi16(_mm_mullo_epi16(low, k), 8);
+        high = _mm_srli_epi16(_mm_mullo_epi16(high, k), 8);
+    }
+    return _mm_packus_epi16(BlendLanes<Mode>(Unpack(d, false), low), BlendLanes<Mode>(Unpack(d, true), high));
+}
+#endif
+
 template <int Mode, bool Modulated> void BlendRowT(uint32_t* dst, const uint32_t* src, int n, uint32_t k)
 {
     if constexpr (Mode == BlendMode_Copy && !Modulated) {
         std::memcpy(dst, src, size_t(n) * 4);
     } else {
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i lanes = ModulationLanes(k);
+        for (; i + 4 <= n; i += 4) {
+            auto* d = reinterpret_cast<__m128i*>(dst + i);
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(d, BlendFour<Mode, Modulated>(_mm_loadu_si128(d), s, lanes));
+        }
+#endif
+        for (; i < n; ++i) {
             uint32_t s = src[i];
             if constexpr (Modulated)
                 s = Modulate(s, k);
@@ -82,7 +141,15 @@ template <int Mode> void FillRowT(uint32_t* dst, int n, uint32_t s)
     if constexpr (Mode == BlendMode_Copy) {
         std::fill(dst, dst + n, s);
     } else {
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i source = _mm_set1_epi32(int(s)), none = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            auto* d = reinterpret_cast<__m128i*>(dst + i);
+            _mm_storeu_si128(d, BlendFour<Mode, false>(_mm_loadu_si128(d), source, none));
+        }
+#endif
+        for (; i < n; ++i)
             dst[i] = Blend<Mode>(dst[i], s);
     }
 }
@@ -116,9 +183,23 @@ inline uint32_t* Row(const SSurface& surface, int y)
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
 }
 
+// The columns [x0, x1) and rows [y0, y1) a routine may draw: the surface
+// cut to its clip.
+struct SBounds
+{
+    int x0, y0, x1, y1;
+};
+
+SBounds Bounds(const SSurface& surface)
+{
+    return {std::max(0, surface.clipLeft), std::max(0, surface.clipTop), std::min(surface.width, surface.clipRight),
+            std::min(surface.height, surface.clipBottom)};
+}
+
 bool Usable(const SSurface& surface)
 {
-    return surface.pixels && surface.width > 0 && surface.height > 0;
+    const SBounds b = Bounds(surface);
+    return surface.pixels && surface.width > 0 && surface.height > 0 && b.x0 < b.x1 && b.y0 < b.y1;
 }
 
 bool Usable(const STexels& texture)
@@ -172,10 +253,11 @@ void FillRect(const SSurface& surface, float x0, float y0, float x1, float y1, i
     if (!Usable(surface) || !(x0 < x1) || !(y0 < y1))
         return;
     int c0 = Cover(x0), c1 = Cover(x1), r0 = Cover(y0), r1 = Cover(y1);
-    if (c0 >= c1 || r0 >= r1 || c1 <= 0 || r1 <= 0 || c0 >= surface.width || r0 >= surface.height)
+    const SBounds b = Bounds(surface);
+    if (c0 >= c1 || r0 >= r1 || c1 <= b.x0 || r1 <= b.y0 || c0 >= b.x1 || r0 >= b.y1)
         return;
-    c0 = std::max(c0, 0), r0 = std::max(r0, 0);
-    c1 = std::min(c1, surface.width), r1 = std::min(r1, surface.height);
+    c0 = std::max(c0, b.x0), r0 = std::max(r0, b.y0);
+    c1 = std::min(c1, b.x1), r1 = std::min(r1, b.y1);
     const FillFunction fill = SelectFill(mode);
     for (int r = r0; r < r1; ++r)
         fill(Row(surface, r) + c0, c1 - c0, color);
@@ -187,20 +269,32 @@ void CopyRect(const SSurface& surface, const STexels& texture, float x0, float y
     if (!Usable(surface) || !Usable(texture) || !(x0 < x1) || !(y0 < y1))
         return;
     int c0 = Cover(x0), c1 = Cover(x1), r0 = Cover(y0), r1 = Cover(y1);
-    if (c1 < 0 || r1 < 0 || c0 >= surface.width || r0 >= surface.height || c0 >= c1 || r0 >= r1)
+    const SBounds b = Bounds(surface);
+    if (c1 < b.x0 || r1 < b.y0 || c0 >= b.x1 || r0 >= b.y1 || c0 >= c1 || r0 >= r1)
         return;
     int64_t u = int64_t((double(c0) + 0.5 - x0) * 65536.0 + s0) >> 16;
     int64_t v = int64_t((double(r0) + 0.5 - y0) * 65536.0 + t0) >> 16;
-    // Off-screen pixels go with their texels, and so do pixels whose texels
+    // Clipped pixels go with their texels, and so do pixels whose texels
     // lie outside the texture: the rectangle never reads past it.
-    const int64_t skipX = std::max<int64_t>({0, -c0, -u});
-    const int64_t skipY = std::max<int64_t>({0, -r0, -v});
+    const int64_t skipX = std::max<int64_t>({0, b.x0 - c0, -u});
+    const int64_t skipY = std::max<int64_t>({0, b.y0 - r0, -v});
     c0 += int(skipX), u += skipX;
     r0 += int(skipY), v += skipY;
-    c1 = int(std::min<int64_t>({c1, surface.width, c0 + (texture.width - u)}));
-    r1 = int(std::min<int64_t>({r1, surface.height, r0 + (texture.height - v)}));
+    c1 = int(std::min<int64_t>({c1, b.x1, c0 + (texture.width - u)}));
+    r1 = int(std::min<int64_t>({r1, b.y1, r0 + (texture.height - v)}));
     if (c0 >= c1 || r0 >= r1)
         return;
+    if (texture.opacity && texture.opacity->IsZero(int(u), int(v), int(u) + (c1 - c0), int(v) + (r1 - r0))) {
+        // Every texel read would be 0, and so would every source pixel,
+        // modulated or not: the adding modes leave the pixels as they are,
+        // the others take a fill of 0, without the reads.
+        if (mode == BlendMode_Add || mode == BlendMode_Premultiplied || mode == BlendMode_AddAlpha)
+            return;
+        const FillFunction fill = SelectFill(mode);
+        for (int r = r0; r < r1; ++r)
+            fill(Row(surface, r) + c0, c1 - c0, 0);
+        return;
+    }
     const RowFunction row = SelectRow(mode, color != kNoModulation);
     for (int r = r0; r < r1; ++r, ++v)
         row(Row(surface, r) + c0, texture.texels + size_t(v) * size_t(texture.width) + size_t(u), c1 - c0, color);
@@ -212,7 +306,8 @@ void ScaleRect(const SSurface& surface, const STexels& texture, float x0, float 
     if (!Usable(surface) || !Usable(texture) || !(x0 < x1) || !(y0 < y1))
         return;
     int c0 = Cover(x0), c1 = Cover(x1), r0 = Cover(y0), r1 = Cover(y1);
-    if (c1 < 1 || r1 <= 0 || c0 >= surface.width || r0 >= surface.height || c0 >= c1 || r0 >= r1)
+    const SBounds b = Bounds(surface);
+    if (c1 <= b.x0 || r1 <= b.y0 || c0 >= b.x1 || r0 >= b.y1 || c0 >= c1 || r0 >= r1)
         return;
     if (int64_t(double(x0) * 65536.0) == int64_t(double(x1) * 65536.0) ||
         int64_t(double(y0) * 65536.0) == int64_t(double(y1) * 65536.0))
@@ -221,11 +316,11 @@ void ScaleRect(const SSurface& surface, const STexels& texture, float x0, float 
     const int64_t ds = int64_t((double(s1) - s0) / w), dt = int64_t((double(t1) - t0) / h);
     int64_t s = int64_t((double(s1) - s0) * (c0 + 0.5 - x0) / w + s0);
     int64_t t = int64_t((double(t1) - t0) * (r0 + 0.5 - y0) / h + t0);
-    if (c0 < 0)
-        s += ds * -c0, c0 = 0;
-    if (r0 < 0)
-        t += dt * -r0, r0 = 0;
-    c1 = std::min(c1, surface.width), r1 = std::min(r1, surface.height);
+    if (c0 < b.x0)
+        s += ds * (b.x0 - c0), c0 = b.x0;
+    if (r0 < b.y0)
+        t += dt * (b.y0 - r0), r0 = b.y0;
+    c1 = std::min(c1, b.x1), r1 = std::min(r1, b.y1);
     const RowFunction row = SelectRow(mode, color != kNoModulation);
     // Positions outside the texture (float noise at the far edge) take the
     // nearest texel: nothing is read past it.
@@ -292,26 +387,27 @@ void DrawTriangle(const SSurface& surface, const STexels& texture, const STriang
     for (STriangleVertex& v : p)
         v.s *= 65536.0f, v.t *= 65536.0f;
     const int r0 = Cover(p[0].y), r2 = Cover(p[2].y);
-    if (r2 < 0 || r0 >= surface.height || r0 == r2)
+    const SBounds bounds = Bounds(surface);
+    if (r2 < bounds.y0 || r0 >= bounds.y1 || r0 == r2)
         return;
     const bool textured = Usable(texture);
     const RowFunction row = SelectRow(mode, color != kNoModulation);
     const FillFunction fill = SelectFill(mode);
     const int64_t maxS = int64_t(texture.width) * 65536 - 1, maxT = int64_t(texture.height) * 65536 - 1;
     uint32_t run[kRun];
-    for (int r = std::max(r0, 0), end = std::min(r2, surface.height); r < end; ++r) {
+    for (int r = std::max(r0, bounds.y0), end = std::min(r2, bounds.y1); r < end; ++r) {
         const float yc = float(r) + 0.5f;
         SEdgePoint a = OnEdge(p[0], p[2], yc);
         SEdgePoint b = yc < p[1].y ? OnEdge(p[0], p[1], yc) : OnEdge(p[1], p[2], yc);
         if (b.x < a.x)
             std::swap(a, b);
         int c0 = Cover(a.x);
-        const int c1 = std::min(Cover(b.x), surface.width);
-        if (c0 >= c1 || c0 >= surface.width || c1 <= 0)
+        const int c1 = std::min(Cover(b.x), bounds.x1);
+        if (c0 >= c1 || c0 >= bounds.x1 || c1 <= bounds.x0)
             continue;
         uint32_t* dst = Row(surface, r);
         if (!textured) {
-            c0 = std::max(c0, 0);
+            c0 = std::max(c0, bounds.x0);
             fill(dst + c0, c1 - c0, color);
             continue;
         }
@@ -320,8 +416,8 @@ void DrawTriangle(const SSurface& surface, const STexels& texture, const STriang
         const double f = (c0 + 0.5 - a.x) / dx;
         int64_t s = int64_t(a.s + f * (double(b.s) - a.s));
         int64_t t = int64_t(a.t + f * (double(b.t) - a.t));
-        if (c0 < 0)
-            s += ds * -c0, t += dt * -c0, c0 = 0;
+        if (c0 < bounds.x0)
+            s += ds * (bounds.x0 - c0), t += dt * (bounds.x0 - c0), c0 = bounds.x0;
         // Samples stay inside the texture and between the span's end values.
         const int64_t sl = int64_t(a.s), sr = int64_t(b.s), tl = int64_t(a.t), tr = int64_t(b.t);
         int count = c1 - c0;
@@ -345,15 +441,16 @@ void DrawLine(const SSurface& surface, float x0, float y0, float x1, float y1, u
     float a0 = steep ? y0 : x0, b0 = steep ? x0 : y0, a1 = steep ? y1 : x1, b1 = steep ? x1 : y1;
     if (a1 < a0)
         std::swap(a0, a1), std::swap(b0, b1);
-    const int majorSize = steep ? surface.height : surface.width;
-    const int minorSize = steep ? surface.width : surface.height;
-    const int first = std::max(Cover(a0), 0), last = std::min(Cover(a1), majorSize);
+    const SBounds b = Bounds(surface);
+    const int majorLow = steep ? b.y0 : b.x0, majorHigh = steep ? b.y1 : b.x1;
+    const int minorLow = steep ? b.x0 : b.y0, minorHigh = steep ? b.x1 : b.y1;
+    const int first = std::max(Cover(a0), majorLow), last = std::min(Cover(a1), majorHigh);
     if (first >= last)
         return;
     const double slope = (double(b1) - b0) / (double(a1) - a0);
     for (int m = first; m < last; ++m) {
         const int minor = int(std::floor(b0 + (m + 0.5 - a0) * slope));
-        if (minor < 0 || minor >= minorSize)
+        if (minor < minorLow || minor >= minorHigh)
             continue;
         uint32_t* pixel = steep ? Row(surface, m) + minor : Row(surface, minor) + m;
         *pixel = BlendPixel(mode, *pixel, color);

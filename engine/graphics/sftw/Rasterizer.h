@@ -9,10 +9,17 @@
 // excluding ceil(x1 - 0.5) (pixel centres at +0.5); rows likewise. Texture
 // positions inside the routines are 16.16 texel positions.
 //
-// Every routine clips to the surface and never reads outside the texture.
+// Every routine clips to the surface and its clip rectangle and never reads
+// outside the texture. The clip leaves out pixels and nothing else: each
+// pixel inside it is what the primitive drawn without the clip puts there.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+
+namespace Engine::Graphics {
+class CTextureOpacity;
+}
 
 namespace Engine::Graphics::Software {
 
@@ -21,12 +28,18 @@ struct SSurface
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int pitch = 0; // bytes
+    // Only columns [clipLeft, clipRight) and rows [clipTop, clipBottom) are
+    // drawn (the surface's own bounds hold as well).
+    int clipLeft = 0, clipTop = 0, clipRight = INT_MAX, clipBottom = INT_MAX;
 };
 
 struct STexels
 {
     const uint32_t* texels = nullptr; // rows tightly packed: stride width x 4 bytes
     int width = 0, height = 0;
+    // Where the texels are all 0 (CTextureOpacity::IsZero), or null: a
+    // one-to-one copy of zeros then reads none.
+    const CTextureOpacity* opacity = nullptr;
 };
 
 enum EBlendMode : int

@@ -66,6 +66,11 @@ TEST(FillCounter, CoveredPixelsAreTheAreasClippedToTheScreen)
         SCOPED_TRACE(c.what);
         EXPECT_NEAR(CoveredPixels(Primitives(c.type, c.positions, c.count, c.start), 800, 600), c.pixels, 1e-6);
     }
+    // A renderer's draw clip: only what lies inside it counts.
+    const std::vector<SPosition> quad = Quad(10, 20, 42, 52);
+    EXPECT_NEAR(CoveredPixels(Primitives(Primitive_Quads, quad, 1), 30, 0, 64, 48), 12 * 28, 1e-6);
+    const std::vector<SPosition> line = {{0, 0}, {30, 40}};
+    EXPECT_NEAR(CoveredPixels(Primitives(Primitive_Lines, line, 1), 100, 0, 200, 48), 0, 1e-6);
 }
 
 TEST(FillCounter, IndicesPickTheVerticesAndBadOnesCountNothing)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Engine::Graphics;
@@ -48,6 +49,27 @@ TEST(TextureOpacity, RectanglesAreJudgedByTheirCells)
         SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
         EXPECT_EQ(map->Classify(c.x0, c.y0, c.x1, c.y1), c.kind);
     }
+}
+
+// Zero texels are known when asked for: a transparent texel whose colour
+// bytes are not 0 is not one.
+TEST(TextureOpacity, ZerosAreKnownByTheirCellsWhenAskedFor)
+{
+    std::vector<uint8_t> pixels = Frame();
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            std::fill_n(&pixels[size_t(y * 32 + x) * 4], 4, uint8_t(0));
+    pixels[size_t(20 * 32 + 20) * 4 + 1] = 1; // green 1, alpha 0
+    const auto plain = CTextureOpacity::FromPixels(pixels.data(), pixels.size(), 0, PixelFormatA8B8G8R8, 32, 32);
+    const auto zeros = CTextureOpacity::FromPixels(pixels.data(), pixels.size(), 0, PixelFormatA8B8G8R8, 32, 32, true);
+    ASSERT_TRUE(plain && zeros);
+    EXPECT_FALSE(plain->IsZero(8, 8, 16, 16)) << "not asked for";
+    EXPECT_TRUE(zeros->IsZero(8, 8, 16, 16));
+    EXPECT_TRUE(zeros->IsZero(9, 17, 15, 23));
+    EXPECT_FALSE(zeros->IsZero(16, 16, 24, 24)) << "the green texel's cell";
+    EXPECT_FALSE(zeros->IsZero(7, 8, 16, 16)) << "an opaque column";
+    EXPECT_FALSE(zeros->IsZero(-8, 8, 0, 16)) << "outside";
+    EXPECT_EQ(zeros->Classify(16, 16, 24, 24), CTextureOpacity::Transparent);
 }
 
 TEST(TextureOpacity, AlphaIsReadAsTheFormatHoldsIt)

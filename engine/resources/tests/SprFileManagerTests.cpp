@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace Engine;
@@ -336,6 +337,32 @@ TEST_F(SprFileManagerTest, DeviceRestoreReloadsEveryFileItCanAndNamesTheOthers)
     }
     auto* texture = static_cast<CFakeHardwareTexture*>(a->GetSpriteTexture(3)->GetHardwareTexture());
     EXPECT_EQ(texture->uploads, 1) << "nothing to reload it from";
+}
+
+// A reset that loses the textures (a device that keeps none over it): the
+// reload makes each texture again from the image it reads, before the
+// image is freed, for bitmaps that discard and bitmaps that keep theirs.
+TEST_F(SprFileManagerTest, TexturesLostInAResetAreMadeAgainFromTheReloadedImages)
+{
+    WriteWalk("spr/discards.spr", AnimSDK::CSprAnimation::kDiscardImage);
+    WriteWalk("spr/keeps.spr");
+    ref_ptr<CSprFile> discards = manager().LoadSprFile("spr/discards.spr", false);
+    ref_ptr<CSprFile> keeps = manager().LoadSprFile("spr/keeps.spr", false);
+    ASSERT_TRUE(discards->GetBitmapEntries()[3]->image->IsEmpty());
+
+    ASSERT_TRUE(graphics.ChangeVideoMode(graphics.GetVideoMode()));
+    for (const ref_ptr<CSprFile>& file : {discards, keeps})
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::string(file->GetName().c_str()) + " bitmap " + std::to_string(i));
+            auto* texture = static_cast<CFakeHardwareTexture*>(file->GetSpriteTexture(i)->GetHardwareTexture());
+            EXPECT_FALSE(texture->lost);
+            EXPECT_EQ(texture->emptyRestores, 0);
+            EXPECT_EQ(texture->uploads, 2);
+            uint32_t first = 0;
+            std::memcpy(&first, WalkFrames()[size_t(i)].m_data.data(), 4);
+            EXPECT_EQ(texture->firstPixel, first);
+            EXPECT_EQ(file->GetBitmapEntries()[size_t(i)]->image->IsEmpty(), file == discards);
+        }
 }
 
 } // namespace

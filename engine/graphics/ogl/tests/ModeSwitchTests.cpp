@@ -2,8 +2,9 @@
 // a real window of the test X server (a 1024x768 desktop without a window
 // manager, which ignores full-screen requests): the X window itself takes
 // the place and size of each mode, the logical screen is shown scaled into
-// it, and a texture made before the switches still draws after them without
-// a bitmap being read again.
+// it, and a texture made before the switches, whose bitmap let its pixels go
+// at upload, still draws after them (full screen in 16-bit colour too, as
+// the options can ask) without a bitmap being read again.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
@@ -151,6 +152,7 @@ protected:
                 bitmap->GetPixels()[y * 16 + x] = x < 8 ? 0xFF0000FFu : 0xFF00FF00u;
         texture = graphics->GetTextureManager()->Create(bitmap.get_raw(), "modeswitch/halves");
         ASSERT_TRUE(texture.IsValid());
+        ASSERT_TRUE(bitmap->IsEmpty()) << "the texture holds the picture alone";
     }
     void TearDown() override
     {
@@ -206,10 +208,11 @@ protected:
     // Switches, then waits for the X server to have the window where the
     // mode puts it (the window system answers in its own time on a busy
     // machine; the limit only ends a hung run).
-    void Switch(bool fullScreen, const SGeometry& expected)
+    void Switch(bool fullScreen, const SGeometry& expected, int colorBits = 24)
     {
         CVideoMode mode = graphics->GetVideoMode();
         mode.fullScreen = fullScreen;
+        mode.colorBits = colorBits;
         ASSERT_TRUE(graphics->ChangeVideoMode(mode));
         EXPECT_EQ(graphics->IsWindowed(), !fullScreen);
         SGeometry now;
@@ -281,8 +284,12 @@ TEST_P(ModeSwitch, WindowToFullScreenAndBackKeepsThePictureAndTheTextures)
     ExpectPicture(128, "full screen");
     Switch(false, window);
     ExpectPicture(100, "windowed again");
+    Switch(true, desktop, 16);
+    ExpectPicture(128, "full screen in 16-bit colour");
+    Switch(false, window);
+    ExpectPicture(100, "windowed after 16-bit colour");
     EXPECT_EQ(reloads, 0) << "no bitmap is read again: the textures outlive the switches";
-    EXPECT_EQ(restored() - restoredBefore, 2) << "the application hears of each switch";
+    EXPECT_EQ(restored() - restoredBefore, 4) << "the application hears of each switch";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRenderer, ModeSwitch,

@@ -1,5 +1,7 @@
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/BufferedSpritesContainer.h"
 #include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/FillCounter.h"
 #include "engine/graphics/IndexBuffer.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/RenderTarget.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Engine;
@@ -264,4 +267,123 @@ TEST(GraphicsSFTW, InDirtyModeAMovedLineIsRedrawnWhereItWasAndWhereItIs)
     GetLastPresent_SFTW(s.graphics, rectangles, pixels);
     EXPECT_EQ(pixels, 3 * 64 * 2 * 48); // columns 4 to 6, rows 4 and 5: both places, nothing else
     s.graphics.GetLineRenderer()->Done();
+}
+
+namespace {
+
+// Texels of every kind, bytes red, green, blue, alpha: a transparent
+// border (alpha 0, colours not black), a translucent ring and an opaque
+// middle, or opaque throughout.
+std::vector<uint32_t> SpriteTexels(int size, bool opaque)
+{
+    std::vector<uint32_t> texels(size_t(size) * size_t(size));
+    uint32_t x = 12345;
+    for (int row = 0; row < size; ++row)
+        for (int column = 0; column < size; ++column) {
+            x = x * 1664525u + 1013904223u;
+            const int edge = std::min({row, column, size - 1 - row, size - 1 - column});
+            const uint32_t alpha = opaque || edge >= size / 4 ? 255 : edge < size / 8 ? 0 : (x >> 24) | 1;
+            texels[size_t(row) * size_t(size) + size_t(column)] = (x & 0x00FFFFFFu) | alpha << 24;
+        }
+    return texels;
+}
+
+// A frame of quads of every kind the redraw tells apart: texel for pixel
+// or scaled, upright or turned, opaque, translucent or transparent in
+// parts, each blend the sprites use, under and over one another, some
+// moving with the frame number, and a line.
+void DrawScene(SSoftware& s, CTexture* sprite, CTexture* wall, int frame)
+{
+    auto quad = [&](const float(&xs)[4], const float(&ys)[4], CTexture* texture, uint32_t color, bool blend,
+                    int source = Blend_SrcAlpha, int destination = Blend_InvSrcAlpha, float u1 = 1) {
+        ASSERT_TRUE(s.vertices->Lock(0, kSpriteQuadBytes, true));
+        auto* v = static_cast<SSpriteVertex*>(s.vertices->GetData());
+        const float us[4] = {0, u1, u1, 0}, vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+            v[i] = {xs[i], ys[i], 0, 1, color, us[i], vs[i]};
+        s.vertices->Unlock();
+        s.graphics.SetSwitch(Switch_AlphaBlend, blend);
+        s.graphics.SetBlendFunc(source, destination);
+        s.graphics.DrawBufferedPrimitives(s.vertices.get_raw(), texture, 0, 1);
+    };
+    auto upright = [&](float x, float y, float w, float h, CTexture* texture, uint32_t color, bool blend,
+                       int source = Blend_SrcAlpha, int destination = Blend_InvSrcAlpha) {
+        quad({x, x + w, x + w, x}, {y, y, y + h, y + h}, texture, color, blend, source, destination);
+    };
+    const float t = float(frame);
+    s.graphics.SetClearColor(0.2f, 0.4f, 0.6f);
+    s.graphics.gClear(Clear_Color);
+    upright(0, 0, 256, 256, wall, 0xFFFFFFFF, true); // texel for pixel, opaque, blended
+    upright(40 + 23 * t, 300 - 9 * t, 64, 64, sprite, 0xFFFFFFFF, true); // moving, partly under the next
+    upright(300.5f, 40.25f, 411, 317, wall, 0xFFFFFFFF, false); // scaled, opaque: hides what lies under it
+    upright(448, 96, 128, 96, wall, 0xFFFFFFFF, false); // hides whole cells of the scaled one
+    quad({520, 600, 520, 440}, {120, 200, 280, 200}, sprite, 0xFFFFFFFF, true); // turned
+    upright(96, 96 + 17 * t, 64, 64, sprite, 0xFFFFFFFF, true, Blend_SrcAlpha, Blend_One); // additive, moving
+    upright(150 + 31 * t, 200, 109, 93, sprite, 0xC0FFE0A0, true); // scaled, moving, tinted
+    upright(180, 150, 64, 64, sprite, 0xFFFFFFFF, true); // texel for pixel, still
+    upright(60, 420, 300, 100, nullptr, 0x80304050, true); // a translucent panel
+    upright(610, 380, 64, 64, sprite, 0xFFFFFFFF, true, Blend_One, Blend_InvSrcAlpha);
+    SLineContext context;
+    CLineRenderer::SetMode(LineMode_Lines);
+    s.graphics.GetLineRenderer()->AddVertex(context, 20, 590 - 11 * t, 0xFFFFFF00);
+    s.graphics.GetLineRenderer()->AddVertex(context, 780, 400 + 13 * t, 0xFFFFFF00);
+    s.graphics.GetLineRenderer()->End(context);
+    s.graphics.GetLineRenderer()->Flush(context);
+}
+
+} // namespace
+
+// The redraw of what changed leaves out what a later opaque quad hides,
+// draws opaque texels without blending and, for quads whose picture
+// depends on where they are cut, cuts them where the quad-by-quad redraw
+// does: frame after frame it shows the very pixels that redraw shows, and
+// fills fewer.
+TEST(GraphicsSFTW, TheBatchedRedrawShowsThePixelsOfTheQuadByQuadOneAndFillsFewer)
+{
+    SSoftware batched, oneByOne;
+    ASSERT_TRUE(batched.created && oneByOne.created);
+    struct SRun
+    {
+        SSoftware& s;
+        ref_ptr<CTexture> sprite, wall;
+        uint64_t pixels = 0, blended = 0;
+    } runs[] = {{batched, {}, {}}, {oneByOne, {}, {}}};
+    for (SRun& run : runs) {
+        run.s.graphics.InitDirtyRects();
+        ASSERT_TRUE(run.s.graphics.GetLineRenderer()->Init());
+        run.sprite = run.s.Texture(SpriteTexels(64, false), 64, 64, "sprite");
+        run.wall = run.s.Texture(SpriteTexels(256, true), 256, 256, "wall");
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+        for (SRun& run : runs) {
+            CGraphics_SFTW& g = run.s.graphics;
+            FillCounter::SetEnabled(true);
+            g.ClearDirtyRects();
+            g.gBeginScene();
+            DrawScene(run.s, run.sprite.get_raw(), run.wall.get_raw(), frame % 5);
+            if (&run.s == &batched) {
+                g.UpdateDirtyRects();
+            } else {
+                g.GetDirtyRects()->Resize();
+                g.GetDirtyRects()->RedrawDirty(*g.GetCurrentSprites(), g, *g.GetShownSprites());
+                g.GetShownSprites()->Empty();
+                g.RotateSpriteContainers();
+            }
+            g.gEndScene();
+            for (const FillCounter::SFillLayer& layer : FillCounter::TakeFrame())
+                run.pixels += layer.figures.pixels, run.blended += layer.figures.blended;
+            FillCounter::SetEnabled(false);
+        }
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                ASSERT_EQ(batched.At(x, y), oneByOne.At(x, y)) << "frame " << frame << ", pixel " << x << ", " << y;
+    }
+    EXPECT_LT(runs[0].pixels, runs[1].pixels * 9 / 10);
+    EXPECT_LT(runs[0].blended, runs[1].blended * 9 / 10);
+    for (SRun& run : runs) {
+        run.s.graphics.SetTexture(0, nullptr);
+        run.s.graphics.GetTextureManager()->ReleaseTexture(run.sprite.get_raw());
+        run.s.graphics.GetTextureManager()->ReleaseTexture(run.wall.get_raw());
+        run.s.graphics.GetLineRenderer()->Done();
+    }
 }

@@ -1,8 +1,11 @@
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/PixelFormat.h"
+#include "engine/graphics/TextureOpacity.h"
 #include "engine/graphics/sftw/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Engine::Graphics;
@@ -167,4 +170,148 @@ TEST(Rasterizer, LinesDrawOnePixelPerColumn)
         EXPECT_EQ(canvas.Columns(y), std::vector<int>{5}) << y;
     DrawLine(canvas.surface, -100, -100, 100, 100, 0xFF00FF00, BlendMode_Copy); // clipped, not written outside
     EXPECT_EQ(canvas.At(15, 15), 0xFF00FF00u);
+}
+
+namespace {
+
+// Pixels of every kind: seeded, so that a failure repeats.
+std::vector<uint32_t> Noise(size_t count, uint32_t seed)
+{
+    std::vector<uint32_t> out(count);
+    uint32_t x = seed;
+    for (uint32_t& p : out) {
+        x = x * 1664525u + 1013904223u;
+        p = x ^ (x >> 13);
+        // Alpha 0 and 255 come often in sprites: a quarter of each.
+        const uint32_t pick = (x >> 7) & 3;
+        if (pick == 0)
+            p &= 0x00FFFFFFu;
+        else if (pick == 1)
+            p |= 0xFF000000u;
+    }
+    return out;
+}
+
+} // namespace
+
+// Rows are blended several pixels at a time: each pixel of a copied row
+// and of a filled one is still the pixel operation on its own, whatever
+// the row's length, the mode and the colour.
+TEST(Rasterizer, EveryPixelOfARowIsThePixelOperationOnIt)
+{
+    const std::vector<uint32_t> texels = Noise(64, 7);
+    const STexels texture{texels.data(), 16, 4};
+    for (int mode = BlendMode_Copy; mode <= BlendMode_AddAlpha; ++mode)
+        for (const uint32_t colour : {kNoModulation, 0xFF808080u, 0x7F10E0FFu, 0x00FFFFFFu})
+            for (int length = 1; length <= 13; ++length) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << ", colour " << std::hex << colour << std::dec
+                                                  << ", " << length << " pixels");
+                SCanvas copied(16, 4), filled(16, 4);
+                const std::vector<uint32_t> before = Noise(64, uint32_t(100 * mode + length));
+                std::copy(before.begin(), before.end(), copied.pixels.begin());
+                std::copy(before.begin(), before.end(), filled.pixels.begin());
+                CopyRect(copied.surface, texture, 1, 1, float(1 + length), 2, 0, 0, mode, colour);
+                FillRect(filled.surface, 1, 2, float(1 + length), 3, mode, colour);
+                for (int x = 0; x < 16; ++x) {
+                    const bool inRow = x >= 1 && x < 1 + length;
+                    const uint32_t d1 = before[16 + size_t(x)], d2 = before[32 + size_t(x)];
+                    const uint32_t s = texels[size_t(x - 1) & 63];
+                    const uint32_t source = colour == kNoModulation ? s : ModulatePixel(s, colour);
+                    ASSERT_EQ(copied.At(x, 1), inRow ? BlendPixel(mode, d1, source) : d1) << "copied, column " << x;
+                    ASSERT_EQ(filled.At(x, 2), inRow ? BlendPixel(mode, d2, colour) : d2) << "filled, column " << x;
+                }
+            }
+}
+
+// A clip leaves pixels out and changes none it lets through: every
+// primitive drawn with it shows, inside it, what it shows without it, and
+// nothing outside it.
+TEST(Rasterizer, AClipLeavesTheOtherPixelsAsTheyWouldBe)
+{
+    const std::vector<uint32_t> texels = Noise(32 * 32, 3);
+    const STexels texture{texels.data(), 32, 32};
+    const STriangleVertex triangle[3] = {
+        {-3.3f, 2.7f, 1.5f, 0.25f}, {40.2f, 9.9f, 30.7f, 7.3f}, {11.6f, 37.1f, 5.1f, 31.9f}};
+    const struct
+    {
+        const char* what;
+        void (*draw)(const SSurface&, const STexels&, const STriangleVertex*);
+    } primitives[] = {
+        {"solid rectangle",
+         [](const SSurface& s, const STexels&, const STriangleVertex*) {
+             FillRect(s, 1.3f, -2.0f, 30.6f, 29.4f, BlendMode_Alpha, 0x80C08040u);
+         }},
+        {"copied rectangle",
+         [](const SSurface& s, const STexels& t, const STriangleVertex*) {
+             CopyRect(s, t, -1.0f, 2.0f, 31.0f, 33.0f, 0, 0, BlendMode_Alpha, 0xFFE0C0A0u);
+         }},
+        {"scaled rectangle",
+         [](const SSurface& s, const STexels& t, const STriangleVertex*) {
+             ScaleRect(s, t, 0.7f, -3.1f, 35.3f, 30.2f, 1 << 15, 3 << 14, 31 << 16, 29 << 16, BlendMode_AddAlpha,
+                       kNoModulation);
+         }},
+        {"textured triangle",
+         [](const SSurface& s, const STexels& t, const STriangleVertex* v) {
+             DrawTriangle(s, t, v, kNoModulation, BlendMode_Alpha);
+         }},
+        {"solid triangle",
+         [](const SSurface& s, const STexels&, const STriangleVertex* v) {
+             DrawTriangle(s, {}, v, 0xFF204060u, BlendMode_Copy);
+         }},
+        {"line",
+         [](const SSurface& s, const STexels&, const STriangleVertex*) {
+             DrawLine(s, -4.2f, 30.5f, 37.9f, 1.2f, 0xFFFFFFFFu, BlendMode_Copy);
+         }},
+    };
+    const struct
+    {
+        int left, top, right, bottom;
+    } clips[] = {{0, 0, 32, 32}, {5, 7, 19, 23}, {-10, 12, 9, 50}, {20, -4, 40, 3}, {8, 8, 8, 20}};
+    for (const auto& p : primitives)
+        for (const auto& c : clips) {
+            SCOPED_TRACE(::testing::Message()
+                         << p.what << ", clip " << c.left << "," << c.top << " to " << c.right << "," << c.bottom);
+            SCanvas whole(32, 32), clipped(32, 32);
+            const std::vector<uint32_t> before = Noise(32 * 32, 11);
+            std::copy(before.begin(), before.end(), whole.pixels.begin());
+            std::copy(before.begin(), before.end(), clipped.pixels.begin());
+            clipped.surface.clipLeft = c.left, clipped.surface.clipTop = c.top;
+            clipped.surface.clipRight = c.right, clipped.surface.clipBottom = c.bottom;
+            p.draw(whole.surface, texture, triangle);
+            p.draw(clipped.surface, texture, triangle);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                    ASSERT_EQ(clipped.At(x, y), inside ? whole.At(x, y) : before[size_t(y) * 32 + size_t(x)])
+                        << x << ", " << y;
+                }
+        }
+}
+
+// Texels known to be 0 are not read: a copy of them puts what a copy
+// reading them puts, in every mode, with and without a colour.
+TEST(Rasterizer, ACopyOfZerosKnownAsSuchPutsWhatReadingThemPuts)
+{
+    // The left half 0, the right half anything.
+    std::vector<uint32_t> texels = Noise(32 * 16, 5);
+    for (int y = 0; y < 16; ++y)
+        std::fill_n(&texels[size_t(y) * 32], 16, 0u);
+    const auto map = CTextureOpacity::FromPixels(reinterpret_cast<const uint8_t*>(texels.data()), texels.size() * 4, 0,
+                                                 PixelFormatA8B8G8R8, 32, 16, true);
+    ASSERT_TRUE(map);
+    STexels known{texels.data(), 32, 16, map.get()};
+    const STexels read{texels.data(), 32, 16};
+    for (int mode = BlendMode_Copy; mode <= BlendMode_AddAlpha; ++mode)
+        for (const uint32_t colour : {kNoModulation, 0x80FF4020u})
+            for (const float right : {16.0f, 24.0f}) { // the zeros alone, then some of the rest too
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << ", colour " << std::hex << colour << std::dec << ", to " << right);
+                SCanvas withMap(32, 16), without(32, 16);
+                const std::vector<uint32_t> before = Noise(32 * 16, uint32_t(mode + 1));
+                std::copy(before.begin(), before.end(), withMap.pixels.begin());
+                std::copy(before.begin(), before.end(), without.pixels.begin());
+                CopyRect(withMap.surface, known, 0, 0, right, 16, 0, 0, mode, colour);
+                CopyRect(without.surface, read, 0, 0, right, 16, 0, 0, mode, colour);
+                EXPECT_EQ(withMap.pixels, without.pixels);
+            }
 }
