@@ -6,12 +6,19 @@ namespace {
 
 using namespace Layout;
 
-SControlSpec Button(int id, const std::string& sprite, SRect rect, const std::string& label)
+SControlSpec Button(int id, const std::string& sprite, SRect rect, const std::string& label,
+                    std::vector<std::pair<std::string, bool>> flags = {})
 {
-    SControlSpec c{"CPuzzleButton", id, sprite, rect, "", {}};
+    SControlSpec c{"CPuzzleButton", id, sprite, rect, "", std::move(flags)};
     c.label = label;
     return c;
 }
+
+// The keyboard's way through a menu dialog: the first tab stop of a layer
+// has the keys when the dialog opens, Tab and the arrows go from stop to
+// stop, and Enter presses the default button wherever no button has them.
+const std::vector<std::pair<std::string, bool>> kTabStop = {{"tabstop", true}};
+const std::vector<std::pair<std::string, bool>> kDefault = {{"tabstop", true}, {"default", true}};
 
 SControlSpec Static(int id, SRect rect, const std::string& textId, std::vector<std::pair<std::string, bool>> flags = {})
 {
@@ -28,7 +35,8 @@ std::vector<SDialogSpec> MenuDialogs()
     const char* labels[5] = {"Play", "Options", "Rules", "Players", "Quit"};
     const char* sprites[5] = {"btn_play", "btn_options", "btn_rules", "btn_players", "btn_quit"};
     for (int i = 0; i < 5; ++i)
-        main.controls.push_back(Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i]));
+        main.controls.push_back(
+            Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i], kTabStop));
     dialogs.push_back(main);
 
     // Opened over the menu on the first start and over the players' list.
@@ -50,9 +58,10 @@ std::vector<SDialogSpec> MenuDialogs()
         Static(1011, {240, 100, 150, 32}, "", {{"left", true}}),
         Static(0, {90, 144, 150, 32}, "MENU_LEVEL", {{"left", true}}),
         Static(1012, {240, 144, 150, 32}, "", {{"left", true}}),
-        Button(1001, "btn_restart", {50, 224, 170, kDialogButtonH}, "New game"),
-        Button(1002, "btn_continue", {250, 224, 170, kDialogButtonH}, "Continue"),
-        Button(1003, "btn_back", {155, 296, kDialogButtonW, kDialogButtonH}, "Back"),
+        // Continue comes first: Enter right away must not clear the progress.
+        Button(1002, "btn_continue", {250, 224, 170, kDialogButtonH}, "Continue", kDefault),
+        Button(1001, "btn_restart", {50, 224, 170, kDialogButtonH}, "New game", kTabStop),
+        Button(1003, "btn_back", {155, 296, kDialogButtonW, kDialogButtonH}, "Back", kTabStop),
     };
     cont.over = "mainmenu_dlg";
     dialogs.push_back(cont);
@@ -61,15 +70,17 @@ std::vector<SDialogSpec> MenuDialogs()
     options.controls = {
         Static(1010, {20, 16, 420, 40}, "MENU_OPTIONS_TITLE"),
         Static(0, {34, 78, 140, 32}, "MENU_MUSIC", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {180, 78, 240, 32}, "", {}},
+        // The music slider has the keys first: Left and Right move it, Enter
+        // is OK's.
+        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {180, 78, 240, 32}, "", kTabStop},
         Static(0, {34, 126, 140, 32}, "MENU_SOUND", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {180, 126, 240, 32}, "", {}},
-        SControlSpec{"CPuzzleButton", 1003, "check", {44, 184, 32, 32}, "", {{"check", true}}},
+        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {180, 126, 240, 32}, "", kTabStop},
+        SControlSpec{"CPuzzleButton", 1003, "check", {44, 184, 32, 32}, "", {{"check", true}, {"tabstop", true}}},
         Static(0, {90, 184, 330, 32}, "MENU_WINDOWED", {{"left", true}}),
-        SControlSpec{"CPuzzleButton", 1004, "check", {44, 232, 32, 32}, "", {{"check", true}}},
+        SControlSpec{"CPuzzleButton", 1004, "check", {44, 232, 32, 32}, "", {{"check", true}, {"tabstop", true}}},
         Static(0, {90, 232, 330, 32}, "MENU_COLORS", {{"left", true}}),
-        Button(1002, "btn_ok", {60, 306, kDialogButtonW, kDialogButtonH}, "OK"),
-        Button(1001, "btn_cancel", {250, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
+        Button(1002, "btn_ok", {60, 306, kDialogButtonW, kDialogButtonH}, "OK", kDefault),
+        Button(1001, "btn_cancel", {250, 306, kDialogButtonW, kDialogButtonH}, "Cancel", kTabStop),
     };
     options.over = "mainmenu_dlg";
     dialogs.push_back(options);
@@ -85,15 +96,16 @@ std::vector<SDialogSpec> MenuDialogs()
         creditsTitle,
         picture,
         Static(1004, {40, 284, 500, 120}, ""),
-        Button(999, "btn_prev", {30, 424, kSmallButtonW, kSmallButtonH}, "<"),
-        Button(1001, "btn_next", {494, 424, kSmallButtonW, kSmallButtonH}, ">"),
-        Button(1006, "btn_credits", {110, 424, 170, kDialogButtonH}, "Credits"),
-        Button(1007, "btn_howto", {110, 424, 170, kDialogButtonH}, "Rules"),
-        Button(1002, "btn_close", {300, 424, 170, kDialogButtonH}, "Close"),
+        // Close comes first: the page buttons come and go with the pages.
+        Button(1002, "btn_close", {300, 424, 170, kDialogButtonH}, "Close", kDefault),
+        Button(999, "btn_prev", {30, 424, kSmallButtonW, kSmallButtonH}, "<", kTabStop),
+        Button(1001, "btn_next", {494, 424, kSmallButtonW, kSmallButtonH}, ">", kTabStop),
+        Button(1006, "btn_credits", {110, 424, 170, kDialogButtonH}, "Credits", kTabStop),
+        Button(1007, "btn_howto", {110, 424, 170, kDialogButtonH}, "Rules", kTabStop),
     };
     // The rules and the credits trade their title and their switch button.
     rules.controls[0].stack = "title";
-    rules.controls[6].stack = rules.controls[7].stack = "switch";
+    rules.controls[7].stack = rules.controls[8].stack = "switch";
     rules.over = "mainmenu_dlg";
     dialogs.push_back(rules);
 
@@ -101,8 +113,8 @@ std::vector<SDialogSpec> MenuDialogs()
     players.controls = {
         Static(1010, {20, 16, 380, 40}, "MENU_PLAYERS_TITLE"),
         SControlSpec{"CPlayersList", 1004, "", {40, 72, 340, 210}, "", {{"tabstop", true}}},
-        Button(1002, "btn_delete", {40, 306, kDialogButtonW, kDialogButtonH}, "Delete"),
-        Button(1001, "btn_close", {230, 306, kDialogButtonW, kDialogButtonH}, "Close"),
+        Button(1002, "btn_delete", {40, 306, kDialogButtonW, kDialogButtonH}, "Delete", kTabStop),
+        Button(1001, "btn_close", {230, 306, kDialogButtonW, kDialogButtonH}, "Close", kTabStop),
     };
     players.over = "mainmenu_dlg";
     dialogs.push_back(players);
