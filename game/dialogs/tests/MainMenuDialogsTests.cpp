@@ -27,7 +27,7 @@ using Game::CPlayersDlg;
 namespace {
 
 // DirectInput key codes.
-constexpr int kEnter = 28, kUp = 200, kRight = 205;
+constexpr int kEnter = 28, kUp = 200, kLeft = 203, kRight = 205;
 
 class MenuDialogs : public GameTest::CDialogsFixture
 {
@@ -418,7 +418,8 @@ TEST_F(MenuDialogs, RulesPagesGlideAndShowOnlyTheButtonsThatLeadSomewhere)
 
 // The rules as the menu opens them over its button, which holds the
 // keyboard: Close, the first tab stop, has it at once. A page button the
-// page takes away hands the keys on, as Tab would.
+// page takes away hands the keys on, as Tab would; one the page brings back
+// takes keys again.
 TEST_F(MenuDialogs, TheRulesTakeTheKeyboardAtOnceAndKeepItOnShownButtons)
 {
     auto stop = [](GameTest::SDialogObject object, bool isDefault = false) {
@@ -458,6 +459,15 @@ TEST_F(MenuDialogs, TheRulesTakeTheKeyboardAtOnceAndKeepItOnShownButtons)
         EXPECT_EQ(rules->GetPage(), page);
     }
     EXPECT_FALSE(rules->GetChildByID(1001)->IsVisible(false));
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1006));
+    // Left to the previous page's button, hidden on the first page: it
+    // pages back. Right to the credits' button again.
+    Tap(kLeft);
+    ASSERT_EQ(manager.GetFocus(), rules->GetChildByID(999));
+    Tap(kEnter, 13);
+    EXPECT_EQ(rules->GetPage(), 1);
+    UpdateAt(m_time += 1.0 / 30);
+    Tap(kRight);
     EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1006));
     // The credits' button, pressed, goes away itself: the keys go on to the
     // rules' button, shown in its place.
