@@ -144,7 +144,8 @@ void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int32
     if (parent && parent->IsAlive())
         parent->AddChild(this);
     OnPreCreate();
-    FinishCreate();
+    if (!m_placeCreating)
+        FinishCreate();
 }
 
 void CBaseControl::FinishCreate()
@@ -172,8 +173,20 @@ void CBaseControl::CreateFromPlace(CControlsManager* manager, CBaseControl* pare
         const CRect origin = Detail::GetPlacePixelRect(*originPlace);
         rect.Offset(CPoint() - origin.GetTopLeft());
     }
-    Create(manager, parent, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), text, style, id);
+    // The document's style bits hold from the creation messages on: a dialog
+    // hands the keyboard to the first shown tab stop as each child announces
+    // itself, and the game's controls are tab stops and shown only by their
+    // documents.
+    m_placeCreating = true;
+    try {
+        Create(manager, parent, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), text, style, id);
+    } catch (...) {
+        m_placeCreating = false;
+        throw;
+    }
+    m_placeCreating = false;
     ReadPlaceProperties();
+    FinishCreate();
 }
 
 // --- tree -----------------------------------------------------------------------------------

@@ -129,7 +129,8 @@ public:
     virtual void Create(CControlsManager* manager, CBaseControl* parent, int32_t x, int32_t y, int32_t width,
                         int32_t height, const char* text, uint32_t style, int32_t id);
     // The rectangle is the place object's in pixels, relative to the origin
-    // object's top-left when one is given.
+    // object's top-left when one is given. The place object's properties are
+    // read before the creation messages go out.
     virtual void CreateFromPlace(CControlsManager* manager, CBaseControl* parent,
                                  Graphics::PlaceFile::CPlaceObject* place,
                                  Graphics::PlaceFile::CPlaceObject* originPlace, const char* text, uint32_t style,
@@ -311,6 +312,7 @@ private:
     bool m_noClip = false;
     bool m_focusToParent = false;
     bool m_destroyed = false; // closed, and not made again since
+    bool m_placeCreating = false; // CreateFromPlace sends the creation messages itself
     weak_ref_ptr<CBaseControl> m_focusReturn;
     Graphics::PlaceFile::CPlaceObject* m_placeObject = nullptr;
     CControlsManager* m_manager = nullptr;

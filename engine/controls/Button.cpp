@@ -240,10 +240,15 @@ int32_t CButton::GetDialogCode()
 
 void CButton::Update(double, double)
 {
+    // A press begun before the button went away never clicks it. Shown
+    // again, it takes its keys again: a page button that comes back with its
+    // page must page.
     if (!IsVisible(true)) {
         m_keyPress = false;
         m_keyboardActive = false;
         m_pressedLook = false;
+    } else {
+        m_keyboardActive = true;
     }
 }
 

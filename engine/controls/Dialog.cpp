@@ -36,7 +36,10 @@ bool CDialog::OnMessage(CControlMessage& message)
     case CM_CHILDCREATED: {
         CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
         CBaseControl* child = message.control;
-        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP)) {
+        // A hidden tab stop would hold the keys where the player cannot see
+        // them: the first shown one takes them.
+        if ((!focus || focus->GetParent().get_raw() != this) && child && (child->GetStyle() & CS_TABSTOP) &&
+            child->IsVisible(false)) {
             // Taken from a control outside: it has the focus back when the
             // dialog closes (a message box over a field).
             if (focus && !focus->IsInside(this) && !GetFocusReturn())

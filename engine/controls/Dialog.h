@@ -1,5 +1,6 @@
 // The container control: the first object of a place-document layer. It
-// gives the focus to its first tabstop child, moves it with Tab, Shift+Tab
+// gives the focus to its first shown tabstop child as the children are
+// created, moves it with Tab, Shift+Tab
 // and the arrow keys, presses its default button on Enter and draws its
 // place object as its background.
 #pragma once

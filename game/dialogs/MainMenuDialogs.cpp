@@ -329,6 +329,17 @@ void CRulesDlg::SetButtonVisibility(bool canGoBack, bool canGoOn)
     show(kNextId, canGoOn);
     show(kCreditsId, !m_bCredits);
     show(kRulesId, m_bCredits);
+    // A page button the page takes away passes the keyboard on to the next
+    // shown tab stop, as Tab would: hidden, it would hold the keys unseen.
+    Engine::Controls::CControlsManager* manager = GetManager();
+    CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
+    if (!focus || focus->GetParent().get_raw() != this || focus->IsVisible(false))
+        return;
+    CBaseControl* next = GetNextTabItem(focus, true);
+    for (int i = 0; next && next != focus && !next->IsVisible(false) && i < GetChildCount(); ++i)
+        next = GetNextTabItem(next, true);
+    if (next && next->IsVisible(false))
+        manager->SetFocus(next);
 }
 
 void CRulesDlg::Update(double time, double step)

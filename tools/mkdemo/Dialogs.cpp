@@ -6,12 +6,19 @@ namespace {
 
 using namespace Layout;
 
-SControlSpec Button(int id, const std::string& sprite, SRect rect, const std::string& label)
+SControlSpec Button(int id, const std::string& sprite, SRect rect, const std::string& label,
+                    std::vector<std::pair<std::string, bool>> flags = {})
 {
-    SControlSpec c{"CPuzzleButton", id, sprite, rect, "", {}};
+    SControlSpec c{"CPuzzleButton", id, sprite, rect, "", std::move(flags)};
     c.label = label;
     return c;
 }
+
+// The keyboard's way through a menu dialog: the first tab stop of a layer
+// has the keys when the dialog opens, Tab and the arrows go from stop to
+// stop, and Enter presses the default button wherever no button has them.
+const std::vector<std::pair<std::string, bool>> kTabStop = {{"tabstop", true}};
+const std::vector<std::pair<std::string, bool>> kDefault = {{"tabstop", true}, {"default", true}};
 
 SControlSpec Static(int id, SRect rect, const std::string& textId, std::vector<std::pair<std::string, bool>> flags = {})
 {
@@ -28,7 +35,8 @@ std::vector<SDialogSpec> MenuDialogs()
     const char* labels[5] = {"Play", "Options", "Rules", "Players", "Quit"};
     const char* sprites[5] = {"btn_play", "btn_options", "btn_rules", "btn_players", "btn_quit"};
     for (int i = 0; i < 5; ++i)
-        main.controls.push_back(Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i]));
+        main.controls.push_back(
+            Button(1001 + i, sprites[i], {28, 32 + i * 62, kMainButtonW, kMainButtonH}, labels[i], kTabStop));
     dialogs.push_back(main);
 
     // Opened over the menu on the first start and over the players' list:
@@ -53,9 +61,10 @@ std::vector<SDialogSpec> MenuDialogs()
         Static(1011, {210, 99, 170, 32}, "", {{"left", true}}),
         Static(0, {60, 167, 150, 32}, "MENU_LEVEL", {{"left", true}}),
         Static(1012, {210, 167, 170, 32}, "", {{"left", true}}),
-        Button(1002, "btn_continue", {kDialogButtonRight, 92, kDialogButtonW, kDialogButtonH}, "Continue"),
-        Button(1001, "btn_restart", {kDialogButtonRight, 160, kDialogButtonW, kDialogButtonH}, "New game"),
-        Button(1003, "btn_back", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Back"),
+        // Continue comes first: Enter right away must not clear the progress.
+        Button(1002, "btn_continue", {kDialogButtonRight, 92, kDialogButtonW, kDialogButtonH}, "Continue", kDefault),
+        Button(1001, "btn_restart", {kDialogButtonRight, 160, kDialogButtonW, kDialogButtonH}, "New game", kTabStop),
+        Button(1003, "btn_back", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Back", kTabStop),
     };
     cont.over = "mainmenu_dlg";
     dialogs.push_back(cont);
@@ -64,15 +73,17 @@ std::vector<SDialogSpec> MenuDialogs()
     options.controls = {
         Static(1010, {20, 16, 560, 40}, "MENU_OPTIONS_TITLE"),
         Static(0, {104, 78, 140, 32}, "MENU_MUSIC", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {250, 78, 240, 32}, "", {}},
+        // The music slider has the keys first: Left and Right move it, Enter
+        // is OK's.
+        SControlSpec{"CPuzzleVolumeSlider", 1020, "slider_track", {250, 78, 240, 32}, "", kTabStop},
         Static(0, {104, 126, 140, 32}, "MENU_SOUND", {{"left", true}}),
-        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {250, 126, 240, 32}, "", {}},
-        SControlSpec{"CPuzzleButton", 1003, "check", {114, 184, 32, 32}, "", {{"check", true}}},
+        SControlSpec{"CPuzzleVolumeSlider", 1021, "slider_track", {250, 126, 240, 32}, "", kTabStop},
+        SControlSpec{"CPuzzleButton", 1003, "check", {114, 184, 32, 32}, "", {{"check", true}, {"tabstop", true}}},
         Static(0, {160, 184, 330, 32}, "MENU_WINDOWED", {{"left", true}}),
-        SControlSpec{"CPuzzleButton", 1004, "check", {114, 232, 32, 32}, "", {{"check", true}}},
+        SControlSpec{"CPuzzleButton", 1004, "check", {114, 232, 32, 32}, "", {{"check", true}, {"tabstop", true}}},
         Static(0, {160, 232, 330, 32}, "MENU_COLORS", {{"left", true}}),
-        Button(1002, "btn_ok", {kDialogButtonLeft, 306, kDialogButtonW, kDialogButtonH}, "OK"),
-        Button(1001, "btn_cancel", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Cancel"),
+        Button(1002, "btn_ok", {kDialogButtonLeft, 306, kDialogButtonW, kDialogButtonH}, "OK", kDefault),
+        Button(1001, "btn_cancel", {kDialogButtonRight, 306, kDialogButtonW, kDialogButtonH}, "Cancel", kTabStop),
     };
     options.over = "mainmenu_dlg";
     dialogs.push_back(options);
@@ -90,15 +101,16 @@ std::vector<SDialogSpec> MenuDialogs()
         creditsTitle,
         picture,
         Static(1004, {50, 284, 500, 120}, ""),
-        Button(999, "btn_prev", {40, arrowY, kSmallButtonW, kSmallButtonH}, "<"),
-        Button(1001, "btn_next", {504, arrowY, kSmallButtonW, kSmallButtonH}, ">"),
-        Button(1006, "btn_credits", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Credits"),
-        Button(1007, "btn_howto", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Rules"),
-        Button(1002, "btn_close", {kDialogButtonRight, 424, kDialogButtonW, kDialogButtonH}, "Close"),
+        // Close comes first: the page buttons come and go with the pages.
+        Button(1002, "btn_close", {kDialogButtonRight, 424, kDialogButtonW, kDialogButtonH}, "Close", kDefault),
+        Button(999, "btn_prev", {40, arrowY, kSmallButtonW, kSmallButtonH}, "<", kTabStop),
+        Button(1001, "btn_next", {504, arrowY, kSmallButtonW, kSmallButtonH}, ">", kTabStop),
+        Button(1006, "btn_credits", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Credits", kTabStop),
+        Button(1007, "btn_howto", {kDialogButtonLeft, 424, kDialogButtonW, kDialogButtonH}, "Rules", kTabStop),
     };
     // The rules and the credits trade their title and their switch button.
     rules.controls[0].stack = "title";
-    rules.controls[6].stack = rules.controls[7].stack = "switch";
+    rules.controls[7].stack = rules.controls[8].stack = "switch";
     rules.over = "mainmenu_dlg";
     dialogs.push_back(rules);
 
@@ -107,8 +119,8 @@ std::vector<SDialogSpec> MenuDialogs()
     players.controls = {
         Static(1010, {20, 16, 560, 40}, "MENU_PLAYERS_TITLE"),
         SControlSpec{"CPlayersList", 1004, "", {40, 72, 360, 284}, "", {{"tabstop", true}}},
-        Button(1002, "btn_delete", {kDialogButtonRight, 72, kDialogButtonW, kDialogButtonH}, "Delete"),
-        Button(1001, "btn_close", {kDialogButtonRight, 140, kDialogButtonW, kDialogButtonH}, "Close"),
+        Button(1002, "btn_delete", {kDialogButtonRight, 72, kDialogButtonW, kDialogButtonH}, "Delete", kTabStop),
+        Button(1001, "btn_close", {kDialogButtonRight, 140, kDialogButtonW, kDialogButtonH}, "Close", kTabStop),
     };
     players.over = "mainmenu_dlg";
     dialogs.push_back(players);

@@ -3,10 +3,13 @@
 #include "engine/controls/ControlsBuilder.h"
 
 #include "engine/controls/BaseControl.h"
+#include "engine/controls/DefaultStyleAttribute.h"
+#include "engine/controls/Edit.h"
 #include "engine/controls/Static.h"
 #include "engine/controls/tests/ControlsFixture.h"
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/reflection/Reflector.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
 #include "engine/scene/Scene.h"
@@ -32,9 +35,10 @@ struct SObject
     int visible; // -1: no value
     const char* text = nullptr; // null: none
     std::vector<const char*> flags = {}; // bool properties set true
+    std::vector<const char*> cleared = {}; // bool properties set false
 };
 
-const char* const kFlagProperties[] = {"top", "bottom", "left", "right", "wordwrap", "middle"};
+const char* const kFlagProperties[] = {"top", "bottom", "left", "right", "wordwrap", "middle", "tabstop"};
 
 // One layer "dlg" holding the objects, stored and read back.
 ref_ptr<Graphics::PlaceFile::CPlaceFile> MakePlace(const std::vector<SObject>& objects)
@@ -66,6 +70,8 @@ ref_ptr<Graphics::PlaceFile::CPlaceFile> MakePlace(const std::vector<SObject>& o
             object->m_values.Ensure<CString>("text")->Set(o.text);
         for (const char* flag : o.flags)
             object->m_values.Ensure<bool>(flag)->Set(true);
+        for (const char* flag : o.cleared)
+            object->m_values.Ensure<bool>(flag)->Set(false);
         if (o.visible >= 0)
             object->m_values.Ensure<bool>("visible")->Set(o.visible != 0);
         d.factory.AddToLayer(layer, object);
@@ -171,5 +177,62 @@ TEST(ControlsBuilder, AFailureHalfWayClosesTheDialogMadeSoFar)
             EngineTest::ThrownMessage([&] { builder.CreateControlsFromLayer(place->GetLayer("dlg"), desktop); });
         EXPECT_NE(message.find(c.expected), std::string::npos) << c.className << ": " << message;
         EXPECT_EQ(desktop->GetChildCount(), before) << c.className;
+    }
+}
+
+// An edit whose class is no tab stop and hidden by default, as the game's
+// controls are: the document makes it a shown tab stop.
+class CChildEdit : public CEdit
+{};
+
+// A dialog opened over a control that holds the keyboard, modal as the
+// screens open theirs: its first tab stop, as the document marks tab stops
+// and visibility (not as the classes' default styles have them), takes the
+// keys from the very first frame; closed, it gives them back.
+TEST(ControlsBuilder, TheFirstShownTabstopOfTheDocumentTakesTheKeysAtOnce)
+{
+    static const bool registered = [] {
+        Reflection::Reflect<CChildEdit>("BuilderTest::CChildEdit")
+            .WithRefPtr()
+            .Attribute(new CDefaultStyleAttribute(CS_CHILD))
+            .Base<CEdit>()
+            .Ctor<>();
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    const char* const kEdit = "Engine::Controls::CEdit"; // a shown tab stop by default
+    const struct
+    {
+        const char* what;
+        SObject before; // a child in front of the document's tab stop
+    } cases[] = {
+        {"a static", {"label", "Engine::Controls::CStatic", 10, 10, 80, 20, 1, nullptr, -1}},
+        {"an edit taken off the tab order", {"first", kEdit, 10, 10, 80, 20, 1, nullptr, -1, nullptr, {}, {"tabstop"}}},
+        {"a hidden edit", {"first", kEdit, 10, 10, 80, 20, 1, nullptr, 0}},
+    };
+    for (const auto& c : cases) {
+        SControlsFixture f;
+        ref_ptr<CBaseControl> outside(new CBaseControl);
+        outside->Create(&f.manager, f.manager.GetDesktop().get_raw(), 0, 500, 100, 20, "", Testing::kTop, 9);
+        ASSERT_TRUE(outside->SetFocus());
+        ref_ptr<Graphics::PlaceFile::CPlaceFile> place =
+            MakePlace({{"dialog", "Engine::Controls::CDialog", 100, 50, 300, 200, 0, nullptr, 1},
+                       c.before,
+                       {"name", "BuilderTest::CChildEdit", 110, 100, 120, 24, 2, nullptr, 1, nullptr, {"tabstop"}}});
+        CControlsBuilder builder(&f.manager);
+        ref_ptr<CBaseControl> dialog =
+            builder.CreateControlsFromLayer(place->GetLayer("dlg"), f.manager.GetDesktop().get_raw());
+        ASSERT_TRUE(dialog) << c.what;
+        f.manager.SetModalWindow(dialog.get_raw());
+        auto* name = dynamic_cast<CEdit*>(dialog->FindChildByID(2));
+        ASSERT_NE(name, nullptr) << c.what;
+        EXPECT_EQ(f.manager.GetFocus(), name) << c.what;
+        for (char16_t typed : std::u16string(u"ab"))
+            f.Key(CControlKeyEvent::Character, 0, typed);
+        f.Frame();
+        EXPECT_STREQ(name->GetTextUTF8().c_str(), "ab") << c.what;
+        dialog->Close();
+        EXPECT_EQ(f.manager.GetFocus(), outside.get_raw()) << c.what;
+        outside->Close();
     }
 }

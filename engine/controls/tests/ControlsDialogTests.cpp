@@ -349,7 +349,9 @@ TEST_F(ControlsDialog, ACheckBoxTogglesBeforeTheCommandAndARadioButtonUnchecksIt
     EXPECT_TRUE(other->IsChecked());
 }
 
-TEST_F(ControlsDialog, AButtonHiddenOnceReleasesTheCaptureOnKeyUpWithoutClicking)
+// Until an update sees it shown again, a button that was hidden lets go of
+// its key press without a click; from then on its keys click it again.
+TEST_F(ControlsDialog, AButtonHiddenReleasesTheCaptureOnKeyUpWithoutClickingUntilSeenShown)
 {
     auto dialog = MakeDialog(CRect(0, 0, 400, 400));
     int commands = 0;
@@ -371,6 +373,11 @@ TEST_F(ControlsDialog, AButtonHiddenOnceReleasesTheCaptureOnKeyUpWithoutClicking
     EXPECT_EQ(manager.GetCapture(), nullptr);
     EXPECT_FALSE(button->IsPressedLook());
     EXPECT_EQ(commands, 1);
+
+    manager.Update(2.0, 0.01);
+    EXPECT_TRUE(button->IsKeyboardActive());
+    KeyFrame(kSpace);
+    EXPECT_EQ(commands, 2);
 }
 
 TEST_F(ControlsDialog, AButtonHiddenWhileItsKeyIsHeldLetsGoOfTheCaptureAndTypingGoesOn)

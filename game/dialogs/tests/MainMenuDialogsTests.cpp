@@ -18,12 +18,16 @@
 #include <string>
 #include <vector>
 
+using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CList;
 using Game::CEditNameDlg;
 using Game::CPlayersDlg;
 
 namespace {
+
+// DirectInput key codes.
+constexpr int kEnter = 28, kUp = 200, kLeft = 203, kRight = 205;
 
 class MenuDialogs : public GameTest::CDialogsFixture
 {
@@ -115,6 +119,17 @@ protected:
             UpdateAt(m_time += 1.0 / 30);
     }
 
+    // A quick tap, within one frame, with the character the window sends.
+    void Tap(int code, char16_t character = 0)
+    {
+        using Engine::Controls::CControlKeyEvent;
+        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, code, 0});
+        if (character)
+            manager.QueueKeyEvent({CControlKeyEvent::Character, 0, character});
+        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, code, 0});
+        Frame();
+    }
+
     CPlayersDlg* players = nullptr;
     CEditNameDlg* name = nullptr;
     double m_time = 10.0;
@@ -178,18 +193,10 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
 TEST_F(MenuDialogs, TheKeyboardAloneCreatesAPlayerThroughTheList)
 {
     using Engine::Controls::CControlKeyEvent;
-    constexpr int kEnter = 28, kUp = 200;
     AddProfiles({"ANN"}, 0);
     BuildPlayers();
     RunUpdates(0.6);
     ASSERT_EQ(manager.GetFocus(), &List()) << "the list holds the keyboard";
-    auto key = [this](int code, char16_t character = 0) { // a quick tap, within one frame
-        manager.QueueKeyEvent({CControlKeyEvent::KeyDown, code, 0});
-        if (character)
-            manager.QueueKeyEvent({CControlKeyEvent::Character, 0, character});
-        manager.QueueKeyEvent({CControlKeyEvent::KeyUp, code, 0});
-        Frame();
-    };
     auto type = [this](const std::u16string& text) {
         for (char16_t c : text) {
             manager.QueueKeyEvent({CControlKeyEvent::Character, 0, c});
@@ -199,8 +206,8 @@ TEST_F(MenuDialogs, TheKeyboardAloneCreatesAPlayerThroughTheList)
 
     // Up to the create item, Enter: the name dialog, the field taking the
     // keys; the Enter that opened it accepts nothing.
-    key(kUp);
-    key(kEnter, 13);
+    Tap(kUp);
+    Tap(kEnter, 13);
     ASSERT_TRUE(name->IsVisible(false));
     CBaseControl* edit = name->GetChildByID(1003);
     EXPECT_EQ(manager.GetFocus(), edit);
@@ -208,7 +215,7 @@ TEST_F(MenuDialogs, TheKeyboardAloneCreatesAPlayerThroughTheList)
     EXPECT_EQ(Message(), "");
 
     // Enter with no name is refused; the field keeps the keyboard.
-    key(kEnter, 13);
+    Tap(kEnter, 13);
     EXPECT_EQ(Message(), "Name can't be empty");
     EXPECT_EQ(manager.GetFocus(), edit);
     // A click on the dialog's face takes the focus there: typing still goes
@@ -220,7 +227,7 @@ TEST_F(MenuDialogs, TheKeyboardAloneCreatesAPlayerThroughTheList)
     EXPECT_STREQ(name->GetName().c_str(), "BO");
     EXPECT_EQ(manager.GetFocus(), edit);
 
-    key(kEnter, 13);
+    Tap(kEnter, 13);
     ASSERT_EQ(Profiles().GetCount(), 2);
     EXPECT_STREQ(Profiles().GetCurrentProfile()->GetName().c_str(), "BO");
     EXPECT_TRUE(name->IsFadingOut());
@@ -407,4 +414,71 @@ TEST_F(MenuDialogs, RulesPagesGlideAndShowOnlyTheButtonsThatLeadSomewhere)
     } expected[] = {{1010, false}, {1011, true}, {999, false}, {1001, true}, {1006, false}, {1007, true}};
     for (const auto& e : expected)
         EXPECT_EQ(shown(e.id), e.visible) << e.id;
+}
+
+// The rules as the menu opens them over its button, which holds the
+// keyboard: Close, the first tab stop, has it at once. A page button the
+// page takes away hands the keys on, as Tab would; one the page brings back
+// takes keys again.
+TEST_F(MenuDialogs, TheRulesTakeTheKeyboardAtOnceAndKeepItOnShownButtons)
+{
+    auto stop = [](GameTest::SDialogObject object, bool isDefault = false) {
+        object.bools.push_back({"visible", true});
+        object.bools.push_back({"tabstop", true});
+        if (isDefault)
+            object.bools.push_back({"default", true});
+        return object;
+    };
+    ref_ptr<CBaseControl> menuButton(new CBaseControl);
+    menuButton->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 100, 40, "", Engine::Controls::CS_VISIBLE, 1003);
+    ASSERT_TRUE(menuButton->SetFocus());
+    auto dialog = Build({{"rules", "CRulesDlg", 110, 50, 580, 500},
+                         Visible({"title", "CPuzzleStatic", 130, 64, 540, 44, 1010}),
+                         {"credits_title", "CPuzzleStatic", 130, 64, 540, 44, 1011},
+                         {"rules", "CPuzzleStatic", 240, 120, 320, 200, 1005, 3},
+                         {"credits", "CPuzzleStatic", 240, 120, 320, 200, 0, 2},
+                         Visible({"text", "CPuzzleStatic", 150, 334, 500, 120, 1004}),
+                         stop({"close", "CPuzzleButton", 410, 474, 170, 46, 1002}, true),
+                         stop({"prev", "CPuzzleButton", 140, 474, 56, 46, 999}),
+                         stop({"next", "CPuzzleButton", 604, 474, 56, 46, 1001}),
+                         stop({"to_credits", "CPuzzleButton", 220, 474, 170, 46, 1006}),
+                         stop({"to_rules", "CPuzzleButton", 220, 474, 170, 46, 1007})});
+    auto* rules = dynamic_cast<Game::CRulesDlg*>(dialog.get_raw());
+    ASSERT_NE(rules, nullptr);
+    manager.SetModalWindow(rules);
+    UpdateAt(m_time);
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1002));
+
+    // Right to the next page's button; Enter twice: the last page takes
+    // that button away and the keys go on to the credits' button.
+    Tap(kRight);
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1001));
+    for (int page = 1; page <= 2; ++page) {
+        Tap(kEnter, 13);
+        UpdateAt(m_time += 1.0 / 30);
+        EXPECT_EQ(rules->GetPage(), page);
+    }
+    EXPECT_FALSE(rules->GetChildByID(1001)->IsVisible(false));
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1006));
+    // Left to the previous page's button, hidden on the first page: it
+    // pages back. Right to the credits' button again.
+    Tap(kLeft);
+    ASSERT_EQ(manager.GetFocus(), rules->GetChildByID(999));
+    Tap(kEnter, 13);
+    EXPECT_EQ(rules->GetPage(), 1);
+    UpdateAt(m_time += 1.0 / 30);
+    Tap(kRight);
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1006));
+    // The credits' button, pressed, goes away itself: the keys go on to the
+    // rules' button, shown in its place.
+    Tap(kEnter, 13);
+    EXPECT_TRUE(rules->IsCredits());
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1007));
+
+    // Enter is Close's, the default button's, wherever no button has the
+    // keys.
+    ASSERT_TRUE(rules->SetFocus()); // as a click on the dialog's face does
+    Tap(kEnter, 13);
+    EXPECT_EQ(rules->GetCommand(), 1002);
+    menuButton->Close();
 }

@@ -124,6 +124,39 @@ TEST_F(MainMenuRun, ClosingOptionsWithEitherButtonSavesTheConfig)
     }
 }
 
+// A keyboard player: the options, opened with a click on the menu's button,
+// have the keys at once (their first tab stop, the music slider), and Enter
+// closes them (their default button, OK); the keys go back to the menu's
+// button, whence Down and Enter open the rules, and Enter closes them too
+// (Close, their first tab stop).
+TEST_F(MainMenuRun, OptionsAndRulesCloseWithTheKeyboardAlone)
+{
+    ASSERT_EQ(Play("wait menu=idle max 900\n"
+                   "click-id 1002\n"
+                   "wait dialog=COptionsDlg max 30\n"
+                   "+20 dump\n"
+                   "key Enter\n"
+                   "wait menu=idle max 300\n"
+                   "+0 dump\n"
+                   "key Down\n"
+                   "+1 key Enter\n"
+                   "wait dialog=CRulesDlg max 30\n"
+                   "+20 dump\n"
+                   "key Enter\n"
+                   "wait menu=idle max 300\n"
+                   "+0 dump\n"
+                   "quit\n"),
+              0)
+        << Out();
+    auto options = State(0), closed = State(1), rules = State(2), back = State(3);
+    EXPECT_EQ(options["focus"], "COptionsDlg/1020");
+    EXPECT_EQ(closed["dialog"], "-");
+    EXPECT_EQ(closed["focus"], "CMainMenuDlg/1002");
+    EXPECT_EQ(rules["focus"], "CRulesDlg/1002");
+    EXPECT_EQ(back["focus"], "CMainMenuDlg/1003");
+    EXPECT_EQ(SoundCount("window_close"), 2);
+}
+
 // Play with no player: the name typed becomes the first player, who plays
 // at once; the story map follows and the config holds the player.
 TEST_F(MainMenuRun, PlayFromAnEmptyListCreatesThePlayerAndPlays)
