@@ -380,7 +380,7 @@ void CGraphics_OGL::BlankWindow()
     m_context->SwapBuffers();
     if (m_videoMode.letterbox)
         glEnable(GL_SCISSOR_TEST);
-    m_keptValid = false;
+    m_present.Forget();
 }
 
 int CGraphics_OGL::GetBackBufferHeight() const
