@@ -165,8 +165,9 @@ std::vector<SDialogSpec> GameDialogs()
         Static(0, {20, 18, 260, 40}, "GAME_MENU_TITLE"),
         // The level screen leaves for the main menu on 1001 and closes the
         // menu on 1002.
-        Button(1002, "btn_game_continue", {55, 76, 190, kDialogButtonH}, "Continue"),
-        Button(1001, "btn_game_quit", {55, 136, 190, kDialogButtonH}, "Main menu"),
+        // Escape opens it: the keyboard goes on with Continue first.
+        Button(1002, "btn_game_continue", {55, 76, 190, kDialogButtonH}, "Continue", kDefault),
+        Button(1001, "btn_game_quit", {55, 136, 190, kDialogButtonH}, "Main menu", kTabStop),
     };
     dialogs.push_back(menu);
     SDialogSpec stat{"stat_dlg", "CGameStatDlg", "dlg_game_stat", {220, 140, 360, 320}, {}};

@@ -259,6 +259,34 @@ TEST_F(LevelRun, LeavingThroughTheMenuKeepsTheSavedProfile)
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded);
 }
 
+// The in-level menu, opened with Escape, has the keyboard at once: Enter
+// continues the level (Continue, the first tab stop); opened again, Down and
+// Enter leave for the main menu.
+TEST_F(LevelRun, TheMenuOpenedWithEscapeTakesTheKeyboard)
+{
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
+    SeedPlayer(0, 1, true);
+    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
+                   "play\n"
+                   "wait screen=CPartGame max 120\n"
+                   "wait playing=1 max 900\n"
+                   "key Esc\n"
+                   "+2 dump\n"
+                   "+30 key Enter\n"
+                   "+2 dump\n"
+                   "+30 key Esc\n"
+                   "+2 key Down\n"
+                   "+1 key Enter\n"
+                   "wait screen=CPartMainMenu max 300\n"
+                   "quit\n"),
+              0)
+        << Output();
+    const auto states = States();
+    ASSERT_EQ(states.size(), 2u) << Output();
+    EXPECT_EQ(states[0].at("menu_open"), "1");
+    EXPECT_EQ(states[1].at("menu_open"), "0");
+}
+
 // The software renderer (SDL's dummy video driver has no OpenGL) draws
 // neither the clouds nor the swaying plants.
 TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
