@@ -94,6 +94,7 @@ for c in "six.png six.png 0:0:pixels=0 largest=0" "six.png near.tga 2:0:pixels=0
 done
 expect "compare of other sizes" 1 "^imgtool: '$dir/six.png' is 3x2, '$dir/two.tga' 2x1$" \
   "$tool" compare "$dir/six.png" "$dir/two.tga" 255
-expect "compare bound" 2 "^imgtool: the bound '1x' is not a number from 0 to 255$" \
+# A bound that is not a number is a wrong command line: the usage.
+expect "compare bound" 2 "^usage: imgtool roundtrip" \
   "$tool" compare "$dir/six.png" "$dir/six.png" 1x
 echo "imgtool convert: ok"
