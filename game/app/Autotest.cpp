@@ -12,6 +12,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/d3d8/Direct3DDriver.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/platform/Ascii.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/input/MouseState.h"
 #include "engine/platform/Keys.h"
@@ -536,7 +537,7 @@ bool CAutotest::RunInput(CGameApplication& app, const SAutotestLine& line)
         else if (code == Key::Space)
             character = u' ';
         else if (a[0].size() == 1 && std::isalnum(static_cast<unsigned char>(a[0][0])))
-            character = char16_t(std::tolower(static_cast<unsigned char>(a[0][0])));
+            character = char16_t(Engine::Platform::ToLowerAscii(a[0][0]));
         app.SendScriptInput([&] {
             app.OnKeyDown(code);
             if (character)

@@ -12,6 +12,7 @@
 
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Ascii.h"
 #include "engine/platform/FileSystem.h"
 
 #include <cctype>
@@ -211,7 +212,7 @@ inline std::string PlainReason(const std::string& text, const std::string& kind)
     detail.erase(detail.find_last_not_of(" \t\r\n") + 1);
     std::string lower = detail;
     for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = Engine::Platform::ToLowerAscii(c);
     const auto has = [&](const char* words) { return lower.find(words) != std::string::npos; };
     if (has("archive serialization error: cannot read"))
         return "cut short, or not " + kind;

@@ -136,7 +136,7 @@ std::string Extension(const std::string& path)
     const size_t dot = path.rfind('.');
     std::string ext =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(), Engine::Platform::ToLowerAscii<char>);
     return ext == "jpeg" ? "jpg" : ext;
 }
 
