@@ -42,6 +42,24 @@ play() {
 
 data_folder() { echo "$1/data/Harwelkin/Tamberwickson"; }
 
+# The game and the pack a script was given, checked and made absolute in
+# place (the runs start the game from folders of their own).
+need_game_and_pack() {
+  [ -x "$game" ] || fail "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
+  [ -f "$pack" ] || fail "no demo pack at $pack"
+  game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+  pack=$(cd "$(dirname "$pack")" && pwd)/$(basename "$pack")
+}
+
+# The scripts that drive the game with real X input need the display,
+# xdotool and the ImageMagick program they name; without them they skip.
+need_x_input() {
+  if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v "$1" >/dev/null; then
+    echo "no X display, xdotool or ImageMagick: skipped"
+    exit 77
+  fi
+}
+
 # The game knows the autotest commands the scripts use.
 need_commands() {
   local dir=$1

@@ -11,14 +11,8 @@ set -uo pipefail
 game=$1 pack=$2 artefacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
-  echo "no X display, xdotool or ImageMagick: skipped"
-  exit 77
-fi
-[ -x "$game" ] || fail "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
-[ -f "$pack" ] || fail "no demo pack at $pack"
-game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
-pack=$(cd "$(dirname "$pack")" && pwd)/$(basename "$pack")
+need_x_input import
+need_game_and_pack
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 [ "$screen_w" -gt 800 ] && [ "$screen_h" -gt 600 ] || fail "the screen is ${screen_w}x${screen_h}: no larger than the window"
 
