@@ -26,6 +26,9 @@ phase "dependencies and format"
 
 jobs=$(nproc)
 export ENGINE_NO_MESSAGEBOX=1 ENGINE_NO_SHELL_OPEN=1 SDL_AUDIODRIVER=dummy
+# Mesa's software OpenGL rasterises on one thread: a thread per core adds
+# CPU time to every test that draws, not checks (a tenth of their time).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Nothing is written outside the clone and the system's temporary folder: the
@@ -65,10 +68,24 @@ cmake --build build/fuzz -j "$jobs" --target fuzz_registry
 build/fuzz/bin/fuzz_registry -runs=0 fuzz/corpus/registry
 phase "libFuzzer build of one target"
 
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
+# CI's tree is thrown away after the run: line tables are all its
+# sanitizer reports need, and cost a tenth less to build than full debug
+# information.
+debug_info=()
+[ "${CI:-}" = "true" ] && debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON "${debug_info[@]}" \
       -DENGINE_WERROR=$werror -DENGINE_BENCH=ON -DENGINE_E2E_BUILD="$PWD/build/release" -DENGINE_UNITY=ON
 cmake --build build/debug -j "$jobs"
 phase "Debug sanitizer build"
+
+# The builds compile in batches, where a source that lacks an #include
+# still compiles when an earlier source of its batch brings the header in:
+# CI also compiles every source of the libraries and programs on its own
+# (syntax only; scripts/compile_alone.sh without --shipped adds the tests).
+if [ "${CI:-}" = "true" ]; then
+  scripts/compile_alone.sh --shipped build/alone "$jobs"
+  phase "each library and program source compiled alone"
+fi
 
 # The whole suite last, so that its summary closes the run.
 status=0
