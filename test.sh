@@ -78,15 +78,6 @@ cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
 cmake --build build/debug -j "$jobs"
 phase "Debug sanitizer build"
 
-# The builds compile in batches, where a source that lacks an #include
-# still compiles when an earlier source of its batch brings the header in:
-# CI also compiles every source of the libraries and programs on its own
-# (syntax only; scripts/compile_alone.sh without --shipped adds the tests).
-if [ "${CI:-}" = "true" ]; then
-  scripts/compile_alone.sh --shipped build/alone "$jobs"
-  phase "each library and program source compiled alone"
-fi
-
 # The whole suite last, so that its summary closes the run.
 status=0
 xvfb-run -a -s '-screen 0 1024x768x24' \

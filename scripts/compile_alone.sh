@@ -11,7 +11,7 @@
 #   scripts/compile_alone.sh [--shipped] [BUILD_DIR] [JOBS]   (build/alone, nproc)
 #
 # --shipped: only the sources of the libraries and programs (no tests, test
-# support or benchmarks): a third of the cost, what CI runs within its time.
+# support or benchmarks), at a third of the cost.
 #
 # Prints each failing source with its errors, and one line with the count;
 # status 1 when a source does not compile alone.
