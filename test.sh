@@ -80,7 +80,9 @@ phase "Debug sanitizer build"
 
 # The whole suite last, so that its summary closes the run.
 status=0
+# One test more than cores: the games the display tests play wait for their
+# frames, and a core would idle beside them.
 xvfb-run -a -s '-screen 0 1024x768x24' \
-  ctest --test-dir build/debug --output-on-failure -j "$jobs" || status=$?
+  ctest --test-dir build/debug --output-on-failure -j "$((jobs + 1))" || status=$?
 phase "tests"
 exit $status
