@@ -51,6 +51,20 @@ need_game_and_pack() {
   pack=$(cd "$(dirname "$pack")" && pwd)/$(basename "$pack")
 }
 
+# A new, empty artefacts folder, its path made absolute in place.
+fresh_artefacts() {
+  rm -rf "$artefacts"
+  mkdir -p "$artefacts"
+  artefacts=$(cd "$artefacts" && pwd)
+}
+
+# The game a script starts in the background ($pid, which it may have
+# stopped) ends with the script.
+end_game_on_exit() {
+  pid=
+  trap '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null' EXIT
+}
+
 # The scripts that drive the game with real X input need the display,
 # xdotool and the ImageMagick program they name; without them they skip.
 need_x_input() {

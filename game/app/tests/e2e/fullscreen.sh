@@ -16,13 +16,9 @@ need_game_and_pack
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 [ "$screen_w" -gt 800 ] && [ "$screen_h" -gt 600 ] || fail "the screen is ${screen_w}x${screen_h}: no larger than the window"
 
-rm -rf "$artefacts"
-mkdir -p "$artefacts"
-artefacts=$(cd "$artefacts" && pwd)
-
-pid= work=
-cleanup() { [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null; }
-trap cleanup EXIT
+fresh_artefacts
+end_game_on_exit
+work=
 report() {
   echo "FAIL: $*"
   [ -n "$work" ] && { echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 10; echo "--- stderr"; tail -n 10 "$work/stderr.txt"; }

@@ -23,13 +23,9 @@ source "$here/common.sh"
 need_x_input compare
 need_game_and_pack
 
-rm -rf "$artefacts"
-mkdir -p "$artefacts"
-artefacts=$(cd "$artefacts" && pwd)
-
-pid= work=
-cleanup() { [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null; }
-trap cleanup EXIT
+fresh_artefacts
+end_game_on_exit
+work=
 
 report() {
   echo "FAIL: $*"
