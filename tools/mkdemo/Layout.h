@@ -40,11 +40,12 @@ constexpr double kZoomLeft = 407.0, kZoomTop = 321.4, kZoomScale = 303.0 / 800.0
 // (a click meant for one must never press Quit): in the bottom corners, or
 // in a column of their own at the right; the name dialog's also keep off
 // those of the players' list it opens over.
-constexpr SRect kNameDialog = {100, 140, 600, 380};
-constexpr SRect kContinueDialog = {100, 140, 600, 380};
-constexpr SRect kOptionsDialog = {100, 140, 600, 380};
+constexpr SRect kMenuDialog = {100, 140, 600, 380}; // all but the rules
+constexpr SRect kNameDialog = kMenuDialog;
+constexpr SRect kContinueDialog = kMenuDialog;
+constexpr SRect kOptionsDialog = kMenuDialog;
 constexpr SRect kRulesDialog = {100, 22, 600, 500};
-constexpr SRect kPlayersDialog = {100, 140, 600, 380};
+constexpr SRect kPlayersDialog = kMenuDialog;
 // A dialog's buttons in its bottom-left and bottom-right corners, or in
 // its right column (from the left edge of those dialogs).
 constexpr int kDialogButtonLeft = 24, kDialogButtonRight = 426;
