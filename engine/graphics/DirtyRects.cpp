@@ -134,10 +134,9 @@ struct SDevice
     // The software rasteriser: the nearest texel whatever the filter, and
     // quads that cannot be cut exactly clipped to the changed rectangles.
     bool software = false;
-    bool transparentKeeps = true; // see CGraphics::TransparentBlendKeepsDestination
 
     explicit SDevice(CGraphics& graphics)
-        : software(graphics.IsSoftware()), transparentKeeps(graphics.TransparentBlendKeepsDestination())
+        : software(graphics.IsSoftware())
     {
         graphics.GetBufferOffset(offset.x, offset.y);
     }
@@ -590,7 +589,6 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
     blend.blending = quad.blendOn != 0;
     blend.source = quad.srcBlend;
     blend.destination = quad.dstBlend;
-    blend.transparentKeeps = device.transparentKeeps;
     const int run = batch.RunFor(quad);
     const bool linear = device.Linear(quad);
     // A quad that cannot be cut exactly lies in dirty cells only (see

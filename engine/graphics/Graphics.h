@@ -73,11 +73,6 @@ public:
     // bookkeeping: the software renderer, and a device that rasterises in
     // software and keeps its back buffer across a present.
     virtual bool PrefersDirtyRects() { return IsSoftware(); }
-    // Whether a source of alpha 0 blended by its alpha over the destination
-    // leaves the destination as it was: exact arithmetic does; the software
-    // rasteriser's rounding lowers a channel the source is below by one.
-    // Drawing less must not move a pixel.
-    virtual bool TransparentBlendKeepsDestination() const { return true; }
     // Draws only the pixels of [left, right) x [top, bottom) (the engine's
     // pixels), each as the primitive drawn without the clip would, until
     // the clip is lifted; false, drawing everything, when the renderer has

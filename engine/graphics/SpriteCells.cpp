@@ -131,7 +131,7 @@ SLicence LicenceOf(const SRunBlend& blend, const SSpriteVertex q[4])
     licence.unblend = opaqueColours && blend.destination == Blend_InvSrcAlpha &&
         (blend.source == Blend_SrcAlpha || blend.source == Blend_One);
     licence.skip = blend.source == Blend_SrcAlpha &&
-        (blend.destination == Blend_One || (blend.destination == Blend_InvSrcAlpha && blend.transparentKeeps));
+        (blend.destination == Blend_One || blend.destination == Blend_InvSrcAlpha);
     return licence;
 }
 
@@ -190,7 +190,6 @@ SRunBlend WantedBlend(const CGraphics& graphics)
     blend.blending = states.wantedSwitches[Switch_AlphaBlend] == 1;
     blend.source = states.wantedBlend[0];
     blend.destination = states.wantedBlend[1];
-    blend.transparentKeeps = graphics.TransparentBlendKeepsDestination();
     return blend;
 }
 

@@ -25,9 +25,6 @@ struct SRunBlend
 {
     bool blending = false;
     int source = 0, destination = 0;
-    // A source of alpha 0 blended by its alpha over the destination leaves
-    // it as it was (CGraphics::TransparentBlendKeepsDestination).
-    bool transparentKeeps = true;
 };
 
 // The state bits' blending applied to a state: what ApplySpriteStates

@@ -26,7 +26,6 @@ public:
     // size and is shown scaled into the viewport, with bars beside it.
     bool SupportsLetterbox() override { return true; }
     bool IsSoftware() override { return true; }
-    bool TransparentBlendKeepsDestination() const override { return false; }
     bool SetDrawClip(int left, int top, int right, int bottom) override;
     void ClearDrawClip() override { m_clipped = false; }
     void SetLight(int, const SLight&) override {}

@@ -50,10 +50,12 @@ template <int Mode> inline uint32_t Blend(uint32_t d, uint32_t s)
     } else if constexpr (Mode == BlendMode_Premultiplied) {
         return AddSaturate(s, Scale(d, 256 - a));
     } else if constexpr (Mode == BlendMode_Alpha) {
-        // D + floor((S - D)(a + 1) / 256) = (D (255 - a) + S (a + 1)) >> 8,
-        // which stays below 65536 in every field.
-        const uint32_t lo = (((d & kEven) * (255 - a) + (s & kEven) * (a + 1)) >> 8) & kEven;
-        const uint32_t hi = (((d >> 8) & kEven) * (255 - a) + ((s >> 8) & kEven) * (a + 1)) & ~kEven;
+        // D + floor((S - D) f / 256) = (D (256 - f) + S f) >> 8, which stays
+        // below 65536 in every field, with f = a + 1, but 0 for a transparent
+        // source, which leaves D as it is rather than a step darker.
+        const uint32_t f = a + (a != 0);
+        const uint32_t lo = (((d & kEven) * (256 - f) + (s & kEven) * f) >> 8) & kEven;
+        const uint32_t hi = (((d >> 8) & kEven) * (256 - f) + ((s >> 8) & kEven) * f) & ~kEven;
         return lo | hi;
     } else {
         return AddSaturate(d, Scale(s, a + 1));
@@ -94,8 +96,9 @@ template <int Mode> inline __m128i BlendLanes(__m128i d, __m128i s)
     } else if constexpr (Mode == BlendMode_Premultiplied) {
         return _mm_add_epi16(s, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a)), 8));
     } else if constexpr (Mode == BlendMode_Alpha) {
-        const __m128i dPart = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a));
-        const __m128i sPart = _mm_mullo_epi16(s, _mm_add_epi16(a, _mm_set1_epi16(1)));
+        const __m128i f = _mm_add_epi16(a, _mm_min_epi16(a, _mm_set1_epi16(1)));
+        const __m128i dPart = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), f));
+        const __m128i sPart = _mm_mullo_epi16(s, f);
         return _mm_srli_epi16(_mm_add_epi16(dPart, sPart), 8);
     } else {
         return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, _mm_add_epi16(a, _mm_set1_epi16(1))), 8));
@@ -286,13 +289,11 @@ void CopyRect(const SSurface& surface, const STexels& texture, float x0, float y
         return;
     if (texture.opacity && texture.opacity->IsZero(int(u), int(v), int(u) + (c1 - c0), int(v) + (r1 - r0))) {
         // Every texel read would be 0, and so would every source pixel,
-        // modulated or not: the adding modes leave the pixels as they are,
-        // the others take a fill of 0, without the reads.
-        if (mode == BlendMode_Add || mode == BlendMode_Premultiplied || mode == BlendMode_AddAlpha)
-            return;
-        const FillFunction fill = SelectFill(mode);
-        for (int r = r0; r < r1; ++r)
-            fill(Row(surface, r) + c0, c1 - c0, 0);
+        // modulated or not: a copy writes 0, the blending modes leave the
+        // pixels as they are.
+        if (mode == BlendMode_Copy)
+            for (int r = r0; r < r1; ++r)
+                std::fill_n(Row(surface, r) + c0, c1 - c0, 0u);
         return;
     }
     const RowFunction row = SelectRow(mode, color != kNoModulation);

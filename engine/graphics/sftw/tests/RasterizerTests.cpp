@@ -68,7 +68,10 @@ TEST(Rasterizer, PixelOperationsFollowTheSixteenBitLaneFormulas)
         const char* what;
     } cases[] = {
         {BlendMode_Alpha, 0x10203040, 0xFFA0B0C0, 0xFFA0B0C0, "alpha 255 replaces"},
-        {BlendMode_Alpha, 0x80808080, 0x00404040, 0x7F7F7F7F, "alpha 0 and S < D: D - 1"},
+        {BlendMode_Alpha, 0x80808080, 0x00404040, 0x80808080, "alpha 0 and S < D: D"},
+        {BlendMode_Alpha, 0x80808080, 0x00000000, 0x80808080, "alpha 0, black: D"},
+        {BlendMode_Alpha, 0x80808080, 0x00FFFFFF, 0x80808080, "alpha 0 and S > D: D"},
+        {BlendMode_Alpha, 0x80808080, 0x01000000, 0x7F7F7F7F, "alpha 1 over grey: floor(-128 x 2 / 256)"},
         {BlendMode_Alpha, 0x00000000, 0x80FFFFFF, 0x40808080, "white at 128 over black: 128"},
         {BlendMode_Premultiplied, 0x10F02030, 0x00204060, 0x10FF6090, "alpha 0 adds, saturating"},
         {BlendMode_Add, 0x80808080, 0x80808080, 0xFFFFFFFF, "additive saturates"},
