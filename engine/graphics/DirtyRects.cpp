@@ -183,6 +183,15 @@ bool Hides(const SBufferedQuad& q, const SDevice& device, double margin, double 
     return x0 <= left && x1 >= right && y0 <= top && y1 >= bottom;
 }
 
+Detail::SRunBlend BlendOf(const SBufferedQuad& quad)
+{
+    Detail::SRunBlend blend;
+    blend.blending = quad.blendOn != 0;
+    blend.source = quad.srcBlend;
+    blend.destination = quad.dstBlend;
+    return blend;
+}
+
 // The quads a batch holds at most before it is drawn.
 constexpr int kBatchQuads = 1024;
 
@@ -585,10 +594,7 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
         RedrawLine(graphics, quad, {0, m_lastWidth, 0, m_lastHeight}, dx, dy);
         return;
     }
-    Detail::SRunBlend blend;
-    blend.blending = quad.blendOn != 0;
-    blend.source = quad.srcBlend;
-    blend.destination = quad.dstBlend;
+    const Detail::SRunBlend blend = BlendOf(quad);
     const int run = batch.RunFor(quad);
     const bool linear = device.Linear(quad);
     // A quad that cannot be cut exactly lies in dirty cells only (see
@@ -609,6 +615,12 @@ void CDirtyRects::AddPieces(SBatch& batch, const SBufferedQuad& quad, int index,
 
 void CDirtyRects::RedrawAsCut(SBatch& batch, const SBufferedQuad& quad, int index, const SCellRect& cells)
 {
+    // Left out where the batches leave it out: blending it would not move
+    // a pixel.
+    if (quad.kind == Buffered_Quad &&
+        Detail::AddsNothing(quad.vertices, quad.texture.get_raw(), batch.device.Linear(quad), BlendOf(quad),
+                            batch.device.offset))
+        return;
     m_visibleRects.clear();
     ExtractVisible(cells, index, m_visibleRects);
     if (m_visibleRects.empty())

@@ -161,6 +161,13 @@ CTextureOpacity::EKind Judge(const CTextureOpacity& map, const SAxis& ax, const 
     return map.Classify(x0, y0, x1, y1);
 }
 
+// Every corner's alpha 0.
+bool Clear(const SSpriteVertex quad[4])
+{
+    return (quad[0].color >> 24) == 0 && (quad[1].color >> 24) == 0 && (quad[2].color >> 24) == 0 &&
+        (quad[3].color >> 24) == 0;
+}
+
 } // namespace
 
 SRunBlend BlendAfterFlags(int flags, SRunBlend current)
@@ -197,9 +204,7 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
                  const SPixelOffset& offset, int run, SPreparedQuads& out)
 {
     const SLicence licence = LicenceOf(blend, quad);
-    const bool clear = (quad[0].color >> 24) == 0 && (quad[1].color >> 24) == 0 && (quad[2].color >> 24) == 0 &&
-        (quad[3].color >> 24) == 0;
-    if (licence.skip && clear)
+    if (licence.skip && Clear(quad))
         return;
     if (!texture) {
         Append(out, quad, run, licence.unblend);
@@ -268,6 +273,21 @@ void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool line
     }
     for (size_t i = 0; i < rest.size(); i += 4)
         Append(out, &rest[i], run, false);
+}
+
+bool AddsNothing(const SSpriteVertex quad[4], const CTexture* texture, bool linear, const SRunBlend& blend,
+                 const SPixelOffset& offset)
+{
+    if (!LicenceOf(blend, quad).skip)
+        return false;
+    if (Clear(quad))
+        return true;
+    const CTextureOpacity* map = texture ? OpacityOf(texture) : nullptr;
+    if (!map || !Upright(quad))
+        return false;
+    SAxis ax, ay;
+    Axes(quad, *map, offset, ax, ay);
+    return Judge(*map, ax, ay, linear, ax.Low(), ax.High(), ay.Low(), ay.High()) == CTextureOpacity::Transparent;
 }
 
 bool SamplesTexelCentres(const SSpriteVertex quad[4], const CTexture* texture, const SPixelOffset& offset)

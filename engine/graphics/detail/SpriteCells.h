@@ -68,6 +68,11 @@ struct SPixelOffset
 void PrepareQuad(const SSpriteVertex quad[4], const CTexture* texture, bool linear, const SRunBlend& blend,
                  const SPixelOffset& offset, int run, SPreparedQuads& out);
 
+// True when PrepareQuad would leave the whole quad out: its colours or all
+// the texels it reads are transparent, under a blending they add nothing in.
+bool AddsNothing(const SSpriteVertex quad[4], const CTexture* texture, bool linear, const SRunBlend& blend,
+                 const SPixelOffset& offset);
+
 // True when a built quad samples its texture texel for pixel at the
 // texels' centres: unrotated, unscaled against the texels the device
 // holds, and on whole pixels. Point and linear filtering then read the

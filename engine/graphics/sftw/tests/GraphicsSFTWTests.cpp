@@ -387,3 +387,55 @@ TEST(GraphicsSFTW, TheBatchedRedrawShowsThePixelsOfTheQuadByQuadOneAndFillsFewer
         run.s.graphics.GetLineRenderer()->Done();
     }
 }
+
+// A quad drawn at a scale the redraw does not cut is drawn whole under a
+// clip; when its colours or every texel it reads are transparent, blending
+// it would move no pixel, and it reaches no draw, as it reaches none on
+// the GL paths. Where it lies, the pixels stay those of what is beneath.
+TEST(GraphicsSFTW, TheRedrawLeavesOutAWholeQuadThatAddsNothing)
+{
+    struct SCase
+    {
+        const char* what;
+        bool clearTexels;
+        uint32_t color;
+        int draws; // of the quad, by the fill counter
+    } cases[] = {
+        {"transparent texels", true, 0xFFFFFFFF, 0},
+        {"a transparent colour", false, 0x00FFFFFF, 0},
+        {"opaque texels and colour", false, 0xFFFFFFFF, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SSoftware s;
+        ASSERT_TRUE(s.created);
+        s.graphics.InitDirtyRects();
+        const std::vector<uint32_t> texels(64 * 64, c.clearTexels ? 0x00000000u : 0xFF2040C0u);
+        ref_ptr<CTexture> texture = s.Texture(texels, 64, 64, "particle");
+        FillCounter::SetEnabled(true);
+        s.graphics.ClearDirtyRects();
+        s.graphics.gBeginScene();
+        s.graphics.SetClearColor(0.2f, 0.4f, 0.6f);
+        s.graphics.gClear(Clear_Color);
+        FillCounter::TakeFrame();
+        {
+            const FillCounter::CFillLayerScope layer("particle");
+            s.Quad(100.3f, 80.6f, 137.9f, 118.2f, c.color); // scaled: not cut
+            s.graphics.SetSwitch(Switch_AlphaBlend, true);
+            s.graphics.SetBlendFunc(Blend_SrcAlpha, Blend_InvSrcAlpha);
+            s.graphics.DrawBufferedPrimitives(s.vertices.get_raw(), texture.get_raw(), 0, 1);
+        }
+        s.graphics.UpdateDirtyRects();
+        s.graphics.gEndScene();
+        uint64_t draws = 0;
+        for (const FillCounter::SFillLayer& layer : FillCounter::TakeFrame())
+            if (layer.name == "particle")
+                draws += layer.figures.draws;
+        FillCounter::SetEnabled(false);
+        EXPECT_EQ(draws, uint64_t(c.draws));
+        const uint32_t beneath = s.At(10, 10), middle = s.At(118, 99);
+        EXPECT_EQ(middle == beneath, c.draws == 0) << std::hex << middle << " beside " << beneath;
+        s.graphics.SetTexture(0, nullptr);
+        s.graphics.GetTextureManager()->ReleaseTexture(texture.get_raw());
+    }
+}
