@@ -23,9 +23,11 @@ CDecodeQueue::~CDecodeQueue()
 
 int CDecodeQueue::GetDefaultWorkerCount()
 {
-    // The processors the process may use, not the machine's: a process held
-    // to two of them starts one worker beside the main thread.
-    return std::clamp(Platform::GetUsableProcessorCount() - 1, 0, 4);
+    // The processors the process may use, not the machine's, a worker for
+    // each: while loading, the main thread mostly waits for their pictures.
+    // A process held to one processor decodes on the main thread.
+    const int processors = Platform::GetUsableProcessorCount();
+    return processors > 1 ? std::min(processors, 4) : 0;
 }
 
 int CDecodeQueue::Add(std::function<void()> job)

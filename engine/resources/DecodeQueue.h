@@ -33,8 +33,8 @@ public:
     CDecodeQueue(const CDecodeQueue&) = delete;
     CDecodeQueue& operator=(const CDecodeQueue&) = delete;
 
-    // One less than the processors the process may run on (one is the
-    // owner's), at most 4.
+    // As many as the processors the process may run on, at most 4; none
+    // (the owner decodes) on one processor.
     static int GetDefaultWorkerCount();
 
     // The job's number: 0 for the first added, then counting up.

@@ -321,6 +321,12 @@ public:
     void Forget(CDeviceChild_OGL* child) { m_children.erase(child); }
     // The texture a draw may still show from a stage, dropped when it goes.
     void ForgetTexture(CTexture8_OGL* texture);
+    // The bytes a level that keeps no memory is locked into, and their
+    // return at the unlock: the largest returned so far (up to 16 MB) waits
+    // for the next lock, so that loading writes texture after texture into
+    // memory already in place instead of fresh pages each time.
+    void LendLevelBytes(CLevelBytes& bytes);
+    void ReturnLevelBytes(CLevelBytes& bytes);
 
 private:
     struct SStage
@@ -394,6 +400,7 @@ private:
     bool m_texelOnly = false;
     CGLTexelProgram m_texelProgram;
     std::vector<uint32_t> m_colorScratch;
+    CLevelBytes m_spareLevelBytes;
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle
     int m_presentTextureSize = 0;

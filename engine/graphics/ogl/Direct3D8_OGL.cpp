@@ -441,8 +441,15 @@ HRESULT CTexture8_OGL::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RE
     }
     // The caller sees the level as it is: what the driver holds comes back
     // for the time of the lock.
-    if (l.memory.empty() && !ReadBack(level, l.memory))
-        return D3DERR_INVALIDCALL;
+    if (l.memory.empty()) {
+        if (m_device)
+            m_device->LendLevelBytes(l.memory);
+        if (!ReadBack(level, l.memory)) {
+            if (m_device)
+                m_device->ReturnLevelBytes(l.memory);
+            return D3DERR_INVALIDCALL;
+        }
+    }
     if (IsCompressed(m_format))
         LevelSize(m_format, l.width, l.height, &pitch); // a row of blocks
     locked->Pitch = pitch;
@@ -460,7 +467,7 @@ HRESULT CTexture8_OGL::UnlockRect(uint32_t level)
     Upload(level);
     // The driver has it now: one copy is enough.
     if (!KeepsMemory() && m_device)
-        CLevelBytes().swap(l.memory);
+        m_device->ReturnLevelBytes(l.memory);
     return D3D_OK;
 }
 

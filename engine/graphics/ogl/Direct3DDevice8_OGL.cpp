@@ -75,6 +75,20 @@ void CDevice8_OGL::ForgetTexture(CTexture8_OGL*)
     // their textures: nothing is cached that a texture's change could stale.
 }
 
+void CDevice8_OGL::LendLevelBytes(CLevelBytes& bytes)
+{
+    bytes.swap(m_spareLevelBytes);
+    bytes.clear();
+}
+
+void CDevice8_OGL::ReturnLevelBytes(CLevelBytes& bytes)
+{
+    constexpr size_t kMostKept = size_t(16) << 20;
+    if (bytes.capacity() > m_spareLevelBytes.capacity() && bytes.capacity() <= kMostKept)
+        bytes.swap(m_spareLevelBytes);
+    CLevelBytes().swap(bytes);
+}
+
 HRESULT CDevice8_OGL::TestCooperativeLevel()
 {
     // A minimised full-screen window has lost its device; once restored it

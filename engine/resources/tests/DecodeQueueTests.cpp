@@ -152,7 +152,7 @@ TEST(DecodeQueue, TheDefaultWorkersFollowTheProcessorsTheProcessMayUse)
         for (size_t i = 0; i < count; ++i)
             CPU_SET(cpus[i], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
-        EXPECT_EQ(CDecodeQueue::GetDefaultWorkerCount(), int(count) - 1) << count << " processors";
+        EXPECT_EQ(CDecodeQueue::GetDefaultWorkerCount(), count == 1 ? 0 : int(count)) << count << " processors";
     }
 }
 

@@ -460,8 +460,20 @@ TEST_F(D3D8Translation, AManagedTextureKeepsNoCopyOfItsLevelsAndALaterLockReadsT
             for (size_t i = 0; i < size; ++i) // bits the format does not keep stay set
                 written[i] |= (format == D3DFMT_A1R5G5B5 ? (i % 2 ? 0x80 : 0) : (i % 4 == 3 ? 0xFF : 0));
         std::memcpy(locked.pBits, written.data(), size);
+        void* const lent = locked.pBits;
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
         EXPECT_EQ(ours->GetHeldBytes(), 0u) << "the driver has the only copy";
+
+        // The next lock, of another texture, is lent the bytes given back and
+        // writes over them: what this texture's next lock sees is the driver's.
+        IDirect3DTexture8* other = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, &other), D3D_OK);
+        D3DLOCKED_RECT otherLocked;
+        ASSERT_EQ(other->LockRect(0, &otherLocked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(otherLocked.pBits, lent);
+        std::memset(otherLocked.pBits, 0x5A, size);
+        ASSERT_EQ(other->UnlockRect(0), D3D_OK);
+        SafeRelease(other);
 
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         EXPECT_EQ(std::memcmp(locked.pBits, written.data(), size), 0);
