@@ -47,7 +47,11 @@ uint64_t CFramePacer::FrameDone(uint64_t now, int refreshHz, bool presentWaits)
 uint64_t CFramePacer::GetLoadingWorkEnd(uint64_t frameStart, uint64_t frameEnd, int refreshHz)
 {
     const uint64_t period = GetPeriod(refreshHz);
-    return std::max(frameStart + period, frameEnd + period / 2);
+    // Slow frames (a software rasteriser sharing few cores with the decode
+    // workers) still leave the loading half the time at least: as long as
+    // the frame took, up to a period.
+    const uint64_t cost = frameEnd > frameStart ? frameEnd - frameStart : 0;
+    return std::max(frameStart + period, frameEnd + std::min(cost, period));
 }
 
 } // namespace Engine

@@ -33,7 +33,8 @@ public:
     // The microseconds of one frame at the rate (60 Hz when unknown).
     static uint64_t GetPeriod(int refreshHz);
     // A loading frame was drawn from frameStart to frameEnd: the time until
-    // which loading work runs before the next one.
+    // which loading work runs before the next one: the rest of the period,
+    // and at least as long as the frame took, up to a period.
     static uint64_t GetLoadingWorkEnd(uint64_t frameStart, uint64_t frameEnd, int refreshHz);
 
 private:

@@ -72,7 +72,7 @@ TEST(FramePacer, FramesSlowerThanTheDisplayNeverWait)
     EXPECT_EQ(pacer.FrameDone(now, 60, false), kPeriod60 - 4000);
 }
 
-TEST(FramePacer, LoadingWorkFillsTheFrameAndHalfAPeriodAtLeast)
+TEST(FramePacer, LoadingWorkFillsTheFrameAndLastsAsLongAsTheFrameAtLeast)
 {
     const struct
     {
@@ -80,8 +80,8 @@ TEST(FramePacer, LoadingWorkFillsTheFrameAndHalfAPeriodAtLeast)
         uint64_t work; // microseconds of loading work after it
     } cases[] = {
         {1000, kPeriod60 - 1000}, // the rest of the period
-        {10000, kPeriod60 / 2}, // half a period at least
-        {25000, kPeriod60 / 2}, // slow frames still leave the loading its share
+        {10000, 10000}, // as long as the frame at least
+        {25000, kPeriod60}, // slow frames still leave the loading a period
     };
     for (const auto& c : cases) {
         const uint64_t start = 5000000;
