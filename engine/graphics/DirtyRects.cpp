@@ -135,8 +135,7 @@ struct SDevice
     // quads that cannot be cut exactly clipped to the changed rectangles.
     bool software = false;
 
-    explicit SDevice(CGraphics& graphics)
-        : software(graphics.IsSoftware())
+    explicit SDevice(CGraphics& graphics) : software(graphics.IsSoftware())
     {
         graphics.GetBufferOffset(offset.x, offset.y);
     }

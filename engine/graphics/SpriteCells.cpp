@@ -130,8 +130,8 @@ SLicence LicenceOf(const SRunBlend& blend, const SSpriteVertex q[4])
         (q[3].color >> 24) == 0xFF;
     licence.unblend = opaqueColours && blend.destination == Blend_InvSrcAlpha &&
         (blend.source == Blend_SrcAlpha || blend.source == Blend_One);
-    licence.skip = blend.source == Blend_SrcAlpha &&
-        (blend.destination == Blend_One || blend.destination == Blend_InvSrcAlpha);
+    licence.skip =
+        blend.source == Blend_SrcAlpha && (blend.destination == Blend_One || blend.destination == Blend_InvSrcAlpha);
     return licence;
 }
 
