@@ -131,7 +131,7 @@ SLicence LicenceOf(const SRunBlend& blend, const SSpriteVertex q[4])
     licence.unblend = opaqueColours && blend.destination == Blend_InvSrcAlpha &&
         (blend.source == Blend_SrcAlpha || blend.source == Blend_One);
     licence.skip =
-        blend.source == Blend_SrcAlpha && (blend.destination == Blend_One || blend.destination == Blend_InvSrcAlpha);
+        blend.source == Blend_SrcAlpha && (blend.destination == Blend_InvSrcAlpha || blend.destination == Blend_One);
     return licence;
 }
 
