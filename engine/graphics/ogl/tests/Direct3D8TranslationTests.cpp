@@ -114,6 +114,18 @@ protected:
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     }
 
+    // A managed 2 x 2 A8R8G8B8 texture of one texel.
+    void SolidTexture(uint32_t texel, IDirect3DTexture8*& texture)
+    {
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    }
+
     // The back buffer's pixel as 0xRRGGBB, read through the device.
     uint32_t Pixel(int x, int y)
     {
@@ -203,15 +215,7 @@ TEST_F(D3D8Translation, TexturesOfEveryPlainFormatAreUploadedOnUnlock)
 TEST_F(D3D8Translation, ModulatedTexturesKeepTheirVertexColours)
 {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) {
-            const uint32_t texel = 0xFFC08040;
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
-        }
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(SolidTexture(0xFFC08040, texture));
     // The same quad untransformed, for the lit case: identity transforms put
     // (-1, 1) to (1, -1) on the whole viewport.
     struct SLitVertex
@@ -303,15 +307,7 @@ TEST_F(D3D8Translation, TheHardwareSwitchTurnsEverySoftwareChoiceOff)
         EXPECT_EQ((caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0, asHardware || !canCopy);
 
         IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x) {
-                const uint32_t texel = 0xFFC08040;
-                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
-            }
-        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(SolidTexture(0xFFC08040, texture));
         device->SetTexture(0, texture);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
         DrawQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
