@@ -415,6 +415,21 @@ void CGameApplication::OnMouseMove(int x, int y)
         CStdGameApplication::OnMouseMove(x, y);
 }
 
+// The real pointer crossing the window's edge (another program on the same
+// display moving it, or a window mapped over the game) would cancel the
+// capture of what the scripted pointer hovers.
+void CGameApplication::OnMouseLeave()
+{
+    if (AcceptsWindowInput())
+        CStdGameApplication::OnMouseLeave();
+}
+
+void CGameApplication::OnMouseEnter()
+{
+    if (AcceptsWindowInput())
+        CStdGameApplication::OnMouseEnter();
+}
+
 void CGameApplication::OnAfterCreate()
 {
     if (!m_pAutotest)

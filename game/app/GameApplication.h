@@ -145,6 +145,8 @@ public:
     void OnMouseButtonDown(int button) override;
     void OnMouseButtonUp(int button) override;
     void OnMouseMove(int x, int y) override;
+    void OnMouseLeave() override;
+    void OnMouseEnter() override;
     void ProcessFrame() override;
     void UpdateInput() override;
     void OnAfterDraw() override;

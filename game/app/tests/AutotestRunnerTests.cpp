@@ -290,6 +290,25 @@ TEST_F(AutotestRunner, ClickIdFindsTheFrontVisibleControl)
     EXPECT_EQ(Output().back(), "AUTOTEST FAILED: no visible control with id 1001 in CPuzzleDlg (line 7, frame 5)");
 }
 
+// Another program on the display moving the pointer, or a window mapped
+// over the game, takes the real pointer out of the window and back: what
+// the scripted pointer holds keeps its capture.
+TEST_F(AutotestRunner, TheRealPointerLeavingTheWindowCancelsNothing)
+{
+    auto* controls = new CControlsApplication;
+    app.reset(controls);
+    Engine::Input::CMouseState& mouse = app->GetMouse();
+    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
+    mouse.SetClipSize(800, 600);
+    ASSERT_TRUE(Load("move 230 230\n5 quit\n"));
+    Tick(1);
+    Engine::Controls::CControlsManager* manager = controls->GetControlsManager();
+    manager->SetCapture(controls->buttons[1].get_raw(), false);
+    app->OnMouseLeave();
+    app->OnMouseEnter();
+    EXPECT_EQ(manager->GetCapture(), controls->buttons[1].get_raw());
+}
+
 // A dialog autoplay has no rule for gets its button pressed once it had
 // time to come up; a goal not reached fails like a wait.
 TEST_F(AutotestRunner, AutoplayAnswersAnUnknownDialogAndFailsAtItsLimit)
