@@ -46,11 +46,25 @@ protected:
         m_out = std::tmpfile();
         ASSERT_NE(m_out, nullptr);
         app = std::make_unique<CGameApplication>();
+        GiveMouse();
+        Engine::Input::CKeyboardState& keyboard = app->GetKeyboard();
+        keyboard.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CKeyboard>());
+    }
+
+    // The application replaced by one of another class, with a mouse.
+    template <class TApplication> TApplication* Use()
+    {
+        auto* replacement = new TApplication;
+        app.reset(replacement);
+        GiveMouse();
+        return replacement;
+    }
+
+    void GiveMouse()
+    {
         Engine::Input::CMouseState& mouse = app->GetMouse();
         mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
         mouse.SetClipSize(800, 600);
-        Engine::Input::CKeyboardState& keyboard = app->GetKeyboard();
-        keyboard.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CKeyboard>());
     }
 
     // False when the script was refused.
@@ -266,11 +280,7 @@ public:
 
 TEST_F(AutotestRunner, ClickIdFindsTheFrontVisibleControl)
 {
-    auto* controls = new CControlsApplication;
-    app.reset(controls);
-    Engine::Input::CMouseState& mouse = app->GetMouse();
-    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
-    mouse.SetClipSize(800, 600);
+    auto* controls = Use<CControlsApplication>();
     ASSERT_TRUE(Load("click-id 1001\n+0 dump\n"
                      "2 click-id 1001 in CDialog\n" // after the front button is hidden
                      "+0 dump\n"
@@ -295,11 +305,7 @@ TEST_F(AutotestRunner, ClickIdFindsTheFrontVisibleControl)
 // the scripted pointer holds keeps its capture.
 TEST_F(AutotestRunner, TheRealPointerLeavingTheWindowCancelsNothing)
 {
-    auto* controls = new CControlsApplication;
-    app.reset(controls);
-    Engine::Input::CMouseState& mouse = app->GetMouse();
-    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
-    mouse.SetClipSize(800, 600);
+    auto* controls = Use<CControlsApplication>();
     ASSERT_TRUE(Load("move 230 230\n5 quit\n"));
     Tick(1);
     Engine::Controls::CControlsManager* manager = controls->GetControlsManager();
@@ -313,11 +319,7 @@ TEST_F(AutotestRunner, TheRealPointerLeavingTheWindowCancelsNothing)
 // time to come up; a goal not reached fails like a wait.
 TEST_F(AutotestRunner, AutoplayAnswersAnUnknownDialogAndFailsAtItsLimit)
 {
-    auto* controls = new CControlsApplication;
-    app.reset(controls);
-    Engine::Input::CMouseState& mouse = app->GetMouse();
-    mouse.SetDriver(std::make_unique<Engine::Input::Drivers::Callback::CMouse>(&mouse));
-    mouse.SetClipSize(800, 600);
+    auto* controls = Use<CControlsApplication>();
     app->SwitchToSplash();
     controls->GetControlsManager()->SetModalWindow(controls->dialogs[0].get_raw());
     ASSERT_TRUE(Load("autoplay until pointer=130,130 max 60\n"
