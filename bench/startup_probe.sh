@@ -5,7 +5,7 @@
 #
 #   PROBE renderer=R menu_s=S peak_rss_mb=M resampled_uploads=N idle_cores=C
 #         idle_main_cores=T idle_fps=F loop_fps=L idle_vs_loop=X
-#         fill_draws=D fill_px=P blended_px=B
+#         fill_draws=D fill_px=P blended_px=B frame_ms=F present_ms=R
 #
 # menu_s: seconds from the start to the idle main menu (the script's clock
 # runs the splash and the menu's intro without waiting for the display);
@@ -20,10 +20,15 @@
 # PROBE_LOOP_FRAMES frames); fill_draws, fill_px, blended_px: the draws,
 # pixels and blended pixels that reached the device per frame of the idle
 # menu (the autotest's `timing report` means, over PROBE_FILL_FRAMES frames
-# drawn after the others: counting costs CPU of its own). A first line gives
-# the load average.
+# drawn after the others: counting costs CPU of its own); frame_ms,
+# present_ms: the medians of a whole frame and of its present over those
+# frames, unpaced. A first line gives the load average.
 #
-#   bench/startup_probe.sh GAME PACK [RENDERER...]    (default: D3D8 OpenGL SFTW)
+#   bench/startup_probe.sh GAME PACK [RENDERER[:full]...]    (default: D3D8 OpenGL SFTW)
+#
+# A renderer named with ":full" (D3D8:full) plays full screen, the picture
+# scaled into the display, as a new installation starts; otherwise in a
+# window.
 #
 # Without $DISPLAY it runs itself under xvfb-run on a 1024x768 screen.
 set -uo pipefail
@@ -53,11 +58,13 @@ cpu() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" 2
 main_cpu() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/task/$1/stat" 2>/dev/null; }
 
 probe() {
-  local renderer=$1 dir=$work/$1
+  local renderer=$1 dir=$work/$1 fullscreen=off
+  [ "${renderer%:full}" != "$renderer" ] && fullscreen=on
   mkdir -p "$dir/run" "$dir/data"
   cp "$pack" "$dir/run/Tamberwickson.pak"
   printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$dir/run/play.url"
-  printf '<settings><graphics driver="%s" fullscreen="off"/></settings>\n' "$renderer" > "$dir/run/Settings.xml"
+  printf '<settings><graphics driver="%s" fullscreen="%s"/></settings>\n' "${renderer%:full}" "$fullscreen" \
+    > "$dir/run/Settings.xml"
   printf 'exit-cap 1000000\nwait screen=CPartMainMenu menu=idle max 100000\ndump\npace on\n+%d dump\npace off\n+%d dump\ntiming on\n+%d timing report\n+1 quit\n' \
     "$idle_frames" "$loop_frames" "$fill_frames" > "$dir/run/script.txt"
 
@@ -96,11 +103,12 @@ probe() {
   awk -v r="$renderer" -v menu="$menu" -v rss="$rss" -v res="${resampled:-0}" \
     -v t0="${t[0]}" -v t1="${t[1]}" -v t2="${t[2]}" -v c0="${c[0]}" -v c1="${c[1]}" -v c2="${c[2]}" -v m0="${m[0]}" -v m1="${m[1]}" \
     -v f0="${f[0]}" -v f1="${f[1]}" -v f2="${f[2]}" \
-    -v draws="$(figure fill_draws)" -v px="$(figure fill_px)" -v blended="$(figure blended_px)" 'BEGIN {
+    -v draws="$(figure fill_draws)" -v px="$(figure fill_px)" -v blended="$(figure blended_px)" \
+    -v frame_ms="$(figure frame_ms)" -v present_ms="$(figure present_ms)" 'BEGIN {
       idle = (c1 - c0) / (t1 - t0); idle_main = (m1 - m0) / (t1 - t0); fps = (f1 - f0) / (t1 - t0); lfps = (f2 - f1) / (t2 - t1)
       per_idle = (c1 - c0) / (f1 - f0); per_loop = (c2 - c1) / (f2 - f1)
-      printf "PROBE renderer=%s menu_s=%s peak_rss_mb=%s resampled_uploads=%d idle_cores=%.2f idle_main_cores=%.2f idle_fps=%.1f loop_fps=%.1f idle_vs_loop=%.2f fill_draws=%s fill_px=%s blended_px=%s\n",
-        r, menu, rss, res, idle, idle_main, fps, lfps, (per_loop > 0 ? per_idle / per_loop : 0), draws, px, blended }'
+      printf "PROBE renderer=%s menu_s=%s peak_rss_mb=%s resampled_uploads=%d idle_cores=%.2f idle_main_cores=%.2f idle_fps=%.1f loop_fps=%.1f idle_vs_loop=%.2f fill_draws=%s fill_px=%s blended_px=%s frame_ms=%s present_ms=%s\n",
+        r, menu, rss, res, idle, idle_main, fps, lfps, (per_loop > 0 ? per_idle / per_loop : 0), draws, px, blended, frame_ms, present_ms }'
 }
 
 failed=0

@@ -116,7 +116,7 @@ bool CGLContext::PresentWithoutSwap(int x, int y, int width, int height)
     return true;
 }
 
-void* CGLContext::GetProcAddress(const char* name) const
+void* CGLContext::GetProcAddress(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
 }

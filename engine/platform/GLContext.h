@@ -43,8 +43,9 @@ public:
     // the bottom left) and leaves the back buffer as it is, flushing what
     // was drawn first; false, showing nothing, when the driver cannot.
     bool PresentWithoutSwap(int x, int y, int width, int height);
-    // Null when the driver does not export the name.
-    void* GetProcAddress(const char* name) const;
+    // The current context's entry point of that name; null when the driver
+    // does not export it.
+    static void* GetProcAddress(const char* name);
     // 0 off, 1 wait for the vertical blank; false when the driver refuses.
     bool SetSwapInterval(int interval);
     // The device's memory in bytes when the driver tells it (Mesa's renderer

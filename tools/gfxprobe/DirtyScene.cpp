@@ -65,7 +65,7 @@ void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
 
 } // namespace
 
-bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader)
+bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader, bool repaintLast)
 {
     CChecker check(picture);
     graphics.InitDirtyRects();
@@ -100,6 +100,8 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader)
         graphics.SetTexture(0, nullptr);
         graphics.UpdateDirtyRects();
         graphics.gEndScene();
+        if (repaintLast && n + 1 == int(std::size(frames)))
+            graphics.OnPaint();
         graphics.gFlipBuffers();
         int rectangles = 0;
         int64_t pixels = 0;

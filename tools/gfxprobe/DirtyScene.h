@@ -6,7 +6,8 @@
 // rectangles, P pixels" and the counts are checked: frame 1 shows the whole
 // screen, frames 3 and 5 nothing, frames 4 and 6 the 192 x 96 pixels of the
 // cells both places touch, frame 7 the two 192 x 96 blocks of the cells each
-// place touches. The picture left is the last frame.
+// place touches. The picture left is the last frame; with repaintLast it is
+// presented whole, as after the window system asked for the window again.
 #pragma once
 
 #include "tools/gfxprobe/RenderCommand.h"
@@ -15,6 +16,6 @@ namespace GfxProbe {
 
 // True when every check passed; the last frame, read by reader, is left in
 // picture.
-bool RunDirtyScene(Engine::Graphics::CGraphics& graphics, SPicture& picture, const Reader& reader);
+bool RunDirtyScene(Engine::Graphics::CGraphics& graphics, SPicture& picture, const Reader& reader, bool repaintLast);
 
 } // namespace GfxProbe

@@ -217,14 +217,14 @@ bool ReadPicture(const Reader& reader, CGraphics& graphics, SPicture& picture)
 
 // Draws, reads back and checks the scene; the sprites scene a second time
 // after a mode change, which must give the same picture.
-bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reader, SPicture& picture)
+bool RunScene(const std::string& scene, CGraphics& graphics, const Reader& reader, SPicture& picture, bool repaintLast)
 {
     if (scene == "ref") {
         DrawReferenceScene(graphics);
         return ReadPicture(reader, graphics, picture) && CheckReferenceScene(picture);
     }
     if (scene == "dirty")
-        return GfxProbe::RunDirtyScene(graphics, picture, reader);
+        return GfxProbe::RunDirtyScene(graphics, picture, reader, repaintLast);
     if (!GfxProbe::StartSprites(graphics)) {
         std::printf("FAILED sprites: the sprite queue could not be started\n");
         return false;
@@ -321,6 +321,7 @@ struct SRenderOptions
 {
     std::string scene, out, compareWith, log;
     bool fullScreen = false;
+    bool repaintLast = false; // the dirty scene's last frame presented whole
     int holdMs = 0;
 };
 
@@ -342,7 +343,7 @@ int Render(const Factory& factory, const Reader& reader, const SRenderOptions& o
         return Tools::Fail("the renderer could not be created");
     }
     SPicture picture;
-    bool passed = RunScene(scene, *graphics, reader, picture);
+    bool passed = RunScene(scene, *graphics, reader, picture, o.repaintLast);
     if (passed && !o.compareWith.empty())
         passed = ComparePictures(scene, picture, o.compareWith);
     const bool saved = !picture.pixels.empty() && GfxProbe::SavePicture(picture, o.out);
@@ -386,6 +387,8 @@ int RunRenderCommand(int argc, char** argv)
             o.log = value;
         else if (std::strcmp(argv[i], "--fullscreen") == 0 && (value == "on" || value == "off"))
             o.fullScreen = value == "on";
+        else if (std::strcmp(argv[i], "--repaint") == 0 && (value == "on" || value == "off"))
+            o.repaintLast = value == "on";
         else if (std::strcmp(argv[i], "--hold") == 0 && Tools::ParseInt(value.c_str(), o.holdMs, 1, 3600000))
             continue;
         else

@@ -869,7 +869,9 @@ bool CGraphics_D3D8::gBeginScene()
                 ShiftStopwatch(g_lossTime);
                 g_lost = false;
             }
-            if (IsFullScreenLetterbox())
+            // Redrawing only what changed keeps the picture: the rest of
+            // the back buffer is still black from the mode change.
+            if (IsFullScreenLetterbox() && !IsDirtyRectsEnabled())
                 m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
             return true;
         }
@@ -887,38 +889,6 @@ void CGraphics_D3D8::gEndScene()
         m_device->EndScene();
     m_frameReady = true;
     m_freshFrame = true;
-}
-
-void CGraphics_D3D8::gFlipBuffers()
-{
-    if (!m_frameReady || !m_device)
-        return;
-    const bool fresh = m_freshFrame;
-    m_freshFrame = false;
-    if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !m_videoMode.letterbox && !TakeWholePresent()) {
-        // Only what changed; the device keeps the rest of its back buffer.
-        static std::vector<SCellRect> rects; // main thread only; kept between frames
-        rects.clear();
-        dirty->ExtractScreen(rects);
-        for (const SCellRect& r : rects) {
-            const RECT part{r.left, r.top, r.right, r.bottom};
-            if (part.left < part.right && part.top < part.bottom)
-                m_device->Present(&part, &part, nullptr, nullptr);
-        }
-        return;
-    }
-    if (m_videoMode.letterbox) {
-        const RECT source{0, 0, m_videoMode.width, m_videoMode.height};
-        const Geometry::CRect& v = m_videoMode.viewport;
-        const RECT destination{v.left, v.top, v.right, v.bottom};
-        m_device->Present(&source, &destination, nullptr, nullptr);
-        // A scaled present leaves the back buffer undefined: the next frame
-        // is drawn whole.
-        if (IsDirtyRectsEnabled())
-            ResetDirtyRects();
-    } else {
-        m_device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
 }
 
 bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)

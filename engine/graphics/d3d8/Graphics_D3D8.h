@@ -113,6 +113,16 @@ private:
     void SetupTextureFormats();
     void ReleaseDevice();
     bool IsFullScreenLetterbox() const { return m_videoMode.fullScreen && m_videoMode.letterbox; }
+    // --- presents (Graphics_D3D8_present.cpp) ---
+    // The logical pixels of the letterbox scale's smallest whole steps;
+    // false when the scale has none fine enough to show parts.
+    bool GetScaleSteps(int& stepX, int& stepY) const;
+    // A changed rectangle of the logical picture, scaled into the viewport
+    // in a letterbox (on the scale's steps).
+    void PresentPart(const D3D8::RECT& part, int stepX, int stepY);
+    // The whole picture scaled into the viewport; withBars: the bars around
+    // it too.
+    void PresentLetterbox(bool withBars);
     void SetRenderState(D3D8::D3DRENDERSTATETYPE state, uint32_t value);
     void SetStageState(int stage, D3D8::D3DTEXTURESTAGESTATETYPE type, uint32_t value);
     void SetTransform(D3D8::D3DTRANSFORMSTATETYPE state, const D3D8::D3DMATRIX& matrix);

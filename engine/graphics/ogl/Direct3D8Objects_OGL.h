@@ -353,12 +353,32 @@ private:
     void GLRect(int left, int top, int right, int bottom, GLint out[4]) const;
     // Reads the back buffer's rectangle as 0xAARRGGBB rows, top first.
     void ReadBackBuffer(const RECT& rect, std::vector<uint32_t>& pixels);
-    // Draws a texture's (0, 0, width, height) texels over the GL window
-    // rectangle, every state put back afterwards.
-    void BlitTexture(GLuint texture, int textureWidth, int textureHeight, int width, int height, const GLint rect[4],
+    // Draws a texture's texels {x, y, width, height} (row 0 at the bottom)
+    // over the GL window rectangle, every state but the texture's filter put
+    // back afterwards.
+    void DrawTexels(GLuint texture, int textureWidth, int textureHeight, const int texels[4], const GLint rect[4],
+                    GLint filter);
+    // The same for a texture of the game's, whose sampler states the device
+    // then applies again.
+    void BlitTexture(GLuint texture, int textureWidth, int textureHeight, const int texels[4], const GLint rect[4],
                      GLint filter);
     GLuint CopyToScratch(GLuint& name, int& size, int x, int y, int width, int height);
     void LeaveTextureTarget();
+    // --- presents (Direct3DDevice8_OGL_present.cpp) ---
+    // A present by swapping: fresh, a frame drawn since the last present.
+    void PresentBySwap(const RECT& from, const RECT& to, bool same, bool fresh, int clientHeight);
+    // The device draws into a texture of its own from now on, what it drew
+    // so far copied there; false when the driver offers no framebuffer
+    // objects or the device has a depth buffer.
+    bool TakeOwnBackBuffer(int clientWidth, int clientHeight);
+    void DropOwnBackBuffer();
+    bool UsesOwnBackBuffer() const { return m_ownFramebuffer != 0; }
+    // Shows the rectangle from of the device's own back buffer in the
+    // window's rectangle to, without a swap; false when it could not.
+    bool ShowOwnBackBuffer(const RECT& from, const RECT& to, int clientWidth, int clientHeight);
+    // The same without a back buffer of its own: drawn over the window's
+    // back buffer, shown, and what it drew over put back.
+    bool PresentElsewhere(const RECT& from, const RECT& to, int clientWidth, int clientHeight);
 
     Platform::IWindow* m_window;
     std::unique_ptr<Platform::CGLContext> m_context;
@@ -404,6 +424,11 @@ private:
 
     GLuint m_presentTexture = 0; // the last frame's source rectangle
     int m_presentTextureSize = 0;
+    GLuint m_underPresent = 0; // what a present elsewhere drew over
+    int m_underPresentSize = 0;
+    // The back buffer of the device's own, once a present scaled it.
+    GLuint m_ownFramebuffer = 0, m_ownBackBuffer = 0;
+    int m_ownBackBufferSize = 0; // of its square texture
     int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there
     CGLPresentPolicy m_present; // a frame is fresh from any drawing on
     // On a software rasteriser whose driver can show the back buffer

@@ -60,7 +60,8 @@ CDevice8_OGL::~CDevice8_OGL()
     for (CDeviceChild_OGL* child : children)
         child->Orphan();
     m_children.clear();
-    for (GLuint* name : {&m_presentTexture, &m_savedCorner})
+    DropOwnBackBuffer();
+    for (GLuint* name : {&m_presentTexture, &m_underPresent, &m_savedCorner})
         if (*name)
             glDeleteTextures(1, name);
     if (m_window && m_cursorShown)
@@ -121,6 +122,8 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
         return D3DERR_DEVICELOST;
     m_parameters = *parameters;
     m_lost = false;
+    // The new mode draws into the window until a present scales it.
+    DropOwnBackBuffer();
     m_backBuffer->SetSize(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, m_parameters.BackBufferFormat);
     if (m_autoDepth)
         m_autoDepth->SetSize(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,

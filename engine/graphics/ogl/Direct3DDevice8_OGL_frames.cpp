@@ -1,6 +1,6 @@
 // The translation's device: render targets (a texture target drawn into a
 // corner of the back buffer), copies out of surfaces and the back buffer,
-// scenes, clears and the present with its rectangles.
+// scenes and clears. Presents are in Direct3DDevice8_OGL_present.cpp.
 #include "engine/graphics/PixelConversion.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Device8Support_OGL.h"
@@ -105,14 +105,22 @@ GLuint CDevice8_OGL::CopyToScratch(GLuint& name, int& size, int x, int y, int wi
     return name;
 }
 
-void CDevice8_OGL::BlitTexture(GLuint texture, int textureWidth, int textureHeight, int width, int height,
-                               const GLint rect[4], GLint filter)
+void CDevice8_OGL::DrawTexels(GLuint texture, int textureWidth, int textureHeight, const int texels[4],
+                              const GLint rect[4], GLint filter)
 {
     int clientWidth = 0, clientHeight = 0;
     m_window->GetClientSize(clientWidth, clientHeight);
     const int window[4] = {rect[0], rect[1], rect[2], rect[3]};
-    DrawTextureToWindow(m_gl, m_info.textureUnits, texture, float(width) / float(textureWidth),
-                        float(height) / float(textureHeight), clientWidth, clientHeight, window, filter);
+    const float w = float(textureWidth), h = float(textureHeight);
+    const float coordinates[4] = {float(texels[0]) / w, float(texels[1]) / h, float(texels[0] + texels[2]) / w,
+                                  float(texels[1] + texels[3]) / h};
+    DrawTextureToWindow(m_gl, m_info.textureUnits, texture, coordinates, clientWidth, clientHeight, window, filter);
+}
+
+void CDevice8_OGL::BlitTexture(GLuint texture, int textureWidth, int textureHeight, const int texels[4],
+                               const GLint rect[4], GLint filter)
+{
+    DrawTexels(texture, textureWidth, textureHeight, texels, rect, filter);
     // The texture's own sampler states changed behind the cache.
     for (CDeviceChild_OGL* child : m_children)
         if (auto* ours = dynamic_cast<CTexture8_OGL*>(child); ours && ours->GetName() == texture)
@@ -133,8 +141,8 @@ void CDevice8_OGL::LeaveTextureTarget()
         glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(m_target->GetLevel()), 0, 0, 0, 0, width, height);
         glPopAttrib();
         const GLint corner[4] = {0, 0, m_savedWidth, m_savedHeight};
-        BlitTexture(m_savedCorner, m_savedCornerSize, m_savedCornerSize, m_savedWidth, m_savedHeight, corner,
-                    GL_NEAREST);
+        const int saved[4] = {0, 0, m_savedWidth, m_savedHeight};
+        DrawTexels(m_savedCorner, m_savedCornerSize, m_savedCornerSize, saved, corner, GL_NEAREST);
     }
     m_savedWidth = m_savedHeight = 0;
 }
@@ -165,8 +173,8 @@ HRESULT CDevice8_OGL::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurfac
             CopyToScratch(m_savedCorner, m_savedCornerSize, 0, 0, m_savedWidth, m_savedHeight);
             CTexture8_OGL* texture = next->GetTexture();
             const GLint corner[4] = {0, 0, m_savedWidth, m_savedHeight};
-            BlitTexture(texture->GetName(), int(texture->GetWidth()), int(texture->GetHeight()), m_savedWidth,
-                        m_savedHeight, corner, GL_NEAREST);
+            BlitTexture(texture->GetName(), int(texture->GetWidth()), int(texture->GetHeight()), corner, corner,
+                        GL_NEAREST);
         }
     }
     SetReference(m_target, next);
@@ -184,7 +192,8 @@ void CDevice8_OGL::ReadBackBuffer(const RECT& rect, std::vector<uint32_t>& pixel
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     std::vector<uint32_t> rows(size_t(width) * size_t(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
+    if (!UsesOwnBackBuffer())
+        glReadBuffer(GL_BACK);
     glReadPixels(rect.left, GetTargetHeight() - rect.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  rows.data());
     // OpenGL's rows run bottom to top.
@@ -314,68 +323,6 @@ HRESULT CDevice8_OGL::Clear(uint32_t count, const RECT* rects, uint32_t flags, D
         glClear(mask);
     }
     glPopAttrib();
-    return D3D_OK;
-}
-
-HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*, const void*)
-{
-    if (TestCooperativeLevel() != D3D_OK)
-        return D3DERR_DEVICELOST;
-    int clientWidth = 0, clientHeight = 0;
-    m_window->GetClientSize(clientWidth, clientHeight);
-    const RECT whole{0, 0, int32_t(m_parameters.BackBufferWidth), int32_t(m_parameters.BackBufferHeight)};
-    const RECT from = source ? *source : whole;
-    const RECT to = destination ? *destination : RECT{0, 0, clientWidth, clientHeight};
-    const int width = from.right - from.left, height = from.bottom - from.top;
-    const bool same = from.left == to.left && from.top == to.top && width == to.right - to.left &&
-        height == to.bottom - to.top && from.left == 0 && from.top == 0 &&
-        (source != nullptr || (width == clientWidth && height == clientHeight));
-    if (width <= 0 || height <= 0) {
-        m_context->SwapBuffers();
-        return D3D_OK;
-    }
-    // A part of the back buffer shown in its own place (what changed).
-    const bool part = source && destination && from.left == to.left && from.top == to.top && from.right == to.right &&
-        from.bottom == to.bottom && from.left >= 0 && from.top >= 0 && from.right <= whole.right &&
-        from.bottom <= whole.bottom;
-    const bool withoutSwap = m_path.presentWithoutSwap && (same || part);
-    const CGLPresentPolicy::EAction action = m_present.Decide(withoutSwap, false);
-    if (withoutSwap) {
-        // The back buffer is the picture and stays as it is: nothing to
-        // copy, and a re-present shows the same frame again.
-        if (action == CGLPresentPolicy::Present_BackBuffer &&
-            !m_context->PresentWithoutSwap(from.left, clientHeight - from.bottom, width, height)) {
-            m_context->SwapBuffers();
-            m_present.ShowFailed();
-        }
-        return D3D_OK;
-    }
-    // The source rectangle of the last frame drawn is kept: presenting again
-    // without drawing (the window uncovered while the game is idle) shows
-    // that picture, not what a scaled present or the swap left behind.
-    const bool fresh = action == CGLPresentPolicy::Present_Swap;
-    if (fresh && IsTargetFlipped()) {
-        CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, clientHeight - from.bottom, width, height);
-        m_keptWidth = width;
-        m_keptHeight = height;
-        m_present.SetKept(true);
-    } else if (!m_present.IsKept() || m_keptWidth != width || m_keptHeight != height) {
-        m_context->SwapBuffers(); // nothing kept of that size to show
-        return D3D_OK;
-    }
-    if (!same || !fresh) {
-        // The kept picture scaled into the destination, black around it.
-        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPopAttrib();
-        const GLint rect[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
-        BlitTexture(m_presentTexture, m_presentTextureSize, m_presentTextureSize, width, height, rect,
-                    same ? GL_NEAREST : GL_LINEAR);
-    }
-    m_context->SwapBuffers();
     return D3D_OK;
 }
 

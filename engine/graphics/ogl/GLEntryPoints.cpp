@@ -48,6 +48,15 @@ SGLEntryPoints LoadGLEntryPoints(const Platform::CGLContext& context, const char
     }
     if (HasGLExtension(extensions, "GL_EXT_draw_range_elements"))
         LoadEntryPoint(context, gl.drawRangeElements, "glDrawRangeElementsEXT");
+    if (HasGLExtension(extensions, "GL_EXT_framebuffer_object")) {
+        LoadEntryPoint(context, gl.genFramebuffers, "glGenFramebuffersEXT");
+        LoadEntryPoint(context, gl.bindFramebuffer, "glBindFramebufferEXT");
+        LoadEntryPoint(context, gl.framebufferTexture2D, "glFramebufferTexture2DEXT");
+        LoadEntryPoint(context, gl.checkFramebufferStatus, "glCheckFramebufferStatusEXT");
+        LoadEntryPoint(context, gl.deleteFramebuffers, "glDeleteFramebuffersEXT");
+        if (!gl.bindFramebuffer || !gl.framebufferTexture2D || !gl.checkFramebufferStatus || !gl.deleteFramebuffers)
+            gl.genFramebuffers = nullptr;
+    }
     if (HasGLExtension(extensions, "GL_ARB_vertex_buffer_object")) {
         LoadEntryPoint(context, gl.genBuffers, "glGenBuffersARB");
         LoadEntryPoint(context, gl.bindBuffer, "glBindBufferARB");
@@ -60,7 +69,7 @@ SGLEntryPoints LoadGLEntryPoints(const Platform::CGLContext& context, const char
     return gl;
 }
 
-void DrawTextureToWindow(const SGLEntryPoints& gl, int textureUnits, unsigned texture, float u, float v,
+void DrawTextureToWindow(const SGLEntryPoints& gl, int textureUnits, unsigned texture, const float texels[4],
                          int windowWidth, int windowHeight, const int rect[4], int filter)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -98,14 +107,15 @@ void DrawTextureToWindow(const SGLEntryPoints& gl, int textureUnits, unsigned te
     const float left = float(rect[0]), bottom = float(rect[1]);
     const float right = left + float(rect[2]), top = bottom + float(rect[3]);
     glColor4f(1, 1, 1, 1);
+    const float u0 = texels[0], v0 = texels[1], u1 = texels[2], v1 = texels[3];
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
+    glTexCoord2f(u0, v0);
     glVertex2f(left, bottom);
-    glTexCoord2f(u, 0);
+    glTexCoord2f(u1, v0);
     glVertex2f(right, bottom);
-    glTexCoord2f(u, v);
+    glTexCoord2f(u1, v1);
     glVertex2f(right, top);
-    glTexCoord2f(0, v);
+    glTexCoord2f(u0, v1);
     glVertex2f(left, top);
     glEnd();
     glPopMatrix();

@@ -470,18 +470,29 @@ bool CGraphics_OGL::PresentChangedRects()
     if (GetWindow())
         GetWindow()->GetClientSize(clientWidth, clientHeight);
     const Geometry::CRect place = GetViewportInClient();
-    // A picture scaled or moved in the window is shown whole, as is one
-    // the window system asked for again.
-    if (!dirty || TakeWholePresent() || place.left != 0 || place.top != 0 || place.GetWidth() != GetScreenWidth() ||
-        place.GetHeight() != GetScreenHeight() || clientHeight < place.bottom)
+    const int width = GetScreenWidth(), height = GetScreenHeight();
+    // A picture the window system asked for again is shown whole.
+    if (!dirty || TakeWholePresent() || width <= 0 || height <= 0 || place.left < 0 || place.top < 0 ||
+        place.right > clientWidth || place.bottom > clientHeight)
         return false;
     static std::vector<SCellRect> rects; // main thread only; kept between frames
     rects.clear();
     dirty->ExtractScreen(rects);
+    // A rectangle's quads, scaled or moved into the place by the viewport,
+    // cover the client pixels whose centres fall inside it: within its
+    // edges rounded outward.
+    auto x = [&](int logical, int round) {
+        return place.left + int((int64_t(logical) * place.GetWidth() + round) / width);
+    };
+    auto y = [&](int logical, int round) {
+        return place.top + int((int64_t(logical) * place.GetHeight() + round) / height);
+    };
     for (const SCellRect& r : rects) {
         if (r.right <= r.left || r.bottom <= r.top)
             continue;
-        if (!m_context->PresentWithoutSwap(r.left, clientHeight - r.bottom, r.right - r.left, r.bottom - r.top)) {
+        const int left = x(r.left, 0), right = x(r.right, width - 1);
+        const int top = y(r.top, 0), bottom = y(r.bottom, height - 1);
+        if (!m_context->PresentWithoutSwap(left, clientHeight - bottom, right - left, bottom - top)) {
             PresentKeepingBackBuffer();
             return true;
         }
@@ -529,8 +540,9 @@ void CGraphics_OGL::ShowKeptFrame()
     // Every state touched is restored, so the render-state cache still
     // tells what the device holds.
     const int rect[4] = {0, 0, m_keptWidth, m_keptHeight};
-    DrawTextureToWindow(m_gl, 4, m_keptFrame, float(m_keptWidth) / float(m_keptTextureWidth),
-                        float(m_keptHeight) / float(m_keptTextureHeight), m_keptWidth, m_keptHeight, rect, GL_NEAREST);
+    const float texels[4] = {0, 0, float(m_keptWidth) / float(m_keptTextureWidth),
+                             float(m_keptHeight) / float(m_keptTextureHeight)};
+    DrawTextureToWindow(m_gl, 4, m_keptFrame, texels, m_keptWidth, m_keptHeight, rect, GL_NEAREST);
 }
 
 void CGraphics_OGL::DeleteKeptFrame()

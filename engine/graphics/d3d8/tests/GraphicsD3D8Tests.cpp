@@ -428,6 +428,50 @@ TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintReques
     EXPECT_EQ(frame(), std::vector<std::string>{});
 }
 
+// Redrawing only what changed in a letterbox: the device's COPY swap effect
+// keeps the back buffer through a scaled present, so no frame is cleared or
+// drawn whole for it. A changed part is scaled into the viewport grown by
+// the filter's reach and to whole steps of the scale (1.8 here: steps of 5
+// logical pixels); a paint request shows the whole picture and the bars,
+// from the back buffer's black right of the picture.
+TEST_F(D3D8Renderer, ALetterboxRedrawingWhatChangedPresentsItScaledAndKeepsTheBackBuffer)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
+    ASSERT_TRUE(graphics.GetVideoMode().letterbox);
+    graphics.InitDirtyRects();
+    const auto frame = [this](bool withQuad) {
+        graphics.ClearDirtyRects();
+        Script().log.clear();
+        EXPECT_TRUE(graphics.gBeginScene());
+        graphics.gClear(Clear_Color);
+        if (withQuad) {
+            SSpriteVertex quad[4];
+            const float xs[4] = {100, 110, 110, 100}, ys[4] = {100, 100, 110, 110};
+            for (int i = 0; i < 4; ++i)
+                quad[i].x = xs[i], quad[i].y = ys[i], quad[i].color = 0xFF0000FF;
+            graphics.BufferSpriteQuad(quad, nullptr);
+        }
+        graphics.UpdateDirtyRects();
+        graphics.gEndScene();
+        EXPECT_EQ(Script().Calls("Clear"), std::vector<std::string>{}) << "the picture stays in the back buffer";
+        Script().log.clear();
+        graphics.gFlipBuffers();
+        return Script().Calls("Present");
+    };
+    using Presents = std::vector<std::string>;
+    EXPECT_EQ(frame(false), Presents{"Present((0 0 800 600), (240 0 1680 1080))"});
+    EXPECT_EQ(frame(false), Presents{});
+    // The quad's cells (64, 96)-(192, 192), grown to (60, 95)-(195, 195).
+    const Presents cell{"Present((60 95 195 195), (348 171 591 351))"};
+    EXPECT_EQ(frame(true), cell);
+    EXPECT_EQ(frame(true), Presents{});
+    EXPECT_EQ(frame(false), cell);
+    graphics.OnPaint();
+    EXPECT_EQ(frame(false),
+              (Presents{"Present((0 0 800 600), (240 0 1680 1080))", "Present((800 0 1040 1080), (0 0 240 1080))",
+                        "Present((800 0 1040 1080), (1680 0 1920 1080))"}));
+}
+
 TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
 {
     ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));

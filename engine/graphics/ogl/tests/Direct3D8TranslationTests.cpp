@@ -147,6 +147,31 @@ protected:
         return pixel & 0xFFFFFF;
     }
 
+    // The whole back buffer as 0xRRGGBB rows, top first, read through the
+    // device.
+    std::vector<uint32_t> BackBufferPixels()
+    {
+        std::vector<uint32_t> pixels(size_t(kSize) * kSize, 0xDEADBEEF);
+        IDirect3DSurface8* backBuffer = nullptr;
+        IDirect3DSurface8* copy = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        EXPECT_EQ(device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &copy), D3D_OK);
+        D3DLOCKED_RECT locked;
+        if (device->CopyRects(backBuffer, nullptr, 0, copy, nullptr) == D3D_OK &&
+            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    std::memcpy(&pixels[size_t(y) * kSize + size_t(x)],
+                                static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                    pixels[size_t(y) * kSize + size_t(x)] &= 0xFFFFFF;
+                }
+            copy->UnlockRect();
+        }
+        SafeRelease(copy);
+        SafeRelease(backBuffer);
+        return pixels;
+    }
+
     EngineTest::CScopedEnvironment env;
     std::unique_ptr<CMinimizableWindow> window;
     IDirect3D8* d3d = nullptr;
@@ -526,9 +551,10 @@ std::vector<uint32_t> Shown()
 // Presenting again without drawing (the window uncovered while the game is
 // idle) shows the picture the first present showed, letterboxed or not, as
 // often as it is asked; the next frame drawn shows as usual.
-// Unscaled presents are shown without a swap where the driver can (this X
-// server's software rasteriser), and by swapping a kept copy elsewhere:
-// ENGINE_GL_PRESENT_BY_SWAP takes the second path here.
+// Presents are shown without a swap where the driver can (this X server's
+// software rasteriser), and by swapping a kept copy elsewhere:
+// ENGINE_GL_PRESENT_BY_SWAP takes the second path here (a scaled present
+// without a swap keeps the back buffer, which the next test checks).
 TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
 {
     const struct
@@ -536,7 +562,8 @@ TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
         const char* name;
         bool letterbox;
         bool bySwap;
-    } cases[] = {{"letterboxed", true, false}, {"windowed", false, false}, {"windowed by swapping", false, true}};
+    } cases[] = {
+        {"windowed", false, false}, {"windowed by swapping", false, true}, {"letterboxed by swapping", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.bySwap) {
@@ -577,6 +604,58 @@ TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
         device->EndScene();
         ASSERT_EQ(device->Present(from, to, nullptr, nullptr), D3D_OK);
         EXPECT_EQ(at(Shown(), 32, 32), 0xFFFFFFu);
+    }
+}
+
+// A letterboxed full screen presents the logical picture scaled into the
+// viewport, without a swap where the driver can: the back buffer outlives
+// such a present, whole or of a part (the COPY swap effect), so a renderer
+// may go on redrawing and presenting only what changed; with framebuffer
+// objects the device draws into a back buffer of its own from then on,
+// without them it puts back what each present drew over. (What the window
+// shows is checked through X by gfxprobe's dirty scene in full screen.)
+TEST_F(D3D8Translation, AScaledPresentWithoutASwapKeepsTheBackBuffer)
+{
+    for (const bool framebufferObjects : {true, false}) {
+        SCOPED_TRACE(framebufferObjects ? "with framebuffer objects" : "without");
+        if (!framebufferObjects) {
+            TearDown();
+            env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_object");
+            SetUp();
+            ASSERT_NE(device, nullptr);
+        }
+        IDirect3DTexture8* noise = nullptr;
+        ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &noise), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(noise->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        uint32_t seed = 12345;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t texel = 0xFF000000u | (seed >> 8);
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+            }
+        ASSERT_EQ(noise->UnlockRect(0), D3D_OK);
+        device->BeginScene();
+        device->SetTexture(0, noise);
+        DrawQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF);
+        device->SetTexture(0, nullptr);
+        device->EndScene();
+        const std::vector<uint32_t> drawn = BackBufferPixels();
+        // 40 x 30 logical pixels into 64 x 48, and a part of them.
+        const RECT picture{0, 0, 40, 30}, viewport{0, 8, 64, 56}, part{10, 5, 20, 15}, shown{16, 16, 32, 32};
+        ASSERT_EQ(device->Present(&picture, &viewport, nullptr, nullptr), D3D_OK);
+        EXPECT_TRUE(BackBufferPixels() == drawn) << "after the whole picture";
+        // Drawing goes on into the same back buffer.
+        device->BeginScene();
+        DrawQuad(11.5f, 6.5f, 18.5f, 12.5f, 0xFF20C040);
+        device->EndScene();
+        EXPECT_EQ(Pixel(12, 7), 0x20C040u);
+        EXPECT_EQ(Pixel(20, 7), drawn[7 * kSize + 20]);
+        const std::vector<uint32_t> changed = BackBufferPixels();
+        ASSERT_EQ(device->Present(&part, &shown, nullptr, nullptr), D3D_OK);
+        EXPECT_TRUE(BackBufferPixels() == changed) << "after a part";
+        SafeRelease(noise);
     }
 }
 

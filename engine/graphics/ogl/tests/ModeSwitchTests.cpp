@@ -15,6 +15,7 @@
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
+#include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -60,9 +61,19 @@ SShown ShownByGL(const CGraphics& graphics)
     SShown shown;
     graphics.GetWindow()->GetClientSize(shown.width, shown.height);
     std::vector<uint32_t> rows(size_t(shown.width) * size_t(shown.height));
+    // The window's own back buffer, not one a device draws into.
+    using BindFunction = void (*)(GLenum, GLuint);
+    const auto bind = reinterpret_cast<BindFunction>(Platform::CGLContext::GetProcAddress("glBindFramebufferEXT"));
+    GLint bound = 0;
+    if (bind) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+        bind(GL_FRAMEBUFFER_EXT, 0);
+    }
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, shown.width, shown.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    if (bind)
+        bind(GL_FRAMEBUFFER_EXT, GLuint(bound));
     shown.pixels.resize(rows.size());
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x)

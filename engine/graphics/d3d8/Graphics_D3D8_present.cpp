@@ -1,0 +1,118 @@
+// How the Direct3D 8 renderer shows a frame: whole, or only the rectangles
+// that changed, at the logical size or scaled into a letterbox's viewport.
+#include "engine/graphics/d3d8/Graphics_D3D8.h"
+
+#include "engine/graphics/DirtyRects.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace Engine::Graphics {
+
+using namespace D3D8;
+
+namespace {
+
+// A scale whose whole steps are coarser than this (an odd desktop size)
+// shows the whole picture rather than parts grown to its steps.
+constexpr int kMaxScaleStep = 64;
+
+} // namespace
+
+void CGraphics_D3D8::gFlipBuffers()
+{
+    if (!m_frameReady || !m_device)
+        return;
+    const bool fresh = m_freshFrame;
+    m_freshFrame = false;
+    if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !TakeWholePresent()) {
+        // Only what changed; the device keeps the rest of its back buffer,
+        // in a letterbox too (its COPY swap effect keeps it).
+        static std::vector<SCellRect> rects; // main thread only; kept between frames
+        rects.clear();
+        dirty->ExtractScreen(rects);
+        int stepX = 1, stepY = 1;
+        if (m_videoMode.letterbox && !GetScaleSteps(stepX, stepY)) {
+            PresentLetterbox(false);
+            return;
+        }
+        for (const SCellRect& r : rects)
+            if (r.left < r.right && r.top < r.bottom)
+                PresentPart(RECT{r.left, r.top, r.right, r.bottom}, stepX, stepY);
+        return;
+    }
+    if (m_videoMode.letterbox)
+        PresentLetterbox(true);
+    else
+        m_device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+bool CGraphics_D3D8::GetScaleSteps(int& stepX, int& stepY) const
+{
+    // The logical pixels of a step land on whole display pixels.
+    const int width = m_videoMode.width, height = m_videoMode.height;
+    const int shownWidth = m_videoMode.viewport.GetWidth(), shownHeight = m_videoMode.viewport.GetHeight();
+    if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0)
+        return false;
+    stepX = width / std::gcd(width, shownWidth);
+    stepY = height / std::gcd(height, shownHeight);
+    return stepX <= kMaxScaleStep && stepY <= kMaxScaleStep;
+}
+
+void CGraphics_D3D8::PresentPart(const RECT& part, int stepX, int stepY)
+{
+    if (!m_videoMode.letterbox) {
+        m_device->Present(&part, &part, nullptr, nullptr);
+        return;
+    }
+    // A scaled pixel's filter reaches one logical pixel beyond the part on
+    // each side; the part then grows to whole steps of the scale, so that it
+    // lands on whole display pixels and shows exactly what the whole
+    // picture scaled would show there.
+    const int width = m_videoMode.width, height = m_videoMode.height;
+    auto down = [](int value, int step) { return std::max(value, 0) / step * step; };
+    auto up = [](int value, int step, int limit) { return std::min((value + step - 1) / step * step, limit); };
+    const RECT source{down(part.left - 1, stepX), down(part.top - 1, stepY), up(part.right + 1, stepX, width),
+                      up(part.bottom + 1, stepY, height)};
+    const Geometry::CRect& v = m_videoMode.viewport;
+    auto x = [&](int logical) { return v.left + int(int64_t(logical) * v.GetWidth() / width); };
+    auto y = [&](int logical) { return v.top + int(int64_t(logical) * v.GetHeight() / height); };
+    const RECT destination{x(source.left), y(source.top), x(source.right), y(source.bottom)};
+    m_device->Present(&source, &destination, nullptr, nullptr);
+}
+
+void CGraphics_D3D8::PresentLetterbox(bool withBars)
+{
+    const RECT source{0, 0, m_videoMode.width, m_videoMode.height};
+    const Geometry::CRect& v = m_videoMode.viewport;
+    const RECT destination{v.left, v.top, v.right, v.bottom};
+    m_device->Present(&source, &destination, nullptr, nullptr);
+    if (!withBars || !IsDirtyRectsEnabled())
+        return;
+    // The device shows only the destination: the bars beside it, which the
+    // window system may have painted over, come from the back buffer's parts
+    // right of and below the picture, black since the mode change (a frame
+    // clears the whole back buffer only when it is drawn whole).
+    const int width = m_videoMode.width, height = m_videoMode.height;
+    const int displayWidth = int(m_presentParameters.BackBufferWidth);
+    const int displayHeight = int(m_presentParameters.BackBufferHeight);
+    const RECT bars[4] = {{0, 0, v.left, displayHeight},
+                          {v.right, 0, displayWidth, displayHeight},
+                          {0, 0, displayWidth, v.top},
+                          {0, v.bottom, displayWidth, displayHeight}};
+    for (const RECT& bar : bars) {
+        const int barWidth = bar.right - bar.left, barHeight = bar.bottom - bar.top;
+        if (barWidth <= 0 || barHeight <= 0)
+            continue;
+        if (width + barWidth <= displayWidth && barHeight <= displayHeight) {
+            const RECT black{width, 0, width + barWidth, barHeight};
+            m_device->Present(&black, &bar, nullptr, nullptr);
+        } else if (barWidth <= displayWidth && height + barHeight <= displayHeight) {
+            const RECT black{0, height, barWidth, height + barHeight};
+            m_device->Present(&black, &bar, nullptr, nullptr);
+        }
+    }
+}
+
+} // namespace Engine::Graphics
