@@ -7,16 +7,11 @@ namespace Game {
 
 namespace {
 
-// What a cell offers to a run: its item's match key, or -1 off the board
-// and on a hole.
+// What a cell offers to a run, -1 also off the board.
 int Key(const CGameField& field, int col, int row)
 {
-    if (!field.IsInside(col, row))
-        return -1;
-    const CFieldStaticItem* overlay = field.GetOverlay(col, row);
-    if (overlay && overlay->IsHole())
-        return -1;
-    return CGameField::MatchKey(field.GetItem(col, row));
+    return field.IsInside(col, row) ? CGameField::CellMatchKey(field.GetItem(col, row), field.GetOverlay(col, row))
+                                    : -1;
 }
 
 // Something a piece above cannot fall through.
@@ -30,13 +25,11 @@ bool Blocks(const CGameField& field, int col, int row)
     return item && (item->IsGlass() || item->IsLocked() || item->HasEarth());
 }
 
-// What a click can select for a swap.
-bool IsPickable(const CGameField& field, CPoint cell)
+// The board refuses to pick up what it cannot move.
+bool CanSwap(const CGameField& field, const CMove& move)
 {
-    const CFieldItem* item = field.GetItem(cell.x, cell.y);
-    const CFieldStaticItem* overlay = field.GetOverlay(cell.x, cell.y);
-    return item && !item->IsGlass() && !item->IsLocked() && !item->HasEarth() && !item->IsBonus() &&
-        !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
+    const CPoint offset = GetDirectionOffset(move.direction);
+    return field.CanSwap(move.cell.x, move.cell.y, move.cell.x + offset.x, move.cell.y + offset.y);
 }
 
 bool IsRelicAt(const CGameField& field, int col, int row)
@@ -472,8 +465,7 @@ bool ChooseMove(const CGameField& field, CMove& move)
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
-        // The board refuses to pick up what it cannot move.
-        if (!IsPickable(field, candidate.cell) || !IsPickable(field, other))
+        if (!CanSwap(field, candidate))
             continue;
         // A piece moves sideways only into a column it can fall through
         // to the bottom.
@@ -542,8 +534,8 @@ bool ChooseMove(const CGameField& field, CMove& move)
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
-        if (!IsPickable(field, candidate.cell) || !IsPickable(field, other) ||
-            IsRelicAt(field, candidate.cell.x, candidate.cell.y) || IsRelicAt(field, other.x, other.y))
+        if (!CanSwap(field, candidate) || IsRelicAt(field, candidate.cell.x, candidate.cell.y) ||
+            IsRelicAt(field, other.x, other.y))
             continue;
         std::vector<CPoint> changed = PredictMatches(field, candidate);
         changed.push_back(candidate.cell);
@@ -562,9 +554,7 @@ bool ChooseMove(const CGameField& field, CMove& move)
     if (closest >= 0)
         return true;
     for (const CMove& candidate : moves) {
-        const CPoint offset = GetDirectionOffset(candidate.direction);
-        if (IsPickable(field, candidate.cell) &&
-            IsPickable(field, {candidate.cell.x + offset.x, candidate.cell.y + offset.y})) {
+        if (CanSwap(field, candidate)) {
             move = candidate;
             return true;
         }

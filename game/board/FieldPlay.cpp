@@ -55,15 +55,6 @@ void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double 
     RemovalStep(firstCell, time, dt);
 }
 
-bool CGameField::IsSelectable(CPoint cell) const
-{
-    const CFieldItem* item = GetItem(cell.x, cell.y);
-    if (!item || item->IsGlass() || item->IsLocked() || item->HasEarth())
-        return false;
-    const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
-    return !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
-}
-
 // Each phase that can end the step says so by returning true.
 void CGameField::Think(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY)
 {
