@@ -14,15 +14,11 @@ int Key(const CGameField& field, int col, int row)
                                     : -1;
 }
 
-// Something a piece above cannot fall through.
+// Something a piece above stops on: what it cannot fall through, or a hole.
 bool Blocks(const CGameField& field, int col, int row)
 {
     const CFieldStaticItem* overlay = field.GetOverlay(col, row);
-    if (overlay &&
-        (overlay->IsHole() || overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()))
-        return true;
-    const CFieldItem* item = field.GetItem(col, row);
-    return item && (item->IsGlass() || item->IsLocked() || item->HasEarth());
+    return (overlay && overlay->IsHole()) || CGameField::StopsFall(field.GetItem(col, row), overlay);
 }
 
 // The board refuses to pick up what it cannot move.

@@ -616,9 +616,7 @@ template <class TAdd> void CGameField::ScanColumn(int col, TAdd&& add) const
         const CFieldItem* item = m_items[size_t(Index(col, m))].get_raw();
         const CFieldStaticItem* overlay = m_overlays[size_t(Index(col, m))].get_raw();
         const bool glass = item && item->IsGlass();
-        const bool locked = item && item->IsLocked();
-        bool blocker = glass || locked || (item && item->HasEarth()) ||
-            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+        bool blocker = StopsFall(item, overlay);
         const bool hole = overlay && overlay->IsHole();
         bool empty = !hole && (!item || item->IsMatched());
         if (hole)

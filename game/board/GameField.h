@@ -243,6 +243,14 @@ public:
         return IsSwappableCell(GetItem(col1, row1), GetOverlay(col1, row1)) &&
             IsSwappableCell(GetItem(col2, row2), GetOverlay(col2, row2));
     }
+    // What an item above cannot fall through: the falling pass and the
+    // headless player's forecast go by it. A hole is not among them: both
+    // treat it apart (a relic piece or a bonus on one is collected).
+    static bool StopsFall(const CFieldItem* item, const CFieldStaticItem* overlay)
+    {
+        return (item && (item->IsGlass() || item->IsLocked() || item->HasEarth())) ||
+            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+    }
     bool MakesRun(CPoint a, CPoint b, CPoint c) const;
     bool FindMatches();
     bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
