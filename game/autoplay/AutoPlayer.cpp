@@ -7,36 +7,39 @@ namespace Game {
 
 namespace {
 
-// What a cell offers to a run: its item's match key, or -1 off the board
-// and on a hole.
+// What a cell offers to a run, -1 also off the board.
 int Key(const CGameField& field, int col, int row)
 {
-    if (!field.IsInside(col, row))
-        return -1;
-    const CFieldStaticItem* overlay = field.GetOverlay(col, row);
-    if (overlay && overlay->IsHole())
-        return -1;
-    return CGameField::MatchKey(field.GetItem(col, row));
+    return field.IsInside(col, row) ? CGameField::CellMatchKey(field.GetItem(col, row), field.GetOverlay(col, row))
+                                    : -1;
 }
 
-// Something a piece above cannot fall through.
+// The length of the run that starts at a cell and goes on along a step:
+// the cells from it on that offer the figure it offers (none when it offers
+// none). key gives what a cell offers, -1 off the board.
+template <class TKey> int RunLength(const TKey& key, CPoint at, CPoint step)
+{
+    const int k = key(at.x, at.y);
+    if (k < 0)
+        return 0;
+    int n = 1;
+    while (key(at.x + n * step.x, at.y + n * step.y) == k)
+        ++n;
+    return n;
+}
+
+// Something a piece above stops on: what it cannot fall through, or a hole.
 bool Blocks(const CGameField& field, int col, int row)
 {
     const CFieldStaticItem* overlay = field.GetOverlay(col, row);
-    if (overlay &&
-        (overlay->IsHole() || overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()))
-        return true;
-    const CFieldItem* item = field.GetItem(col, row);
-    return item && (item->IsGlass() || item->IsLocked() || item->HasEarth());
+    return (overlay && overlay->IsHole()) || CGameField::StopsFall(field.GetItem(col, row), overlay);
 }
 
-// What a click can select for a swap.
-bool IsPickable(const CGameField& field, CPoint cell)
+// The board refuses to pick up what it cannot move.
+bool CanSwap(const CGameField& field, const CMove& move)
 {
-    const CFieldItem* item = field.GetItem(cell.x, cell.y);
-    const CFieldStaticItem* overlay = field.GetOverlay(cell.x, cell.y);
-    return item && !item->IsGlass() && !item->IsLocked() && !item->HasEarth() && !item->IsBonus() &&
-        !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
+    const CPoint offset = GetDirectionOffset(move.direction);
+    return field.CanSwap(move.cell.x, move.cell.y, move.cell.x + offset.x, move.cell.y + offset.y);
 }
 
 bool IsRelicAt(const CGameField& field, int col, int row)
@@ -189,19 +192,14 @@ public:
         std::swap(a.bonus, b.bonus);
         SOutcome out;
         const int bonusBefore = Heights(m_cells, &SCell::bonus);
+        auto key = [&](int col, int row) { return Inside(col, row) ? int(Cell(cells, col, row).key) : -1; };
         for (int wave = 0; wave < 12; ++wave) {
             std::vector<uint8_t> matched(cells.size(), 0);
             bool any = false;
             for (int row = 0; row < m_rows; ++row)
                 for (int col = 0; col < m_cols; ++col)
                     for (const CPoint& step : {CPoint{1, 0}, CPoint{0, 1}}) {
-                        const int k = Cell(cells, col, row).key;
-                        if (k < 0)
-                            continue;
-                        int n = 1;
-                        while (Inside(col + n * step.x, row + n * step.y) &&
-                               Cell(cells, col + n * step.x, row + n * step.y).key == k)
-                            ++n;
+                        const int n = RunLength(key, {col, row}, step);
                         if (n < 3)
                             continue;
                         any = true;
@@ -293,18 +291,9 @@ private:
                         const SCell& c = Cell(cells, col, row);
                         return c.hole ? -1 : c.key;
                     };
-                    const int kx = key(x.x, x.y);
-                    if (kx < 0)
-                        continue;
-                    for (const CPoint& dir : {CPoint{1, 0}, CPoint{0, 1}}) {
-                        int n = 1;
-                        for (int i = 1; key(x.x + i * dir.x, x.y + i * dir.y) == kx; ++i)
-                            ++n;
-                        for (int i = 1; key(x.x - i * dir.x, x.y - i * dir.y) == kx; ++i)
-                            ++n;
-                        if (n >= 3)
+                    for (const CPoint& dir : {CPoint{1, 0}, CPoint{0, 1}})
+                        if (RunLength(key, x, dir) + RunLength(key, x, {-dir.x, -dir.y}) - 1 >= 3)
                             return true;
-                    }
                 }
             }
         }
@@ -404,15 +393,9 @@ std::vector<CPoint> PredictMatches(const CGameField& field, const CMove& move)
     };
     std::vector<CPoint> cells;
     for (const CPoint& at : {a, b}) {
-        const int k = key(at.x, at.y);
-        if (k < 0)
-            continue;
         for (const CPoint& step : {CPoint{1, 0}, CPoint{0, 1}}) {
-            int first = 0, last = 0;
-            while (key(at.x + (first - 1) * step.x, at.y + (first - 1) * step.y) == k)
-                --first;
-            while (key(at.x + (last + 1) * step.x, at.y + (last + 1) * step.y) == k)
-                ++last;
+            const int first = 1 - RunLength(key, at, {-step.x, -step.y});
+            const int last = RunLength(key, at, step) - 1;
             if (last - first + 1 < 3)
                 continue;
             for (int i = first; i <= last; ++i) {
@@ -472,8 +455,7 @@ bool ChooseMove(const CGameField& field, CMove& move)
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
-        // The board refuses to pick up what it cannot move.
-        if (!IsPickable(field, candidate.cell) || !IsPickable(field, other))
+        if (!CanSwap(field, candidate))
             continue;
         // A piece moves sideways only into a column it can fall through
         // to the bottom.
@@ -542,8 +524,8 @@ bool ChooseMove(const CGameField& field, CMove& move)
     for (const CMove& candidate : moves) {
         const CPoint offset = GetDirectionOffset(candidate.direction);
         const CPoint other{candidate.cell.x + offset.x, candidate.cell.y + offset.y};
-        if (!IsPickable(field, candidate.cell) || !IsPickable(field, other) ||
-            IsRelicAt(field, candidate.cell.x, candidate.cell.y) || IsRelicAt(field, other.x, other.y))
+        if (!CanSwap(field, candidate) || IsRelicAt(field, candidate.cell.x, candidate.cell.y) ||
+            IsRelicAt(field, other.x, other.y))
             continue;
         std::vector<CPoint> changed = PredictMatches(field, candidate);
         changed.push_back(candidate.cell);
@@ -562,9 +544,7 @@ bool ChooseMove(const CGameField& field, CMove& move)
     if (closest >= 0)
         return true;
     for (const CMove& candidate : moves) {
-        const CPoint offset = GetDirectionOffset(candidate.direction);
-        if (IsPickable(field, candidate.cell) &&
-            IsPickable(field, {candidate.cell.x + offset.x, candidate.cell.y + offset.y})) {
+        if (CanSwap(field, candidate)) {
             move = candidate;
             return true;
         }

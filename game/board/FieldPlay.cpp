@@ -55,15 +55,6 @@ void CGameField::UpdateTimers(const TimeParent& timeParent, double time, double 
     RemovalStep(firstCell, time, dt);
 }
 
-bool CGameField::IsSelectable(CPoint cell) const
-{
-    const CFieldItem* item = GetItem(cell.x, cell.y);
-    if (!item || item->IsGlass() || item->IsLocked() || item->HasEarth())
-        return false;
-    const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
-    return !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
-}
-
 // Each phase that can end the step says so by returning true.
 void CGameField::Think(const TimeParent& timeParent, double time, double dt, int pointerX, int pointerY)
 {
@@ -625,9 +616,7 @@ template <class TAdd> void CGameField::ScanColumn(int col, TAdd&& add) const
         const CFieldItem* item = m_items[size_t(Index(col, m))].get_raw();
         const CFieldStaticItem* overlay = m_overlays[size_t(Index(col, m))].get_raw();
         const bool glass = item && item->IsGlass();
-        const bool locked = item && item->IsLocked();
-        bool blocker = glass || locked || (item && item->HasEarth()) ||
-            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+        bool blocker = StopsFall(item, overlay);
         const bool hole = overlay && overlay->IsHole();
         bool empty = !hole && (!item || item->IsMatched());
         if (hole)

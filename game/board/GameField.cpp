@@ -310,31 +310,11 @@ bool CGameField::FindOverlayCellAt(const CVector2& point, CPoint& cell) const
 
 // ---- matching ----
 
-bool CGameField::CanSwap(int col1, int row1, int col2, int row2) const
-{
-    // The player cannot select a cell under a relic lattice or a stone
-    // block either.
-    for (const CFieldStaticItem* overlay : {GetOverlay(col1, row1), GetOverlay(col2, row2)})
-        if (overlay && (overlay->IsHole() || overlay->HasRelicLattice() || overlay->HasStoneBlock()))
-            return false;
-    for (const CFieldItem* item : {GetItem(col1, row1), GetItem(col2, row2)}) {
-        if (!item)
-            return false;
-        if (item->IsGlass() || item->IsBonus() || item->HasEarth() || item->IsLocked())
-            return false;
-    }
-    return true;
-}
-
 bool CGameField::MakesRun(CPoint a, CPoint b, CPoint c) const
 {
-    for (CPoint cell : {a, b, c}) {
-        const CFieldStaticItem* overlay = GetOverlay(cell.x, cell.y);
-        if (overlay && overlay->IsHole())
-            return false;
-    }
-    const CFieldItem* first = GetItem(a.x, a.y);
-    return CanMatch(GetItem(b.x, b.y), first) && CanMatch(GetItem(c.x, c.y), first);
+    const int first = CellMatchKey(GetItem(a.x, a.y), GetOverlay(a.x, a.y));
+    return first >= 0 && CellMatchKey(GetItem(b.x, b.y), GetOverlay(b.x, b.y)) == first &&
+        CellMatchKey(GetItem(c.x, c.y), GetOverlay(c.x, c.y)) == first;
 }
 
 bool CGameField::FindMatches()
@@ -440,7 +420,7 @@ void CGameField::RefreshMoveView() const
         return;
     // The grids turned into what the patterns ask, so each pattern is a few
     // byte compares: key = the figure a cell offers to a run (-1 when it
-    // offers none, also on a hole), selectable = CanSwap's test of one cell.
+    // offers none, also on a hole), selectable = CanSwap's rule of one cell.
     // A border of two empty cells stands for "off the board": the dragged
     // item's own cell is always one of a pattern's three, so a source off
     // the board never passes.
@@ -451,11 +431,9 @@ void CGameField::RefreshMoveView() const
             const size_t i = size_t(Index(col, row));
             const CFieldItem* item = m_items[i].get_raw();
             const CFieldStaticItem* overlay = m_overlays[i].get_raw();
-            const bool hole = overlay && overlay->IsHole();
             const size_t k = size_t(MoveViewIndex(col, row));
-            m_moveKeys[k] = int16_t(hole ? -1 : MatchKey(item));
-            m_moveSelectable[k] = !hole && item && !item->IsGlass() && !item->IsBonus() && !item->HasEarth() &&
-                !item->IsLocked() && !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
+            m_moveKeys[k] = int16_t(CellMatchKey(item, overlay));
+            m_moveSelectable[k] = IsSwappableCell(item, overlay);
         }
     }
     m_moveViewRevision = revision;

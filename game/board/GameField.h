@@ -218,7 +218,39 @@ public:
         const int key = MatchKey(a);
         return key >= 0 && key == MatchKey(b);
     }
-    bool CanSwap(int col1, int row1, int col2, int row2) const;
+    // What a cell offers to a run: its item's match key, -1 on a hole.
+    static int CellMatchKey(const CFieldItem* item, const CFieldStaticItem* overlay)
+    {
+        return overlay && overlay->IsHole() ? -1 : MatchKey(item);
+    }
+    // What a click may select: an item free to move (no glass cube, no
+    // lock, no earth) in a cell without a relic lattice or a stone block. A
+    // bonus can be selected (a bonus of the panel is applied to it) but not
+    // swapped.
+    static bool IsSelectableCell(const CFieldItem* item, const CFieldStaticItem* overlay)
+    {
+        return item && !item->IsGlass() && !item->IsLocked() && !item->HasEarth() &&
+            !(overlay && (overlay->HasRelicLattice() || overlay->HasStoneBlock()));
+    }
+    // One cell's half of the swap rule (CanSwap): the move search, the
+    // headless player and the tests all go by it.
+    static bool IsSwappableCell(const CFieldItem* item, const CFieldStaticItem* overlay)
+    {
+        return !(overlay && overlay->IsHole()) && IsSelectableCell(item, overlay) && !item->IsBonus();
+    }
+    bool CanSwap(int col1, int row1, int col2, int row2) const
+    {
+        return IsSwappableCell(GetItem(col1, row1), GetOverlay(col1, row1)) &&
+            IsSwappableCell(GetItem(col2, row2), GetOverlay(col2, row2));
+    }
+    // What an item above cannot fall through: the falling pass and the
+    // headless player's forecast go by it. A hole is not among them: both
+    // treat it apart (a relic piece or a bonus on one is collected).
+    static bool StopsFall(const CFieldItem* item, const CFieldStaticItem* overlay)
+    {
+        return (item && (item->IsGlass() || item->IsLocked() || item->HasEarth())) ||
+            (overlay && (overlay->HasStoneBlock() || overlay->HasDynamite() || overlay->HasRelicLattice()));
+    }
     bool MakesRun(CPoint a, CPoint b, CPoint c) const;
     bool FindMatches();
     bool FindMoves(std::vector<CMove>& moves, bool firstHitOnly) const;
@@ -507,7 +539,10 @@ private:
     // The falling segments of a column as (top row, count, distance), top
     // to bottom.
     template <class TAdd> void ScanColumn(int col, TAdd&& add) const;
-    bool IsSelectable(CPoint cell) const;
+    bool IsSelectable(CPoint cell) const
+    {
+        return IsSelectableCell(GetItem(cell.x, cell.y), GetOverlay(cell.x, cell.y));
+    }
     bool RunHintChecks(double time, bool portalEnded);
     void OpenMatchHint(const TimeParent& timeParent);
     void OpenRemovalHint(CPoint cell);

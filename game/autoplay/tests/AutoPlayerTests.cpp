@@ -107,13 +107,43 @@ TEST(AutoPlayer, TouchesALockBeforeOtherMoves)
     }
 }
 
-TEST(AutoPlayer, NeverPicksWhatTheBoardRefusesToMove)
+TEST(AutoPlayer, MovesExactlyWhatTheBoardLetsSwap)
 {
-    // The only move drags an item out of a relic lattice: the board would
-    // ignore the click again and again.
-    CBoardFixture board("a b a a\nc d e c");
-    board.field.GetOverlay(1, 0)->SetRelicLattice(true);
-    CMove move;
-    EXPECT_FALSE(Game::ChooseMove(board.field, move));
-    EXPECT_EQ(Game::ChooseAction(board.field).kind, Game::SAutoAction::kNone);
+    // The only run-making swap drags 0,0 right into 1,0: the player takes
+    // it exactly when the board's swap rule lets that cell swap (a click
+    // the board ignores would come again and again).
+    using Change = void (*)(Game::CGameField&);
+    struct
+    {
+        const char* name;
+        const char* token;
+        Change change;
+        bool allowed;
+    } const cases[] = {
+        {"a figure", "b", nullptr, true},
+        {"a relic piece", "@", nullptr, true},
+        {"a glass cube", "=", nullptr, false},
+        {"a locked figure", "B", nullptr, false},
+        {"earth", "~b", nullptr, false},
+        {"a bonus", "b0", nullptr, false},
+        {"a hole", "#", nullptr, false},
+        {"no item", ".", nullptr, false},
+        {"a relic lattice", "b", [](Game::CGameField& f) { f.GetOverlay(1, 0)->SetRelicLattice(true); }, false},
+        {"a stone block", "b", [](Game::CGameField& f) { f.GetOverlay(1, 0)->SetStoneBlock(true); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardFixture board(std::string("a ") + c.token + " a a\nc d e c");
+        if (c.change)
+            c.change(board.field);
+        ASSERT_EQ(board.field.CanSwap(0, 0, 1, 0), c.allowed);
+        CMove move;
+        EXPECT_EQ(Game::ChooseMove(board.field, move), c.allowed);
+        if (c.allowed) {
+            EXPECT_EQ(move.cell, (CPoint{0, 0}));
+            EXPECT_EQ(move.direction, Game::kDirRight);
+        }
+        EXPECT_EQ(Game::ChooseAction(board.field).kind,
+                  c.allowed ? Game::SAutoAction::kMove : Game::SAutoAction::kNone);
+    }
 }
