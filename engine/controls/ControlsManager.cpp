@@ -218,18 +218,24 @@ void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseContro
         lost.code = lostCode;
         lost.control = control;
         SendMessage(old.get_raw(), lost);
+        // Its handler handed the slot on (a menu the cancel closed, whose
+        // owner opens another in reply): that later move stands, and its
+        // holder has heard of it.
+        if (CBaseControl* now = slot.Get(); now && now != old.get_raw())
+            return;
     }
     // The old holder's handler may have taken the new one out of the tree.
     if (control && !IsInTree(control))
         control = nullptr;
+    slot = control;
+    // Set before it hears: a holder that hands the slot on in reply keeps
+    // that move.
     if (control) {
-        slot = control;
         CControlMessage gained;
         gained.code = gainedCode;
         gained.control = control;
         SendMessage(control, gained);
     }
-    slot = control;
 }
 
 void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)

@@ -247,7 +247,8 @@ private:
     };
 
     // The capture or the hover moving to control: the old holder hears it
-    // lost, the new one, while alive, that it gained.
+    // lost, the new one, while alive, that it gained. A handler of either
+    // message that moves the slot again has the last word.
     void MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode, int32_t gainedCode);
     // What a hidden or detached control still holds is let go of: its
     // capture is cancelled (36), its hover left (17), its modal window
