@@ -135,18 +135,6 @@ public:
     // The game moving the pointer moves the scripted one too.
     void SetCursorPosition(int x, int y);
 
-    // Window calls: in autotest mode only the script's reach the game.
-    void OnActivate(bool active) override;
-    void Pause(bool pause) override;
-    void OnKeyDown(int key) override;
-    void OnKeyUp(int key) override;
-    void OnChar(char16_t character) override;
-    void OnMouseWheel(int delta) override;
-    void OnMouseButtonDown(int button) override;
-    void OnMouseButtonUp(int button) override;
-    void OnMouseMove(int x, int y) override;
-    void OnMouseLeave() override;
-    void OnMouseEnter() override;
     void ProcessFrame() override;
     void UpdateInput() override;
     void OnAfterDraw() override;
@@ -169,7 +157,9 @@ private:
     void Play();
     void CloseGame();
     void LoadSounds();
-    bool AcceptsWindowInput() const;
+    // In autotest mode only the script's window calls reach the game (and
+    // the real window's input too when asked for).
+    bool AcceptsWindowCall(EWindowCall call) const override;
 
     Engine::ref_ptr<CGamePart> m_pCurrentPart;
     CGameSettings m_settings;
