@@ -189,11 +189,23 @@ void CApplication::HandleActivate(bool active)
     m_justDeactivated = m_active && !active;
     m_active = active;
     m_soundForeground = active;
+    // The mouse is not polled here: a click that waited in its driver (made
+    // on the window while it was inactive, or before the window system
+    // told of the focus) would be taken outside a frame tick, and the tick
+    // after it would see the release alone. The next tick takes the
+    // position and the click.
+    // A button or key held when the focus goes is let go of elsewhere: the
+    // control holding the capture would wait for that release for ever, and
+    // a driver would take the next press of it for no change.
     if (active)
-        m_input->GetMouse().Update(); // the position is current at once
-    // A button or key held now is let go of elsewhere: the control holding
-    // the capture would wait for that release for ever.
-    else if (m_controlsManager)
+        return;
+    if (auto* keyboard = m_input->GetKeyboard().GetDriver())
+        for (int key = 0; key < 256; ++key)
+            keyboard->OnKeyUp(key);
+    if (auto* mouse = m_input->GetMouse().GetDriver())
+        for (int button = 0; button < 3; ++button)
+            mouse->OnButtonUp(button);
+    if (m_controlsManager)
         m_controlsManager->CancelCapture(Controls::ECaptureCancel::Deactivated);
 }
 
