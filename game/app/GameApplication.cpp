@@ -361,10 +361,12 @@ bool CGameApplication::AcceptsWindowCall(EWindowCall call) const
     case EWindowCall::Activate:
         return true;
     case EWindowCall::Deactivate:
-        return false; // the scripted game stays active whatever the window system does
+        // Unless real input is asked for, the scripted game stays active
+        // whatever the window system does.
+        return m_bWindowInput;
     case EWindowCall::Pause:
     case EWindowCall::Resume:
-        return m_bScriptInput;
+        return m_bScriptInput || m_bWindowInput;
     default:
         // Input: the script's, and the real window's only when asked for
         // (even its pointer crossing the window's edge, as another program

@@ -119,9 +119,9 @@ public:
     // --- autotest --------------------------------------------------------------------
     // The script run replaces the clock and the input sources; set before Run.
     void SetAutotest(std::unique_ptr<CAutotest> autotest);
-    // With a script: the window system's pointer and keyboard reach the game
-    // too (a display test drives it with real input while the script
-    // watches and dumps its state).
+    // With a script: the window system's pointer, keyboard and focus reach
+    // the game too (a display test drives it with real input while the
+    // script watches and dumps its state; without the focus it stops).
     void SetWindowInputDuringAutotest(bool accept) { m_bWindowInput = accept; }
     bool IsWindowInputDuringAutotest() const { return m_bWindowInput; }
     CAutotest* GetAutotest() const { return m_pAutotest.get(); }

@@ -346,8 +346,8 @@ protected:
 
 // Every window call, as the renderer's window procedure makes it, passes the
 // one gate: a scripted game hears none of the real window's but its
-// activation, the script's reach it (not a deactivation), and the real
-// window's input reaches it when asked for (not its pausing).
+// activation, the script's reach it (not a deactivation), and all of the
+// real window's, its focus too, when asked for.
 TEST_F(AutotestRunner, EveryWindowCallPassesTheScriptedGamesGate)
 {
     struct SCall
@@ -359,9 +359,9 @@ TEST_F(AutotestRunner, EveryWindowCallPassesTheScriptedGamesGate)
     using Host = Engine::Graphics::IGraphicsHost;
     const std::vector<SCall> calls = {
         {"activate", [](Host& h) { h.OnActivate(true); }, true, true, true},
-        {"deactivate", [](Host& h) { h.OnActivate(false); }, false, false, false},
-        {"pause", [](Host& h) { h.Pause(true); }, false, true, false},
-        {"resume", [](Host& h) { h.Pause(false); }, false, true, false},
+        {"deactivate", [](Host& h) { h.OnActivate(false); }, false, false, true},
+        {"pause", [](Host& h) { h.Pause(true); }, false, true, true},
+        {"resume", [](Host& h) { h.Pause(false); }, false, true, true},
         {"key down", [](Host& h) { h.OnKeyDown(28); }, false, true, true},
         {"key up", [](Host& h) { h.OnKeyUp(28); }, false, true, true},
         {"char", [](Host& h) { h.OnChar(u'a'); }, false, true, true},
