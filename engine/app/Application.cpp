@@ -95,23 +95,121 @@ bool CApplication::IsAnotherInstanceRunning()
     return m_instanceLock->Acquire(m_name.c_str(), fallback) == Platform::CInstanceLock::EResult::AlreadyRunning;
 }
 
-// --- activation and pausing ---------------------------------------------------
+// --- the window calls' gate -------------------------------------------------------------
 
 void CApplication::OnActivate(bool active)
+{
+    if (AcceptsWindowCall(active ? EWindowCall::Activate : EWindowCall::Deactivate))
+        HandleActivate(active);
+}
+
+void CApplication::Pause(bool pause)
+{
+    if (AcceptsWindowCall(pause ? EWindowCall::Pause : EWindowCall::Resume))
+        HandlePause(pause);
+}
+
+void CApplication::OnKeyDown(int key)
+{
+    if (AcceptsWindowCall(EWindowCall::KeyDown))
+        HandleKeyDown(key);
+}
+
+void CApplication::OnKeyUp(int key)
+{
+    if (AcceptsWindowCall(EWindowCall::KeyUp))
+        HandleKeyUp(key);
+}
+
+void CApplication::OnChar(char16_t character)
+{
+    if (AcceptsWindowCall(EWindowCall::Char))
+        HandleChar(character);
+}
+
+void CApplication::OnMouseWheel(int delta)
+{
+    if (AcceptsWindowCall(EWindowCall::MouseWheel))
+        HandleMouseWheel(delta);
+}
+
+void CApplication::OnMouseButtonDown(int button)
+{
+    if (AcceptsWindowCall(EWindowCall::MouseButtonDown))
+        HandleMouseButtonDown(button);
+}
+
+void CApplication::OnMouseButtonUp(int button)
+{
+    if (AcceptsWindowCall(EWindowCall::MouseButtonUp))
+        HandleMouseButtonUp(button);
+}
+
+void CApplication::OnMouseMove(int x, int y)
+{
+    if (AcceptsWindowCall(EWindowCall::MouseMove))
+        HandleMouseMove(x, y);
+}
+
+void CApplication::OnMouseLeave()
+{
+    if (AcceptsWindowCall(EWindowCall::MouseLeave))
+        HandleMouseLeave();
+}
+
+void CApplication::OnMouseEnter()
+{
+    if (AcceptsWindowCall(EWindowCall::MouseEnter))
+        HandleMouseEnter();
+}
+
+void CApplication::RequestFullscreenToggle()
+{
+    if (AcceptsWindowCall(EWindowCall::FullscreenToggle))
+        HandleFullscreenToggleRequest();
+}
+
+void CApplication::OnTouch(const std::vector<Input::STouchPoint>& points)
+{
+    if (AcceptsWindowCall(EWindowCall::Touch))
+        HandleTouch(points);
+}
+
+void CApplication::OnAcceleration(Input::SAcceleration acceleration)
+{
+    if (AcceptsWindowCall(EWindowCall::Acceleration))
+        HandleAcceleration(acceleration);
+}
+
+// --- activation and pausing ---------------------------------------------------
+
+void CApplication::HandleActivate(bool active)
 {
     m_justActivated = !m_active && active;
     m_justDeactivated = m_active && !active;
     m_active = active;
     m_soundForeground = active;
+    // The mouse is not polled here: a click that waited in its driver (made
+    // on the window while it was inactive, or before the window system
+    // told of the focus) would be taken outside a frame tick, and the tick
+    // after it would see the release alone. The next tick takes the
+    // position and the click.
+    // A button or key held when the focus goes is let go of elsewhere: the
+    // control holding the capture would wait for that release for ever, and
+    // a driver would take the next press of it for no change.
     if (active)
-        m_input->GetMouse().Update(); // the position is current at once
-    // A button or key held now is let go of elsewhere: the control holding
-    // the capture would wait for that release for ever.
-    else if (m_controlsManager)
+        return;
+    if (auto* keyboard = m_input->GetKeyboard().GetDriver())
+        for (int key = 0; key < 256; ++key)
+            keyboard->OnKeyUp(key);
+    if (auto* mouse = m_input->GetMouse().GetDriver())
+        for (int button = 0; button < 3; ++button)
+            mouse->OnButtonUp(button);
+    if (m_controlsManager)
         m_controlsManager->CancelCapture(Controls::ECaptureCancel::Deactivated);
 }
 
-void CApplication::Pause(bool pause)
+void CApplication::HandlePause(bool pause)
 {
     const bool was = m_pauseCount > 0;
     m_pauseCount += pause ? 1 : -1;
@@ -134,7 +232,7 @@ void CApplication::Pause(bool pause)
 
 // --- window calls --------------------------------------------------------------
 
-void CApplication::OnKeyDown(int key)
+void CApplication::HandleKeyDown(int key)
 {
     if (auto* driver = m_input->GetKeyboard().GetDriver())
         driver->OnKeyDown(key);
@@ -142,7 +240,7 @@ void CApplication::OnKeyDown(int key)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyDown, key, 0});
 }
 
-void CApplication::OnKeyUp(int key)
+void CApplication::HandleKeyUp(int key)
 {
     if (auto* driver = m_input->GetKeyboard().GetDriver())
         driver->OnKeyUp(key);
@@ -150,49 +248,49 @@ void CApplication::OnKeyUp(int key)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::KeyUp, key, 0});
 }
 
-void CApplication::OnChar(char16_t character)
+void CApplication::HandleChar(char16_t character)
 {
     if (m_controlsManager)
         m_controlsManager->QueueKeyEvent({Controls::CControlKeyEvent::Character, 0, character});
 }
 
-void CApplication::OnMouseWheel(int delta)
+void CApplication::HandleMouseWheel(int delta)
 {
     if (auto* driver = m_input->GetMouse().GetDriver())
         driver->OnWheel(delta);
 }
 
-void CApplication::OnMouseButtonDown(int button)
+void CApplication::HandleMouseButtonDown(int button)
 {
     if (auto* driver = m_input->GetMouse().GetDriver())
         driver->OnButtonDown(button);
 }
 
-void CApplication::OnMouseButtonUp(int button)
+void CApplication::HandleMouseButtonUp(int button)
 {
     if (auto* driver = m_input->GetMouse().GetDriver())
         driver->OnButtonUp(button);
 }
 
-void CApplication::OnMouseMove(int x, int y)
+void CApplication::HandleMouseMove(int x, int y)
 {
     if (auto* driver = m_input->GetMouse().GetDriver())
         driver->OnMove(x, y);
 }
 
-void CApplication::OnTouch(const std::vector<Input::STouchPoint>& points)
+void CApplication::HandleTouch(const std::vector<Input::STouchPoint>& points)
 {
     if (auto* driver = m_input->GetTouch().GetDriver())
         driver->SetPoints(points);
 }
 
-void CApplication::OnAcceleration(Input::SAcceleration acceleration)
+void CApplication::HandleAcceleration(Input::SAcceleration acceleration)
 {
     if (auto* driver = m_input->GetAccelerometer().GetDriver())
         driver->OnAcceleration(acceleration);
 }
 
-void CApplication::OnMouseLeave()
+void CApplication::HandleMouseLeave()
 {
     if (m_controlsManager)
         m_controlsManager->CancelCapture(Controls::ECaptureCancel::PointerLeft);

@@ -116,22 +116,26 @@ public:
     virtual bool IsAnotherInstanceRunning();
 
     // --- window calls -------------------------------------------------------
-    void OnActivate(bool active) override;
-    void OnKeyDown(int key) override;
-    void OnKeyUp(int key) override;
-    void OnChar(char16_t character) override;
-    void OnMouseWheel(int delta) override;
-    void OnMouseButtonDown(int button) override;
-    void OnMouseButtonUp(int button) override;
-    void OnMouseMove(int x, int y) override;
-    void OnMouseLeave() override;
-    void OnMouseEnter() override {}
-    // The touch driver keeps the points until the next call; the
-    // accelerometer driver gets the reading as its event.
+    // What the window system reports, through the renderer's window
+    // procedure (or the frame's own pump before a renderer exists). Every
+    // call asks the one gate, AcceptsWindowCall, before its handler below
+    // acts on it; they are final, so that no call reaches the application
+    // around the gate. The touch driver keeps the points until the next
+    // call; the accelerometer driver gets the reading as its event.
+    void OnActivate(bool active) final;
+    void Pause(bool pause) final;
+    void OnKeyDown(int key) final;
+    void OnKeyUp(int key) final;
+    void OnChar(char16_t character) final;
+    void OnMouseWheel(int delta) final;
+    void OnMouseButtonDown(int button) final;
+    void OnMouseButtonUp(int button) final;
+    void OnMouseMove(int x, int y) final;
+    void OnMouseLeave() final;
+    void OnMouseEnter() final;
+    void RequestFullscreenToggle() final;
     void OnTouch(const std::vector<Input::STouchPoint>& points);
     void OnAcceleration(Input::SAcceleration acceleration);
-    void Pause(bool pause) override;
-    void RequestFullscreenToggle() override {}
 
     // --- hooks for the renderer and the game ---------------------------------
     virtual void OnLoadProgress(int /*total*/, int /*done*/) {}
@@ -233,6 +237,48 @@ public:
     bool IsQuitRequested() const { return m_quitRequested; }
 
 protected:
+    // The window calls, each with the direction of its argument where the
+    // gate may treat them apart.
+    enum class EWindowCall
+    {
+        Activate,
+        Deactivate,
+        Pause,
+        Resume,
+        KeyDown,
+        KeyUp,
+        Char,
+        MouseWheel,
+        MouseButtonDown,
+        MouseButtonUp,
+        MouseMove,
+        MouseLeave,
+        MouseEnter,
+        FullscreenToggle,
+        Touch,
+        Acceleration,
+    };
+    static constexpr int kWindowCallCount = int(EWindowCall::Acceleration) + 1;
+    // The gate of every window call: false keeps it from the application (a
+    // scripted run closes it to the real window).
+    virtual bool AcceptsWindowCall(EWindowCall /*call*/) const { return true; }
+
+    // What the window calls do once through the gate.
+    virtual void HandleActivate(bool active);
+    virtual void HandlePause(bool pause);
+    virtual void HandleKeyDown(int key);
+    virtual void HandleKeyUp(int key);
+    virtual void HandleChar(char16_t character);
+    virtual void HandleMouseWheel(int delta);
+    virtual void HandleMouseButtonDown(int button);
+    virtual void HandleMouseButtonUp(int button);
+    virtual void HandleMouseMove(int x, int y);
+    virtual void HandleMouseLeave();
+    virtual void HandleMouseEnter() {}
+    virtual void HandleFullscreenToggleRequest() {}
+    virtual void HandleTouch(const std::vector<Input::STouchPoint>& points);
+    virtual void HandleAcceleration(Input::SAcceleration acceleration);
+
     bool Startup();
     void Shutdown();
     // Runs one lifecycle step; true when it caught a failure (then logged as

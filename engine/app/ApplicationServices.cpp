@@ -133,7 +133,8 @@ void CApplication::SetCursorPosition(int x, int y)
         window->WarpPointer(std::clamp(client.x, 0, std::max(0, width - 1)),
                             std::clamp(client.y, 0, std::max(0, height - 1)));
     }
-    OnMouseMove(x, y);
+    // The application's own move: the window calls' gate is for the window's.
+    HandleMouseMove(x, y);
 }
 
 void CApplication::ReportResources()

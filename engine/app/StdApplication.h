@@ -29,7 +29,6 @@ public:
     bool Run() override;
     void OnLoadProgress(int total, int done) override;
     void OnBeforeDestroy() override { OnDestroyFrame(); }
-    void RequestFullscreenToggle() override { m_fullscreenToggleRequested = true; }
 
     // --- configuration ----------------------------------------------------------
     // The config file with the player profiles, in the data folder: loaded at
@@ -116,6 +115,8 @@ public:
     const CString& GetConfigPath() const { return m_configPath; }
 
 protected:
+    // The frame switches at the start of its next tick.
+    void HandleFullscreenToggleRequest() override { m_fullscreenToggleRequested = true; }
     // Draws one frame; false when the renderer could not begin the scene.
     bool RenderFrame();
     // The renderer's screen once one exists, else the requested window.

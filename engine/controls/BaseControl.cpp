@@ -581,8 +581,17 @@ void CBaseControl::Destroy(bool& focusInside)
 
 bool CDesktop::OnMessage(CControlMessage& message)
 {
-    if (message.code == CM_SETCURSOR && GetManager())
-        GetManager()->SetCursorShape(1);
+    CControlsManager* manager = GetManager();
+    if (message.code == CM_SETCURSOR && manager)
+        manager->SetCursorShape(1);
+    // A click around the windows (the one that brings the window back, as
+    // often as not) leaves the keys with the control that has them: on the
+    // desktop no key would act. The desktop takes the focus only from a
+    // control that is gone or hidden.
+    if (message.code == CM_SETFOCUS && manager) {
+        CBaseControl* focus = manager->GetFocus();
+        return !focus || focus == this || !manager->IsShown(focus);
+    }
     return true;
 }
 

@@ -12,6 +12,9 @@ struct CControlKeyEvent
         KeyDown = 0,
         KeyUp = 1,
         Character = 2,
+        // Not a key: the window lost the focus here. The manager queues it
+        // in place of a capture cancel that keys before it must not outrun.
+        Deactivation = 3,
     };
 
     int32_t kind = KeyDown;

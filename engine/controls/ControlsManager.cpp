@@ -190,6 +190,13 @@ void CControlsManager::DispatchPostedMessages()
         const bool toKeyboard = m_posted.back().toKeyboard;
         const CControlKeyEvent key = m_posted.back().key;
         m_posted.pop_back();
+        if (toKeyboard && key.kind == CControlKeyEvent::Deactivation) {
+            if (waiting.empty())
+                CancelCaptureNow(ECaptureCancel::Deactivated);
+            else
+                waiting.push_back(key);
+            continue;
+        }
         if (toKeyboard) {
             target = waiting.empty() ? GetKeyReceiver() : nullptr;
             if (!target) {
@@ -218,18 +225,24 @@ void CControlsManager::MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseContro
         lost.code = lostCode;
         lost.control = control;
         SendMessage(old.get_raw(), lost);
+        // Its handler handed the slot on (a menu the cancel closed, whose
+        // owner opens another in reply): that later move stands, and its
+        // holder has heard of it.
+        if (CBaseControl* now = slot.Get(); now && now != old.get_raw())
+            return;
     }
     // The old holder's handler may have taken the new one out of the tree.
     if (control && !IsInTree(control))
         control = nullptr;
+    slot = control;
+    // Set before it hears: a holder that hands the slot on in reply keeps
+    // that move.
     if (control) {
-        slot = control;
         CControlMessage gained;
         gained.code = gainedCode;
         gained.control = control;
         SendMessage(control, gained);
     }
-    slot = control;
 }
 
 void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
@@ -240,6 +253,22 @@ void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
 }
 
 void CControlsManager::CancelCapture(ECaptureCancel cause)
+{
+    if (cause == ECaptureCancel::Deactivated) {
+        // Their releases go to another window.
+        std::fill(std::begin(m_keysDown), std::end(m_keysDown), uint8_t(0));
+        m_droppingRepeat = false;
+        if (!m_keyQueue.empty()) {
+            CControlKeyEvent deactivation;
+            deactivation.kind = CControlKeyEvent::Deactivation;
+            m_keyQueue.push_back(deactivation);
+            return;
+        }
+    }
+    CancelCaptureNow(cause);
+}
+
+void CControlsManager::CancelCaptureNow(ECaptureCancel cause)
 {
     ref_ptr<CBaseControl> holder(m_capture.Get());
     const bool held = holder.IsValid();
@@ -478,8 +507,14 @@ CBaseControl* CControlsManager::GetKeyReceiver() const
 
 void CControlsManager::PostKeyEvents()
 {
-    if (!GetKeyReceiver())
+    if (!GetKeyReceiver()) {
+        // Keys wait for a receiver; a deactivation before them need not.
+        while (!m_keyQueue.empty() && m_keyQueue.front().kind == CControlKeyEvent::Deactivation) {
+            m_keyQueue.pop_front();
+            CancelCaptureNow(ECaptureCancel::Deactivated);
+        }
         return;
+    }
     // Posted messages are sent newest first, so the keys are posted newest
     // first: several characters typed within one frame reach the control in
     // the order they were typed, and a key's release never precedes its press.

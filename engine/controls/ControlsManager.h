@@ -162,7 +162,10 @@ public:
     // why through GetCaptureCancel while the holder hears it. A control
     // whose capture went when the pointer left, and that has not taken one
     // since, hears the deactivation too: it may be waiting to take the
-    // capture back (a menu).
+    // capture back (a menu). A deactivation comes after the keys that are
+    // still queued: it waits for them (a press among them would take the
+    // capture after the cancel and wait for a release that goes to another
+    // window), and the keys held then count as let go of.
     void CancelCapture(ECaptureCancel cause);
     ECaptureCancel GetCaptureCancel() const { return m_captureCancel; }
     // False when the old focus refuses to lose it or the new one to take it,
@@ -247,8 +250,11 @@ private:
     };
 
     // The capture or the hover moving to control: the old holder hears it
-    // lost, the new one, while alive, that it gained.
+    // lost, the new one, while alive, that it gained. A handler of either
+    // message that moves the slot again has the last word.
     void MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode, int32_t gainedCode);
+    // CancelCapture once no queued key comes before it.
+    void CancelCaptureNow(ECaptureCancel cause);
     // What a hidden or detached control still holds is let go of: its
     // capture is cancelled (36), its hover left (17), its modal window
     // cleared; a focus there goes to the nearest shown ancestor (within the

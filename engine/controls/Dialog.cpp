@@ -57,8 +57,13 @@ bool CDialog::OnMessage(CControlMessage& message)
             return OnArrow(message.key);
         break;
     case CM_KILLFOCUS:
-    case CM_SETFOCUS:
         return true;
+    case CM_SETFOCUS: {
+        // A click on the dialog's background leaves the keys with its
+        // control that has them: the arrows and Enter act from there.
+        CBaseControl* focus = manager ? manager->GetFocus() : nullptr;
+        return !(focus && focus != this && focus->IsInside(this) && manager->IsShown(focus));
+    }
     default:
         break;
     }

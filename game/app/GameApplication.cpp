@@ -353,81 +353,27 @@ void CGameApplication::SetAutotest(std::unique_ptr<CAutotest> autotest)
     m_pAutotest = std::move(autotest);
 }
 
-bool CGameApplication::AcceptsWindowInput() const
+bool CGameApplication::AcceptsWindowCall(EWindowCall call) const
 {
-    return !m_pAutotest || m_bScriptInput || m_bWindowInput;
-}
-
-void CGameApplication::OnActivate(bool active)
-{
-    // The scripted game stays active whatever the window system does.
-    if (m_pAutotest && !active)
-        return;
-    CStdGameApplication::OnActivate(active);
-}
-
-void CGameApplication::Pause(bool pause)
-{
-    if (m_pAutotest && !m_bScriptInput)
-        return;
-    CStdGameApplication::Pause(pause);
-}
-
-void CGameApplication::OnKeyDown(int key)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnKeyDown(key);
-}
-
-void CGameApplication::OnKeyUp(int key)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnKeyUp(key);
-}
-
-void CGameApplication::OnChar(char16_t character)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnChar(character);
-}
-
-void CGameApplication::OnMouseWheel(int delta)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseWheel(delta);
-}
-
-void CGameApplication::OnMouseButtonDown(int button)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseButtonDown(button);
-}
-
-void CGameApplication::OnMouseButtonUp(int button)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseButtonUp(button);
-}
-
-void CGameApplication::OnMouseMove(int x, int y)
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseMove(x, y);
-}
-
-// The real pointer crossing the window's edge (another program on the same
-// display moving it, or a window mapped over the game) would cancel the
-// capture of what the scripted pointer hovers.
-void CGameApplication::OnMouseLeave()
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseLeave();
-}
-
-void CGameApplication::OnMouseEnter()
-{
-    if (AcceptsWindowInput())
-        CStdGameApplication::OnMouseEnter();
+    if (!m_pAutotest)
+        return true;
+    switch (call) {
+    case EWindowCall::Activate:
+        return true;
+    case EWindowCall::Deactivate:
+        // Unless real input is asked for, the scripted game stays active
+        // whatever the window system does.
+        return m_bWindowInput;
+    case EWindowCall::Pause:
+    case EWindowCall::Resume:
+        return m_bScriptInput || m_bWindowInput;
+    default:
+        // Input: the script's, and the real window's only when asked for
+        // (even its pointer crossing the window's edge, as another program
+        // on the display moves it or a window is mapped over the game,
+        // would cancel the capture of what the scripted pointer hovers).
+        return m_bScriptInput || m_bWindowInput;
+    }
 }
 
 void CGameApplication::OnAfterCreate()
@@ -435,9 +381,9 @@ void CGameApplication::OnAfterCreate()
     if (!m_pAutotest)
         return;
     m_bScriptInput = true;
-    CStdGameApplication::OnActivate(true);
+    OnActivate(true);
     while (GetPauseCount() > 0)
-        CStdGameApplication::Pause(false);
+        Pause(false);
     m_bScriptInput = false;
     m_pAutotest->OnStart(*this);
 }

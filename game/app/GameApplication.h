@@ -119,9 +119,9 @@ public:
     // --- autotest --------------------------------------------------------------------
     // The script run replaces the clock and the input sources; set before Run.
     void SetAutotest(std::unique_ptr<CAutotest> autotest);
-    // With a script: the window system's pointer and keyboard reach the game
-    // too (a display test drives it with real input while the script
-    // watches and dumps its state).
+    // With a script: the window system's pointer, keyboard and focus reach
+    // the game too (a display test drives it with real input while the
+    // script watches and dumps its state; without the focus it stops).
     void SetWindowInputDuringAutotest(bool accept) { m_bWindowInput = accept; }
     bool IsWindowInputDuringAutotest() const { return m_bWindowInput; }
     CAutotest* GetAutotest() const { return m_pAutotest.get(); }
@@ -135,18 +135,6 @@ public:
     // The game moving the pointer moves the scripted one too.
     void SetCursorPosition(int x, int y);
 
-    // Window calls: in autotest mode only the script's reach the game.
-    void OnActivate(bool active) override;
-    void Pause(bool pause) override;
-    void OnKeyDown(int key) override;
-    void OnKeyUp(int key) override;
-    void OnChar(char16_t character) override;
-    void OnMouseWheel(int delta) override;
-    void OnMouseButtonDown(int button) override;
-    void OnMouseButtonUp(int button) override;
-    void OnMouseMove(int x, int y) override;
-    void OnMouseLeave() override;
-    void OnMouseEnter() override;
     void ProcessFrame() override;
     void UpdateInput() override;
     void OnAfterDraw() override;
@@ -169,7 +157,9 @@ private:
     void Play();
     void CloseGame();
     void LoadSounds();
-    bool AcceptsWindowInput() const;
+    // In autotest mode only the script's window calls reach the game (and
+    // the real window's input too when asked for).
+    bool AcceptsWindowCall(EWindowCall call) const override;
 
     Engine::ref_ptr<CGamePart> m_pCurrentPart;
     CGameSettings m_settings;

@@ -146,10 +146,10 @@ public:
     {
         driverLog.frame.push_back("progress " + std::to_string(int(fraction * 100)));
     }
-    void OnMouseMove(int x, int y) override
+    void HandleMouseMove(int x, int y) override
     {
         moves.push_back(std::to_string(x) + " " + std::to_string(y));
-        CStdApplication::OnMouseMove(x, y);
+        CStdApplication::HandleMouseMove(x, y);
     }
     CScriptedGraphics* Renderer() const { return static_cast<CScriptedGraphics*>(m_graphics); }
 

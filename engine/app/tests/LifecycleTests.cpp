@@ -1,5 +1,7 @@
 #include "engine/app/StdApplication.h"
+#include "engine/controls/Button.h"
 #include "engine/controls/ControlsManager.h"
+#include "engine/controls/Dialog.h"
 #include "engine/controls/Menu.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +181,222 @@ TEST(WindowCalls, AMenuTakesTheCaptureBackWhenThePointerReturns)
     EXPECT_FALSE(owner->menu->IsVisible(false));
     EXPECT_EQ(owner->results, std::vector<std::string>{"cancelled"});
     owner->Close();
+}
+
+namespace {
+
+// A menu screen as the game has one: a dialog of three buttons (Play the
+// default) over the desktop, and a dialog that may be open over it, modal,
+// with two buttons; the application's window calls feed its drivers.
+using Geometry::CRect;
+
+class CCoveredScreen
+{
+public:
+    CCoveredScreen(CControlsApp& app, bool dialogOpen) : m_app(app)
+    {
+        Input::CInputState& input = app.GetInput();
+        input.GetKeyboard().SetDriver(std::make_unique<Input::Drivers::Callback::CKeyboard>());
+        input.GetMouse().SetDriver(std::make_unique<Input::Drivers::Callback::CMouse>(&input.GetMouse()));
+        input.GetMouse().SetClipSize(800, 600);
+        app.Controls().SetInputSource(&input);
+        app.OnActivate(true);
+        app.Pause(false);
+        Frame();
+        menu = MakeDialog(CRect(200, 100, 600, 500));
+        MakeButton(menu.get_raw(), "play", CRect(20, 20, 200, 60), Controls::BS_DEFAULT);
+        MakeButton(menu.get_raw(), "options", CRect(20, 100, 200, 140), 0);
+        MakeButton(menu.get_raw(), "quit", CRect(20, 180, 200, 220), 0);
+        if (dialogOpen) {
+            dialog = MakeDialog(CRect(250, 150, 550, 350));
+            MakeButton(dialog.get_raw(), "ok", CRect(20, 20, 120, 60), Controls::BS_DEFAULT);
+            MakeButton(dialog.get_raw(), "cancel", CRect(160, 20, 260, 60), 0);
+            app.Controls().SetModalWindow(dialog.get_raw());
+        }
+        Frame();
+    }
+    ~CCoveredScreen()
+    {
+        for (auto& dialogToClose : {dialog, menu})
+            if (dialogToClose)
+                dialogToClose->Close();
+        m_app.Controls().SetInputSource(nullptr);
+    }
+
+    // One frame tick of the loop: only while active, or right after a
+    // windowed deactivation; then the next pump clears the one-tick flags.
+    void Frame()
+    {
+        if (m_app.IsActive() || m_app.IsJustPaused()) {
+            m_app.GetInput().Update();
+            m_app.Controls().ProcessInput();
+            m_app.Controls().DispatchPostedMessages();
+            m_time += 1.0 / 30;
+            m_app.Controls().Update(m_time, 1.0 / 30);
+        }
+        m_app.ProcessMessages(false);
+    }
+    // The window events of one step, as the window procedure turns them
+    // into the application's calls.
+    void Step(const std::string& event)
+    {
+        if (event == "deactivate" || event == "activate") {
+            m_app.OnActivate(event == "activate");
+            m_app.Pause(event == "deactivate");
+        } else if (event == "leave") {
+            m_app.OnMouseLeave();
+        } else if (event == "enter") {
+            m_app.OnMouseEnter();
+            m_app.OnMouseMove(m_x, m_y);
+        } else if (event == "frame") {
+            Frame();
+        } else if (event.rfind("press ", 0) == 0) { // a key held: its release goes to another window
+            m_app.OnKeyDown(std::stoi(event.substr(6)));
+        } else if (event.rfind("click ", 0) == 0) { // "click X,Y", or the middle of a button named
+            const auto named = buttons.find(event.substr(6));
+            if (named != buttons.end()) {
+                const Geometry::CPoint middle = named->second->GetScreenRect().GetCenter();
+                m_x = middle.x, m_y = middle.y;
+            } else {
+                std::istringstream at(event.substr(6));
+                char comma = 0;
+                at >> m_x >> comma >> m_y;
+            }
+            m_app.OnMouseMove(m_x, m_y);
+            m_app.OnMouseButtonDown(0);
+            m_app.OnMouseButtonUp(0);
+        }
+    }
+    void Key(int key)
+    {
+        m_app.OnKeyDown(key);
+        Frame();
+        m_app.OnKeyUp(key);
+        Frame();
+    }
+    std::string Focus() const
+    {
+        Controls::CBaseControl* focus = m_app.Controls().GetFocus();
+        for (const auto& [name, button] : buttons)
+            if (button.get_raw() == focus)
+                return name;
+        return focus ? "another control" : "nothing";
+    }
+
+    ref_ptr<Controls::CDialog> menu, dialog;
+    std::map<std::string, ref_ptr<Controls::CButton>> buttons;
+    std::vector<std::string> commands;
+
+private:
+    class CDialog : public Controls::CDialog
+    {
+    public:
+        explicit CDialog(CCoveredScreen& screen) : m_screen(screen) {}
+        bool OnCommand(int32_t id, int32_t) override
+        {
+            for (const auto& [name, button] : m_screen.buttons)
+                if (button->GetID() == id)
+                    m_screen.commands.push_back(name);
+            return true;
+        }
+
+    private:
+        CCoveredScreen& m_screen;
+    };
+
+    ref_ptr<Controls::CDialog> MakeDialog(CRect rect)
+    {
+        ref_ptr<Controls::CDialog> made(new CDialog(*this));
+        made->Create(&m_app.Controls(), m_app.Controls().GetDesktop().get_raw(), rect.left, rect.top, rect.GetWidth(),
+                     rect.GetHeight(), "", Controls::CS_VISIBLE, 0);
+        return made;
+    }
+    void MakeButton(Controls::CBaseControl* parent, const char* name, CRect rect, uint32_t style)
+    {
+        ref_ptr<Controls::CButton> button(new Controls::CButton);
+        button->Create(&m_app.Controls(), parent, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), name,
+                       Controls::CS_CHILD | Controls::CS_VISIBLE | Controls::CS_TABSTOP | style,
+                       int32_t(100 + buttons.size()));
+        buttons[name] = button;
+    }
+
+    CControlsApp& m_app;
+    double m_time = 0;
+    int m_x = 0, m_y = 0;
+};
+
+} // namespace
+
+// The window covered by another and given back, in the orders the window
+// system may report it, with the menu alone (Options focused, by Tab) and
+// with a dialog open over it: afterwards the keyboard focus is where it was
+// (on the dialog's first button), nothing holds the capture (a key held as
+// the focus went presses nothing), and the next Tab moves the focus and
+// Enter presses the focused button. A click made while the
+// window was inactive (there is no window manager to activate it on a
+// click) acts once the window is active: on a button it presses it, beside
+// the buttons it leaves the keys where they were.
+TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
+{
+    using Keys = std::vector<std::string>;
+    struct SOrder
+    {
+        const char* events;
+        // What a click pressed, with the menu alone and with the dialog.
+        const char* clickedAlone;
+        const char* clickedOverDialog;
+    };
+    const SOrder orders[] = {
+        {"deactivate activate", "", ""},
+        {"deactivate frame frame activate", "", ""},
+        {"leave deactivate frame activate enter", "", ""},
+        {"deactivate leave frame enter activate", "", ""},
+        {"leave enter", "", ""},
+        {"press 28 deactivate frame activate", "", ""}, // Enter held as the focus went
+        {"leave press 28 deactivate activate enter", "", ""},
+        {"deactivate frame click 700,550 activate", "", ""}, // the desktop
+        {"deactivate click 300,400 frame activate", "", ""}, // the menu's background
+        {"deactivate frame click quit activate", "quit", ""}, // over the dialog, outside it
+        {"deactivate frame click ok activate", "", "ok"},
+        {"click cancel deactivate activate", "", "cancel"},
+        {"leave deactivate click play enter activate", "play", ""},
+    };
+    for (const bool dialogOpen : {false, true}) {
+        for (const SOrder& order : orders) {
+            const std::string what = std::string(order.events) + (dialogOpen ? " (dialog open)" : "");
+            CControlsApp app;
+            CCoveredScreen screen(app, dialogOpen);
+            if (!dialogOpen)
+                screen.Key(15); // Tab: Play to Options
+            const std::string before = dialogOpen ? "ok" : "options";
+            ASSERT_EQ(screen.Focus(), before) << what;
+
+            std::istringstream events(order.events);
+            for (std::string event; events >> event;) {
+                if (event == "press" || event == "click") {
+                    std::string argument;
+                    events >> argument;
+                    event += " " + argument;
+                }
+                screen.Step(event);
+            }
+            screen.Frame();
+            screen.Frame();
+            const std::string clicked = dialogOpen ? order.clickedOverDialog : order.clickedAlone;
+            EXPECT_EQ(screen.commands, clicked.empty() ? Keys{} : Keys{clicked}) << what;
+            const std::string focus = clicked.empty() ? before : clicked;
+            EXPECT_EQ(screen.Focus(), focus) << what;
+            EXPECT_EQ(app.Controls().GetCapture(), nullptr) << what;
+
+            const std::map<std::string, std::string> tabOrder = {
+                {"play", "options"}, {"options", "quit"}, {"quit", "play"}, {"ok", "cancel"}, {"cancel", "ok"}};
+            screen.commands.clear();
+            screen.Key(15);
+            EXPECT_EQ(screen.Focus(), tabOrder.at(focus)) << what << ": Tab";
+            screen.Key(28);
+            EXPECT_EQ(screen.commands, Keys{tabOrder.at(focus)}) << what << ": Enter";
+        }
+    }
 }
 
 TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)

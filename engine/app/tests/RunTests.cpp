@@ -63,8 +63,10 @@ public:
     // other tests on the same X server take the focus at will: this one
     // counts as active from its start to its end, whatever the server says.
     void OnAfterCreate() override { OnActivate(true); }
-    void OnActivate(bool /*active*/) override { CStdGameApplication::OnActivate(true); }
-    void Pause(bool /*pause*/) override {}
+    bool AcceptsWindowCall(EWindowCall call) const override
+    {
+        return call != EWindowCall::Deactivate && call != EWindowCall::Pause && call != EWindowCall::Resume;
+    }
 
     bool m_loaded = false;
     int m_framesAfterLoading = 0;

@@ -392,8 +392,26 @@ public:
     std::function<void()> onLoss;
     bool OnMessage(CControlMessage& message) override
     {
-        if ((message.code == CM_KILLFOCUS || message.code == CM_CAPTURERELEASED) && onLoss) {
+        if ((message.code == CM_KILLFOCUS || message.code == CM_CAPTURERELEASED ||
+             message.code == CM_CAPTURECANCELLED) &&
+            onLoss) {
             const std::function<void()> hook = onLoss; // it may clear itself
+            hook();
+        }
+        return CBaseControl::OnMessage(message);
+    }
+};
+
+// Hands the capture on when told it gained it.
+class CHookOnGain : public CBaseControl
+{
+public:
+    std::function<void()> onGain;
+    bool OnMessage(CControlMessage& message) override
+    {
+        if (message.code == CM_CAPTUREGAINED && onGain) {
+            const std::function<void()> hook = onGain;
+            onGain = nullptr;
             hook();
         }
         return CBaseControl::OnMessage(message);
@@ -428,6 +446,49 @@ TEST_F(ControlsCoreRouting, ATargetThatTheOldHolderTakesOutOfTheTreeNeverGetsThe
     manager.SetCapture(part.get_raw(), false);
     EXPECT_EQ(manager.GetCapture(), nullptr);
     EXPECT_TRUE(log.empty()) << log.front(); // the part heard nothing
+}
+
+// The old holder, told it lost the capture, hands it on (a menu closed by
+// the cancel whose owner opens another): the control it went to holds it,
+// having heard so, whatever the move that told the old holder asked for.
+// So does a control that hands it on when told it gained it.
+TEST_F(ControlsCoreRouting, ACaptureHandedOnWhileItMovesStaysWhereItWent)
+{
+    struct SCase
+    {
+        const char* what;
+        bool toThird; // the move asks for the third control, else for none
+        bool cancelled;
+    };
+    for (const SCase c :
+         {SCase{"released", false, false}, SCase{"cancelled", false, true}, SCase{"to another", true, false}}) {
+        ref_ptr<CHookOnLoss> old(new CHookOnLoss);
+        old->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 10, 10, "", kTop, 1);
+        auto next = Make(nullptr, "next", CRect(100, 0, 110, 10), kTop);
+        auto third = Make(nullptr, "third", CRect(200, 0, 210, 10), kTop);
+        manager.SetCapture(old.get_raw(), false);
+        old->onLoss = [&] {
+            old->onLoss = nullptr;
+            manager.ReleaseCapture(); // as a menu's Close lets go first
+            manager.SetCapture(next.get_raw(), false);
+        };
+        log.clear();
+        manager.SetCapture(c.toThird ? third.get_raw() : nullptr, c.cancelled);
+        EXPECT_EQ(manager.GetCapture(), next.get_raw()) << c.what;
+        EXPECT_EQ(log, std::vector<std::string>{"next capture gained"}) << c.what;
+        old->Close();
+        next->Close();
+        third->Close();
+    }
+
+    auto taker = Make(nullptr, "taker", CRect(100, 0, 110, 10), kTop);
+    ref_ptr<CHookOnGain> gains(new CHookOnGain);
+    gains->Create(&manager, manager.GetDesktop().get_raw(), 200, 0, 10, 10, "", kTop, 1);
+    gains->onGain = [&] { manager.SetCapture(taker.get_raw(), false); };
+    manager.SetCapture(gains.get_raw(), false);
+    EXPECT_EQ(manager.GetCapture(), taker.get_raw());
+    EXPECT_EQ(log, std::vector<std::string>{"taker capture gained"});
+    gains->Close();
 }
 
 TEST_F(ControlsCoreRouting, WhatAHiddenControlHeldIsLetGoOfBeforeTheNextFrameRoutes)

@@ -79,6 +79,35 @@ TEST_F(ControlsDialog, TheFirstTabstopChildTakesTheFocusAndTabWraps)
     EXPECT_EQ(manager.GetFocus(), ok.get_raw());
 }
 
+// A click on the dialog's background, or on the desktop around it, leaves
+// the keys with the dialog's control: the arrows still move from it, Enter
+// still presses the default button. With no control focused, the dialog
+// and the desktop take the focus as any control does.
+TEST_F(ControlsDialog, AClickBesideTheControlsKeepsTheFocusWhereTheKeysAct)
+{
+    auto dialog = MakeDialog(CRect(100, 100, 400, 300));
+    int commands = 0;
+    dialog->onCommand = [&commands](int32_t) { ++commands; };
+    auto first = Make(dialog.get_raw(), "first", CRect(0, 0, 50, 20), kTab);
+    auto ok = MakeButton(dialog.get_raw(), CRect(0, 100, 50, 120), kTab | BS_DEFAULT, 9);
+    ASSERT_EQ(manager.GetFocus(), first.get_raw());
+    for (const CPoint at : {CPoint(300, 250), CPoint(600, 500)}) {
+        Click(at.x, at.y);
+        EXPECT_EQ(manager.GetFocus(), first.get_raw()) << at.x;
+    }
+    KeyFrame(kDown);
+    EXPECT_EQ(manager.GetFocus(), ok.get_raw());
+    Click(600, 500);
+    KeyFrame(kEnter);
+    EXPECT_EQ(commands, 1);
+
+    ASSERT_TRUE(manager.SetFocus(nullptr));
+    Click(600, 500);
+    EXPECT_EQ(manager.GetFocus(), manager.GetDesktop().get_raw());
+    Click(300, 250);
+    EXPECT_EQ(manager.GetFocus(), dialog.get_raw());
+}
+
 TEST_F(ControlsDialog, TabArrowsAndEnterPassOverHiddenControls)
 {
     auto dialog = MakeDialog(CRect(0, 0, 400, 400));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class COwner : public CBaseControl
 {
 public:
     std::vector<std::string> results;
+    std::function<void()> onCancelled; // runs once
     bool OnMessage(CControlMessage& message) override
     {
         if (message.code == CM_COMMAND) {
@@ -42,6 +44,8 @@ public:
         }
         if (message.code == CM_MENUCANCELLED) {
             results.push_back("cancelled");
+            if (const std::function<void()> reply = std::move(onCancelled))
+                reply();
             return true;
         }
         return CBaseControl::OnMessage(message);
@@ -176,6 +180,26 @@ TEST_F(ControlsWidgetsMenu, AClickOutsideEveryItemCancels)
     Click(500, 400);
     EXPECT_EQ(owner->results, std::vector<std::string>{"cancelled"});
     ExpectClosed();
+}
+
+// The window losing the focus closes the menu; its owner opens another in
+// reply: that one holds the capture, so a click outside its items still
+// reaches it and cancels it.
+TEST_F(ControlsWidgetsMenu, AMenuOpenedInReplyToACancelByDeactivationHoldsTheCapture)
+{
+    MakeFileMenu();
+    ref_ptr<CMenu> next = MakeMenu();
+    next->AddItem("Again", 21);
+    owner->onCancelled = [&] { next->ShowAt(nullptr, 300, 300); };
+    manager.CancelCapture(ECaptureCancel::Deactivated);
+    EXPECT_FALSE(menu->IsVisible(false));
+    ASSERT_TRUE(next->IsVisible(false));
+    EXPECT_EQ(manager.GetModalWindow(), next.get_raw());
+    EXPECT_EQ(manager.GetFocus(), next.get_raw());
+    EXPECT_EQ(manager.GetCapture(), next.get_raw());
+    Click(100, 100);
+    EXPECT_EQ(owner->results, (std::vector<std::string>{"cancelled", "cancelled"}));
+    EXPECT_FALSE(next->IsVisible(false));
 }
 
 TEST_F(ControlsWidgetsMenu, ASubmenuItemClickedSendsItsCommandToTheRootsOwner)

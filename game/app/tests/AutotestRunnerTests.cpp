@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -313,6 +314,95 @@ TEST_F(AutotestRunner, TheRealPointerLeavingTheWindowCancelsNothing)
     app->OnMouseLeave();
     app->OnMouseEnter();
     EXPECT_EQ(manager->GetCapture(), controls->buttons[1].get_raw());
+}
+
+namespace {
+
+// Notes every window call that passed the gate, and does nothing more.
+class CGateApplication : public CGameApplication
+{
+public:
+    static constexpr int kCalls = kWindowCallCount;
+    std::vector<std::string> reached;
+
+protected:
+    void HandleActivate(bool active) override { reached.push_back(active ? "activate" : "deactivate"); }
+    void HandlePause(bool pause) override { reached.push_back(pause ? "pause" : "resume"); }
+    void HandleKeyDown(int) override { reached.push_back("key down"); }
+    void HandleKeyUp(int) override { reached.push_back("key up"); }
+    void HandleChar(char16_t) override { reached.push_back("char"); }
+    void HandleMouseWheel(int) override { reached.push_back("wheel"); }
+    void HandleMouseButtonDown(int) override { reached.push_back("button down"); }
+    void HandleMouseButtonUp(int) override { reached.push_back("button up"); }
+    void HandleMouseMove(int, int) override { reached.push_back("move"); }
+    void HandleMouseLeave() override { reached.push_back("leave"); }
+    void HandleMouseEnter() override { reached.push_back("enter"); }
+    void HandleFullscreenToggleRequest() override { reached.push_back("toggle"); }
+    void HandleTouch(const std::vector<Engine::Input::STouchPoint>&) override { reached.push_back("touch"); }
+    void HandleAcceleration(Engine::Input::SAcceleration) override { reached.push_back("acceleration"); }
+};
+
+} // namespace
+
+// Every window call, as the renderer's window procedure makes it, passes the
+// one gate: a scripted game hears none of the real window's but its
+// activation, the script's reach it (not a deactivation), and all of the
+// real window's, its focus too, when asked for.
+TEST_F(AutotestRunner, EveryWindowCallPassesTheScriptedGamesGate)
+{
+    struct SCall
+    {
+        const char* name;
+        std::function<void(CGameApplication&)> send;
+        bool closed, script, window;
+    };
+    using Host = Engine::Graphics::IGraphicsHost;
+    const std::vector<SCall> calls = {
+        {"activate", [](Host& h) { h.OnActivate(true); }, true, true, true},
+        {"deactivate", [](Host& h) { h.OnActivate(false); }, false, false, true},
+        {"pause", [](Host& h) { h.Pause(true); }, false, true, true},
+        {"resume", [](Host& h) { h.Pause(false); }, false, true, true},
+        {"key down", [](Host& h) { h.OnKeyDown(28); }, false, true, true},
+        {"key up", [](Host& h) { h.OnKeyUp(28); }, false, true, true},
+        {"char", [](Host& h) { h.OnChar(u'a'); }, false, true, true},
+        {"wheel", [](Host& h) { h.OnMouseWheel(120); }, false, true, true},
+        {"button down", [](Host& h) { h.OnMouseButtonDown(0); }, false, true, true},
+        {"button up", [](Host& h) { h.OnMouseButtonUp(0); }, false, true, true},
+        {"move", [](Host& h) { h.OnMouseMove(10, 20); }, false, true, true},
+        {"leave", [](Host& h) { h.OnMouseLeave(); }, false, true, true},
+        {"enter", [](Host& h) { h.OnMouseEnter(); }, false, true, true},
+        {"toggle", [](Host& h) { h.RequestFullscreenToggle(); }, false, true, true},
+        {"touch", [](CGameApplication& a) { a.OnTouch({}); }, false, true, true},
+        {"acceleration", [](CGameApplication& a) { a.OnAcceleration({}); }, false, true, true},
+    };
+    ASSERT_EQ(int(calls.size()), CGateApplication::kCalls) << "a window call the table leaves out";
+
+    auto* gated = Use<CGateApplication>();
+    for (const SCall& call : calls) {
+        call.send(*gated);
+        EXPECT_EQ(gated->reached, std::vector<std::string>{call.name}) << "without a script";
+        gated->reached.clear();
+    }
+    ASSERT_TRUE(Load("quit\n"));
+    for (const SCall& call : calls) {
+        for (int way = 0; way < 3; ++way) {
+            bool expected = call.closed;
+            gated->SetWindowInputDuringAutotest(way == 2);
+            if (way == 1)
+                gated->SendScriptInput([&] { call.send(*gated); });
+            else
+                call.send(*gated);
+            if (way > 0)
+                expected = way == 1 ? call.script : call.window;
+            const std::vector<std::string> reached =
+                expected ? std::vector<std::string>{call.name} : std::vector<std::string>{};
+            EXPECT_EQ(gated->reached, reached) << call.name
+                                               << (way == 0       ? " (closed)"
+                                                       : way == 1 ? " (the script's)"
+                                                                  : " (the window's, asked for)");
+            gated->reached.clear();
+        }
+    }
 }
 
 // A dialog autoplay has no rule for gets its button pressed once it had

@@ -81,3 +81,83 @@ need_commands() {
     missing "an autotest command in this game: $(grep -m1 '^AUTOTEST FAILED' "$dir/stdout.txt")"
   fi
 }
+
+# --- a game driven by real X input (the scripts that call need_x_input) ---
+# The game of the current run: its run folder is $work, its process $pid.
+work=
+
+# The failure, with the ends of the game's output.
+report() {
+  echo "FAIL: $*"
+  echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 20
+  echo "--- stderr"; tail -n 20 "$work/stderr.txt"
+  exit 1
+}
+# The STATE line of step N, once the game has written it. The two minutes
+# only end a hung run.
+state() {
+  local n=$1 end=$((SECONDS + 120))
+  while [ $SECONDS -lt $end ]; do
+    line=$(grep '^STATE ' "$work/stdout.txt" | sed -n "${n}p")
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    kill -0 "$pid" 2>/dev/null || report "the game ended before step $n"
+    sleep 0.1
+  done
+  report "no step $n"
+}
+# Step N's state has every KEY=VALUE given, else the test fails with WHAT.
+expect() {
+  local n=$1 what=$2 line field
+  shift 2
+  line=$(state "$n") || { echo "$line"; exit 1; }
+  for field in "$@"; do
+    [[ " $line " == *" $field "* ]] || report "$what (step $n wants $field): $line"
+  done
+}
+# Runs xdotool with the game stopped: what it sends waits for the game's
+# next pump, and so for one frame tick. Each argument is one xdotool call.
+burst() {
+  kill -STOP "$pid"
+  local call
+  for call in "$@"; do
+    eval "xdotool $call" || report "xdotool $call failed"
+  done
+  xdotool getmouselocation >/dev/null # a round trip: the server has made every event
+  kill -CONT "$pid"
+}
+# start NAME SCRIPT: the game on the script in a fresh run folder
+# ($artefacts/NAME/work), its window ($wid) found and focused; X and Y are
+# the window's position.
+start() {
+  work="$artefacts/$1/work"
+  new_run "$work" SFTW "$pack"
+  printf '%s' "$2" > "$work/run/script.txt"
+  (cd "$work/run" &&
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ENGINE_AUTOTEST="$work/run/script.txt" \
+      ENGINE_AUTOTEST_WINDOW_INPUT=1 SDL_VIDEODRIVER=x11 exec "$game" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  pid=$!
+  wid=
+  for _ in $(seq 1200); do
+    wid=$(xdotool search --all --pid "$pid" --name '^Tamberwickson$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || report "the game ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || report "no window titled Tamberwickson"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  state 1 >/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || report "the window is ${WIDTH}x${HEIGHT}"
+}
+finish() {
+  wait "$pid"
+  local status=$?
+  pid=
+  [ "$status" = 0 ] || report "the game ended with status $status"
+}
+
+# The menu's buttons (the demo's main panel at 262, 186; each button 220 x
+# 52, the first at 28, 32 in it, one every 62 pixels down): Play, Options,
+# Rules, Players, Quit.
+menu_button() { echo "mousemove $((X + 400)) $((Y + 186 + 32 + $1 * 62 + 26)) click 1"; }
+

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The game's window covered by another program's and given back, on an X
+# server without a window manager, driven by real X input: another window
+# (xmessage, the screen's size) is mapped over the main menu and takes the
+# keyboard focus, a key typed meanwhile goes to it, then it goes away. The
+# focus falls back to the root window, so the game is not active again and
+# a click beside the menu's buttons (as a player clicks to bring the game
+# back) waits; then the game's window is given the focus. The keys act on
+# the menu from where they were: Down, Tab and Enter move the focus and
+# open the players' list. One game from a fresh data folder; the software
+# renderer draws (the input is the matter here, and it costs least).
+#   covered.sh GAME PACK ARTEFACTS
+set -uo pipefail
+game=$1 pack=$2 artefacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+need_x_input xmessage
+need_game_and_pack
+
+fresh_artefacts
+end_game_on_exit
+cover=
+trap '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null; [ -n "$cover" ] && kill "$cover" 2>/dev/null' EXIT
+
+# Paced frames, waits without a frame limit: see quickinput.sh. The menu's
+# buttons have the ids 1001 (Play) to 1005 (Quit), one under the other.
+start covered "pace on
+exit-cap 60000
+wait screen=CPartMainMenu menu=idle
+dump
+wait focus=CMainMenuDlg/1002
+dump
+wait focus=CMainMenuDlg/1003
+dump
+wait focus=CMainMenuDlg/1004
+dump
+wait dialog=CPlayersDlg
++30 dump
+quit
+"
+expect 1 "the menu does not start with the keyboard on Play" focus=CMainMenuDlg/1001
+burst "key Down"
+expect 2 "Down did not move the keyboard to Options" focus=CMainMenuDlg/1002
+
+xmessage -geometry 1024x768+0+0 "another program" 2>/dev/null &
+cover=$!
+over=$(xdotool search --sync --classname xmessage | head -1)
+[ -n "$over" ] || report "no window over the game"
+xdotool windowfocus --sync "$over" || report "the covering window did not take the focus"
+xdotool key Tab
+kill "$cover"
+wait "$cover" 2>/dev/null
+cover=
+sleep 0.5
+# Beside the buttons, on the screen's background.
+xdotool mousemove $((X + 700)) $((Y + 560)) click 1
+sleep 0.5
+xdotool windowfocus --sync "$wid" || report "the game's window did not take the focus back"
+burst "key Down"
+expect 3 "Down after the window came back did not act from Options" focus=CMainMenuDlg/1003
+burst "key Tab"
+expect 4 "Tab after the window came back did not act" focus=CMainMenuDlg/1004
+burst "key Return"
+expect 5 "Enter on Players did not open their list" dialog=CPlayersDlg
+finish
+echo "covered and given back: the keys act on the main menu from where they were"
