@@ -193,7 +193,7 @@ void CGraphics_D3D8::SetLight(int index, const SLight& light)
     if (light.directional)
         out.Type = D3DLIGHT_DIRECTIONAL;
     else
-        out.Type = light.outerCone != 3.1415927f ? D3DLIGHT_SPOT : D3DLIGHT_POINT;
+        out.Type = light.outerCone != kLightNoCone ? D3DLIGHT_SPOT : D3DLIGHT_POINT;
     out.Ambient = Color(light.ambient);
     out.Diffuse = Color(light.diffuse);
     out.Specular = Color(light.specular);
