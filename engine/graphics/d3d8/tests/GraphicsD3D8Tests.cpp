@@ -263,6 +263,8 @@ TEST_F(D3D8Renderer, MatricesAndStateTables)
     EXPECT_EQ(Device()->GetRenderState(D3DRS_DESTBLEND), uint32_t(D3DBLEND_SRCCOLOR));
     graphics.SetAlphaFunc(Compare_Greater, 0.5f);
     EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHAREF), 127u);
+    graphics.SetAlphaFunc(Compare_Greater, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHAREF), 255u); // limited before the conversion to int
 
     graphics.gSwitch(Switch_AlphaBlend, true);
     EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHABLENDENABLE), 1u);
