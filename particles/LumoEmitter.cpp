@@ -1,4 +1,5 @@
 // Emitters and their layers: emission, ageing and motion of particles.
+#include "engine/core/MathConstants.h"
 #include "engine/reflection/Noise.h"
 #include "particles/LumoInternal.h"
 
@@ -547,9 +548,9 @@ void CParticleLayer::EmitOne(int index, float time, float c, const float* v)
         d += a;
     }
     if (m_desc->rotationMode == 2)
-        values[6] = float(m_desc->initialRotation) * 0.0174533f;
+        values[6] = float(m_desc->initialRotation) * Engine::kDegreesToRadiansSixFigures;
     else if (m_desc->rotationMode == 0)
-        values[6] = d + float(m_desc->initialRotation) * 0.0174533f;
+        values[6] = d + float(m_desc->initialRotation) * Engine::kDegreesToRadiansSixFigures;
     else
         values[6] = LumoRandom::Angle();
     if (!is3D) {

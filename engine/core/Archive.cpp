@@ -74,7 +74,7 @@ uint16_t CArchive::ReadUInt16()
 {
     uint8_t bytes[2];
     ReadExactly(bytes, 2);
-    return uint16_t(bytes[0] | bytes[1] << 8);
+    return LoadLE16(bytes);
 }
 
 uint8_t CArchive::ReadByte()
@@ -130,7 +130,8 @@ void CArchive::WriteUInt32(uint32_t value)
 
 void CArchive::WriteUInt16(uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t bytes[2];
+    StoreLE16(bytes, value);
     Write(bytes, 2);
 }
 

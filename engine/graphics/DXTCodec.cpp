@@ -12,11 +12,6 @@ namespace Engine::Graphics {
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // Channels of a palette entry, red first.
 struct SColour
 {
@@ -43,7 +38,7 @@ void StorePixel(uint8_t* rgba, int i, uint32_t pixel)
 // The colour half of a block: 8 bytes. Only DXT1 has the three-colour mode.
 void DecodeColourBlock(const uint8_t* block, bool dxt1, uint8_t* rgba)
 {
-    const uint16_t c0 = ReadU16(block), c1 = ReadU16(block + 2);
+    const uint16_t c0 = LoadLE16(block), c1 = LoadLE16(block + 2);
     const SColour a = Expand565(c0), b = Expand565(c1);
     uint32_t palette[4] = {Pack(a.r, a.g, a.b, 255), Pack(b.r, b.g, b.b, 255)};
     if (!dxt1 || c0 > c1) {

@@ -441,9 +441,7 @@ int CGraphics::RedirectDirtyClear(int flags)
     if (!IsDirtyRectsEnabled() || !(flags & Clear_Color))
         return flags;
     if (m_currentSprites) {
-        auto to8 = [](float v) { return v <= 0 || !(v == v) ? 0u : v >= 1 ? 255u : uint32_t(v * 255.0f + 0.5f); };
-        const uint32_t r = to8(m_clearColor.r), g = to8(m_clearColor.g), b = to8(m_clearColor.b);
-        const uint32_t color = 0xFF000000u | (HasRGBAColorOrder() ? (b << 16 | g << 8 | r) : (r << 16 | g << 8 | b));
+        const uint32_t color = GetPackedClearColor(HasRGBAColorOrder());
         // The screen's pixels as the renderer's quads cover them (the
         // Direct3D 8 renderer's stand half a pixel up and left).
         float dx = 0, dy = 0;

@@ -15,6 +15,7 @@
 #include "engine/graphics/VideoMode.h"
 #include "engine/platform/DisplayModeSource.h"
 #include "engine/platform/Window.h"
+#include "engine/reflection/Color.h"
 #include "engine/reflection/FloatRect.h"
 
 #include <functional>
@@ -308,6 +309,16 @@ public:
     int GetScreenHeight() const { return m_videoMode.height; }
     void SetClearColor(float r, float g, float b) { m_clearColor = {r, g, b, 1.0f}; }
     const SColorF& GetClearColor() const { return m_clearColor; }
+    // The clear colour as every renderer clears with it: each channel packed
+    // as the engine colour packs it (NaN and out-of-range channels limited
+    // first), alpha 255, red in bits 16..23 (a D3DCOLOR), or in the low byte
+    // with rgbaOrder.
+    uint32_t GetPackedClearColor(bool rgbaOrder = false) const
+    {
+        const uint32_t r = PackColorChannel(m_clearColor.r), g = PackColorChannel(m_clearColor.g),
+                       b = PackColorChannel(m_clearColor.b);
+        return 0xFF000000u | (rgbaOrder ? b << 16 | g << 8 | r : r << 16 | g << 8 | b);
+    }
     bool IsCreated() const { return m_created; }
     bool IsInScene() const { return m_inScene; }
     void SetInScene(bool inScene) { m_inScene = inScene; }

@@ -6,6 +6,8 @@
 // back end maps them to its device.
 #pragma once
 
+#include "engine/core/MathConstants.h"
+
 #include <cstdint>
 
 namespace Engine::Graphics {
@@ -194,11 +196,15 @@ struct SColorF
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// The outer cone of a light that has none (a point light): a half-angle of
+// exactly float(π), 3.1415927.
+constexpr float kLightNoCone = kPiFloat;
+
 struct SLight
 {
     uint8_t directional = 0; // zero: a positional light
     float falloff = 0; // the spot exponent
-    float outerCone = 0; // half-angle in radians; exactly 3.1415927 means no cone
+    float outerCone = 0; // half-angle in radians; exactly kLightNoCone means no cone
     float innerCone = 0;
     float attenuation[3] = {}; // constant, linear, quadratic
     SColorF ambient, diffuse, specular;

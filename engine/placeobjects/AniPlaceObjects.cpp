@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MathConstants.h"
 #include "engine/reflection/Color.h"
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -31,8 +32,6 @@ using PlaceSDK::CPlaceObject;
 
 namespace {
 
-constexpr float kDegrees = 57.29578f;
-constexpr float kRadians = 0.01745329f;
 constexpr float kPercent = 100.0f;
 constexpr float kFraction = 0.01f;
 
@@ -107,13 +106,13 @@ bool CAniPlaceBaseObject::Serialize(CArchive& archive, int version)
 float CAniPlaceBaseObject::GetAngle() const
 {
     const CPlaceObject* object = GetPlaceObject();
-    return object ? object->GetAngle() * kDegrees : 0.0f;
+    return object ? object->GetAngle() * Engine::kRadiansToDegrees : 0.0f;
 }
 
 void CAniPlaceBaseObject::SetAngle(float degrees)
 {
     if (CPlaceObject* object = GetPlaceObject())
-        object->SetAngle(degrees * kRadians);
+        object->SetAngle(degrees * Engine::kDegreesToRadians);
 }
 
 CVector2 CAniPlaceBaseObject::GetPosition() const
@@ -260,13 +259,13 @@ PlaceSDK::CPlaceCameraObject* CAniCameraObject::GetCamera() const
 float CAniCameraObject::GetFOV() const
 {
     const PlaceSDK::CPlaceCameraObject* camera = GetCamera();
-    return camera ? camera->m_fieldOfView * kDegrees : 0.0f;
+    return camera ? camera->m_fieldOfView * Engine::kRadiansToDegrees : 0.0f;
 }
 
 void CAniCameraObject::SetFOV(float degrees)
 {
     if (PlaceSDK::CPlaceCameraObject* camera = GetCamera())
-        camera->m_fieldOfView = degrees * kRadians;
+        camera->m_fieldOfView = degrees * Engine::kDegreesToRadians;
 }
 
 // --- sprite -------------------------------------------------------------------------------

@@ -10,18 +10,6 @@ float ClampChannel(float value)
     return value > 1.0f ? 1.0f : value;
 }
 
-// The channels are public and may hold anything; the range test comes before
-// the conversion, so an out-of-range float never reaches the integer cast.
-uint32_t PackChannel(float value)
-{
-    const float scaled = value * 255.5f;
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return uint32_t(scaled);
-}
-
 } // namespace
 
 CColor::CColor(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha)
@@ -48,7 +36,8 @@ void CColor::FromPacked(uint32_t packed)
 
 uint32_t CColor::GetPacked() const
 {
-    return PackChannel(r) | PackChannel(g) << 8 | PackChannel(b) << 16 | PackChannel(a) << 24;
+    // The channels are public and may hold anything: the packer takes any float.
+    return PackColorChannel(r) | PackColorChannel(g) << 8 | PackColorChannel(b) << 16 | PackColorChannel(a) << 24;
 }
 
 } // namespace Engine

@@ -7,6 +7,21 @@
 
 namespace Engine {
 
+// One channel as the colour packs it: times 255.5, truncated toward zero and
+// limited to 0..255 (0.5 gives 127). The range test comes before the
+// conversion, so a NaN (0) or a huge or infinite channel never reaches the
+// integer cast. Inline, so that the renderers pack their clear colour by it
+// without linking the reflection library.
+inline uint32_t PackColorChannel(float value)
+{
+    const float scaled = value * 255.5f;
+    if (!(scaled > 0.0f)) // below zero or NaN
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return uint32_t(scaled);
+}
+
 class CColor
 {
 public:
@@ -20,7 +35,7 @@ public:
     void Clamp();
     // Each byte times the float nearest to 1/255, red from the low byte.
     void FromPacked(uint32_t packed);
-    // Each channel times 255.5, truncated toward zero and limited to 0..255.
+    // Each channel by PackColorChannel, red in the low byte.
     uint32_t GetPacked() const;
     uint32_t ToPacked() const { return GetPacked(); }
 

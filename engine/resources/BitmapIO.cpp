@@ -1,5 +1,6 @@
 #include "engine/resources/BitmapIO.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/resources/detail/Codecs.h"
@@ -30,8 +31,8 @@ bool IsTGAHeader(const uint8_t* h)
     const uint8_t type = h[2] & ~8;
     const bool knownType = (type >= 1 && type <= 3) && h[1] <= 1;
     const uint8_t bpp = h[16];
-    const int width = h[12] | (h[13] << 8);
-    const int height = h[14] | (h[15] << 8);
+    const int width = LoadLE16(h + 12);
+    const int height = LoadLE16(h + 14);
     return knownType && (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) && width > 0 && height > 0;
 }
 

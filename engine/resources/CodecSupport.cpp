@@ -18,8 +18,7 @@ const uint8_t* CByteReader::Take(size_t count)
 
 uint16_t CByteReader::U16LE()
 {
-    const uint8_t* p = Take(2);
-    return uint16_t(p[0] | (p[1] << 8));
+    return LoadLE16(Take(2));
 }
 
 uint32_t CByteReader::U32LE()

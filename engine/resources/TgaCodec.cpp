@@ -3,6 +3,7 @@
 // All state lives in locals: a throw leaves nothing behind.
 #include "engine/resources/detail/Codecs.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void DecodeColor(const uint8_t* p, int bits, uint8_t* rgba)
         break;
     case 15:
     case 16: {
-        const unsigned v = unsigned(p[0]) | (unsigned(p[1]) << 8);
+        const unsigned v = LoadLE16(p);
         rgba[0] = uint8_t(((v >> 10) & 31) << 3);
         rgba[1] = uint8_t(((v >> 5) & 31) << 3);
         rgba[2] = uint8_t((v & 31) << 3);
@@ -190,24 +191,9 @@ void EncodeTGA(const CImage& image, CFile& file)
     const uint8_t* px = GetStandardPixels(image, scratch, who);
     if (image.m_width > 0xFFFF || image.m_height > 0xFFFF)
         throw CException(FormatString("%s : FAILED : %dx%d is too large for TGA", who, image.m_width, image.m_height));
-    const uint8_t header[18] = {0,
-                                0,
-                                2,
-                                0,
-                                0,
-                                0,
-                                4,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                uint8_t(image.m_width),
-                                uint8_t(image.m_width >> 8),
-                                uint8_t(image.m_height),
-                                uint8_t(image.m_height >> 8),
-                                32,
-                                0};
+    uint8_t header[18] = {0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0};
+    StoreLE16(header + 12, uint16_t(image.m_width));
+    StoreLE16(header + 14, uint16_t(image.m_height));
     WriteAll(file, header, sizeof(header), who);
     const size_t w = size_t(image.m_width);
     std::vector<uint8_t> row(w * 4);

@@ -1,3 +1,4 @@
+#include "engine/core/MathConstants.h"
 #include "engine/reflection/Quaternion.h"
 #include "engine/scene/Euler3Controller.h"
 #include "engine/scene/RGBAController.h"
@@ -37,7 +38,7 @@ CEuler3Controller::CEuler3Controller(IAnimatableTarget*)
 
 Geometry::CAXYZ CEuler3Controller::GetTypedValue()
 {
-    const float toRadians = 0.0174533f;
+    const float toRadians = kDegreesToRadiansSixFigures;
     return Geometry::CAXYZ::FromQuaternion(
         Geometry::CQuaternion::FromEuler(m_angles.x * toRadians, m_angles.y * toRadians, m_angles.z * toRadians));
 }

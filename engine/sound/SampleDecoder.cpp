@@ -1,6 +1,7 @@
 #include "engine/sound/SampleDecoder.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/sound/VorbisHeaderCheck.h"
@@ -73,12 +74,10 @@ bool CSampleDecoderWAV::Open()
         return false;
     uint8_t header[16];
     in.Read(header, 16);
-    auto u16 = [&](int at) { return uint16_t(header[at] | header[at + 1] << 8); };
-    auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    const uint16_t tag = u16(0);
-    const uint16_t channels = u16(2);
-    const uint32_t rate = u32(4);
-    const uint16_t bits = u16(14);
+    const uint16_t tag = LoadLE16(header);
+    const uint16_t channels = LoadLE16(header + 2);
+    const uint32_t rate = LoadLE32(header + 4);
+    const uint16_t bits = LoadLE16(header + 14);
     if (channels == 1)
         m_format = bits != 8 ? 1 : 0;
     else

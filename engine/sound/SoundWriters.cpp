@@ -1,9 +1,10 @@
 #include "engine/sound/SoundWriters.h"
 
+#include "engine/core/ByteOrder.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace Engine::Sound {
 
@@ -17,14 +18,16 @@ void Put(std::vector<uint8_t>& out, const void* bytes, size_t count)
 
 void PutU16(std::vector<uint8_t>& out, uint32_t value)
 {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
+    uint8_t bytes[2];
+    StoreLE16(bytes, uint16_t(value));
+    Put(out, bytes, 2);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
 {
-    PutU16(out, value & 0xFFFF);
-    PutU16(out, value >> 16);
+    uint8_t bytes[4];
+    StoreLE32(bytes, value);
+    Put(out, bytes, 4);
 }
 
 void PutList(std::vector<uint8_t>& out)
@@ -63,7 +66,7 @@ std::vector<uint8_t> WriteWav(int32_t rate, int32_t channels, int32_t bits, cons
     PutU32(out, bytes);
     Put(out, pcm, bytes);
     const uint32_t riff = uint32_t(out.size() - 8);
-    std::memcpy(out.data() + 4, &riff, 4);
+    StoreLE32(out.data() + 4, riff);
     return out;
 }
 

@@ -35,7 +35,6 @@ using Engine::Graphics::PlaceFile::CPlaceObject;
 
 namespace {
 
-using Engine::kPi;
 constexpr float kCloudWrap = 800.0f;
 constexpr int kSpriteFilter = 4;
 
@@ -110,7 +109,7 @@ void CPartGame::DrawScenery(double seconds)
             const CAnimSprite* picture = sprite ? sprite->GetAnimSprite() : nullptr;
             if (!picture)
                 continue;
-            const float amplitude = float(object->GetFloatProperty("angle_amp") / 180.0 * kPi);
+            const float amplitude = float(Engine::DegreesToRadians(object->GetFloatProperty("angle_amp")));
             const float speed = object->GetFloatProperty("angle_speed");
             const float angle = amplitude * std::sin(Engine::Geometry::Noise1D(1338.0f * i + float(seconds) * speed));
             const Engine::Geometry::CPoint centre = object->GetCenter();

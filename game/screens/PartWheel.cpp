@@ -40,7 +40,6 @@ using Engine::CColor;
 using Engine::Geometry::CVector2;
 using Engine::Graphics::CAnimSprite;
 
-constexpr float kDegrees = 0.01745329f;
 constexpr float kSectorDegrees[6] = {0.0f, 56.0f, 117.5f, 181.0f, 239.0f, 303.0f};
 constexpr float kSixTurns = 37.69911f;
 constexpr float kDoorTravel = 75.0f;
@@ -104,7 +103,7 @@ float CPartWheel::GetSectorAngle(int sector)
         sector -= 6;
     // Outside -6 to 11 the table ends: the nearest sector stands in.
     sector = std::clamp(sector, 0, 5);
-    return kSectorDegrees[sector] * kDegrees;
+    return kSectorDegrees[sector] * Engine::kDegreesToRadians;
 }
 
 CVector2 CPartWheel::RelicTarget(const CVector2& position, int centerX, int centerY, float angle)

@@ -1,5 +1,6 @@
 // The registrations of the mesh modifier types, so that a mesh object can
 // store its modifiers by type name and make them again from it.
+#include "engine/core/MathConstants.h"
 #include "engine/reflection/Reflector.h"
 #include "sdk/place/MeshModifiers.h"
 #include "sdk/spr/SprSpriteLib.h"
@@ -50,10 +51,10 @@ void RegisterMeshModifierTypes()
         .MemberAttribute(new CPlacePropGridEditable)
         .Property("XAngle", &H::GetXAngle, &H::SetXAngle)
         .MemberAttribute(new CPlacePropGridEditable)
-        .MemberAttribute(new CPlacePropGridScale(57.29578f))
+        .MemberAttribute(new CPlacePropGridScale(Engine::kRadiansToDegrees))
         .Property("YAngle", &H::GetYAngle, &H::SetYAngle)
         .MemberAttribute(new CPlacePropGridEditable)
-        .MemberAttribute(new CPlacePropGridScale(57.29578f))
+        .MemberAttribute(new CPlacePropGridScale(Engine::kRadiansToDegrees))
         .Property("WaveDir", &H::GetWaveDir, &H::SetWaveDir)
         .MemberAttribute(new CPlacePropGridEditable)
         .Property("Segments", &H::GetSegments, &H::SetSegments)

@@ -251,7 +251,7 @@ void PaintFinal(CCanvas& canvas)
 double SocketAngle(int k)
 {
     static const double degrees[6] = {0, 56, 117.5, 181, 239, 303};
-    return -degrees[k % 6] * kPi / 180;
+    return Engine::DegreesToRadians(-degrees[k % 6]);
 }
 
 void BuildWheel(CContent& content)

@@ -181,8 +181,9 @@ int MakeWav(int argc, char** argv)
         if (bits == 8) {
             pcm.push_back(uint8_t((s >> 8) + 128));
         } else {
-            pcm.push_back(uint8_t(s));
-            pcm.push_back(uint8_t(uint16_t(s) >> 8));
+            uint8_t bytes[2];
+            StoreLE16(bytes, uint16_t(s));
+            pcm.insert(pcm.end(), bytes, bytes + 2);
         }
     }
     return WriteBytes(argv[2], WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout));

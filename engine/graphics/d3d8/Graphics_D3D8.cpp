@@ -817,10 +817,7 @@ void CGraphics_D3D8::gClear(int flags)
     flags = RedirectDirtyClear(flags);
     if (!(flags & 7) || !m_device)
         return;
-    const SColorF& c = m_clearColor;
-    auto channel = [](float v) { return uint32_t(std::clamp(int(v * 255.5f), 0, 255)); };
-    const D3DCOLOR color = 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-    if (Failed(m_device->Clear(0, nullptr, uint32_t(flags & 7), color, 1.0f, 0)))
+    if (Failed(m_device->Clear(0, nullptr, uint32_t(flags & 7), GetPackedClearColor(), 1.0f, 0)))
         throw CException("CGraphics_D3D8::gClear(...) : FAILED");
 }
 

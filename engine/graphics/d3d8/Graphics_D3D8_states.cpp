@@ -13,11 +13,6 @@ using namespace D3D8;
 
 namespace {
 
-uint32_t Byte(float value)
-{
-    return uint32_t(std::clamp(int(value * 255.5f), 0, 255));
-}
-
 D3DCOLORVALUE Color(const SColorF& c)
 {
     return D3DCOLORVALUE{c.r, c.g, c.b, c.a};
@@ -193,7 +188,7 @@ void CGraphics_D3D8::SetLight(int index, const SLight& light)
     if (light.directional)
         out.Type = D3DLIGHT_DIRECTIONAL;
     else
-        out.Type = light.outerCone != 3.1415927f ? D3DLIGHT_SPOT : D3DLIGHT_POINT;
+        out.Type = light.outerCone != kLightNoCone ? D3DLIGHT_SPOT : D3DLIGHT_POINT;
     out.Ambient = Color(light.ambient);
     out.Diffuse = Color(light.diffuse);
     out.Specular = Color(light.specular);
@@ -229,7 +224,9 @@ void CGraphics_D3D8::SetFog(const SFog& fog)
     static const uint32_t modes[4] = {D3DFOG_NONE, D3DFOG_LINEAR, D3DFOG_EXP, D3DFOG_EXP2};
     if (fog.mode >= 1 && fog.mode <= 3)
         SetRenderState(D3DRS_FOGVERTEXMODE, modes[fog.mode]);
-    SetRenderState(D3DRS_FOGCOLOR, Byte(fog.color.r) << 16 | Byte(fog.color.g) << 8 | Byte(fog.color.b));
+    SetRenderState(D3DRS_FOGCOLOR,
+                   PackColorChannel(fog.color.r) << 16 | PackColorChannel(fog.color.g) << 8 |
+                       PackColorChannel(fog.color.b));
     auto bits = [](float value) {
         uint32_t out = 0;
         static_assert(sizeof(out) == sizeof(value), "float states travel as their bits");
@@ -409,7 +406,8 @@ void CGraphics_D3D8::SetLightModel(int value)
 
 void CGraphics_D3D8::SetAmbientLight(float r, float g, float b, float)
 {
-    SetRenderState(D3DRS_AMBIENT, 0xFF000000u | Byte(r) << 16 | Byte(g) << 8 | Byte(b));
+    SetRenderState(D3DRS_AMBIENT,
+                   0xFF000000u | PackColorChannel(r) << 16 | PackColorChannel(g) << 8 | PackColorChannel(b));
 }
 
 void CGraphics_D3D8::SetLightModel2(int) {}
@@ -422,7 +420,7 @@ void CGraphics_D3D8::SetColorWriteMask(bool r, bool g, bool b, bool a)
 void CGraphics_D3D8::SetAlphaFunc(int compare, float reference)
 {
     SetRenderState(D3DRS_ALPHAFUNC, Compare(compare));
-    SetRenderState(D3DRS_ALPHAREF, Byte(reference));
+    SetRenderState(D3DRS_ALPHAREF, PackColorChannel(reference));
 }
 
 void CGraphics_D3D8::SetShadeModel(int model)

@@ -1,6 +1,7 @@
 // The translation's device: render and stage states, transforms, lights
 // and materials as they are set, and as they are given to OpenGL at each
 // draw.
+#include "engine/core/MathConstants.h"
 #include "engine/graphics/ogl/Device8Support_OGL.h"
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 
@@ -373,7 +374,7 @@ void CDevice8_OGL::ApplyLighting(bool pretransformed, bool vertexColors)
                 glLightfv(id, GL_POSITION, position);
                 const GLfloat direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
                 glLightfv(id, GL_SPOT_DIRECTION, direction);
-                const float cutoff = light.Phi * 0.5f * 57.29578f;
+                const float cutoff = light.Phi * 0.5f * kRadiansToDegrees;
                 glLightf(id, GL_SPOT_CUTOFF, light.Type == D3DLIGHT_SPOT ? std::clamp(cutoff, 0.0f, 90.0f) : 180.0f);
                 glLightf(id, GL_SPOT_EXPONENT, std::clamp(light.Falloff, 0.0f, 128.0f));
             }

@@ -409,11 +409,10 @@ void CGraphics_OGL::gClear(int flags)
         mask |= GL_STENCIL_BUFFER_BIT;
     if (mask == 0 || !m_created)
         return;
-    // The bytes the engine colour packs to (times 255.5, truncated), so that
-    // a clear matches a sprite drawn in the same colour.
-    auto to8 = [](float v) { return !(v > 0) ? 0 : v >= 1 ? 255 : int(v * 255.5f); };
-    const SColorF& c = GetClearColor();
-    glClearColor(to8(c.r) / 255.0f, to8(c.g) / 255.0f, to8(c.b) / 255.0f, 0.0f);
+    // The bytes the engine colour packs to, so that a clear matches a sprite
+    // drawn in the same colour.
+    const uint32_t c = GetPackedClearColor(true);
+    glClearColor(float(c & 0xFF) / 255.0f, float(c >> 8 & 0xFF) / 255.0f, float(c >> 16 & 0xFF) / 255.0f, 0.0f);
     glClear(mask);
 }
 

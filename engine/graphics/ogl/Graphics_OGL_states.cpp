@@ -3,14 +3,13 @@
 // ones select the stage's texture unit first when the driver can.
 #include "engine/graphics/ogl/Graphics_OGL.h"
 
+#include "engine/core/MathConstants.h"
+
 #include <cstring>
 
 namespace Engine::Graphics {
 
 namespace {
-
-constexpr float kNoCone = 3.1415927f;
-constexpr float kDegreesPerRadian = 57.29578f;
 
 GLenum MapCompare(int compare)
 {
@@ -125,7 +124,7 @@ void CGraphics_OGL::SetLight(int index, const SLight& light)
 {
     const GLenum id = GLenum(GL_LIGHT0 + index);
     glLightf(id, GL_SPOT_EXPONENT, light.falloff);
-    glLightf(id, GL_SPOT_CUTOFF, light.outerCone == kNoCone ? 180.0f : light.outerCone * kDegreesPerRadian);
+    glLightf(id, GL_SPOT_CUTOFF, light.outerCone == kLightNoCone ? 180.0f : light.outerCone * kRadiansToDegrees);
     glLightf(id, GL_CONSTANT_ATTENUATION, light.attenuation[0]);
     glLightf(id, GL_LINEAR_ATTENUATION, light.attenuation[1]);
     glLightf(id, GL_QUADRATIC_ATTENUATION, light.attenuation[2]);

@@ -490,10 +490,7 @@ void CGraphics_SFTW::gClear(int flags)
     flags = RedirectDirtyClear(flags);
     if (!(flags & Clear_Color) || m_frame.empty())
         return;
-    auto to8 = [](float v) { return v <= 0 || !(v == v) ? 0u : v >= 1 ? 255u : uint32_t(v * 255.0f + 0.5f); };
-    const SColorF& c = GetClearColor();
-    const uint32_t color = 0xFF000000u | to8(c.r) << 16 | to8(c.g) << 8 | to8(c.b);
-    std::fill(m_frame.begin(), m_frame.end(), color);
+    std::fill(m_frame.begin(), m_frame.end(), GetPackedClearColor());
 }
 
 // --- presenting -------------------------------------------------------------------------

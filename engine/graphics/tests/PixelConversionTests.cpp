@@ -1,5 +1,6 @@
 #include "engine/graphics/PixelConversion.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/detail/DitherMatrices.h"
 #include "engine/graphics/detail/PixelKernels.h"
@@ -28,7 +29,7 @@ Bytes Convert(int32_t w, int32_t h, const CPixelFormat& from, const Bytes& src, 
 
 uint16_t Word16(const Bytes& b, size_t i)
 {
-    return uint16_t(b[2 * i] | b[2 * i + 1] << 8);
+    return LoadLE16(&b[2 * i]);
 }
 
 Bytes Words16(std::initializer_list<uint16_t> words)

@@ -1,5 +1,6 @@
 engine_tests(engine_graphics_renderer_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ClearColorTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceObjectTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DirtyRectsTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderStateCacheTests.cpp

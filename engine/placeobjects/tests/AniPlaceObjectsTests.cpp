@@ -2,6 +2,7 @@
 // units, the frame rules, binding through the loading document, the scene
 // part written and read with a document, and the modifiers' geometry.
 #include "engine/core/Archive.h"
+#include "engine/core/MathConstants.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
 #include "engine/reflection/CastValue.h"
@@ -108,7 +109,7 @@ TEST(PlaceAnimatedProperties, EditorUnitsOnThePlaceObject)
 
     Set(*a, "Angle", CValue(90.0f));
     EXPECT_FLOAT_EQ(s->GetAngle(), 1.5707961f);
-    EXPECT_EQ(s->GetAngle(), 90.0f * 0.01745329f);
+    EXPECT_EQ(s->GetAngle(), 90.0f * Engine::kDegreesToRadians);
     EXPECT_FLOAT_EQ(CastValue<Engine::Geometry::CAXYZ>(Get(*a, "Rotation3D")).angle, 1.5707961f);
     Set(*a, "Position", CValue(CVector2(10, 20)));
     EXPECT_EQ(s->GetRect()->position, CVector3(10, 20, 0));

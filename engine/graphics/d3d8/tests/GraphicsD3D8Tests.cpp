@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,8 @@ TEST_F(D3D8Renderer, MatricesAndStateTables)
     EXPECT_EQ(Device()->GetRenderState(D3DRS_DESTBLEND), uint32_t(D3DBLEND_SRCCOLOR));
     graphics.SetAlphaFunc(Compare_Greater, 0.5f);
     EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHAREF), 127u);
+    graphics.SetAlphaFunc(Compare_Greater, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHAREF), 255u); // limited before the conversion to int
 
     graphics.gSwitch(Switch_AlphaBlend, true);
     EXPECT_EQ(Device()->GetRenderState(D3DRS_ALPHABLENDENABLE), 1u);
@@ -272,6 +275,17 @@ TEST_F(D3D8Renderer, MatricesAndStateTables)
     scaleX.m[0][0] = 2, scaleX.m[1][1] = 1, scaleX.m[2][2] = 1;
     graphics.SetTextureMatrix(1, scaleX);
     EXPECT_EQ(Device()->GetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), uint32_t(D3DTTFF_COUNT1));
+}
+
+// A channel far out of range clears as the engine colour packs it, not as
+// whatever an out-of-range float-to-int conversion gives (black, on x86).
+TEST_F(D3D8Renderer, TheClearColourIsPackedAsTheEngineColourWhateverTheChannelsHold)
+{
+    ASSERT_TRUE(Create());
+    graphics.SetClearColor(1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN());
+    Script().log.clear();
+    graphics.gClear(Clear_Color);
+    EXPECT_EQ(Script().Calls("Clear"), std::vector<std::string>{"Clear(0, null, 1, 0xffffff00, 1, 0)"});
 }
 
 TEST_F(D3D8Renderer, TexturesAreSquarePowersOfTwoAndResampledFirst)

@@ -1,5 +1,6 @@
 // The engine's render states as the driver holds them afterwards, read back
 // with glGet on a real context.
+#include "engine/core/MathConstants.h"
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
 
@@ -86,7 +87,7 @@ TEST_F(RenderStateMapping, AddressingClampsOrRepeatsPerAxis)
 TEST_F(RenderStateMapping, LightConesAndPositions)
 {
     SLight light;
-    light.outerCone = 3.1415927f;
+    light.outerCone = kLightNoCone;
     light.position[0] = 5;
     graphics->SetLight(1, light);
     GLfloat cutoff = 0;
@@ -101,7 +102,7 @@ TEST_F(RenderStateMapping, LightConesAndPositions)
     light.directional = 1;
     graphics->SetLight(1, light);
     glGetLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, &cutoff);
-    EXPECT_NEAR(57.29578f, cutoff, 1e-4f);
+    EXPECT_NEAR(Engine::kRadiansToDegrees, cutoff, 1e-4f);
     glGetLightfv(GL_LIGHT1, GL_POSITION, position);
     EXPECT_EQ(0.0f, position[3]);
 }

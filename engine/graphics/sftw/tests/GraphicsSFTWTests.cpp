@@ -201,6 +201,16 @@ TEST(GraphicsSFTW, LineListsAreLinesAndWideIndicesAreReadWhole)
     EXPECT_EQ(s.At(120, 120), 0xFF00FF00u);
 }
 
+// The clear packs its colour as the engine colour and the other renderers do
+// (times 255.5, truncated), so a picture clears alike on all of them.
+TEST(GraphicsSFTW, TheClearColourIsPackedAsTheEngineColour)
+{
+    SSoftware s;
+    s.graphics.SetClearColor(0.5f, 0.25f, 1.0f);
+    s.graphics.gClear(Clear_Color);
+    EXPECT_EQ(s.At(400, 300), 0xFF7F3FFFu); // rounding to nearest gave 0xFF8040FF
+}
+
 TEST(GraphicsSFTW, DirtyModeRedrawsAndPresentsOnlyTheCellsThatChanged)
 {
     SSoftware s;
