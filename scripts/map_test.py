@@ -149,10 +149,11 @@ def sources(root):
                                 check=True, capture_output=True, text=True).stdout.splitlines()
     except (OSError, subprocess.CalledProcessError):
         listed = []
+        # Outside a clone: every folder but hidden ones and build trees.
         for folder, dirs, files in os.walk(root):
-            relative = os.path.relpath(folder, root)
-            dirs[:] = [d for d in dirs if not d.startswith(".") and not (relative == "." and d.startswith("build"))]
-            listed += [os.path.normpath(os.path.join(relative, f)) for f in files]
+            dirs[:] = [d for d in dirs
+                       if not d.startswith(".") and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
+            listed += [os.path.relpath(os.path.join(folder, f), root) for f in files]
     return sorted(p for p in set(listed) if p.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(root, p)))
 
 
