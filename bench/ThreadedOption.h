@@ -5,16 +5,16 @@
 // every including file starts its own thread.
 #pragma once
 
+#include "engine/platform/Environment.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace Bench {
 
 [[maybe_unused]] static const bool g_threaded = [] {
-    const char* value = std::getenv("ENGINE_BENCH_THREADED");
-    if (value == nullptr || value[0] == '\0' || value[0] == '0')
+    if (!Engine::Platform::IsSwitchOn(Engine::Platform::Switch::kBenchThreaded))
         return false;
     std::thread([] {}).join();
     benchmark::AddCustomContext("threads", "started");

@@ -183,6 +183,17 @@ function(engine_fuzzer name)
     ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1")
 endfunction()
 
+# engine_tool(<name> <source>...)
+# A command-line tool of bin/, called by the tool's own folder: the
+# executable, made one of the programs (the target `programs` that run.sh
+# builds) and of the tools whose exit statuses tools/common checks. Only the
+# README's table of programs lists the tools by hand (the readme_programs
+# test holds bin/ to it).
+function(engine_tool name)
+  add_executable(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_TOOLS ${name})
+endfunction()
+
 # engine_benchmark(<name> SOURCES ... DEPS ...)
 function(engine_benchmark name)
   if(NOT ENGINE_BENCH)

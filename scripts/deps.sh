@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   xdg-utils # xdg-open: the game opens its page in the desktop's browser on quit
+  python3 # the map check (scripts/map_test.py) and some tools' tests
 )
 
 missing=()

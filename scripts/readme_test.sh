@@ -4,7 +4,8 @@
 # of a test build; fuzz targets and test helpers stay out of bin/) has a row
 # in its table, every row names a program that is there, each tool answers a
 # bare start with its usage and status 2, and the two set-up scripts it shows
-# exist and parse.
+# exist and parse. The table is the one list of the programs kept by hand: a
+# tool's folder adds it to the build's programs (engine_tool), not to it.
 #   readme_test.sh BIN_DIR README
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -27,7 +28,8 @@ for path in "$bin"/*; do
   [ -f "$path" ] && [ -x "$path" ] || continue
   name=$(basename "$path")
   case $name in *_tests | bench_*) continue ;; esac
-  grep -qx "$name" <<< "$rows" || fail "$name is in $bin but has no row in the README"
+  grep -qx "$name" <<< "$rows" ||
+    fail "$name is in $bin but has no row in the README (its table of programs is kept by hand: add the row)"
 done
 
 for name in $rows; do

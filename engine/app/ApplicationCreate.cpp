@@ -35,7 +35,7 @@ namespace {
 uint32_t SubsystemsToFail()
 {
 #ifdef ENGINE_TEST_HOOKS
-    const std::string value = Platform::GetEnvironment("ENGINE_TEST_FAIL_SUBSYSTEMS");
+    const std::string value = Platform::GetEnvironment(Platform::Switch::kTestFailSubsystems);
     return value.empty() ? 0 : uint32_t(std::strtoul(value.c_str(), nullptr, 0));
 #else
     return 0;

@@ -41,7 +41,7 @@ void TakeTheTestsStepTime(uint64_t stepStart)
 {
 #ifdef ENGINE_TEST_HOOKS
     static const uint64_t stepMicroseconds =
-        std::strtoull(Platform::GetEnvironment("ENGINE_TEST_LOADING_STEP_MS").c_str(), nullptr, 10) * 1000;
+        std::strtoull(Platform::GetEnvironment(Platform::Switch::kTestLoadingStepMs).c_str(), nullptr, 10) * 1000;
     const uint64_t end = stepStart + stepMicroseconds;
     for (uint64_t now = Platform::GetMonotonicMicroseconds(); now < end; now = Platform::GetMonotonicMicroseconds())
         Platform::SleepMicroseconds(end - now);

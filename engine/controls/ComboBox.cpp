@@ -187,12 +187,13 @@ bool CComboBox::OnMessage(CControlMessage& message)
         m_pressed = false; // the arrow is let go of however the capture went
         break;
     case CM_NOTIFY:
-        if (message.control != m_list.get_raw() || (message.notifyCode != 0 && message.notifyCode != 2))
+        if (message.control != m_list.get_raw() ||
+            (message.notifyCode != LN_CHOSEN && message.notifyCode != LN_FOCUSLOST))
             break;
-        if (message.notifyCode == 0)
+        if (message.notifyCode == LN_CHOSEN)
             m_selected = FindItemForRow();
         CloseList();
-        if (message.notifyCode == 2 && message.secondControl != this)
+        if (message.notifyCode == LN_FOCUSLOST && message.secondControl != this)
             SendNotifyMessage(this, this, 0);
         return true;
     case CM_KILLFOCUS:

@@ -482,7 +482,7 @@ bool CList::OnListKey(int32_t key)
     CListItem* selected = m_selected;
     if (key == Key::Enter) {
         if (selected)
-            SendNotifyMessage(this, this, 0);
+            SendNotifyMessage(this, this, LN_CHOSEN);
         return false;
     }
     if (key != Key::Home && key != Key::Up && key != Key::Down && key != Key::End && key != Key::PageUp &&
@@ -552,7 +552,7 @@ bool CList::OnMessage(CControlMessage& message)
             CListItem* row = cell->GetRowItem();
             Select(row);
             if (const ref_ptr<CBaseControl> parent = GetParent())
-                SendNotifyMessage(parent.get_raw(), this, 0);
+                SendNotifyMessage(parent.get_raw(), this, LN_CHOSEN);
             // The parent may have deleted the row it was told about.
             if (FindItem(row) >= 0)
                 cell->OnClick();
@@ -576,7 +576,7 @@ bool CList::OnMessage(CControlMessage& message)
         // Closing the list while it reports the loss moves the focus again.
         if (!m_losingFocus) {
             m_losingFocus = true;
-            SendNotifyMessage(this, this, 2, message.control);
+            SendNotifyMessage(this, this, LN_FOCUSLOST, message.control);
             m_losingFocus = false;
         }
         return true;

@@ -22,6 +22,12 @@ constexpr uint32_t LS_SELECTONHOVER = 0x1;
 constexpr uint32_t LS_GRIDLINES = 0x4;
 constexpr uint32_t LS_TREE = 0x10;
 
+// What a list tells in CM_NOTIFY's notifyCode (each reaches its parent).
+// A row chosen: clicked, or Enter on the selected row.
+constexpr int32_t LN_CHOSEN = 0;
+// The focus gone from the list; secondControl is the control that took it.
+constexpr int32_t LN_FOCUSLOST = 2;
+
 class CList : public CBaseControl
 {
 public:

@@ -17,9 +17,15 @@ bool IsEnvironmentSet(const char* name)
     return std::getenv(name) != nullptr;
 }
 
+bool IsSwitchOn(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
 void StopIfAsked(const char* what)
 {
-    const char* asked = std::getenv("ENGINE_STOP_AFTER");
+    const char* asked = std::getenv(Switch::kStopAfter);
     if (asked && what && std::strcmp(asked, what) == 0)
         std::raise(SIGSTOP);
 }

@@ -1,6 +1,7 @@
 // Environment variables and the questions the engine asks of them: whether a
-// display exists, and the switches tests and CI use to keep the engine from
-// opening real message boxes or browsers.
+// display exists, and the engine's switches, which tests, CI and developers
+// set to change what it does. The environment is read only through this
+// header (scripts/map_test.py checks it), and a switch only by its name here.
 #pragma once
 
 #include <string>
@@ -11,6 +12,40 @@ namespace Engine::Platform {
 std::string GetEnvironment(const char* name);
 // True when the variable is set, even to an empty value.
 bool IsEnvironmentSet(const char* name);
+// True when a switch is on: set to anything but nothing or "0".
+bool IsSwitchOn(const char* name);
+
+// The engine's switches, each read through the functions above: "On" is
+// IsSwitchOn, "Set" IsEnvironmentSet, "=..." a value GetEnvironment reads.
+namespace Switch {
+// Set (to anything, even nothing): a message box's text goes to stderr and the
+// log only, no box is shown (tests, CI: a real box waits for ever under Xvfb).
+inline constexpr char kNoMessageBox[] = "ENGINE_NO_MESSAGEBOX";
+// Set (to anything, even nothing): pages are not opened through the shell.
+inline constexpr char kNoShellOpen[] = "ENGINE_NO_SHELL_OPEN";
+// =POINT: the process stops itself at that point (see StopIfAsked).
+inline constexpr char kStopAfter[] = "ENGINE_STOP_AFTER";
+// On: OpenGL presents by swapping whole frames, never by copying a part of the
+// back buffer (an X server that shows such copies badly, the swapping path's
+// tests).
+inline constexpr char kGLPresentBySwap[] = "ENGINE_GL_PRESENT_BY_SWAP";
+// On: a software OpenGL rasteriser is driven as a graphics card in every
+// respect (engine/graphics/ogl/GLDriverPath.h lists what that changes).
+inline constexpr char kGLAsHardware[] = "ENGINE_GL_AS_HARDWARE";
+// =FILE: the game plays the autotest script in FILE (docs/DEVELOPING.md).
+inline constexpr char kAutotest[] = "ENGINE_AUTOTEST";
+// On: the real pointer and keyboard reach the game during an autotest too.
+inline constexpr char kAutotestWindowInput[] = "ENGINE_AUTOTEST_WINDOW_INPUT";
+// =N (builds with test hooks only): every loading step takes at least N ms,
+// so that a test can reach the game while it loads.
+inline constexpr char kTestLoadingStepMs[] = "ENGINE_TEST_LOADING_STEP_MS";
+// =MASK (builds with test hooks only): the subsystems of the mask ("0x10")
+// fail to start, so that the start-up failure paths run for real.
+inline constexpr char kTestFailSubsystems[] = "ENGINE_TEST_FAIL_SUBSYSTEMS";
+// On: the benchmarks start and join one thread before their cases run, so
+// that strings count their shared buffers as in the game (bench/ThreadedOption.h).
+inline constexpr char kBenchThreaded[] = "ENGINE_BENCH_THREADED";
+} // namespace Switch
 
 // True when an X11 or Wayland display is named (DISPLAY or WAYLAND_DISPLAY
 // set and not empty); says nothing about whether it can be reached.

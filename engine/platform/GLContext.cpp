@@ -1,10 +1,10 @@
 #include "engine/platform/GLContext.h"
 
+#include "engine/platform/Environment.h"
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace Engine::Platform {
@@ -63,7 +63,7 @@ bool CGLContext::CanPresentWithoutSwap()
     m_copySubBufferLooked = true;
     // A way back to plain swaps, for an X server that shows sub-buffer
     // copies badly (and for the tests of the swapping path).
-    if (const char* swap = std::getenv("ENGINE_GL_PRESENT_BY_SWAP"); swap && *swap && std::strcmp(swap, "0") != 0)
+    if (IsSwitchOn(Switch::kGLPresentBySwap))
         return false;
     // GLX only, as the renderer query below: the extension must be listed
     // for the context's screen, since a GLX library hands out entry points

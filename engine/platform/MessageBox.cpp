@@ -32,7 +32,7 @@ bool ShowMessageBox(const std::string& title, const std::string& text, EMessageB
     const char* reason = nullptr;
     if (!IsDisplayAvailable())
         reason = "no display";
-    else if (IsEnvironmentSet("ENGINE_NO_MESSAGEBOX"))
+    else if (IsEnvironmentSet(Switch::kNoMessageBox))
         reason = "message boxes are switched off (ENGINE_NO_MESSAGEBOX)";
     else if (SDL_ShowSimpleMessageBox(GetBoxFlags(kind), title.c_str(), text.c_str(), nullptr) == 0)
         return true;

@@ -147,7 +147,7 @@ bool ShellOpen(const std::string& webOrLocalUrl, const std::string& localFolder,
             *why = std::move(reason);
         return false;
     };
-    if (IsEnvironmentSet("ENGINE_NO_SHELL_OPEN"))
+    if (IsEnvironmentSet(Switch::kNoShellOpen))
         return refuse("opening pages is switched off (ENGINE_NO_SHELL_OPEN)");
     const std::string url =
         IsOpenableUrl(webOrLocalUrl) ? webOrLocalUrl : ResolveLocalPageUrl(webOrLocalUrl, localFolder);

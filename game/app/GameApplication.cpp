@@ -104,10 +104,10 @@ void CGameApplication::OnCreateFrame()
 {
     m_bPreloading = true;
     if (Engine::Controls::CControlsManager* controls = GetControlsManager()) {
-        // No arrow buttons on the sliders; metric 5 all bits set.
-        controls->SetMetric(8, 0);
-        controls->SetMetric(9, 0);
-        controls->SetMetric(5, int32_t(0xFFFFFFFFu));
+        // No arrow buttons on the sliders; an opaque white caret.
+        controls->SetMetric(Engine::Controls::METRIC_SLIDER_ARROW, 0);
+        controls->SetMetric(Engine::Controls::METRIC_SLIDER_ARROW_THICKNESS, 0);
+        controls->SetMetric(Engine::Controls::METRIC_CARET_COLOR, int32_t(0xFFFFFFFFu));
     }
     LoadSettings("xml/game.xml");
     CLog::GetInstance().WriteLine("OnCreateFrame");

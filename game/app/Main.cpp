@@ -2,27 +2,28 @@
 // ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails);
 // with ENGINE_AUTOTEST_WINDOW_INPUT=1 the real pointer and keyboard reach
 // the game as well.
+#include "engine/platform/Environment.h"
 #include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
 #include "game/screens/PartFactory.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
+
+namespace Platform = Engine::Platform;
 
 int main(int argc, char** argv)
 {
     std::unique_ptr<Game::CGameApplication> app(Game::CreateApplication());
     app->SetPartFactory(Game::CreatePartFactory());
-    if (const char* script = std::getenv("ENGINE_AUTOTEST"); script && *script) {
-        std::unique_ptr<Game::CAutotest> autotest = Game::CAutotest::FromFile(script, stdout);
+    if (const std::string script = Platform::GetEnvironment(Platform::Switch::kAutotest); !script.empty()) {
+        std::unique_ptr<Game::CAutotest> autotest = Game::CAutotest::FromFile(script.c_str(), stdout);
         if (!autotest)
             return Game::CAutotest::kFailureStatus;
         autotest->Install();
         app->SetAutotest(std::move(autotest));
-        const char* windowInput = std::getenv("ENGINE_AUTOTEST_WINDOW_INPUT");
-        app->SetWindowInputDuringAutotest(windowInput && std::string(windowInput) == "1");
+        app->SetWindowInputDuringAutotest(Platform::IsSwitchOn(Platform::Switch::kAutotestWindowInput));
     }
     app->StoreStartupPath();
     std::string commandLine;

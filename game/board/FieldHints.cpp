@@ -128,9 +128,9 @@ bool CGameField::RunHintChecks(double time, bool portalEnded)
 
 void CGameField::OpenMatchHint(const TimeParent& timeParent)
 {
-    m_matchHintDialog = CreateHintDialog(1);
-    m_hints[1].dialog = m_matchHintDialog;
-    m_hints[1].shown = true;
+    m_matchHintDialog = CreateHintDialog(kMatchHint);
+    m_hints[kMatchHint].dialog = m_matchHintDialog;
+    m_hints[kMatchHint].shown = true;
     m_matchHintShown = true;
     if (m_matchHintDialog)
         m_matchHintDialog->StartFadeIn();
@@ -152,9 +152,9 @@ void CGameField::OpenMatchHint(const TimeParent& timeParent)
 void CGameField::OpenRemovalHint(CPoint cell)
 {
     m_removalHintShown = true;
-    m_hints[2].shown = true;
-    m_removalHintDialog = CreateHintDialog(2);
-    m_hints[2].dialog = m_removalHintDialog;
+    m_hints[kRemovalHint].shown = true;
+    m_removalHintDialog = CreateHintDialog(kRemovalHint);
+    m_hints[kRemovalHint].dialog = m_removalHintDialog;
     if (!m_removalHintDialog)
         return;
     m_removalHintDialog->StartFadeIn();

@@ -58,6 +58,11 @@ struct CHintState
     }
 };
 
+// A hint's number names its text (HINT<n> in the locale) and its record in
+// the player's profile; these two the board's turn opens with dialogs of
+// its own (m_matchHintDialog, m_removalHintDialog).
+constexpr int kMatchHint = 1; // at the first rest: a swap that makes a row
+constexpr int kRemovalHint = 2; // after the first wave that emptied a cell
 constexpr int kHintCount = 32;
 
 } // namespace Game

@@ -143,7 +143,7 @@ bool CGameField::RunHintsAndPortal(const TimeParent& timeParent, double time, bo
         ApplyTool(time);
         return true;
     }
-    if (!m_hints[1].shown && !m_matchHintDialog)
+    if (!m_hints[kMatchHint].shown && !m_matchHintDialog)
         OpenMatchHint(timeParent);
     return false;
 }
@@ -202,7 +202,7 @@ bool CGameField::WaitForMatchHint()
     if (m_matchHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
         return true;
     CloseDialog(m_matchHintDialog);
-    m_hints[1].dialog.Reset();
+    m_hints[kMatchHint].dialog.Reset();
     m_highlightClock.Reset();
     ClearHighlights();
     return false;
@@ -211,14 +211,14 @@ bool CGameField::WaitForMatchHint()
 bool CGameField::RunRemovalHint(bool& waveEnded, CPoint firstCell)
 {
     // It opens after the first wave that emptied a cell.
-    if (!m_removalHintDialog && waveEnded && !m_hints[2].shown && firstCell.x >= 0)
+    if (!m_removalHintDialog && waveEnded && !m_hints[kRemovalHint].shown && firstCell.x >= 0)
         OpenRemovalHint(firstCell);
     if (!m_removalHintDialog)
         return false;
     if (m_removalHintDialog->GetResult() != IFieldHintDialog::kResultClosed)
         return true;
     CloseDialog(m_removalHintDialog);
-    m_hints[2].dialog.Reset();
+    m_hints[kRemovalHint].dialog.Reset();
     waveEnded = true;
     return false;
 }
@@ -226,7 +226,7 @@ bool CGameField::RunRemovalHint(bool& waveEnded, CPoint firstCell)
 bool CGameField::OpenPortalOnClearedBoard(const TimeParent& timeParent, bool waveEnded)
 {
     // The delayed piece of a board to clear.
-    if (m_relicsPlaced != m_relicsCarried || !waveEnded || !m_hints[2].shown || !m_subLevel ||
+    if (m_relicsPlaced != m_relicsCarried || !waveEnded || !m_hints[kRemovalHint].shown || !m_subLevel ||
         !m_subLevel->GetNeedClear() || m_subLevel->GetRelics() <= 0 || !AreAllCellsCleared())
         return false;
     OpenPortal(timeParent);

@@ -154,9 +154,9 @@ bool CEditNameDlg::OnMessage(CControlMessage& message)
         return true;
     }
     // Enter accepts the name as a click on the accept button does: pressed
-    // here, accepted when let go. The button's own key press cannot stand in:
-    // a button that an update once found hidden never clicks on a key's
-    // release again, and the players' name dialog waits hidden until needed.
+    // here, accepted when let go. This dialog passes over the dialog keys
+    // (Tab and the arrows belong to the name), and with them the hand-over of
+    // Enter to a default button: it takes Enter itself.
     if ((message.code == CM_KEYDOWN || message.code == CM_KEYUP) && message.key == Engine::Platform::Key::Enter) {
         const ref_ptr<CBaseControl> accept(FindChildByID(kAcceptId));
         const bool usable = accept && accept->IsVisible(true) && !accept->IsDisabled() && !accept->IsInputLocked();

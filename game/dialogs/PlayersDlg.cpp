@@ -104,7 +104,7 @@ void CPlayersDlg::OpenNameDialog()
 bool CPlayersDlg::OnMessage(CControlMessage& message)
 {
     if (message.code == Engine::Controls::CM_NOTIFY) {
-        if (message.notifyCode == 0)
+        if (message.notifyCode == Engine::Controls::LN_CHOSEN)
             OnItemChosen();
         else if (message.notifyCode == kNameNotification)
             OnNameEntered();

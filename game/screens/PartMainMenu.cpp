@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <strings.h>
 
 namespace Game {
 
@@ -232,7 +231,7 @@ void CPartMainMenu::StartMusic()
 {
     CGameApplication& app = *m_pApplication;
     const ref_ptr<Engine::Sound::CSample>& current = app.GetMusic();
-    if (current && strcasecmp(current->GetName().c_str(), kMusic) == 0)
+    if (current && current->GetName().CompareNoCase(kMusic) == 0)
         return;
     Engine::Sound::CSampleLocalManager* samples = app.GetSampleManager();
     if (current) {

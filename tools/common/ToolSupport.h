@@ -23,12 +23,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
-#include <sys/stat.h>
 
 namespace Tools {
 
@@ -162,8 +163,8 @@ inline std::string CannotWrite(const std::string& path, const std::string& reaso
 inline std::string DescribeInputProblem(const std::string& path)
 {
     std::string reason = Engine::Platform::DescribeReadProblem(path);
-    struct stat status = {};
-    if (reason.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+    std::error_code error;
+    if (reason.empty() && std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0)
         reason = "is empty";
     return reason;
 }

@@ -8,6 +8,7 @@
 // opens when it ends (and with --png every picture under
 // DIR/png/<sprite file>/<sprite>-<frame>.png). lint prints one summary line
 // and exits 0, or prints each problem and exits 1.
+#include "engine/platform/Environment.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/mkdemo/Build.h"
 #include "tools/mkdemo/LevelMaps.h"
@@ -117,7 +118,7 @@ int Build(int argc, char** argv)
             try {
                 const auto t0 = std::chrono::steady_clock::now();
                 parts[i](content);
-                if (std::getenv("MKDEMO_TIMES"))
+                if (Engine::Platform::IsEnvironmentSet("MKDEMO_TIMES"))
                     std::fprintf(stderr, "part %zu: %.2f s\n", i,
                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             } catch (...) {

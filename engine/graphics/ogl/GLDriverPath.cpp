@@ -2,9 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/ogl/GLEntryPoints.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/GLContext.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace Engine::Graphics {
@@ -20,8 +20,7 @@ bool IsSoftwareGLRenderer(const char* renderer)
 
 bool IsGLDrivenAsHardware()
 {
-    const char* value = std::getenv("ENGINE_GL_AS_HARDWARE");
-    return value && *value && std::strcmp(value, "0") != 0;
+    return Platform::IsSwitchOn(Platform::Switch::kGLAsHardware);
 }
 
 SGLDriverPath ChooseGLDriverPath(Platform::CGLContext& context)
@@ -31,7 +30,8 @@ SGLDriverPath ChooseGLDriverPath(Platform::CGLContext& context)
     if (!IsSoftwareGLRenderer(renderer))
         return path;
     if (IsGLDrivenAsHardware()) {
-        CLog::GetInstance().WriteLine("ENGINE_GL_AS_HARDWARE : '%s' is driven as a graphics card", renderer);
+        CLog::GetInstance().WriteLine("%s : '%s' is driven as a graphics card", Platform::Switch::kGLAsHardware,
+                                      renderer);
         return path;
     }
     path.software = true;

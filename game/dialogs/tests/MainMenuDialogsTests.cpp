@@ -101,7 +101,7 @@ protected:
     void Choose(int i)
     {
         List().SetSelectedItem(List().GetItem(i));
-        Engine::Controls::SendNotifyMessage(players, &List(), 0);
+        Engine::Controls::SendNotifyMessage(players, &List(), Engine::Controls::LN_CHOSEN);
     }
 
     void Accept(const char* typed)
