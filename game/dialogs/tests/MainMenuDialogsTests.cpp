@@ -475,9 +475,14 @@ TEST_F(MenuDialogs, TheRulesTakeTheKeyboardAtOnceAndKeepItOnShownButtons)
     EXPECT_TRUE(rules->IsCredits());
     EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1007));
 
+    // A click on the dialog's face leaves the keys with the button that has
+    // them: the arrows and Enter act from there.
+    EXPECT_FALSE(rules->SetFocus());
+    EXPECT_EQ(manager.GetFocus(), rules->GetChildByID(1007));
     // Enter is Close's, the default button's, wherever no button has the
-    // keys.
-    ASSERT_TRUE(rules->SetFocus()); // as a click on the dialog's face does
+    // keys: with the rules' button hidden, the dialog's face takes them.
+    rules->GetChildByID(1007)->Hide();
+    ASSERT_TRUE(rules->SetFocus());
     Tap(kEnter, 13);
     EXPECT_EQ(rules->GetCommand(), 1002);
     menuButton->Close();
