@@ -128,6 +128,11 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
     case EEventType::Activate:
     case EEventType::Deactivate: {
         const bool active = event.type == EEventType::Activate;
+        // A key's release while another window has the focus never comes
+        // here: a key swallowed until its release would swallow its next
+        // press too.
+        if (!active)
+            m_swallowedKeys.clear();
         if (app && active != app->IsActive()) {
             app->OnActivate(active);
             app->Pause(!active);

@@ -43,6 +43,17 @@ TEST_F(WindowProcedure, AltEnterTogglesOnceAndHidesTheEnterRelease)
               Strings({"down 28", "char 13", "up 28"}));
 }
 
+// The toggle's Enter release may go to another window (the switch or the
+// player moved the focus away first): the next Enter, once the window has
+// the focus again, is a press of its own.
+TEST_F(WindowProcedure, AnEnterWhoseReleaseWentElsewhereDoesNotSwallowTheNext)
+{
+    EXPECT_EQ(Pump({Event(EEventType::KeyDown, 56), Event(EEventType::FullscreenToggle, 28),
+                    Event(EEventType::Deactivate), Event(EEventType::Activate)}),
+              Strings({"down 56", "toggle", "deactivate", "pause", "activate", "resume"}));
+    EXPECT_EQ(Pump({Event(EEventType::KeyDown, 28), Event(EEventType::KeyUp, 28)}), Strings({"down 28", "up 28"}));
+}
+
 TEST_F(WindowProcedure, AHeldKeyIsPressedInItsFirstTickOnly)
 {
     Engine::Input::CKeyboardState& keyboard = f.host.input.GetKeyboard();
