@@ -66,15 +66,14 @@ void CGraphics_D3D8::PresentPart(const RECT& part, int stepX, int stepY)
         m_device->Present(&part, &part, nullptr, nullptr);
         return;
     }
-    // A scaled pixel's filter reaches one logical pixel beyond the part on
-    // each side; the part then grows to whole steps of the scale, so that it
-    // lands on whole display pixels and shows exactly what the whole
-    // picture scaled would show there.
+    // The part grows to whole steps of the scale, so that it lands on whole
+    // display pixels and shows exactly what the whole picture scaled would
+    // show there.
     const int width = m_videoMode.width, height = m_videoMode.height;
     auto down = [](int value, int step) { return std::max(value, 0) / step * step; };
     auto up = [](int value, int step, int limit) { return std::min((value + step - 1) / step * step, limit); };
-    const RECT source{down(part.left - 1, stepX), down(part.top - 1, stepY), up(part.right + 1, stepX, width),
-                      up(part.bottom + 1, stepY, height)};
+    const RECT source{down(part.left, stepX), down(part.top, stepY), up(part.right, stepX, width),
+                      up(part.bottom, stepY, height)};
     const Geometry::CRect& v = m_videoMode.viewport;
     auto x = [&](int logical) { return v.left + int(int64_t(logical) * v.GetWidth() / width); };
     auto y = [&](int logical) { return v.top + int(int64_t(logical) * v.GetHeight() / height); };

@@ -8,6 +8,12 @@
 // buffer of its own (a texture), and every present draws its part of it into
 // the window's. Elsewhere a fresh frame is swapped in, and a copy of it kept
 // for a present with nothing drawn since.
+//
+// A scaled picture is sampled at the nearest texel, as the OpenGL renderer
+// samples its sprites drawn scaled into a full screen: the two show the same
+// kind of picture, and a part scaled on whole steps of the scale shows
+// exactly what the whole picture would there (a filter reaching into the
+// neighbouring texels would cost a software rasteriser twice the time).
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/platform/GLContext.h"
@@ -93,8 +99,7 @@ void CDevice8_OGL::PresentBySwap(const RECT& from, const RECT& to, bool same, bo
         glPopAttrib();
         const GLint rect[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
         const int kept[4] = {0, 0, width, height};
-        DrawTexels(m_presentTexture, m_presentTextureSize, m_presentTextureSize, kept, rect,
-                   same ? GL_NEAREST : GL_LINEAR);
+        DrawTexels(m_presentTexture, m_presentTextureSize, m_presentTextureSize, kept, rect, GL_NEAREST);
     }
     m_context->SwapBuffers();
 }
@@ -152,14 +157,10 @@ bool CDevice8_OGL::ShowOwnBackBuffer(const RECT& from, const RECT& to, int clien
         return true;
     if (std::max(clientWidth, clientHeight) > m_ownBackBufferSize)
         return false; // the window outgrew it: the reset that follows draws afresh
-    // A scaled picture's filter reads the texels around the part as it does
-    // inside the whole picture: one presented in parts shows no seams.
-    const bool scaled = to.right - to.left != from.right - from.left || to.bottom - to.top != from.bottom - from.top;
     const int texels[4] = {from.left, clientHeight - from.bottom, from.right - from.left, from.bottom - from.top};
     const GLint onto[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-    DrawTexels(m_ownBackBuffer, m_ownBackBufferSize, m_ownBackBufferSize, texels, onto,
-               scaled ? GL_LINEAR : GL_NEAREST);
+    DrawTexels(m_ownBackBuffer, m_ownBackBufferSize, m_ownBackBufferSize, texels, onto, GL_NEAREST);
     const bool ok = m_context->PresentWithoutSwap(shown.left, clientHeight - shown.bottom, shown.right - shown.left,
                                                   shown.bottom - shown.top);
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, m_ownFramebuffer);
@@ -178,22 +179,12 @@ bool CDevice8_OGL::PresentElsewhere(const RECT& from, const RECT& to, int client
     const int shownWidth = shown.right - shown.left, shownHeight = shown.bottom - shown.top;
     if (shownWidth <= 0 || shownHeight <= 0)
         return true;
-    // A scaled picture's filter reads a texel beyond each edge of the
-    // source, as it does inside a picture presented whole: one presented in
-    // parts shows no seams.
-    const bool scaled = to.right - to.left != from.right - from.left || to.bottom - to.top != from.bottom - from.top;
-    const int margin = scaled ? 1 : 0;
-    const RECT read{std::max(from.left - margin, 0), std::max(from.top - margin, 0),
-                    std::min(from.right + margin, int32_t(clientWidth)),
-                    std::min(from.bottom + margin, int32_t(clientHeight))};
-    CopyToScratch(m_presentTexture, m_presentTextureSize, read.left, clientHeight - read.bottom, read.right - read.left,
-                  read.bottom - read.top);
+    CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, clientHeight - from.bottom, from.right - from.left,
+                  from.bottom - from.top);
     CopyToScratch(m_underPresent, m_underPresentSize, shown.left, clientHeight - shown.bottom, shownWidth, shownHeight);
-    const int picture[4] = {from.left - read.left, read.bottom - from.bottom, from.right - from.left,
-                            from.bottom - from.top};
+    const int picture[4] = {0, 0, from.right - from.left, from.bottom - from.top};
     const GLint onto[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
-    DrawTexels(m_presentTexture, m_presentTextureSize, m_presentTextureSize, picture, onto,
-               scaled ? GL_LINEAR : GL_NEAREST);
+    DrawTexels(m_presentTexture, m_presentTextureSize, m_presentTextureSize, picture, onto, GL_NEAREST);
     const bool ok = m_context->PresentWithoutSwap(shown.left, clientHeight - shown.bottom, shownWidth, shownHeight);
     const int under[4] = {0, 0, shownWidth, shownHeight};
     const GLint back[4] = {shown.left, clientHeight - shown.bottom, shownWidth, shownHeight};

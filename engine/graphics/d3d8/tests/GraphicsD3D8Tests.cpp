@@ -444,10 +444,10 @@ TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintReques
 
 // Redrawing only what changed in a letterbox: the device's COPY swap effect
 // keeps the back buffer through a scaled present, so no frame is cleared or
-// drawn whole for it. A changed part is scaled into the viewport grown by
-// the filter's reach and to whole steps of the scale (1.8 here: steps of 5
-// logical pixels); a paint request shows the whole picture and the bars,
-// from the back buffer's black right of the picture.
+// drawn whole for it. A changed part is scaled into the viewport grown to
+// whole steps of the scale (1.8 here: steps of 5 logical pixels); a paint
+// request shows the whole picture and the bars, from the back buffer's black
+// right of the picture.
 TEST_F(D3D8Renderer, ALetterboxRedrawingWhatChangedPresentsItScaledAndKeepsTheBackBuffer)
 {
     ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
