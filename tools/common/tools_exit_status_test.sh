@@ -173,6 +173,7 @@ done <<'CASES'
 2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,ff00 --out out.png
 2||gfxprobe|text --driver SFTW --locale good.xml --font main --spr font.spr --box 0,0,200 Hello --out out.png
 2||gfxprobe|render --driver SFTW --scene ref --out out.png --hold 0x0x10
+2||ctlprobe|progress 0x0x1 0 1 10
 2||imgtool|compare good.png good.png 0x0x1
 2||sceneprobe|ort 0 1 0x0x1 0.5
 1|'wide\.spr': |sprtool|info wide.spr
