@@ -1,12 +1,14 @@
 // Writes the seeds of the place target (run by hand: make_place_seeds
 // fuzz/corpus/place): a document with every object kind, every modifier and
 // an animated counterpart for each, documents in older forms written field
-// by field, and damaged copies.
+// by field, damaged copies, and a controller eased by a step controller.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
+#include "engine/scene/LinearFloatCtrl.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
 #include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceFile.h"
@@ -121,6 +123,23 @@ std::vector<uint8_t> WithScene(const std::vector<uint8_t>& document, const std::
     return bytes;
 }
 
+// A point and a scene whose one member is a controller eased by a step
+// controller: the curve, its own lists and the list that holds it are linked
+// both ways, which only the release of the whole graph undoes on unloading.
+std::vector<uint8_t> EasedByStep()
+{
+    PlaceTest::SRawDoc plain;
+    plain.objects = PlaceTest::OnePoint(4135);
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
+    sub->AddMember(eased);
+    scene->AddMember(sub);
+    return WithScene(plain.Bytes(), PlaceTest::Build([&](CArchive& ar) { scene->Serialize(ar); }));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,5 +175,6 @@ int main(int argc, char** argv)
     Write(folder + "/cycle_old_member.place", WithScene(plain.Bytes(), SceneForms::OldMemberCycle(0x40000000)));
     Write(folder + "/old_members_too_deep.place",
           WithScene(plain.Bytes(), SceneForms::NestedOldMembers(Engine::Scene::kMaxRecordDepth + 2)));
+    Write(folder + "/eased_by_step.place", EasedByStep());
     return 0;
 }

@@ -1,12 +1,13 @@
 // Reads the input as a whole .place file (document part, the 20 skipped
 // bytes, scene part) through a plain document. A file that loads is written
-// again and must read back from what was written.
+// again and must read back from what was written. The engine's scene holder
+// frees each scene graph, so that the leak checker sees what its release
+// leaves.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneRegistration.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
@@ -16,16 +17,13 @@
 
 using Engine::CArchive;
 using Engine::CMemoryFile;
-using Engine::ref_ptr;
-using Engine::Scene::CScene;
 
 namespace {
 
 struct SLoaded
 {
     PlaceSDK::CPlainPlaceDocument bundle;
-    ref_ptr<CScene> scene{new CScene};
-    ~SLoaded() { Engine::Scene::ReleaseSceneGraph(scene.Get()); }
+    Engine::Scene::CSceneHolder scene;
 };
 
 bool Read(const uint8_t* data, size_t size, SLoaded& loaded)

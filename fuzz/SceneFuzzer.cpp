@@ -1,11 +1,11 @@
 // Reads the input as the scene part of a .place file with every scene class
 // registered. A scene that loads is evaluated at a few times, written, and
-// must read back from what was written.
+// must read back from what was written. The engine's scene holder frees
+// each graph, so that the leak checker sees what its release leaves.
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneRegistration.h"
 
 #include <cstdint>
@@ -14,17 +14,16 @@
 using namespace Engine::Scene;
 using Engine::CArchive;
 using Engine::CMemoryFile;
-using Engine::ref_ptr;
 
 namespace {
 
 // Reads a scene; false when the reader refuses the data.
-bool Read(const uint8_t* data, size_t size, ref_ptr<CScene>& scene)
+bool Read(const uint8_t* data, size_t size, CScene& scene)
 {
     CMemoryFile file(data, int32_t(size));
     try {
         CArchive archive(file, false);
-        scene->Serialize(archive);
+        scene.Serialize(archive);
     } catch (const Engine::CException&) {
         return false;
     }
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegisterSceneTypes();
     if (size > (1u << 20))
         return 0;
-    ref_ptr<CScene> scene(new CScene);
-    if (Read(data, size, scene)) {
+    CSceneHolder scene;
+    if (Read(data, size, *scene)) {
         scene->Rewind();
         scene->ResetToStartTime();
         CMemoryFile file;
@@ -50,11 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             scene->Serialize(archive);
         }
         std::vector<uint8_t> written(file.GetBuffer(), file.GetBuffer() + file.GetSize());
-        ref_ptr<CScene> again(new CScene);
-        if (!Read(written.data(), written.size(), again))
+        CSceneHolder again;
+        if (!Read(written.data(), written.size(), *again))
             __builtin_trap();
-        ReleaseSceneGraph(again.Get());
     }
-    ReleaseSceneGraph(scene.Get());
     return 0;
 }

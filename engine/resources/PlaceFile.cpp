@@ -9,6 +9,7 @@
 #include "engine/resources/SprFile.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/SplineShape.h"
 
@@ -192,9 +193,11 @@ CPlaceFile::~CPlaceFile()
 {
     if (m_scene) {
         m_root->DropAllReferences();
-        while (m_scene->GetMemberCount() > 0)
-            m_scene->RemoveController(0);
-        m_scene->DropAllReferences();
+        // The sub-scenes go first, each with its controllers, then the scene's
+        // own links. Below them curve lists and the curves in them (a
+        // controller easing another) are linked both ways as well: the whole
+        // graph is unlinked, or those would keep one another alive.
+        Scene::ReleaseSceneGraph(m_scene.get_raw());
     }
     m_scene = nullptr;
     m_root = nullptr;

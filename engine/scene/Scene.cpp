@@ -26,6 +26,13 @@ CScene::~CScene()
         CScene::RemoveController(0);
 }
 
+CSceneHolder::CSceneHolder() : m_scene(new CScene) {}
+
+CSceneHolder::~CSceneHolder()
+{
+    ReleaseSceneGraph(m_scene.get_raw());
+}
+
 double CScene::GetEndTime(const STimeSettings& settings)
 {
     return settings.unbounded ? kTimeUnboundedEnd : settings.end;

@@ -59,5 +59,25 @@ private:
     STimeSettings m_settings;
 };
 
+// A scene as a reader or writer of scene files keeps it. The links of the
+// model hold both ways, so dropping the last outside reference frees
+// nothing: the holder unlinks the scene and everything below it (sub-scenes,
+// members, controllers, curve lists, curves) when it goes.
+class CSceneHolder
+{
+public:
+    CSceneHolder();
+    ~CSceneHolder();
+    CSceneHolder(const CSceneHolder&) = delete;
+    CSceneHolder& operator=(const CSceneHolder&) = delete;
+
+    CScene* Get() const { return m_scene.get_raw(); }
+    CScene& operator*() const { return *m_scene.get_raw(); }
+    CScene* operator->() const { return m_scene.get_raw(); }
+
+private:
+    ref_ptr<CScene> m_scene;
+};
+
 } // namespace Scene
 } // namespace Engine

@@ -189,11 +189,11 @@ void CSprAnimFrame::ReadGrid(CArchive& ar)
     ar.ReadInt32();
     if (columns < 0 || rows < 0)
         CSprFile::CheckCount(ar, -1, 20, "grid size");
-    // The cell count bounds the rows only while there are columns: rows of
-    // none would cost a turn each, up to two billion, for no piece.
-    if (columns == 0 && rows > 0)
-        throw CException(Engine::FormatString(
-            "AnimSDK::CSprFile::Serialize() : FAILED : grid of %d rows has no columns", int(rows)));
+    // Rows without columns hold no piece, and older files have such frames:
+    // an empty frame, left at once, as the cell count would not bound a walk
+    // through up to two billion empty rows.
+    if (columns == 0)
+        return;
     CSprFile::CheckCount(ar, int64_t(columns) * rows, 20, "grid cell count");
     m_pieces.reserve(size_t(int64_t(columns) * rows));
     int64_t y = 0;

@@ -196,10 +196,10 @@ int AutoPlay(int argc, char** argv)
             if (!ParseCount(argv[++i], minWon))
                 return Usage();
         } else if (option == "--level" && i + 1 < argc) {
-            char extra = 0;
-            if (std::sscanf(argv[++i], "%d-%d%c", &onlyLevel, &onlySub, &extra) != 2 || onlyLevel < 1 || onlySub < 1)
+            int levelAndSub[2];
+            if (!Tools::ParseList(argv[++i], levelAndSub, '-') || levelAndSub[0] < 1 || levelAndSub[1] < 1)
                 return Usage();
-            --onlyLevel, --onlySub;
+            onlyLevel = levelAndSub[0] - 1, onlySub = levelAndSub[1] - 1;
         } else {
             return Usage();
         }

@@ -15,6 +15,7 @@
 #include "engine/platform/Ascii.h"
 #include "engine/platform/FileSystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace Tools {
@@ -81,8 +83,14 @@ inline int Fail(const std::string& message)
 
 // --- Numbers on the command line -------------------------------------------------------
 
+// Whether the text starts with "0x" or "0X".
+inline bool HasHexPrefix(const char* text)
+{
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
 // A whole number from min to max, the whole text: decimal, or hex after
-// "0x"; false for anything else ("12px", "x", "").
+// one "0x"; false for anything else ("12px", "x", "", "0x0x10").
 template <class TInt> bool ParseInt(const char* text, TInt& value, long long min = std::numeric_limits<TInt>::min(),
                                     long long max = static_cast<long long>(std::numeric_limits<TInt>::max()))
 {
@@ -91,12 +99,19 @@ template <class TInt> bool ParseInt(const char* text, TInt& value, long long min
     if (*digits == '-' || *digits == '+')
         ++digits;
     int base = 10;
-    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (HasHexPrefix(digits)) {
         base = 16;
         digits += 2;
     }
-    if (!std::isxdigit(static_cast<unsigned char>(*digits)))
+    // Every character a digit of the base: strtoull itself would take a
+    // second "0x", a sign or white space.
+    if (*digits == '\0')
         return false;
+    for (const char* c = digits; *c; ++c) {
+        const int ch = static_cast<unsigned char>(*c);
+        if (base == 16 ? !std::isxdigit(ch) : !std::isdigit(ch))
+            return false;
+    }
     errno = 0;
     char* end = nullptr;
     const unsigned long long magnitude = std::strtoull(digits, &end, base);
@@ -127,6 +142,48 @@ inline bool ParseNumber(const char* text, float& value)
     if (!ParseNumber(text, parsed) || std::fabs(parsed) > double(std::numeric_limits<float>::max()))
         return false;
     value = float(parsed);
+    return true;
+}
+
+// A colour of `digits` hex digits (RRGGBBAA: 8, RRGGBB: 6), with "0x"
+// before them or without; false for anything else ("0x00ff00", "0x0x00ff00ff").
+inline bool ParseColour(const char* text, uint32_t& value, size_t digits = 8)
+{
+    const char* hex = HasHexPrefix(text) ? text + 2 : text;
+    return std::strlen(hex) == digits && ParseInt((std::string("0x") + hex).c_str(), value);
+}
+
+// The text cut at every separator: "1,2" is {"1", "2"}, "" is {""}.
+inline std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// "X,Y,...": exactly as many numbers as values, whole ones by ParseInt and
+// the others by ParseNumber; the values change only when all of them read.
+template <class T, size_t N> bool ParseList(const std::string& text, T (&values)[N], char separator = ',')
+{
+    const std::vector<std::string> parts = SplitAt(text, separator);
+    if (parts.size() != N)
+        return false;
+    T parsed[N] = {};
+    for (size_t i = 0; i < N; ++i) {
+        bool read = false;
+        if constexpr (std::is_floating_point_v<T>)
+            read = ParseNumber(parts[i].c_str(), parsed[i]);
+        else
+            read = ParseInt(parts[i].c_str(), parsed[i]);
+        if (!read)
+            return false;
+    }
+    std::copy(parsed, parsed + N, values);
     return true;
 }
 

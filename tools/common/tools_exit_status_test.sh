@@ -150,6 +150,32 @@ done <<'CASES'
 2||ctlprobe|progress a 0 1 10
 2||sceneprobe|dump good.scene x
 2||reflectprobe|list x
+2||mkdemo|build --out demo --start-level 0x0x1
+2||sprtool|solid out.png 0x0x4 4 00ff00ff
+2||sprtool|solid out.png 4 4 0x00ff00
+2||sprtool|solid out.png 4 4 0x0x00ff00ff
+2||sprtool|make out.spr --sprite s --loop 0x0x2 good.png
+2||sprtool|library out.spr 0x0x1003 spr/a.spr=s
+2||fonttool|bake --ttf good.ttf --size 0x0xc --id x --sprite s --out-spr a.spr --out-locale a.xml
+2||fonttool|bake --ttf good.ttf --size 12 --chars 32-0x0x7e --id x --sprite s --out-spr a.spr --out-locale a.xml
+2||maptool|make out.map --spr good.spr --version 0x0x1010 --layer L 1x1 8x8 gem_red
+2||sndtool|make-wav out.wav 0x0x1f40 1 16 10
+2||sndtool|capture good.wav --voices 0x0x2
+2||lumotool|sim good.lumo fire 1 0.1 0x0x1
+2||lumotool|library 0x0x1
+2||boardtool|play good.txt --seed 0x0x1
+2||boardtool|autoplay --pack good.pak --level 0x0x1-1
+2||boardtool|autoplay --pack good.pak --level 1-1x
+2||gfxprobe|window --frame-ms 0x0x10
+2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0x0x1,0 --out out.png
+2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0junk --out out.png
+2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,0x0x00ff00 --out out.png
+2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,ff00 --out out.png
+2||gfxprobe|text --driver SFTW --locale good.xml --font main --spr font.spr --box 0,0,200 Hello --out out.png
+2||gfxprobe|render --driver SFTW --scene ref --out out.png --hold 0x0x10
+2||ctlprobe|progress 0x0x1 0 1 10
+2||imgtool|compare good.png good.png 0x0x1
+2||sceneprobe|ort 0 1 0x0x1 0.5
 1|'wide\.spr': |sprtool|info wide.spr
 1|'text\.txt': .*not a sprite file|sprtool|info text.txt
 1|'text\.txt': .*not a map file|maptool|info text.txt

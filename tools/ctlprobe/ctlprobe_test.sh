@@ -66,6 +66,9 @@ expect 10 slider 10 20 0 offset 5
 expect 60 progress 0 100 30 200
 expect 200 progress 5 5 3 200
 expect 0 progress 0 100 30 0
+# A hex word may use all 32 bits: 0xFFFFFFFF is -1.
+expect 5 progress 0xFFFFFFFF 1 0 10
+expect 5 progress -1 +0x1 0 0xa
 expect 'steps 5 events 1 amount 1' fade 0.5 0.125
 expect 'steps 2 events 1 amount 1' fade 0.5 0.3
 # A dialog built from a written layer, driven by keys through the manager.
@@ -100,7 +103,8 @@ for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 
             "hit 0x40000 100 50 50" "hit 0x40000 -1 50 0 0" "types extra" "edit" "edit abc jump" \
             "edit abc char:xy" "edit abc --max x" "slider 0 100 200 pos" "slider 0 100 200 at 5" \
             "slider 0 100 -1 pos 5" "progress 0 100 30" "fade 0.5" "fade 0 0.1" "fade 0.5 x" "dialog extra" \
-            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24"; do
+            "list 10 20" "list -1 20 100" "list 10 20 100 1" "menu 30" "menu 30 -24" "edge 5 0x0xF 10 10 50 30" \
+            "progress 0 4294967295 30 200" "progress 0 100 0X0x1e 200" "edit abc --max 0x0x4" "fade 0.5 0x0x1"; do
     # shellcheck disable=SC2086 # the words of the case
     expect_status 2 $args
 done

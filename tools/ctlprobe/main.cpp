@@ -69,7 +69,6 @@
 #include "sdk/place/PlainFactory.h"
 #include "tools/common/ToolSupport.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -94,30 +93,15 @@ const char kUsage[] = "usage: ctlprobe edge EDGE FLAGS L T R B\n"
                       "       ctlprobe list ROWS ROWH HEIGHT\n"
                       "       ctlprobe menu ITEMS ITEMH\n";
 
-// Decimal, or hex after "0x"; the whole text must be a 32-bit number.
+// A 32-bit number as the tools read it; a hex word may use all 32 bits
+// (0xFFFFFFFF is -1), as styles and flags are written.
 bool ParseNumber(const char* text, int32_t& value)
 {
-    const char* digits = text;
-    bool negative = false;
-    if (*digits == '-' || *digits == '+')
-        negative = *digits++ == '-';
-    int base = 10;
-    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits += 2;
-    }
-    if (*digits == '\0' || *digits == '-' || *digits == '+' || *digits == ' ')
+    const bool hexWord = Tools::HasHexPrefix(text + (text[0] == '+' ? 1 : 0));
+    long long parsed = 0;
+    if (!Tools::ParseInt(text, parsed, INT32_MIN, hexWord ? UINT32_MAX : INT32_MAX))
         return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long magnitude = std::strtoull(digits, &end, base);
-    if (errno != 0 || *end != '\0')
-        return false;
-    // Hex words may use all 32 bits (0xFFFFFFFF); decimals stay in range.
-    const unsigned long long limit = base == 16 && !negative ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
-    if (magnitude > limit)
-        return false;
-    value = negative ? int32_t(-int64_t(magnitude)) : int32_t(uint32_t(magnitude));
+    value = int32_t(uint32_t(parsed));
     return true;
 }
 
@@ -313,13 +297,10 @@ int Fade(double duration, double step)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// A finite number above zero.
+// A finite number above zero (and below a billion).
 bool ParsePositive(const char* text, double& value)
 {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && value > 0 && value < 1e9;
+    return Tools::ParseNumber(text, value) && value > 0 && value < 1e9;
 }
 
 class CProbeDialog : public CDialog

@@ -36,11 +36,16 @@ bool ParseDrawOption(const std::string& option, const char* value, SDrawOptions&
         o.out = value;
     else if (option == "--log")
         o.log = value;
-    else if (option == "--at")
-        return std::sscanf(value, "%d,%d", &o.x, &o.y) == 2;
-    else if (option == "--expect") {
+    else if (option == "--at") {
+        int at[2];
+        if (!Tools::ParseList(value, at))
+            return false;
+        o.x = at[0], o.y = at[1];
+    } else if (option == "--expect") {
+        const std::vector<std::string> parts = Tools::SplitAt(value, ',');
         SExpect e;
-        if (std::sscanf(value, "%d,%d,%x", &e.x, &e.y, &e.rgb) != 3)
+        if (parts.size() != 3 || !Tools::ParseInt(parts[0].c_str(), e.x) || !Tools::ParseInt(parts[1].c_str(), e.y) ||
+            !Tools::ParseColour(parts[2].c_str(), e.rgb, 6))
             return false;
         o.expects.push_back(e);
     } else

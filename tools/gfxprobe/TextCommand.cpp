@@ -74,9 +74,12 @@ bool ParseTextOptions(int argc, char** argv, STextOptions& o)
             o.compare = v;
         else if (a == "--driver")
             o.driver = v;
-        else if (a == "--box")
-            haveBox = std::sscanf(v.c_str(), "%f,%f,%f,%f", &o.x, &o.y, &o.width, &o.height) == 4;
-        else if (a == "--align" && (v == "left" || v == "center" || v == "right" || v == "justify"))
+        else if (a == "--box") {
+            float box[4];
+            haveBox = Tools::ParseList(v, box);
+            if (haveBox)
+                o.x = box[0], o.y = box[1], o.width = box[2], o.height = box[3];
+        } else if (a == "--align" && (v == "left" || v == "center" || v == "right" || v == "justify"))
             o.layout |= v == "center" ? TextLayout_Center
                 : v == "right"        ? TextLayout_Right
                 : v == "justify"      ? TextLayout_Justify

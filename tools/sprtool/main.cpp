@@ -5,7 +5,8 @@
 //           --sprite NAME [--fps F] [--loop N] [--pingpong] [--reverse]
 //           [--discard] [--mipmaps] FRAME.png... [--sprite ...]
 //   sprtool info FILE.spr
-//   sprtool solid OUT.png W H RRGGBBAA   (a one-colour PNG, for frames)
+//   sprtool solid OUT.png W H [0x]RRGGBBAA   (a one-colour PNG, for frames;
+//           the colour eight hex digits)
 //   sprtool library OUT VERSION PATH=SPRITE,SPRITE...  (the sprite-library
 //           stream that maps and scene documents embed, for fuzz seeds)
 //
@@ -46,7 +47,7 @@ const char kUsage[] = "usage: sprtool make OUT.spr [--pack png|jpeg|tga|dds|fimg
                       "                [--loop N] [--pingpong] [--reverse] [--discard] [--mipmaps] FRAME.png... "
                       "[--sprite ...]\n"
                       "       sprtool info FILE.spr\n"
-                      "       sprtool solid OUT.png W H RRGGBBAA\n"
+                      "       sprtool solid OUT.png W H [0x]RRGGBBAA   (the colour: eight hex digits)\n"
                       "       sprtool library OUT VERSION PATH=SPRITE,SPRITE...\n";
 
 // The image of a frame; false with the failure line's words.
@@ -210,9 +211,8 @@ int Solid(int argc, char** argv)
         return Usage();
     CBitmapIO::CImage image;
     uint32_t rgba = 0;
-    const std::string colour = std::string("0x") + argv[5];
     if (!Tools::ParseInt(argv[3], image.m_width, 1, 4096) || !Tools::ParseInt(argv[4], image.m_height, 1, 4096) ||
-        std::strlen(argv[5]) != 8 || !Tools::ParseInt(colour.c_str(), rgba))
+        !Tools::ParseColour(argv[5], rgba))
         return Usage();
     image.m_data.resize(size_t(image.m_width) * size_t(image.m_height) * 4);
     for (size_t i = 0; i < image.m_data.size(); i += 4)

@@ -19,6 +19,36 @@ grep -qx "sprite walk frames=4 fps=10 loop=0 pingpong=0 reverse=0" info.txt || f
 [ "$(grep -c '^bitmap [0-3] 32x32 colour=[0-9]* alpha=0 profile=1001$' info.txt)" = 4 ] || fail "bitmaps"
 [ "$(grep -c '^frame [0-3] 32x32 pieces=1$' info.txt)" = 4 ] || fail "frames"
 
+# Numbers are decimal, or hex after one 0x; the colour is eight hex digits,
+# 0x before them or not. Each row: the status, then solid's arguments; a
+# picture made is f0.png's, a command line refused makes none.
+while read -r status args; do
+  rm -f x.png
+  got=0
+  # shellcheck disable=SC2086 # the words of the row
+  "$tool" solid x.png $args 2> err.txt || got=$?
+  [ "$got" = "$status" ] || fail "solid $args gave status $got, not $status"
+  if [ "$status" = 0 ]; then
+    cmp -s x.png f0.png || fail "solid $args made another picture than f0.png"
+  else
+    head -1 err.txt | grep -q '^usage: sprtool' || fail "solid $args: no usage first on stderr"
+    [ ! -e x.png ] || fail "solid $args wrote a picture"
+  fi
+done <<'CASES'
+0 32 32 FF0000FF
+0 0x20 0X20 0xFF0000FF
+0 +32 0x20 0Xff0000ff
+2 0x0x20 32 FF0000FF
+2 32 0X0x20 FF0000FF
+2 32 32 0x0xFF0000FF
+2 32 32 0xFF0000
+2 32 32 FF0000F
+2 32 32 FF0000FF0
+2 32 32 +F0000FF
+2 32 32 FF0000FG
+2 0x 32 FF0000FF
+CASES
+
 for pack in jpeg tga dds fimg; do
   "$tool" make $pack.spr --pack $pack --atlas --sprite s --loop 2 --pingpong --reverse f0.png f3.png
   "$tool" info $pack.spr > $pack.txt

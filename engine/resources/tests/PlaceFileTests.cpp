@@ -10,7 +10,11 @@
 #include "engine/resources/SprFileManager.h"
 #include "engine/resources/SprFileWriter.h"
 #include "engine/resources/tests/SprFileFixtures.h"
+#include "engine/scene/EaseCurveList.h"
+#include "engine/scene/LinearFloatCtrl.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/StepBoolCtrl.h"
+#include "engine/scene/SubScene.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "testsupport/LogCapture.h"
@@ -38,7 +42,7 @@ namespace {
 struct SPlaceBuilder
 {
     PlaceSDK::CPlainPlaceDocument d;
-    ref_ptr<Scene::CScene> scene{new Scene::CScene};
+    Scene::CSceneHolder scene;
 
     PlaceSDK::CPlaceLayer* Layer(const char* name)
     {
@@ -358,6 +362,38 @@ TEST_F(PlaceFileTest, LoadsAreSharedAndGivenBackByTheLocalManager)
     }
     EXPECT_EQ(places().GetObjectCount(), 0);
     EXPECT_EQ(graphics().GetSprFileManager()->GetObjectCount(), 0);
+}
+
+TEST_F(PlaceFileTest, UnloadingFreesTheSceneGraphWhoseLinksHoldBothWays)
+{
+    // A controller eased by a step controller: the eased curve, with its own
+    // ease and multiplier lists, is linked both ways with the lists around
+    // it. Under the leak checker a graph left linked fails the program.
+    SPlaceBuilder b;
+    b.Layer("ui");
+    ref_ptr<Scene::CSubScene> sub(new Scene::CSubScene);
+    ref_ptr<Scene::CLinearFloatCtrl> eased(new Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Scene::CController>(new Scene::CStepBoolCtrl));
+    sub->AddMember(eased);
+    b.scene->AddMember(sub);
+    Save("ui/eased.place", b.Store());
+
+    ref_ptr<Scene::CController> curve;
+    {
+        CPlaceFileLocalManager local(&graphics());
+        ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/eased.place");
+        auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file->GetScene()->GetMember(0));
+        ASSERT_TRUE(loadedSub.IsValid());
+        auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedSub->GetMember(0));
+        ASSERT_TRUE(loaded.IsValid());
+        curve = loaded->GetEaseList()->GetCurve(0);
+        ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+        EXPECT_GT(curve->GetReferenceCount(), 0);
+    }
+    EXPECT_EQ(places().GetObjectCount(), 0);
+    EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+    EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
 }
 
 TEST_F(PlaceFileTest, CustomPropertiesAreReadByName)

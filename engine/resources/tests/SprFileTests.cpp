@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using namespace Engine;
 using namespace Engine::Graphics;
 using namespace Engine::Graphics::Testing;
@@ -152,6 +155,34 @@ TEST_F(SprFileTest, PiecesCarryTextureCoordinates)
                         "untextured"),
               2)
         << "once per load";
+}
+
+TEST_F(SprFileTest, AnOldGridFrameOfRowsWithoutColumnsLoadsEmpty)
+{
+    for (const int32_t rows : {1, INT32_MAX}) {
+        CSprFileWriter writer;
+        writer.AddSprite("walk", {SolidImage(4, 4, 0xFF0000FF)});
+        writer.GetDocument().AddSprite("old")->AddFrame();
+        std::vector<uint8_t> bytes = writer.Store();
+        // The last frame, written as width, height and no pieces, turned into
+        // the older grid form: its version 1, then columns 0, the rows and
+        // the word readers ignore.
+        const size_t frame = bytes.size() - 24;
+        ASSERT_EQ(bytes[frame] | bytes[frame + 1] << 8, int(AnimSDK::CSprAnimFrame::kChunkId));
+        bytes[frame + 4] = 1;
+        for (const int32_t word : {rows, 0})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(uint32_t(word) >> (8 * i)));
+        CMemoryFile stream(bytes.data(), int32_t(bytes.size()));
+        CArchive ar(stream, false);
+        ref_ptr<CSprFile> file(new CSprFile(&graphics, "mem/old.spr"));
+        EXPECT_EQ(ThrownMessage([&] { file->Load(ar, false); }), "(nothing thrown)") << rows << " rows";
+        CSprFile::CSpriteEntry* old = file->FindSprite("old");
+        ASSERT_NE(old, nullptr);
+        ASSERT_EQ(old->GetFrameCount(), 1);
+        EXPECT_EQ(old->GetPieceCount(0), 0) << rows << " rows";
+        EXPECT_EQ(file->FindSprite("walk")->GetPieceCount(0), 1);
+    }
 }
 
 TEST_F(SprFileTest, PacksOfEveryWritableKindDecode)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -356,31 +357,29 @@ TEST(SprFile, GridFrameLaysPiecesOutRowByRow)
     }
 }
 
-TEST(SprFile, GridRowsWithoutColumnsAreRefused)
+TEST(SprFile, GridRowsWithoutColumnsMakeAnEmptyFrame)
 {
-    struct SCase
-    {
-        int32_t columns, rows;
-        const char* error; // nullptr: an empty frame loads
-    } cases[] = {
-        {0, INT32_MAX, "AnimSDK::CSprFile::Serialize() : FAILED : grid of 2147483647 rows has no columns"},
-        {0, 1, "AnimSDK::CSprFile::Serialize() : FAILED : grid of 1 rows has no columns"},
-        {0, 0, nullptr},
-        {1, 0, nullptr},
-    };
-    for (const SCase& c : cases) {
+    // Older files hold frames of rows without columns. Two billion of them
+    // are read at once: the reader does not walk empty rows. The sprite after
+    // it reads from where the grid ends.
+    const int32_t cases[][2] = {{0, INT32_MAX}, {0, 1}, {0, 0}, {1, 0}};
+    for (const auto& [columns, rows] : cases) {
         CBytes f;
         f.Head(0x1015, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(0).I32(0);
-        f.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(1);
+        f.Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(2);
         f.Str("").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
-        f.I32(30).I32(10).I32(c.columns).I32(c.rows).I32(0);
+        f.I32(30).I32(10).I32(columns).I32(rows).I32(0);
+        f.Str("next").U32(0x41200000).I32(0).Byte(0).Byte(0).I32(0).I32(1);
+        f.I32(4).I32(5).I32(1).I32(1).I32(0).I32(0).I32(0).I32(0).I32(5).I32(4);
         CRawSprFile doc;
-        const std::string error = ThrownMessage([&] { Load(doc, f.bytes); });
-        EXPECT_EQ(error, c.error ? c.error : "(nothing thrown)") << c.columns << " x " << c.rows;
-        if (!c.error) {
-            ASSERT_EQ(doc.m_sprites.size(), 1u);
-            EXPECT_TRUE(doc.m_sprites[0]->m_frames[0]->m_pieces.empty());
-        }
+        EXPECT_EQ(ThrownMessage([&] { Load(doc, f.bytes); }), "(nothing thrown)") << columns << " x " << rows;
+        ASSERT_EQ(doc.m_sprites.size(), 2u) << columns << " x " << rows;
+        const CSprAnimFrame& empty = *doc.m_sprites[0]->m_frames[0];
+        EXPECT_TRUE(empty.m_pieces.empty()) << columns << " x " << rows;
+        EXPECT_EQ(empty.m_width, 30);
+        EXPECT_EQ(doc.m_sprites[1]->m_name, "next");
+        ASSERT_EQ(doc.m_sprites[1]->m_frames[0]->m_pieces.size(), 1u) << columns << " x " << rows;
+        EXPECT_EQ(doc.m_sprites[1]->m_frames[0]->m_pieces[0].m_right, 4);
     }
 }
 
