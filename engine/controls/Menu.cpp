@@ -220,6 +220,8 @@ void CMenu::ShowAt(CMenu* parent, int32_t x, int32_t y)
     if (parent) {
         SetFocus();
     } else if (manager) {
+        CBaseControl* focus = manager->GetFocus();
+        m_focusBefore = focus && !focus->IsInside(this) ? focus : nullptr;
         manager->SetModalWindow(this);
         manager->SetFocus(this);
         manager->SetCapture(this, false);
@@ -257,10 +259,18 @@ void CMenu::Close(bool chosen)
     }
     message.control = root.get_raw();
     // Let go first: an owner that opens another menu or moves the focus in
-    // reply keeps what it set.
+    // reply keeps what it set. Until then the focus is back where it was
+    // before the menu opened: a menu the window's deactivation closed leaves
+    // the keys where they acted, for when the window is given back.
     manager->SetFocus(nullptr);
     manager->ReleaseCapture();
     manager->SetModalWindow(nullptr);
+    if (auto* rootMenu = dynamic_cast<CMenu*>(root.get_raw())) {
+        CBaseControl* before = rootMenu->m_focusBefore.Get();
+        rootMenu->m_focusBefore = nullptr;
+        if (before && manager->IsShown(before))
+            manager->SetFocus(before);
+    }
     if (const ref_ptr<CBaseControl> owner = root->GetParent())
         SendMessage(owner.get_raw(), message);
 }
@@ -292,6 +302,9 @@ void CMenu::OnFocusLost(CBaseControl* next)
     CBaseControl* root = manager ? manager->GetModalWindow() : nullptr;
     if (!root || !IsInside(root) || !root->IsVisible(false) || (next && next->IsInside(root)))
         return;
+    // The focus is on its way to next: nothing to give back.
+    if (auto* rootMenu = dynamic_cast<CMenu*>(root))
+        rootMenu->m_focusBefore = nullptr;
     Close(false);
 }
 

@@ -117,6 +117,9 @@ private:
     bool OnMenuKey(CControlMessage& message, bool& handled);
 
     std::vector<std::unique_ptr<CMenuItem>> m_items;
+    // A root menu: the control outside the menus that had the focus when it
+    // opened, which has it again when it closes.
+    weak_ref_ptr<CBaseControl> m_focusBefore;
     int32_t m_columnCount = 1;
     int32_t m_columnWidth = 0;
     int32_t m_boxLeft = 0, m_boxTop = 0, m_boxWidth = 0, m_boxHeight = 0;

@@ -60,6 +60,7 @@ protected:
         owner = new COwner;
         owner->Create(&manager, manager.GetDesktop().get_raw(), 0, 0, 800, 600, "", CS_VISIBLE, 1);
         menu = MakeMenu();
+        focusBefore = manager.GetFocus();
     }
 
     ref_ptr<CMenu> MakeMenu()
@@ -98,12 +99,13 @@ protected:
         EXPECT_FALSE(menu->IsVisible(false));
         EXPECT_EQ(manager.GetModalWindow(), nullptr);
         EXPECT_EQ(manager.GetCapture(), nullptr);
-        EXPECT_EQ(manager.GetFocus(), nullptr);
+        EXPECT_EQ(manager.GetFocus(), focusBefore) << "the focus is back where it was";
     }
 
     CSizedItems items;
     ref_ptr<COwner> owner;
     ref_ptr<CMenu> menu;
+    CBaseControl* focusBefore = nullptr; // before any menu opened
 };
 
 TEST_F(ControlsWidgetsMenu, TheBoxStaysOnTheScreen)
@@ -200,6 +202,31 @@ TEST_F(ControlsWidgetsMenu, AMenuOpenedInReplyToACancelByDeactivationHoldsTheCap
     Click(100, 100);
     EXPECT_EQ(owner->results, (std::vector<std::string>{"cancelled", "cancelled"}));
     EXPECT_FALSE(next->IsVisible(false));
+}
+
+// The keys go back where they acted before the menu opened when it closes
+// by itself (the window's deactivation, Escape); a click elsewhere takes
+// them where it lands.
+TEST_F(ControlsWidgetsMenu, AClosedMenuGivesTheFocusBackWhereItWas)
+{
+    ASSERT_TRUE(manager.SetFocus(owner.get_raw()));
+    MakeFileMenu();
+    EXPECT_EQ(manager.GetFocus(), menu.get_raw());
+    manager.CancelCapture(ECaptureCancel::Deactivated);
+    EXPECT_EQ(owner->results, std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(manager.GetFocus(), owner.get_raw()) << "the deactivation";
+
+    menu->ShowAt(nullptr, 100, 100);
+    KeyFrame(kEscape);
+    EXPECT_FALSE(menu->IsVisible(false));
+    EXPECT_EQ(manager.GetFocus(), owner.get_raw()) << "Escape";
+
+    ref_ptr<CBaseControl> other(new CBaseControl);
+    other->Create(&manager, manager.GetDesktop().get_raw(), 700, 500, 800, 600, "", CS_VISIBLE, 2);
+    menu->ShowAt(nullptr, 100, 100);
+    ASSERT_TRUE(manager.SetFocus(other.get_raw()));
+    EXPECT_FALSE(menu->IsVisible(false));
+    EXPECT_EQ(manager.GetFocus(), other.get_raw()) << "the focus moved elsewhere";
 }
 
 TEST_F(ControlsWidgetsMenu, ASubmenuItemClickedSendsItsCommandToTheRootsOwner)
