@@ -184,6 +184,8 @@ inline std::string RangeText(const std::string& low, bool lowGiven, const std::s
     return "is out of range (" + low + " to " + high + ")";
 }
 
+// The type itself: bounds of this type take the type from the value they
+// bound ("0.0" bounds a float), not from themselves.
 template <class T> struct STypeOf
 {
     using type = T;
