@@ -41,6 +41,34 @@ if "$tool" moves missing.txt 2>err.txt; then echo "FAIL: missing file"; exit 1; 
 set +e
 "$tool" 2>/dev/null; [ $? = 2 ] || { echo "FAIL: usage status"; exit 1; }
 set -e
+# A move's numbers by the tools' rule: a move refused is named before the
+# usage, status 2. Each row: the move, then the moved cell's line of play, or
+# "-" for a refusal.
+printf 'a\nb\na\na\nc\n' > moved.txt
+while read -r move cell; do
+  status=0
+  "$tool" play moved.txt --move "$move" > out.txt 2> err.txt || status=$?
+  if [ "$cell" = - ]; then
+    [ "$status" = 2 ] || { echo "FAIL: move '$move' gave status $status"; exit 1; }
+    [ "$(head -1 err.txt)" = "boardtool: '$move' is not a move C,R:L|R|U|D" ] \
+      || { echo "FAIL: move '$move' not named"; cat err.txt; exit 1; }
+    sed -n 2p err.txt | grep -q '^usage: boardtool' || { echo "FAIL: move '$move': no usage"; exit 1; }
+  elif [ "$status" != 0 ] || ! grep -q "swap $cell" out.txt; then
+    echo "FAIL: move '$move'"; cat out.txt err.txt; exit 1
+  fi
+done <<'MOVES'
+0,0:D 0,0 0,1
+0x0,+0:D 0,0 0,1
+0,00:D 0,0 0,1
+0,0:X -
+0,0:DD -
+0,0D -
+0,0x:D -
+0,0.0:D -
+0,0,0:D -
+1:2:D -
+0,:D -
+MOVES
 
 # play: one column a b a a c, the top two swapped: one run of three.
 printf 'a\nb\na\na\nc\n' > column5.txt

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ int Matches(const char* path)
     return 0;
 }
 
+// The letters of a move's directions, by the move's direction number.
+constexpr char kDirections[] = "LRUD";
+
 int Moves(const char* path)
 {
     Game::CGameSettings settings;
@@ -91,7 +95,6 @@ int Moves(const char* path)
     Load(field, path);
     std::vector<Game::CMove> moves;
     field.FindMoves(moves, false);
-    static const char kDirections[] = {'L', 'R', 'U', 'D'};
     for (const Game::CMove& move : moves)
         std::printf("%d,%d %c\n", move.cell.x, move.cell.y, kDirections[move.direction]);
     std::printf("moves=%d\n", static_cast<int>(moves.size()));
@@ -104,9 +107,24 @@ int Moves(const char* path)
     return 0;
 }
 
-bool ParseCount(const char* text, int& value)
+bool ParseCount(const char* text, int& value, int least = 0)
 {
-    return Tools::ParseInt(text, value, 0, 1000000);
+    return Tools::ParseInt(text, value, least, 1000000);
+}
+
+// "C,R:L|R|U|D": the cell's numbers by the tools' rule; false, with the
+// note, for anything else.
+bool ParseMove(const char* text, Game::CMove& move)
+{
+    const char* colon = std::strchr(text, ':');
+    const char* direction =
+        colon && colon[1] != '\0' && colon[2] == '\0' ? std::strchr(kDirections, colon[1]) : nullptr;
+    int cell[2];
+    if (!direction || !Tools::ParseList(std::string(text, colon), cell))
+        return Tools::Refuse(text, "is not a move C,R:L|R|U|D");
+    move.cell = {cell[0], cell[1]};
+    move.direction = int(direction - kDirections);
+    return true;
 }
 
 int Play(int argc, char** argv)
@@ -125,7 +143,7 @@ int Play(int argc, char** argv)
             settingsPath = value;
         } else if (option == "--seed" && ParseCount(value, number)) {
             options.seed = uint32_t(number);
-        } else if (option == "--figures" && ParseCount(value, number) && number >= 2 && number <= 26) {
+        } else if (option == "--figures" && Tools::ParseInt(value, number, 2, 26)) {
             options.figures = number;
         } else if (option == "--steps" && ParseCount(value, number)) {
             options.steps = number;
@@ -135,7 +153,7 @@ int Play(int argc, char** argv)
             options.hints = true;
         } else if (option == "--move") {
             Game::CMove move;
-            if (!Game::ParsePlayMove(value, move))
+            if (!ParseMove(value, move))
                 return Usage();
             options.moves.push_back(move);
         } else {
@@ -190,15 +208,17 @@ int AutoPlay(int argc, char** argv)
         } else if (option == "--pack" && i + 1 < argc) {
             pack = argv[++i];
         } else if (option == "--seeds" && i + 1 < argc) {
-            if (!ParseCount(argv[++i], seeds) || seeds < 1)
+            if (!ParseCount(argv[++i], seeds, 1))
                 return Usage();
         } else if (option == "--min-won" && i + 1 < argc) {
             if (!ParseCount(argv[++i], minWon))
                 return Usage();
         } else if (option == "--level" && i + 1 < argc) {
             int levelAndSub[2];
-            if (!Tools::ParseList(argv[++i], levelAndSub, '-') || levelAndSub[0] < 1 || levelAndSub[1] < 1)
+            if (!Tools::ParseList(argv[++i], levelAndSub, '-'))
                 return Usage();
+            if (levelAndSub[0] < 1 || levelAndSub[1] < 1)
+                return Usage(argv[i], "is not a level and sub-level L-S, each from 1");
             onlyLevel = levelAndSub[0] - 1, onlySub = levelAndSub[1] - 1;
         } else {
             return Usage();

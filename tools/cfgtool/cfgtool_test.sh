@@ -44,6 +44,11 @@ grep -qx "profile 0 name=Ann%20Lee%25 level=2 sub=3 lives=1 score=1500 bonuses=1
 grep -qx "profile 1 name=Bo level=0 sub=0 lives=3 score=0 bonuses=$zeros hints=$nohints" two-dump.txt \
   || { cat two-dump.txt; fail "second profile takes a new player's values"; }
 
+# Numbers by the tools' one rule: a leading 0 is no octal, "0x" is hex.
+printf 'profile 0 name=N level=010 sub=0x10 lives=-0 score=+7\n' | "$tool" seed numbers.cfg
+"$tool" dump numbers.cfg | grep -q "^profile 0 name=N level=10 sub=16 lives=0 score=7 " \
+  || { "$tool" dump numbers.cfg; fail "numbers read by another rule"; }
+
 # A dump seeds the same file again.
 "$tool" seed again.cfg < two-dump.txt
 cmp -s two.cfg again.cfg || fail "dump and seed do not round-trip"
@@ -63,6 +68,10 @@ check "cfgtool: cannot read 'missing.cfg': No such file or directory" "$tool" du
 check "cfgtool: cannot read 'folder.cfg': is a folder" "$tool" dump folder.cfg
 for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "profile 0 name=A lives=many|line 1: 'many' is not a number" \
+           "profile 0 level=1.5|line 1: '1.5' is not a whole number" \
+           "profile 0 score=99999999999|line 1: '99999999999' is out of range" \
+           "volume0 0x1p-1|line 1: volume '0x1p-1' is not a number" \
+           "volume0 inf|line 1: volume 'inf' is not a number" \
            "profile 0 colour=red|line 1: unknown profile field 'colour'" \
            "profile 1 name=A|line 1: profile 1 out of order" \
            "profile 0 hints=012|line 1: hints are at most 32 digits 0 or 1" \

@@ -137,38 +137,21 @@ private:
     int m_current = -1;
 };
 
+// Numbers by the tools' one rule ("010" is ten, "0x10" sixteen).
 int CSeedReader::Int(const std::string& text) const
 {
-    size_t used = 0;
-    long value = 0;
-    try {
-        value = std::stol(text, &used, 0);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || value < INT32_MIN || value > INT32_MAX)
-        Fail("'" + text + "' is not a number");
-    return int(int64_t(value));
-}
-
-float Parse(const std::string& text, bool& ok)
-{
-    size_t used = 0;
-    float value = 0;
-    try {
-        value = std::stof(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    ok = used > 0 && used == text.size();
+    int32_t value = 0;
+    if (!Tools::ParseInt(text.c_str(), value))
+        Fail(Tools::TakeRefusal());
     return value;
 }
 
 float CSeedReader::Volume(const std::string& text) const
 {
-    bool ok = false;
-    const float value = Parse(text, ok);
-    if (!ok || !(value >= 0.0f && value <= 1.0f))
+    float value = 0.0f;
+    if (!Tools::ParseNumber(text.c_str(), value))
+        Fail("volume " + Tools::TakeRefusal());
+    if (!(value >= 0.0f && value <= 1.0f))
         Fail("volume '" + text + "' is not between 0 and 1");
     return value;
 }

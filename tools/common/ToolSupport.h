@@ -7,7 +7,9 @@
 //
 // A tool answers: status 0 done; 1 failed, with one line on stderr,
 // "<tool>: <what>", naming the file and the reason in plain words; 2 a
-// command line it does not take, with its usage on stderr.
+// command line it does not take, with its usage on stderr, after a line
+// naming the argument it refuses when it is one ("<tool>: 'abc' is not a
+// number").
 #pragma once
 
 #include "engine/core/FileManager.h"
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -41,6 +44,9 @@ struct SToolText
 {
     const char* name = "tool";
     const char* usage = "";
+    // The argument the command line was refused for and why ("'abc' is not
+    // a number"): the usage names it first.
+    std::string refused;
 };
 
 inline SToolText& ToolText()
@@ -53,14 +59,7 @@ inline SToolText& ToolText()
 // each line ending in '\n': main says it before anything else.
 inline void SetTool(const char* name, const char* usage)
 {
-    ToolText() = SToolText{name, usage};
-}
-
-// The usage on stderr; status 2.
-inline int Usage()
-{
-    std::fputs(ToolText().usage, stderr);
-    return 2;
+    ToolText() = SToolText{name, usage, std::string()};
 }
 
 // A message kept on one line: line breaks and other control bytes (a
@@ -74,6 +73,43 @@ inline std::string OneLine(const std::string& text)
     return line;
 }
 
+// Notes the argument the command line is refused for, and why ("is not a
+// number"), for the usage to name; false, so that a parser can end with it.
+// The last note stands: a list refused names the whole list, not its part.
+inline bool Refuse(const std::string& argument, const std::string& why)
+{
+    ToolText().refused = "'" + argument + "' " + why;
+    return false;
+}
+
+// The usage on stderr, after one line naming the refused argument when there
+// is one ("<tool>: 'abc' is not a number"); status 2.
+inline int Usage()
+{
+    SToolText& text = ToolText();
+    if (!text.refused.empty())
+        std::fprintf(stderr, "%s: %s\n", text.name, OneLine(text.refused).c_str());
+    text.refused.clear();
+    std::fputs(text.usage, stderr);
+    return 2;
+}
+
+// The note's words, taken: for a reader of lines, whose failure is its own
+// line ("line 3: 'x' is not a number") rather than the usage.
+inline std::string TakeRefusal()
+{
+    std::string note;
+    note.swap(ToolText().refused);
+    return note;
+}
+
+// The usage for a refused argument: Refuse, then Usage.
+inline int Usage(const std::string& argument, const std::string& why)
+{
+    Refuse(argument, why);
+    return Usage();
+}
+
 // "<tool>: <message>" as the one line on stderr; status 1.
 inline int Fail(const std::string& message)
 {
@@ -82,6 +118,14 @@ inline int Fail(const std::string& message)
 }
 
 // --- Numbers on the command line -------------------------------------------------------
+//
+// One rule for every number a tool reads (from its command line, and cfgtool
+// from its lines): the whole text and nothing else, no white space, a sign
+// or none. Whole numbers are decimal ("010" is ten: no octal) or hex after
+// one "0x"; other numbers are decimal, with a fraction, an exponent or both
+// ("1.5", "-2", ".5", "1e3"): no hex, no "inf" or "nan". A number refused is
+// noted (see Refuse) with the reason: not a number, not a whole number, or
+// out of the range the command takes.
 
 // Whether the text starts with "0x" or "0X".
 inline bool HasHexPrefix(const char* text)
@@ -89,11 +133,74 @@ inline bool HasHexPrefix(const char* text)
     return text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
-// A whole number from min to max, the whole text: decimal, or hex after
-// one "0x"; false for anything else ("12px", "x", "", "0x0x10").
-template <class TInt> bool ParseInt(const char* text, TInt& value, long long min = std::numeric_limits<TInt>::min(),
-                                    long long max = static_cast<long long>(std::numeric_limits<TInt>::max()))
+// Whether the text is a decimal number by the rule above.
+inline bool IsDecimalNumber(const char* text)
 {
+    const auto digits = [](const char*& c) {
+        const char* start = c;
+        while (std::isdigit(static_cast<unsigned char>(*c)))
+            ++c;
+        return c - start;
+    };
+    const char* c = text;
+    if (*c == '-' || *c == '+')
+        ++c;
+    auto mantissa = digits(c);
+    if (*c == '.') {
+        ++c;
+        mantissa += digits(c);
+    }
+    if (mantissa == 0)
+        return false;
+    if (*c == 'e' || *c == 'E') {
+        ++c;
+        if (*c == '-' || *c == '+')
+            ++c;
+        if (digits(c) == 0)
+            return false;
+    }
+    return *c == '\0';
+}
+
+// a < b for any two whole numbers, signed or not.
+template <class A, class B> constexpr bool IsLess(A a, B b)
+{
+    if constexpr (std::is_signed_v<A> == std::is_signed_v<B>)
+        return a < b;
+    else if constexpr (std::is_signed_v<A>)
+        return a < 0 || std::make_unsigned_t<A>(a) < b;
+    else
+        return b >= 0 && a < std::make_unsigned_t<B>(b);
+}
+
+// The reason for a number out of range: "(1 to 4096)", or one side alone
+// ("(at least 0)") where the other is the type's own limit.
+inline std::string RangeText(const std::string& low, bool lowGiven, const std::string& high, bool highGiven)
+{
+    if (lowGiven && !highGiven)
+        return "is out of range (at least " + low + ")";
+    if (highGiven && !lowGiven)
+        return "is out of range (at most " + high + ")";
+    return "is out of range (" + low + " to " + high + ")";
+}
+
+// The type itself: bounds of this type take the type from the value they
+// bound ("0.0" bounds a float), not from themselves.
+template <class T> struct STypeOf
+{
+    using type = T;
+};
+
+// A whole number of the type from min to max (bounds of any whole type: the
+// type's own limits hold as well). False, with the note, for anything else
+// ("12px", "x", "", "0x0x10", " 1", "1.5", a number out of range).
+template <class TInt, class TMin = TInt, class TMax = TInt> bool ParseInt(const char* text, TInt& value,
+                                                                          TMin min = std::numeric_limits<TInt>::min(),
+                                                                          TMax max = std::numeric_limits<TInt>::max())
+{
+    static_assert(std::is_integral_v<TInt> && !std::is_same_v<TInt, bool>, "a whole number type");
+    static_assert(std::is_integral_v<TMin> && std::is_integral_v<TMax>, "whole number bounds");
+    using TLimits = std::numeric_limits<TInt>;
     const char* digits = text;
     const bool negative = *digits == '-';
     if (*digits == '-' || *digits == '+')
@@ -105,52 +212,80 @@ template <class TInt> bool ParseInt(const char* text, TInt& value, long long min
     }
     // Every character a digit of the base: strtoull itself would take a
     // second "0x", a sign or white space.
-    if (*digits == '\0')
-        return false;
-    for (const char* c = digits; *c; ++c) {
+    bool form = *digits != '\0';
+    for (const char* c = digits; form && *c; ++c) {
         const int ch = static_cast<unsigned char>(*c);
-        if (base == 16 ? !std::isxdigit(ch) : !std::isdigit(ch))
-            return false;
+        form = base == 16 ? std::isxdigit(ch) != 0 : std::isdigit(ch) != 0;
     }
+    if (!form)
+        return Refuse(text, IsDecimalNumber(text) ? "is not a whole number" : "is not a number");
+    const auto outOfRange = [&] {
+        const bool lowGiven = IsLess(TLimits::min(), min), highGiven = IsLess(max, TLimits::max());
+        return Refuse(text,
+                      RangeText(lowGiven ? std::to_string(min) : std::to_string(TLimits::min()), lowGiven,
+                                highGiven ? std::to_string(max) : std::to_string(TLimits::max()), highGiven));
+    };
     errno = 0;
     char* end = nullptr;
     const unsigned long long magnitude = std::strtoull(digits, &end, base);
-    if (errno != 0 || *end != '\0' || magnitude > (1ull << 62))
-        return false;
-    const long long parsed = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    if (parsed < min || parsed > max)
-        return false;
-    value = static_cast<TInt>(parsed);
-    return true;
-}
-
-// A finite number, the whole text ("1.5", "-2", "1e3").
-inline bool ParseNumber(const char* text, double& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(parsed))
-        return false;
+    if (errno != 0 || *end != '\0')
+        return outOfRange();
+    // The number as the type, when the type holds it.
+    TInt parsed = 0;
+    if (negative && magnitude > 0) {
+        if constexpr (std::is_signed_v<TInt>) {
+            if (magnitude - 1 > static_cast<unsigned long long>(TLimits::max()))
+                return outOfRange();
+            parsed = static_cast<TInt>(-static_cast<TInt>(magnitude - 1) - 1);
+        } else {
+            return outOfRange();
+        }
+    } else {
+        if (magnitude > static_cast<unsigned long long>(TLimits::max()))
+            return outOfRange();
+        parsed = static_cast<TInt>(magnitude);
+    }
+    if (IsLess(parsed, min) || IsLess(max, parsed))
+        return outOfRange();
     value = parsed;
     return true;
 }
 
-inline bool ParseNumber(const char* text, float& value)
+// A finite number of the type from min to max (see the rule above); false,
+// with the note, for anything else ("1.5x", " 1", "0x1p3", "inf").
+template <class TReal> bool ParseNumber(const char* text, TReal& value,
+                                        typename STypeOf<TReal>::type min = std::numeric_limits<TReal>::lowest(),
+                                        typename STypeOf<TReal>::type max = std::numeric_limits<TReal>::max())
 {
-    double parsed = 0.0;
-    if (!ParseNumber(text, parsed) || std::fabs(parsed) > double(std::numeric_limits<float>::max()))
-        return false;
-    value = float(parsed);
+    static_assert(std::is_floating_point_v<TReal>, "a number type with fractions");
+    if (!IsDecimalNumber(text))
+        return Refuse(text, "is not a number");
+    const double parsed = std::strtod(text, nullptr);
+    if (!std::isfinite(parsed) || parsed < double(min) || parsed > double(max)) {
+        const auto show = [](TReal bound) {
+            char number[32];
+            std::snprintf(number, sizeof(number), "%g", double(bound));
+            return std::string(number);
+        };
+        return Refuse(text,
+                      RangeText(show(min), min > std::numeric_limits<TReal>::lowest(), show(max),
+                                max < std::numeric_limits<TReal>::max()));
+    }
+    value = TReal(parsed);
     return true;
 }
 
 // A colour of `digits` hex digits (RRGGBBAA: 8, RRGGBB: 6), with "0x"
-// before them or without; false for anything else ("0x00ff00", "0x0x00ff00ff").
+// before them or without; false, with the note, for anything else
+// ("0x00ff00", "0x0x00ff00ff").
 inline bool ParseColour(const char* text, uint32_t& value, size_t digits = 8)
 {
     const char* hex = HasHexPrefix(text) ? text + 2 : text;
-    return std::strlen(hex) == digits && ParseInt((std::string("0x") + hex).c_str(), value);
+    if (std::strlen(hex) != digits || !ParseInt((std::string("0x") + hex).c_str(), value))
+        return Refuse(text,
+                      "is not a colour of " + std::to_string(digits) + " hex digits (" +
+                          (digits == 6 ? "RRGGBB" : "RRGGBBAA") + ")");
+    return true;
 }
 
 // The text cut at every separator: "1,2" is {"1", "2"}, "" is {""}.
@@ -168,35 +303,39 @@ inline std::vector<std::string> SplitAt(const std::string& text, char separator)
 
 // "X,Y,...": exactly as many numbers as values, whole ones by ParseInt and
 // the others by ParseNumber; the values change only when all of them read.
+// False, with the note naming the whole text, for anything else.
 template <class T, size_t N> bool ParseList(const std::string& text, T (&values)[N], char separator = ',')
 {
     const std::vector<std::string> parts = SplitAt(text, separator);
-    if (parts.size() != N)
-        return false;
     T parsed[N] = {};
-    for (size_t i = 0; i < N; ++i) {
-        bool read = false;
+    bool read = parts.size() == N;
+    for (size_t i = 0; read && i < N; ++i) {
         if constexpr (std::is_floating_point_v<T>)
             read = ParseNumber(parts[i].c_str(), parsed[i]);
         else
             read = ParseInt(parts[i].c_str(), parsed[i]);
-        if (!read)
-            return false;
     }
+    if (!read)
+        return Refuse(text,
+                      "is not " + std::to_string(N) + (std::is_floating_point_v<T> ? "" : " whole") +
+                          " numbers separated by '" + separator + "'");
     std::copy(parsed, parsed + N, values);
     return true;
 }
 
-// "AxB", two whole numbers from 0 to max (columns and rows, a width and a
-// height).
+// "AxB", two whole numbers from 0 to max in decimal digits alone (columns
+// and rows, a width and a height): no sign, no hex ("0x0x4" is no size).
+// False, with the note, for anything else.
 inline bool ParseSize(const std::string& text, int32_t& a, int32_t& b, int32_t max = 4096)
 {
     const size_t x = text.find('x');
-    if (x == std::string::npos)
-        return false;
+    const auto decimal = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
     int32_t first = 0, second = 0;
-    if (!ParseInt(text.substr(0, x).c_str(), first, 0, max) || !ParseInt(text.substr(x + 1).c_str(), second, 0, max))
-        return false;
+    if (x == std::string::npos || !decimal(text.substr(0, x)) || !decimal(text.substr(x + 1)) ||
+        !ParseInt(text.substr(0, x).c_str(), first, 0, max) || !ParseInt(text.substr(x + 1).c_str(), second, 0, max))
+        return Refuse(text, "is not a size WxH (whole numbers from 0 to " + std::to_string(max) + ")");
     a = first, b = second;
     return true;
 }
@@ -451,11 +590,14 @@ private:
 };
 
 // Runs the tool's body and returns its status; an exception from it ends as
-// "<tool>: <reason>" on stderr and status 1.
+// "<tool>: <reason>" on stderr and status 1 (memory running out as "not
+// enough memory").
 template <class TBody> int RunGuarded(TBody&& body)
 {
     try {
         return body();
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory");
     } catch (const std::exception& e) {
         return Fail(*e.what() ? e.what() : "unknown failure");
     } catch (...) {
@@ -505,6 +647,7 @@ template <class TRun> int RunBatchOr(int argc, char** argv, TRun&& run)
         const std::string prefix = folder + "/" + std::to_string(n);
         if (status != 0 || !redirect(prefix + ".out", stdout) || !redirect(prefix + ".err", stderr))
             return 1;
+        ToolText().refused.clear();
         const int result = run(int(args.size()), pointers.data());
         redirect(folder + "/end.err", stderr);
         if (!redirect(folder + "/end.out", stdout))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every tool's answer to a mistake: status 2 and its usage for a command line
-# it does not take (a word where a number belongs among them), status 1 and
+# it does not take, after one line naming the argument it refuses when it is
+# one (a word where a number belongs, a number out of range), status 1 and
 # ONE line on stderr for a failure, "<tool>: ..." naming the file and the
 # reason in plain words (never a class or method of the engine), never an
 # abort. Each tool that reads a file gets a missing one, a folder, an empty
@@ -47,9 +48,10 @@ done
 mkdir folder
 
 failed=0
-# check STATUS PATTERN NAME ARGS...: the status; for 2 the tool's usage first
-# on stderr; for 1 one line "NAME: ..." without "::" matching PATTERN (an
-# extended regular expression).
+# check STATUS PATTERN NAME ARGS...: the status; for 2 the tool's usage on
+# stderr, after the line "NAME: PATTERN" when PATTERN is given (the words
+# naming the refused argument, as they are) or first when not; for 1 one line
+# "NAME: ..." without "::" matching PATTERN (an extended regular expression).
 check() {
   local status=$1 pattern=$2 name=$3
   shift 3
@@ -57,8 +59,14 @@ check() {
   "${tool[$name]}" "$@" < /dev/null > out.txt 2> err.txt || got=$?
   if [ "$got" != "$status" ]; then
     problem="status $got (want $status)"
-  elif [ "$status" = 2 ]; then
+  elif [ "$status" = 2 ] && [ -z "$pattern" ]; then
     head -1 err.txt | grep -q "^usage: $name" || problem="no usage first on stderr"
+  elif [ "$status" = 2 ]; then
+    if [ "$(head -1 err.txt)" != "$name: $pattern" ]; then
+      problem="the first line is not '$name: $pattern'"
+    elif ! sed -n 2p err.txt | grep -q "^usage: $name"; then
+      problem="no usage after the line naming the argument"
+    fi
   elif [ "$status" = 1 ]; then
     if [ "$(wc -l < err.txt)" != 1 ]; then
       problem="$(wc -l < err.txt) lines on stderr"
@@ -128,54 +136,80 @@ while IFS='|' read -r status pattern name args; do
   # shellcheck disable=SC2086
   check "$status" "$pattern" "$name" $args
 done <<'CASES'
-2||mkdemo|build --out demo --start-level x
-2||sprtool|solid out.png x 8 FF0000FF
-2||sprtool|make out.spr --sprite s --fps x good.png
-2||sprtool|make out.spr --sprite s --loop 2x good.png
-2||fonttool|bake --ttf good.ttf --size big --id x --sprite s --out-spr a.spr --out-locale a.xml
-2||maptool|make out.map --spr good.spr --layer L axb 8x8 gem_red
-2||maptool|make out.map --spr good.spr --version x --layer L 1x1 8x8 gem_red
-2||placetool|get good.place main walker Position x
-2||sndtool|units volume x y
-2||sndtool|units pan left
-2||sndtool|make-wav out.wav 8000 one 16 10
-2||sndtool|capture good.wav --voices x
-2||lumotool|draw abc
-2||lumotool|sim good.lumo fire x 0.1 1
-2||lumotool|library x
-2||boardtool|play good.txt --seed x
-2||gfxprobe|window --frame-ms x
-2||gfxprobe|sprite --spr good.spr --sprite gem_red --time x --at 0,0 --out out.png
-2||gfxprobe|render --driver SFTW --scene ref --out out.png --hold x
-2||ctlprobe|progress a 0 1 10
-2||sceneprobe|dump good.scene x
+2|'x' is not a number|mkdemo|build --out demo --start-level x
+2|'x' is not a number|sprtool|solid out.png x 8 FF0000FF
+2|'x' is not a number|sprtool|make out.spr --sprite s --fps x good.png
+2|'2x' is not a number|sprtool|make out.spr --sprite s --loop 2x good.png
+2|'big' is not a number|fonttool|bake --ttf good.ttf --size big --id x --sprite s --out-spr a.spr --out-locale a.xml
+2|'axb' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L axb 8x8 gem_red
+2|'x' is not a number|maptool|make out.map --spr good.spr --version x --layer L 1x1 8x8 gem_red
+2|'x' is not a number|placetool|get good.place main walker Position x
+2|'x' is not a number|sndtool|units volume x y
+2|'left' is not a number|sndtool|units pan left
+2|'one' is not a number|sndtool|make-wav out.wav 8000 one 16 10
+2|'x' is not a number|sndtool|capture good.wav --voices x
+2|'abc' is not a number|lumotool|draw abc
+2|'x' is not a number|lumotool|sim good.lumo fire x 0.1 1
+2|'x' is not a number|lumotool|library x
+2|'x' is not a number|boardtool|play good.txt --seed x
+2|'x' is not a number|gfxprobe|window --frame-ms x
+2|'x' is not a number|gfxprobe|sprite --spr good.spr --sprite gem_red --time x --at 0,0 --out out.png
+2|'x' is not a number|gfxprobe|render --driver SFTW --scene ref --out out.png --hold x
+2|'a' is not a number|ctlprobe|progress a 0 1 10
+2|'x' is not a number|sceneprobe|dump good.scene x
+2|'x' is not a number|imgtool|compare good.png good.png x
 2||reflectprobe|list x
-2||mkdemo|build --out demo --start-level 0x0x1
-2||sprtool|solid out.png 0x0x4 4 00ff00ff
-2||sprtool|solid out.png 4 4 0x00ff00
-2||sprtool|solid out.png 4 4 0x0x00ff00ff
-2||sprtool|make out.spr --sprite s --loop 0x0x2 good.png
-2||sprtool|library out.spr 0x0x1003 spr/a.spr=s
-2||fonttool|bake --ttf good.ttf --size 0x0xc --id x --sprite s --out-spr a.spr --out-locale a.xml
-2||fonttool|bake --ttf good.ttf --size 12 --chars 32-0x0x7e --id x --sprite s --out-spr a.spr --out-locale a.xml
-2||maptool|make out.map --spr good.spr --version 0x0x1010 --layer L 1x1 8x8 gem_red
-2||sndtool|make-wav out.wav 0x0x1f40 1 16 10
-2||sndtool|capture good.wav --voices 0x0x2
-2||lumotool|sim good.lumo fire 1 0.1 0x0x1
-2||lumotool|library 0x0x1
-2||boardtool|play good.txt --seed 0x0x1
-2||boardtool|autoplay --pack good.pak --level 0x0x1-1
-2||boardtool|autoplay --pack good.pak --level 1-1x
-2||gfxprobe|window --frame-ms 0x0x10
-2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0x0x1,0 --out out.png
-2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0junk --out out.png
-2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,0x0x00ff00 --out out.png
-2||gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,ff00 --out out.png
-2||gfxprobe|text --driver SFTW --locale good.xml --font main --spr font.spr --box 0,0,200 Hello --out out.png
-2||gfxprobe|render --driver SFTW --scene ref --out out.png --hold 0x0x10
-2||ctlprobe|progress 0x0x1 0 1 10
-2||imgtool|compare good.png good.png 0x0x1
-2||sceneprobe|ort 0 1 0x0x1 0.5
+2|'0x0x1' is not a number|mkdemo|build --out demo --start-level 0x0x1
+2|'0x0x4' is not a number|sprtool|solid out.png 0x0x4 4 00ff00ff
+2|'0x00ff00' is not a colour of 8 hex digits (RRGGBBAA)|sprtool|solid out.png 4 4 0x00ff00
+2|'0x0x00ff00ff' is not a colour of 8 hex digits (RRGGBBAA)|sprtool|solid out.png 4 4 0x0x00ff00ff
+2|'0x0x2' is not a number|sprtool|make out.spr --sprite s --loop 0x0x2 good.png
+2|'0x0x1003' is not a number|sprtool|library out.spr 0x0x1003 spr/a.spr=s
+2|'0x0xc' is not a number|fonttool|bake --ttf good.ttf --size 0x0xc --id x --sprite s --out-spr a.spr --out-locale a.xml
+2|'0x0x7e' is not a number|fonttool|bake --ttf good.ttf --size 12 --chars 32-0x0x7e --id x --sprite s --out-spr a.spr --out-locale a.xml
+2|'0x0x1010' is not a number|maptool|make out.map --spr good.spr --version 0x0x1010 --layer L 1x1 8x8 gem_red
+2|'0x0x1f40' is not a number|sndtool|make-wav out.wav 0x0x1f40 1 16 10
+2|'0x0x2' is not a number|sndtool|capture good.wav --voices 0x0x2
+2|'0x0x1' is not a number|lumotool|sim good.lumo fire 1 0.1 0x0x1
+2|'0x0x1' is not a number|lumotool|library 0x0x1
+2|'0x0x1' is not a number|boardtool|play good.txt --seed 0x0x1
+2|'0x0x1-1' is not 2 whole numbers separated by '-'|boardtool|autoplay --pack good.pak --level 0x0x1-1
+2|'1-1x' is not 2 whole numbers separated by '-'|boardtool|autoplay --pack good.pak --level 1-1x
+2|'0x0x10' is not a number|gfxprobe|window --frame-ms 0x0x10
+2|'0x0x1,0' is not 2 whole numbers separated by ','|gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0x0x1,0 --out out.png
+2|'0,0junk' is not 2 whole numbers separated by ','|gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0junk --out out.png
+2|'1,1,0x0x00ff00' is not X,Y,RRGGBB|gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,0x0x00ff00 --out out.png
+2|'1,1,ff00' is not X,Y,RRGGBB|gfxprobe|sprite --spr good.spr --sprite gem_red --time 0 --at 0,0 --expect 1,1,ff00 --out out.png
+2|'0,0,200' is not 4 numbers separated by ','|gfxprobe|text --driver SFTW --locale good.xml --font main --spr font.spr --box 0,0,200 Hello --out out.png
+2|'0x0x10' is not a number|gfxprobe|render --driver SFTW --scene ref --out out.png --hold 0x0x10
+2|'0x0x1' is not a number|ctlprobe|progress 0x0x1 0 1 10
+2|'0x0x1' is not a number|imgtool|compare good.png good.png 0x0x1
+2|'0x0x1' is not a number|sceneprobe|ort 0 1 0x0x1 0.5
+2|'0x0x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 0x0x4 8x8 gem_red
+2|'-0x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L -0x4 8x8 gem_red
+2|'+4x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 +4x4 gem_red
+2|'8x' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 8x gem_red
+2|'x8' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 x8 gem_red
+2|'1x0x8' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 1x0x8 gem_red
+2|'0x1p3' is not a number|placetool|get good.place main walker Position 0x1p3
+2|'0x1p-1' is not a number|sndtool|units pan 0x1p-1
+2|'inf' is not a number|sceneprobe|snap 1 inf
+2|'1.5' is not a whole number|sprtool|solid out.png 1.5 8 FF0000FF
+2|'5000' is out of range (1 to 4096)|sprtool|solid out.png 5000 8 FF0000FF
+2|'-1' is out of range (at least 0)|sprtool|make out.spr --sprite s --fps -1 good.png
+2|'3200' is not a range of characters FIRST-LAST|fonttool|bake --ttf good.ttf --size 12 --chars 3200 --id x --sprite s --out-spr a.spr --out-locale a.xml
+2|'31' is out of range (32 to 65535)|fonttool|bake --ttf good.ttf --size 12 --chars 32-31 --id x --sprite s --out-spr a.spr --out-locale a.xml
+2|'12' is not 8 or 16|sndtool|make-wav out.wav 8000 1 12 10
+2|'3' is out of range (1 to 2)|sndtool|make-wav out.wav 8000 3 16 10
+2|'4294967296' is out of range (0 to 4294967295)|sndtool|make-wav out.wav 8000 1 16 4294967296
+2|'0' is not a step: it must be more than 0|lumotool|sim good.lumo fire 1 0 1
+2|'1' is out of range (2 to 26)|boardtool|play good.txt --figures 1
+2|'0' is out of range (1 to 1000000)|boardtool|autoplay --pack good.pak --all --seeds 0
+2|'0-1' is not a level and sub-level L-S, each from 1|boardtool|autoplay --pack good.pak --level 0-1
+2|'-1' is out of range (0 to 2147483647)|ctlprobe|hit 0 -1 10 0 0
+2|'100001' is out of range (0 to 100000)|ctlprobe|menu 100001 10
+2|'0' is not more than 0|ctlprobe|fade 0 0.1
+2|'x' is not KEYS (T:V,T:V,... or -)|sceneprobe|eval linear x 1
 1|'wide\.spr': |sprtool|info wide.spr
 1|'text\.txt': .*not a sprite file|sprtool|info text.txt
 1|'text\.txt': .*not a map file|maptool|info text.txt

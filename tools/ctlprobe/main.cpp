@@ -93,22 +93,24 @@ const char kUsage[] = "usage: ctlprobe edge EDGE FLAGS L T R B\n"
                       "       ctlprobe list ROWS ROWH HEIGHT\n"
                       "       ctlprobe menu ITEMS ITEMH\n";
 
-// A 32-bit number as the tools read it; a hex word may use all 32 bits
-// (0xFFFFFFFF is -1), as styles and flags are written.
-bool ParseNumber(const char* text, int32_t& value)
+// A 32-bit number as the tools read it, from least to most; without
+// bounds, a hex word may use all 32 bits (0xFFFFFFFF is -1), as styles and
+// flags are written.
+bool ParseNumber(const char* text, int32_t& value, int32_t least = INT32_MIN, int32_t most = INT32_MAX)
 {
-    const bool hexWord = Tools::HasHexPrefix(text + (text[0] == '+' ? 1 : 0));
+    const bool hexWord =
+        least == INT32_MIN && most == INT32_MAX && Tools::HasHexPrefix(text + (text[0] == '+' ? 1 : 0));
     long long parsed = 0;
-    if (!Tools::ParseInt(text, parsed, INT32_MIN, hexWord ? UINT32_MAX : INT32_MAX))
+    if (!Tools::ParseInt(text, parsed, least, hexWord ? int64_t(UINT32_MAX) : int64_t(most)))
         return false;
     value = int32_t(uint32_t(parsed));
     return true;
 }
 
-bool ParseNumbers(char** args, int count, int32_t* out)
+bool ParseNumbers(char** args, int count, int32_t* out, int32_t least = INT32_MIN, int32_t most = INT32_MAX)
 {
     for (int i = 0; i < count; ++i) {
-        if (!ParseNumber(args[i], out[i]))
+        if (!ParseNumber(args[i], out[i], least, most))
             return false;
     }
     return true;
@@ -300,7 +302,9 @@ int Fade(double duration, double step)
 // A finite number above zero (and below a billion).
 bool ParsePositive(const char* text, double& value)
 {
-    return Tools::ParseNumber(text, value) && value > 0 && value < 1e9;
+    if (!Tools::ParseNumber(text, value, 0.0, 1e9))
+        return false;
+    return value > 0 || Tools::Refuse(text, "is not more than 0");
 }
 
 class CProbeDialog : public CDialog
@@ -542,7 +546,9 @@ static int Run(int argc, char** argv)
     }
     if (std::strcmp(command, "hit") == 0) {
         int32_t numbers[5];
-        if (argc != 7 || !ParseNumbers(argv + 2, 5, numbers) || numbers[1] < 0 || numbers[2] < 0)
+        // STYLE W H X Y, the size not negative.
+        if (argc != 7 || !ParseNumber(argv[2], numbers[0]) || !ParseNumbers(argv + 3, 2, numbers + 1, 0) ||
+            !ParseNumbers(argv + 5, 2, numbers + 3))
             return Usage();
         return Tools::RunGuarded([&] { return Hit(numbers); });
     }
@@ -560,8 +566,8 @@ static int Run(int argc, char** argv)
         int32_t numbers[4];
         const bool byOffset = argc == 7 && std::strcmp(argv[5], "offset") == 0;
         const bool byPos = argc == 7 && std::strcmp(argv[5], "pos") == 0;
-        if (!(byOffset || byPos) || !ParseNumbers(argv + 2, 3, numbers) || !ParseNumber(argv[6], numbers[3]) ||
-            numbers[2] < 0)
+        if (!(byOffset || byPos) || !ParseNumbers(argv + 2, 2, numbers) || !ParseNumber(argv[4], numbers[2], 0) ||
+            !ParseNumber(argv[6], numbers[3]))
             return Usage();
         return Tools::RunGuarded([&] { return Slider(numbers, byOffset); });
     }
@@ -584,15 +590,13 @@ static int Run(int argc, char** argv)
     }
     if (std::strcmp(command, "list") == 0) {
         int32_t numbers[3];
-        if (argc != 5 || !ParseNumbers(argv + 2, 3, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
-            numbers[1] < 0 || numbers[2] < 0)
+        if (argc != 5 || !ParseNumber(argv[2], numbers[0], 0, 100000) || !ParseNumbers(argv + 3, 2, numbers + 1, 0))
             return Usage();
         return Tools::RunGuarded([&] { return List(numbers); });
     }
     if (std::strcmp(command, "menu") == 0) {
         int32_t numbers[2];
-        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers) || numbers[0] < 0 || numbers[0] > 100000 ||
-            numbers[1] < 0 || numbers[1] > 100000)
+        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers, 0, 100000))
             return Usage();
         return Tools::RunGuarded([&] { return Menu(numbers); });
     }

@@ -39,7 +39,9 @@ int Bake(int argc, char** argv)
                 return Usage();
         } else if (arg == "--chars") {
             const char* dash = std::strchr(value, '-');
-            if (!dash || !Tools::ParseInt(std::string(value, dash).c_str(), options.first, 1, 0xFFFF) ||
+            if (!dash)
+                return Usage(value, "is not a range of characters FIRST-LAST");
+            if (!Tools::ParseInt(std::string(value, dash).c_str(), options.first, 1, 0xFFFF) ||
                 !Tools::ParseInt(dash + 1, options.last, options.first, 0xFFFF))
                 return Usage();
         } else if (arg == "--id") {

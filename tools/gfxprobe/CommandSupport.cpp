@@ -46,7 +46,7 @@ bool ParseDrawOption(const std::string& option, const char* value, SDrawOptions&
         SExpect e;
         if (parts.size() != 3 || !Tools::ParseInt(parts[0].c_str(), e.x) || !Tools::ParseInt(parts[1].c_str(), e.y) ||
             !Tools::ParseColour(parts[2].c_str(), e.rgb, 6))
-            return false;
+            return Tools::Refuse(value, "is not X,Y,RRGGBB");
         o.expects.push_back(e);
     } else
         return false;

@@ -29,7 +29,8 @@ struct SDrawOptions
     std::vector<SExpect> expects;
 };
 
-// True when option is one of those and its value is well written.
+// True when option is one of those and its value is well written (a value
+// refused is noted for the usage, see Tools::Refuse).
 bool ParseDrawOption(const std::string& option, const char* value, SDrawOptions& o);
 // Prints "ok pixel X,Y RRGGBB" or "FAILED pixel X,Y RRGGBB" for each (with
 // showWanted a failure adds " wanted N", the wanted colour in decimal);

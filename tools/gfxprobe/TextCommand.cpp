@@ -76,9 +76,10 @@ bool ParseTextOptions(int argc, char** argv, STextOptions& o)
             o.driver = v;
         else if (a == "--box") {
             float box[4];
-            haveBox = Tools::ParseList(v, box);
-            if (haveBox)
-                o.x = box[0], o.y = box[1], o.width = box[2], o.height = box[3];
+            if (!Tools::ParseList(v, box))
+                return false;
+            o.x = box[0], o.y = box[1], o.width = box[2], o.height = box[3];
+            haveBox = true;
         } else if (a == "--align" && (v == "left" || v == "center" || v == "right" || v == "justify"))
             o.layout |= v == "center" ? TextLayout_Center
                 : v == "right"        ? TextLayout_Right

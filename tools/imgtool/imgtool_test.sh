@@ -94,7 +94,11 @@ for c in "six.png six.png 0:0:pixels=0 largest=0" "six.png near.tga 2:0:pixels=0
 done
 expect "compare of other sizes" 1 "^imgtool: '$dir/six.png' is 3x2, '$dir/two.tga' 2x1$" \
   "$tool" compare "$dir/six.png" "$dir/two.tga" 255
-# A bound that is not a number is a wrong command line: the usage.
+# A bound that is not a number is a wrong command line: the usage, after a
+# line naming the bound.
 expect "compare bound" 2 "^usage: imgtool roundtrip" \
   "$tool" compare "$dir/six.png" "$dir/six.png" 1x
+head -1 "$dir/err.txt" | grep -qx "imgtool: '1x' is not a number" || { echo "FAILED compare bound: not named"; exit 1; }
+expect "compare bound" 2 "^imgtool: '256' is out of range \(0 to 255\)$" \
+  "$tool" compare "$dir/six.png" "$dir/six.png" 256
 echo "imgtool convert: ok"

@@ -144,7 +144,8 @@ struct SKeySpec
     float value;
 };
 
-// "t:v,t:v,..." or "-" (no keys given).
+// "t:v,t:v,..." or "-" (no keys given); false, with the note, for anything
+// else.
 bool ParseKeys(const char* text, std::vector<SKeySpec>& keys, bool& given)
 {
     given = std::strcmp(text, "-") != 0;
@@ -158,11 +159,11 @@ bool ParseKeys(const char* text, std::vector<SKeySpec>& keys, bool& given)
         double time = 0.0, value = 0.0;
         if (colon == std::string::npos || !ParseNumber(item.substr(0, colon).c_str(), time) ||
             !ParseNumber(item.substr(colon + 1).c_str(), value))
-            return false;
+            return Tools::Refuse(text, "is not KEYS (T:V,T:V,... or -)");
         keys.push_back(SKeySpec{time, float(value)});
         rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
     }
-    return !keys.empty();
+    return !keys.empty() || Tools::Refuse(text, "is not KEYS (T:V,T:V,... or -)");
 }
 
 template <class T> Engine::ref_ptr<CController> MakeTable(const std::vector<SKeySpec>& keys, bool given)

@@ -36,6 +36,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,16 +69,20 @@ int WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return 0;
 }
 
+// The tone's sample of a channel at a frame.
+int16_t ToneSample(int32_t rate, int32_t channel, uint32_t frame)
+{
+    const double t = double(frame) / rate;
+    const double hz = 440.0 + 110.0 * channel + 40.0 * std::sin(t);
+    return int16_t(9000.0 * std::sin(2 * M_PI * hz * t) + 1000.0);
+}
+
 std::vector<int16_t> Tone(int32_t rate, int32_t channels, uint32_t frames)
 {
     std::vector<int16_t> pcm(size_t(frames) * size_t(channels));
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double t = double(i) / rate;
-        for (int32_t c = 0; c < channels; ++c) {
-            const double hz = 440.0 + 110.0 * c + 40.0 * std::sin(t);
-            pcm[size_t(i) * size_t(channels) + size_t(c)] = int16_t(9000.0 * std::sin(2 * M_PI * hz * t) + 1000.0);
-        }
-    }
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            pcm[size_t(i) * size_t(channels) + size_t(c)] = ToneSample(rate, c, i);
     return pcm;
 }
 
@@ -159,9 +164,11 @@ int MakeWav(int argc, char** argv)
 {
     int32_t rate = 0, channels = 0, bits = 0;
     uint32_t frames = 0;
-    if (argc < 7 || !Tools::ParseInt(argv[3], rate) || !Tools::ParseInt(argv[4], channels) ||
+    if (argc < 7 || !Tools::ParseInt(argv[3], rate, 1) || !Tools::ParseInt(argv[4], channels, 1, 2) ||
         !Tools::ParseInt(argv[5], bits) || !Tools::ParseInt(argv[6], frames))
         return Usage();
+    if (bits != 8 && bits != 16)
+        return Usage(argv[5], "is not 8 or 16");
     SWavLayout layout;
     for (int i = 7; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fmt18") == 0)
@@ -173,29 +180,56 @@ int MakeWav(int argc, char** argv)
         else
             return Usage();
     }
-    if (channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate <= 0)
-        return Usage();
-    const std::vector<int16_t> tone = Tone(rate, channels, frames);
-    std::vector<uint8_t> pcm;
-    for (int16_t s : tone) {
-        if (bits == 8) {
-            pcm.push_back(uint8_t((s >> 8) + 128));
-        } else {
-            uint8_t bytes[2];
-            StoreLE16(bytes, uint16_t(s));
-            pcm.insert(pcm.end(), bytes, bytes + 2);
+    const std::string out = argv[2];
+    std::string failure;
+    if (!Tools::CheckOutput(out, failure))
+        return Fail(failure);
+    // A WAV file counts its bytes in 32 bits: the sound and the chunks
+    // around it must fit in them.
+    const uint64_t bytes = uint64_t(frames) * uint64_t(channels) * uint64_t(bits / 8);
+    const uint64_t room = UINT32_MAX - (WriteWav(rate, channels, bits, nullptr, 0, layout).size() - 8);
+    if (bytes > room)
+        return Fail(Tools::CannotWrite(out,
+                                       std::to_string(frames) + " frames of " + std::to_string(channels) +
+                                           " channel(s) of " + std::to_string(bits) + " bits are " +
+                                           std::to_string(bytes) + " bytes, more than a WAV file holds (" +
+                                           std::to_string(room) + ")"));
+    std::vector<uint8_t> file;
+    try {
+        std::vector<uint8_t> pcm(static_cast<size_t>(bytes));
+        for (uint32_t i = 0; i < frames; ++i) {
+            for (int32_t c = 0; c < channels; ++c) {
+                const int16_t s = ToneSample(rate, c, i);
+                const size_t at = (size_t(i) * size_t(channels) + size_t(c)) * size_t(bits / 8);
+                if (bits == 8)
+                    pcm[at] = uint8_t((s >> 8) + 128);
+                else
+                    StoreLE16(&pcm[at], uint16_t(s));
+            }
         }
+        file = WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout);
+    } catch (const std::bad_alloc&) {
+        return Fail(Tools::CannotWrite(
+            out, "not enough memory for " + std::to_string(frames) + " frames (" + std::to_string(bytes) + " bytes)"));
     }
-    return WriteBytes(argv[2], WriteWav(rate, channels, bits, pcm.data(), uint32_t(pcm.size()), layout));
+    return WriteBytes(out, file);
 }
+
+// The most samples (frames times channels) make-ogg makes: a tone of about
+// 25 minutes of 44.1 kHz stereo, held whole before it is encoded.
+constexpr double kMaxOggSamples = double(1 << 27);
 
 int MakeOgg(int argc, char** argv)
 {
     int32_t rate = 0, channels = 0;
     double seconds = 0.0;
     if (argc != 6 || !Tools::ParseInt(argv[3], rate, 1) || !Tools::ParseInt(argv[4], channels, 1, 8) ||
-        !Tools::ParseNumber(argv[5], seconds) || seconds < 0.0 || seconds * rate > 1e9)
+        !Tools::ParseNumber(argv[5], seconds, 0.0))
         return Usage();
+    if (seconds * rate * channels > kMaxOggSamples)
+        return Usage(argv[5],
+                     "seconds are too long: at most " + std::to_string(int64_t(kMaxOggSamples) / rate / channels) +
+                         " at this rate and channel count");
     const uint32_t frames = uint32_t(std::lround(seconds * rate));
     const std::vector<int16_t> tone = Tone(rate, channels, frames);
     const std::vector<uint8_t> ogg = EncodeOggVorbis(rate, channels, tone.data(), frames);

@@ -87,6 +87,37 @@ expect "-602" "$tool" units pan -1
 expect "0" "$tool" units pan 0.0005
 expect "26222" "$tool" units pitch 1.1892071 22050
 
+# Refusals before any sound is made, each in one line before the usage
+# (status 2) or alone (status 1): spaces around a number, a hex float, more
+# frames than a WAV file holds (never tried in memory: the sanitizer's
+# allocator is told to refuse a gigabyte, so that a try fails at once), more
+# seconds than make-ogg makes. Each row: status|stderr's first line|arguments
+# (split at commas).
+while IFS='|' read -r status line args; do
+  got=0
+  IFS=, read -r -a words <<< "$args"
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=1024 \
+    "$tool" "${words[@]}" > /dev/null 2> err.txt || got=$?
+  [ "$got" = "$status" ] || { echo "FAIL: ${words[*]} gave status $got, not $status"; cat err.txt; exit 1; }
+  [ "$(head -1 err.txt)" = "$line" ] || { echo "FAIL: ${words[*]}: wanted '$line'"; cat err.txt; exit 1; }
+  if [ "$status" = 2 ]; then
+    sed -n 2p err.txt | grep -q '^usage: sndtool' || { echo "FAIL: ${words[*]}: no usage"; exit 1; }
+  else
+    [ "$(wc -l < err.txt)" = 1 ] || { echo "FAIL: ${words[*]}: not one line"; cat err.txt; exit 1; }
+  fi
+done <<'CASES'
+2|sndtool: ' 0.5' is not a number|units,pan, 0.5
+2|sndtool: '1.1 ' is not a number|units,pitch,1.1 ,22050
+2|sndtool: '1 ' is not a number|units,volume,1 ,1
+2|sndtool: '0x1p-1' is not a number|units,volume,1,0x1p-1
+2|sndtool: ' 22050' is not a number|units,pitch,1, 22050
+1|sndtool: cannot write 'huge.wav': 4294967295 frames of 2 channel(s) of 16 bits are 17179869180 bytes, more than a WAV file holds (4294967259)|make-wav,huge.wav,8000,2,16,4294967295
+1|sndtool: cannot write 'huge.wav': 4294967295 frames of 1 channel(s) of 8 bits are 4294967295 bytes, more than a WAV file holds (4294967259)|make-wav,huge.wav,8000,1,8,4294967295
+1|sndtool: cannot write 'huge.wav': 2147483640 frames of 1 channel(s) of 16 bits are 4294967280 bytes, more than a WAV file holds (4294967257)|make-wav,huge.wav,8000,1,16,2147483640,--fmt18
+2|sndtool: '100000' seconds are too long: at most 1521 at this rate and channel count|make-ogg,long.ogg,44100,2,100000
+CASES
+if [ -e huge.wav ] || [ -e long.ogg ]; then echo "FAIL: a refused sound was written"; exit 1; fi
+
 # The sound card through SDL (the dummy driver in tests) until the end.
 "$tool" make-ogg short.ogg 44100 2 0.2
 "$tool" play short.ogg

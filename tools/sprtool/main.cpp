@@ -124,7 +124,7 @@ int Make(int argc, char** argv)
         } else if (sprites.empty()) {
             return Usage();
         } else if (a == "--fps" && hasValue) {
-            if (!Tools::ParseNumber(argv[++i], sprites.back().fps) || sprites.back().fps < 0.0f)
+            if (!Tools::ParseNumber(argv[++i], sprites.back().fps, 0.0f))
                 return Usage();
         } else if (a == "--loop" && hasValue) {
             if (!Tools::ParseInt(argv[++i], sprites.back().loop, 0))

@@ -20,9 +20,11 @@ grep -qx "sprite walk frames=4 fps=10 loop=0 pingpong=0 reverse=0" info.txt || f
 [ "$(grep -c '^frame [0-3] 32x32 pieces=1$' info.txt)" = 4 ] || fail "frames"
 
 # Numbers are decimal, or hex after one 0x; the colour is eight hex digits,
-# 0x before them or not. Each row: the status, then solid's arguments; a
-# picture made is f0.png's, a command line refused makes none.
-while read -r status args; do
+# 0x before them or not. Each row: the status, the argument a refusal names
+# (- for none), then solid's arguments; a picture made is f0.png's, a
+# command line refused makes none, and says which argument it refuses
+# before the usage.
+while read -r status named args; do
   rm -f x.png
   got=0
   # shellcheck disable=SC2086 # the words of the row
@@ -31,22 +33,26 @@ while read -r status args; do
   if [ "$status" = 0 ]; then
     cmp -s x.png f0.png || fail "solid $args made another picture than f0.png"
   else
-    head -1 err.txt | grep -q '^usage: sprtool' || fail "solid $args: no usage first on stderr"
+    head -1 err.txt | grep -qF "sprtool: '$named' is not" || fail "solid $args: '$named' not named first on stderr"
+    sed -n 2p err.txt | grep -q '^usage: sprtool' || fail "solid $args: no usage after the line naming '$named'"
     [ ! -e x.png ] || fail "solid $args wrote a picture"
   fi
 done <<'CASES'
-0 32 32 FF0000FF
-0 0x20 0X20 0xFF0000FF
-0 +32 0x20 0Xff0000ff
-2 0x0x20 32 FF0000FF
-2 32 0X0x20 FF0000FF
-2 32 32 0x0xFF0000FF
-2 32 32 0xFF0000
-2 32 32 FF0000F
-2 32 32 FF0000FF0
-2 32 32 +F0000FF
-2 32 32 FF0000FG
-2 0x 32 FF0000FF
+0 - 32 32 FF0000FF
+0 - 0x20 0X20 0xFF0000FF
+0 - +32 0x20 0Xff0000ff
+0 - 032 32 FF0000FF
+2 0x0x20 0x0x20 32 FF0000FF
+2 0X0x20 32 0X0x20 FF0000FF
+2 0x0xFF0000FF 32 32 0x0xFF0000FF
+2 0xFF0000 32 32 0xFF0000
+2 FF0000F 32 32 FF0000F
+2 FF0000FF0 32 32 FF0000FF0
+2 +F0000FF 32 32 +F0000FF
+2 FF0000FG 32 32 FF0000FG
+2 0x 0x 32 FF0000FF
+2 abc abc 32 FF0000FF
+2 32.0 32.0 32 FF0000FF
 CASES
 
 for pack in jpeg tga dds fimg; do
