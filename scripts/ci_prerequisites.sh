@@ -13,6 +13,8 @@ elif ! xvfb-run -a -s '-screen 0 1024x768x24' xdpyinfo > /dev/null 2>&1; then
   say "an X server: xvfb-run could not start Xvfb and connect to it"
 fi
 
+command -v openbox > /dev/null || say "the window manager openbox (the package openbox)"
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf '#include <SDL.h>\nint main(void) { return SDL_AudioInit("dummy") == 0 ? 0 : 1; }\n' > "$scratch/audio.c"

@@ -16,17 +16,20 @@ renderer_long_name() {
   esac
 }
 
-# new_run DIR RENDERER PACK: DIR/run is the run folder, DIR/data the data.
-# RENDERER "default": no Settings.xml, so the game starts as a player's
-# does (full screen, the first renderer of the table that starts).
+# new_run DIR RENDERER PACK [full]: DIR/run is the run folder, DIR/data the
+# data. RENDERER "default": no Settings.xml, so the game starts as a
+# player's does (full screen, the first renderer of the table that starts);
+# another renderer is named in Settings.xml, in a window unless "full".
 new_run() {
-  local dir=$1 renderer=$2 pack=$3
+  local dir=$1 renderer=$2 pack=$3 fullscreen=off
+  [ "${4:-}" = full ] && fullscreen=on
   rm -rf "$dir"
   mkdir -p "$dir/run" "$dir/data"
   cp "$pack" "$dir/run/Tamberwickson.pak"
   printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$dir/run/play.url"
   [ "$renderer" = default ] ||
-    printf '<settings><graphics driver="%s" fullscreen="off"/></settings>\n' "$renderer" > "$dir/run/Settings.xml"
+    printf '<settings><graphics driver="%s" fullscreen="%s"/></settings>\n' "$renderer" "$fullscreen" \
+      > "$dir/run/Settings.xml"
 }
 
 # play DIR GAME SCRIPT: runs the script; the game's status (stdout and
@@ -58,20 +61,45 @@ fresh_artefacts() {
   artefacts=$(cd "$artefacts" && pwd)
 }
 
+# at_exit COMMAND: run when the script ends, after the commands given
+# before it (one EXIT trap for every helper here and the script's own).
+exit_commands=()
+at_exit() {
+  exit_commands+=("$1")
+  trap 'for c in "${exit_commands[@]}"; do eval "$c"; done' EXIT
+}
+
 # The game a script starts in the background ($pid, which it may have
 # stopped) ends with the script.
 end_game_on_exit() {
   pid=
-  trap '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null' EXIT
+  at_exit '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null'
+}
+
+# A window manager (openbox) on the script's display, as a player's desktop
+# has one: it gives the focus on a click, puts a full-screen window in its
+# full-screen state, iconifies and restores. It manages windows when this
+# returns, and ends with the script. Only for scripts on an X server of
+# their own: it would manage every other test's windows too.
+start_window_manager() {
+  command -v openbox > /dev/null || missing "the window manager openbox (the package openbox)"
+  command -v xprop > /dev/null || missing "the command xprop (the package x11-utils)"
+  openbox --sm-disable > "$artefacts/openbox.txt" 2>&1 &
+  wm_pid=$!
+  at_exit 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null'
+  local end=$((SECONDS + 30))
+  # A manager announces itself on the root window once it has taken it.
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at its start: $(tail -n 3 "$artefacts/openbox.txt")"
+    [ $SECONDS -lt $end ] || fail "openbox did not take the display within 30 s"
+    sleep 0.1
+  done
 }
 
 # The scripts that drive the game with real X input need the display,
-# xdotool and the ImageMagick program they name; without them they skip.
+# xdotool and the programs they name (outside CI they skip without them).
 need_x_input() {
-  if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v "$1" >/dev/null; then
-    echo "no X display, xdotool or ImageMagick: skipped"
-    exit 77
-  fi
+  need_display xdotool "$@"
 }
 
 # The game knows the autotest commands the scripts use.
@@ -125,12 +153,16 @@ burst() {
   xdotool getmouselocation >/dev/null # a round trip: the server has made every event
   kill -CONT "$pid"
 }
-# start NAME SCRIPT: the game on the script in a fresh run folder
-# ($artefacts/NAME/work), its window ($wid) found and focused; X and Y are
-# the window's position.
+# start NAME SCRIPT [RENDERER [full]]: the game on the script in a fresh run
+# folder ($artefacts/NAME/work), its window ($wid) found and focused; X and
+# Y are the window's position, WIDTH and HEIGHT its size: 800 x 600 in a
+# window, the display's at full screen. The software renderer in a window
+# unless the call names another (see new_run; a scripted game plays in a
+# window unless Settings.xml asks for full screen).
 start() {
+  local renderer=${3:-SFTW} mode=${4:-window}
   work="$artefacts/$1/work"
-  new_run "$work" SFTW "$pack"
+  new_run "$work" "$renderer" "$pack" "$mode"
   printf '%s' "$2" > "$work/run/script.txt"
   (cd "$work/run" &&
     XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ENGINE_AUTOTEST="$work/run/script.txt" \
@@ -147,7 +179,18 @@ start() {
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   state 1 >/dev/null
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || report "the window is ${WIDTH}x${HEIGHT}"
+  local want
+  want=800x600
+  [ "$mode" = full ] && want=$(xdotool getdisplaygeometry | tr ' ' x)
+  [ "${WIDTH}x${HEIGHT}" = "$want" ] || report "the window is ${WIDTH}x${HEIGHT}, not $want"
+}
+# screen_point LX LY: where the game's point LX, LY (800 x 600) lies on the
+# screen: the picture fills the window's width or height, centred, as the
+# renderers lay it out at full screen (one to one in a window).
+screen_point() {
+  awk -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN {
+    s = w / 800 < h / 600 ? w / 800 : h / 600
+    printf "%d %d", wx + (w - 800 * s) / 2 + x * s, wy + (h - 600 * s) / 2 + y * s }'
 }
 finish() {
   wait "$pid"
@@ -159,5 +202,5 @@ finish() {
 # The menu's buttons (the demo's main panel at 262, 186; each button 220 x
 # 52, the first at 28, 32 in it, one every 62 pixels down): Play, Options,
 # Rules, Players, Quit.
-menu_button() { echo "mousemove $((X + 400)) $((Y + 186 + 32 + $1 * 62 + 26)) click 1"; }
+menu_button() { echo "mousemove $(screen_point 400 $((186 + 32 + $1 * 62 + 26))) click 1"; }
 

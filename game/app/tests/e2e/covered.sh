@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
-# The game's window covered by another program's and given back, on an X
-# server without a window manager, driven by real X input: another window
-# (xmessage, the screen's size) is mapped over the main menu and takes the
-# keyboard focus, a key typed meanwhile goes to it, then it goes away. The
-# focus falls back to the root window, so the game is not active again and
-# a click beside the menu's buttons (as a player clicks to bring the game
-# back) waits; then the game's window is given the focus. The keys act on
-# the menu from where they were: Down, Tab and Enter move the focus and
-# open the players' list. One game from a fresh data folder; the software
-# renderer draws (the input is the matter here, and it costs least).
-#   covered.sh GAME PACK ARTEFACTS
+# The game's window covered by another program's and given back, driven by
+# real X input: another window (xmessage, the screen's size) is mapped over
+# the main menu and takes the keyboard focus, a key typed meanwhile goes to
+# it, then it goes away. Without a window manager the focus falls back to
+# the root window, so the game is not active again and a click beside the
+# menu's buttons (as a player clicks to bring the game back) waits; then
+# the game's window is given the focus. Under one (`wm`: openbox) the
+# manager hands the focus back when the cover goes, and the click lands on
+# the active game. Either way the keys act on the menu from where they
+# were: Down, Tab and Enter move the focus and open the players' list. One
+# game from a fresh data folder; the software renderer draws (the input is
+# the matter here, and it costs least).
+#   covered.sh GAME PACK ARTEFACTS [wm]
 set -uo pipefail
-game=$1 pack=$2 artefacts=$3
+game=$1 pack=$2 artefacts=$3 desktop=${4:-bare}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage
 need_game_and_pack
 
 fresh_artefacts
+[ "$desktop" = wm ] && start_window_manager
 end_game_on_exit
 cover=
-trap '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null; [ -n "$cover" ] && kill "$cover" 2>/dev/null' EXIT
+at_exit '[ -n "$cover" ] && kill "$cover" 2>/dev/null'
 
 # Paced frames, waits without a frame limit: see quickinput.sh. The menu's
 # buttons have the ids 1001 (Play) to 1005 (Quit), one under the other.
@@ -63,4 +66,4 @@ expect 4 "Tab after the window came back did not act" focus=CMainMenuDlg/1004
 burst "key Return"
 expect 5 "Enter on Players did not open their list" dialog=CPlayersDlg
 finish
-echo "covered and given back: the keys act on the main menu from where they were"
+echo "covered and given back ($desktop desktop): the keys act on the main menu from where they were"
