@@ -584,11 +584,10 @@ bool CDesktop::OnMessage(CControlMessage& message)
     CControlsManager* manager = GetManager();
     if (message.code == CM_SETCURSOR && manager)
         manager->SetCursorShape(1);
-    // A click around the windows (the one that brings the window back, as
-    // often as not) leaves the keys with the control that has them: on the
-    // desktop no key would act. The desktop takes the focus only from a
-    // control that is gone or hidden.
-    if (message.code == CM_SETFOCUS && manager) {
+    // A click around the windows on an idle background leaves the keys with
+    // the control that has them: on the desktop no key would act. There the
+    // desktop takes the focus only from a control that is gone or hidden.
+    if (message.code == CM_SETFOCUS && manager && !m_inPlay) {
         CBaseControl* focus = manager->GetFocus();
         return !focus || focus == this || !manager->IsShown(focus);
     }

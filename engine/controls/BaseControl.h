@@ -325,6 +325,18 @@ class CDesktop : public CBaseControl
 {
 public:
     bool OnMessage(CControlMessage& message) override;
+
+    // What the screen shows around its dialogs. A click on an idle
+    // background (a menu's picture; as often as not the click that brings
+    // the window back) leaves the keys with the control that has them, where
+    // they act. A click on a surface in play (a level's board while the
+    // player moves on it) is the player acting there: the desktop takes the
+    // keys, as a clicked control would, and no control keeps pressing on
+    // Enter. Idle unless the screen says otherwise.
+    void SetInPlay(bool inPlay) { m_inPlay = inPlay; }
+
+private:
+    bool m_inPlay = false;
 };
 
 } // namespace Engine::Controls

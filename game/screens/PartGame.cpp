@@ -76,6 +76,7 @@ CPartGame::~CPartGame()
             m_pSampleManager->ReleaseSample(m_pApplication->GetMusic().get_raw());
         m_pApplication->SetMusic(nullptr);
     }
+    MarkBoardInPlay(false);
     CloseDialog(m_pReadyDlg);
     CloseDialog(m_pGoDlg);
     CloseDialog(m_pStatDlg);
@@ -498,6 +499,11 @@ int CPartGame::Update(double time, double dt)
     m_fItemsAlpha = m_pItemsAlphaCurve ? m_pItemsAlphaCurve->GetValue() : 0.0f;
 
     UpdateMenu(time);
+    // A click on the board while the player moves there takes the keys from
+    // the top bar's Menu button, where Enter and Space would open the menu;
+    // under the menu or the messages the board is a picture, and the keys
+    // stay with their buttons.
+    MarkBoardInPlay(m_nState == StatePlay && m_bPlaying && !m_pGameMenuDlg);
     m_pBoard->StartRowAppear(m_fItemsAlpha);
     const Engine::Input::CMouseState& mouse = m_pApplication->GetMouse();
     const int mouseX = mouse.GetX(), mouseY = mouse.GetY();
@@ -728,6 +734,7 @@ void CPartGame::DescribeState(CPartState& state) const
                            std::to_string(m_pBoard ? m_pBoard->GetRelicGoal() : 0));
     state.emplace_back("dialog", GetOpenDialogName());
     state.emplace_back("menu_open", m_pGameMenuDlg ? "1" : "0");
+    state.emplace_back("focus", DescribeFocus());
     state.emplace_back("hint", m_pBoard && m_pBoard->IsHintOpen() ? "1" : "0");
     state.emplace_back("scenery",
                        std::to_string(m_drawnScenery[0]) + "," + std::to_string(m_drawnScenery[1]) + "," +

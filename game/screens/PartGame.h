@@ -153,6 +153,12 @@ private:
     const char* GetOpenDialogName() const;
     void DescribeStatistics(CPartState& state) const;
     bool HasOnlyTopMenu() const;
+    // Whether the desktop's clicks land on a board in play (the player
+    // acting there) or on an idle picture; see CDesktop::SetInPlay.
+    void MarkBoardInPlay(bool inPlay) const;
+    // "desktop", "-", or the focused control's dialog class and id
+    // ("CGameTopMenuDlg/1001").
+    std::string DescribeFocus() const;
 
     void DrawScenery(double seconds);
     void DrawTopMenu(double seconds);

@@ -108,6 +108,34 @@ TEST_F(ControlsDialog, AClickBesideTheControlsKeepsTheFocusWhereTheKeysAct)
     EXPECT_EQ(manager.GetFocus(), dialog.get_raw());
 }
 
+// While the screen's surface is in play (a level's board), a click beside
+// the controls is the player acting there: the keys leave the button, so
+// Enter and Space press nothing; a click on the button still gives them
+// back. Idle again, such a click leaves them where they act.
+TEST_F(ControlsDialog, AClickOnASurfaceInPlayTakesTheKeysFromTheControls)
+{
+    auto bar = MakeDialog(CRect(0, 0, 800, 60));
+    int commands = 0;
+    bar->onCommand = [&commands](int32_t) { ++commands; };
+    auto menu = MakeButton(bar.get_raw(), CRect(700, 10, 780, 50), kTab, 1001);
+    ASSERT_EQ(manager.GetFocus(), menu.get_raw());
+    manager.GetDesktop()->SetInPlay(true);
+    Click(400, 300);
+    EXPECT_EQ(manager.GetFocus(), manager.GetDesktop().get_raw());
+    KeyFrame(kEnter);
+    KeyFrame(kSpace);
+    EXPECT_EQ(commands, 0);
+    Click(740, 30);
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(manager.GetFocus(), menu.get_raw());
+
+    manager.GetDesktop()->SetInPlay(false);
+    Click(400, 300);
+    EXPECT_EQ(manager.GetFocus(), menu.get_raw());
+    KeyFrame(kSpace);
+    EXPECT_EQ(commands, 2);
+}
+
 TEST_F(ControlsDialog, TabArrowsAndEnterPassOverHiddenControls)
 {
     auto dialog = MakeDialog(CRect(0, 0, 400, 400));

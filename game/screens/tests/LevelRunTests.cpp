@@ -287,6 +287,49 @@ TEST_F(LevelRun, TheMenuOpenedWithEscapeTakesTheKeyboard)
     EXPECT_EQ(states[1].at("menu_open"), "0");
 }
 
+// The keys after a click on the board. Menu and Continue give the keys back
+// to the Menu button; a click on the board is the player acting there, and
+// Enter does not open the in-level menu; the same with Space. Escape still
+// opens it, and with the menu open (the board a picture under it) a click
+// beside it leaves the keys with Continue, where Enter acts.
+TEST_F(LevelRun, AClickOnTheBoardTakesTheKeysFromTheMenuButton)
+{
+    ENGINE_REQUIRE(DemoReady(), "an X display and the demo pack");
+    SeedPlayer(0, 1, true);
+    // The centre of the first level's cell 6,7, below the in-level menu.
+    const std::string board = "click 388 504\n";
+    const std::string menuContinueBoard = "click-id 1001 in CGameTopMenuDlg\n"
+                                          "+30 click-id 1002 in CGameMenuDlg\n"
+                                          "+30 dump\n" +
+        board + "+2 dump\n";
+    ASSERT_EQ(Play("wait screen=CPartMainMenu max 400\n"
+                   "play\n"
+                   "wait screen=CPartGame max 120\n"
+                   "wait playing=1 max 900\n"
+                   "move-cell 6 7\n"
+                   "dump\n" +
+                   menuContinueBoard + "+1 key Enter\n+30 dump\n" + menuContinueBoard +
+                   "+1 key Space\n+30 dump\n"
+                   "key Esc\n"
+                   "+30 dump\n" +
+                   board + "+2 dump\n+1 key Enter\n+30 dump\nquit\n"),
+              0)
+        << Output();
+    const auto states = States();
+    ASSERT_EQ(states.size(), 10u) << Output();
+    ASSERT_EQ(states[0].at("pointer"), "388,504") << "the click is no longer on the board";
+    for (const size_t at : {1u, 4u}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(states[at].at("menu_open"), "0");
+        EXPECT_EQ(states[at].at("focus"), "CGameTopMenuDlg/1001") << "the case this covers no longer comes up";
+        EXPECT_EQ(states[at + 1].at("focus"), "desktop");
+        EXPECT_EQ(states[at + 2].at("menu_open"), "0") << (at == 4 ? "Space" : "Enter") << " opened the in-level menu";
+    }
+    EXPECT_EQ(states[7].at("menu_open"), "1") << "Escape";
+    EXPECT_EQ(states[8].at("focus"), "CGameMenuDlg/1002");
+    EXPECT_EQ(states[9].at("menu_open"), "0") << "Enter on Continue";
+}
+
 // The software renderer (SDL's dummy video driver has no OpenGL) draws
 // neither the clouds nor the swaying plants.
 TEST_F(LevelRun, TheSoftwareRendererLeavesOutTheCloudsAndTheSwayingPlants)
