@@ -116,6 +116,20 @@ std::string AutotestClassName(const CBaseControl& control)
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
+std::string AutotestFocusName(const Engine::Controls::CControlsManager* controls)
+{
+    const CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
+    if (!focus)
+        return "-";
+    const CBaseControl* desktop = controls->GetDesktop().get_raw();
+    if (focus == desktop)
+        return "desktop";
+    const CBaseControl* dialog = focus;
+    while (dialog->GetParent() && dialog->GetParent().get_raw() != desktop)
+        dialog = dialog->GetParent().get_raw();
+    return AutotestClassName(*dialog) + "/" + std::to_string(focus->GetID());
+}
+
 CBaseControl* FindAutotestControl(Engine::Controls::CControlsManager& controls, int id, const std::string& dialogClass)
 {
     std::vector<CBaseControl*> dialogs;

@@ -21,6 +21,11 @@ class CGameApplication;
 // The class name without namespaces ("CPuzzleDlg", "CButton").
 std::string AutotestClassName(const Engine::Controls::CBaseControl& control);
 
+// Where the keys are, for a state line: "desktop", "-" (nowhere), or the
+// dialog under the desktop that holds the focus and the focused control's
+// id ("CPlayersDlg/1004").
+std::string AutotestFocusName(const Engine::Controls::CControlsManager* controls);
+
 // The first visible control with the id: in the modal window first, then in
 // the dialogs from the front (the desktop's last child) to the back; with a
 // class name, only in dialogs of that class.

@@ -24,6 +24,7 @@
 #include "engine/sound/Sample.h"
 #include "engine/sound/SampleLocalManager.h"
 #include "engine/sound/SoundManager.h"
+#include "game/app/AutotestPlayer.h"
 #include "game/app/GameApplication.h"
 #include "game/app/PlayerProfile.h"
 #include "game/board/LevelDesc.h"
@@ -734,7 +735,7 @@ void CPartGame::DescribeState(CPartState& state) const
                            std::to_string(m_pBoard ? m_pBoard->GetRelicGoal() : 0));
     state.emplace_back("dialog", GetOpenDialogName());
     state.emplace_back("menu_open", m_pGameMenuDlg ? "1" : "0");
-    state.emplace_back("focus", DescribeFocus());
+    state.emplace_back("focus", AutotestFocusName(m_pApplication ? m_pApplication->GetControlsManager() : nullptr));
     state.emplace_back("hint", m_pBoard && m_pBoard->IsHintOpen() ? "1" : "0");
     state.emplace_back("scenery",
                        std::to_string(m_drawnScenery[0]) + "," + std::to_string(m_drawnScenery[1]) + "," +

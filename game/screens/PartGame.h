@@ -156,9 +156,6 @@ private:
     // Whether the desktop's clicks land on a board in play (the player
     // acting there) or on an idle picture; see CDesktop::SetInPlay.
     void MarkBoardInPlay(bool inPlay) const;
-    // "desktop", "-", or the focused control's dialog class and id
-    // ("CGameTopMenuDlg/1001").
-    std::string DescribeFocus() const;
 
     void DrawScenery(double seconds);
     void DrawTopMenu(double seconds);

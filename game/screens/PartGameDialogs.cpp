@@ -7,7 +7,6 @@
 #include "engine/core/Exception.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/PlaceObject.h"
-#include "game/app/AutotestPlayer.h"
 #include "game/app/GameApplication.h"
 #include "game/dialogs/GameHintDlg.h"
 #include "game/dialogs/GameMenuDlgs.h"
@@ -193,22 +192,6 @@ void CPartGame::MarkBoardInPlay(bool inPlay) const
     Engine::Controls::CControlsManager* controls = m_pApplication ? m_pApplication->GetControlsManager() : nullptr;
     if (controls && controls->GetDesktop())
         controls->GetDesktop()->SetInPlay(inPlay);
-}
-
-std::string CPartGame::DescribeFocus() const
-{
-    const Engine::Controls::CControlsManager* controls =
-        m_pApplication ? m_pApplication->GetControlsManager() : nullptr;
-    const Engine::Controls::CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
-    if (!focus)
-        return "-";
-    const Engine::Controls::CBaseControl* desktop = controls->GetDesktop().get_raw();
-    if (focus == desktop)
-        return "desktop";
-    const Engine::Controls::CBaseControl* dialog = focus;
-    while (dialog->GetParent() && dialog->GetParent().get_raw() != desktop)
-        dialog = dialog->GetParent().get_raw();
-    return AutotestClassName(*dialog) + "/" + std::to_string(focus->GetID());
 }
 
 Engine::ref_ptr<IFieldHintDialog> CPartGame::CreateHintDialog(const char* layer)

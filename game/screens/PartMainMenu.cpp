@@ -21,6 +21,7 @@
 #include "engine/sound/Sample.h"
 #include "engine/sound/SampleLocalManager.h"
 #include "engine/sound/SoundManager.h"
+#include "game/app/AutotestPlayer.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LumoEffects.h"
 #include "game/app/PlayerProfile.h"
@@ -831,20 +832,7 @@ void CPartMainMenu::DescribeState(CPartState& state) const
     if (front && front == m_pPlayersDlg.get_raw() && m_pNameDlg && m_pNameDlg->IsVisible(false))
         front = m_pNameDlg.get_raw();
     state.emplace_back("front", GetDialogClass(front));
-    const Engine::Controls::CControlsManager* controls =
-        m_pApplication ? m_pApplication->GetControlsManager() : nullptr;
-    const CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
-    if (focus && focus == controls->GetDesktop().get_raw()) {
-        state.emplace_back("focus", "desktop");
-    } else if (focus) {
-        // "CPlayersDlg/1004": the dialog it is in and its id.
-        const CBaseControl* dialog = focus;
-        while (dialog->GetParent() && dialog->GetParent().get_raw() != controls->GetDesktop().get_raw())
-            dialog = dialog->GetParent().get_raw();
-        state.emplace_back("focus", std::string(GetDialogClass(dialog)) + "/" + std::to_string(focus->GetID()));
-    } else {
-        state.emplace_back("focus", "-");
-    }
+    state.emplace_back("focus", AutotestFocusName(m_pApplication ? m_pApplication->GetControlsManager() : nullptr));
     // The texts the player reads: those of the front dialog.
     if (!front)
         return;
