@@ -119,9 +119,11 @@ public:
     // What the window system reports, through the renderer's window
     // procedure (or the frame's own pump before a renderer exists). Every
     // call asks the one gate, AcceptsWindowCall, before its handler below
-    // acts on it; they are final, so that no call reaches the application
-    // around the gate. The touch driver keeps the points until the next
-    // call; the accelerometer driver gets the reading as its event.
+    // acts on it. The calls of the renderer's host interface are final and
+    // the touch and acceleration calls, which no interface declares, are not
+    // virtual, so that no call reaches the application around the gate. The
+    // touch driver keeps the points until the next call; the accelerometer
+    // driver gets the reading as its event.
     void OnActivate(bool active) final;
     void Pause(bool pause) final;
     void OnKeyDown(int key) final;

@@ -200,7 +200,7 @@ public:
                 for (int col = 0; col < m_cols; ++col)
                     for (const CPoint& step : {CPoint{1, 0}, CPoint{0, 1}}) {
                         const int n = RunLength(key, {col, row}, step);
-                        if (n < 3)
+                        if (n < kMinRun)
                             continue;
                         any = true;
                         for (int i = 0; i < n; ++i)
@@ -292,7 +292,7 @@ private:
                         return c.hole ? -1 : c.key;
                     };
                     for (const CPoint& dir : {CPoint{1, 0}, CPoint{0, 1}})
-                        if (RunLength(key, x, dir) + RunLength(key, x, {-dir.x, -dir.y}) - 1 >= 3)
+                        if (RunLength(key, x, dir) + RunLength(key, x, {-dir.x, -dir.y}) - 1 >= kMinRun)
                             return true;
                 }
             }
@@ -396,7 +396,7 @@ std::vector<CPoint> PredictMatches(const CGameField& field, const CMove& move)
         for (const CPoint& step : {CPoint{1, 0}, CPoint{0, 1}}) {
             const int first = 1 - RunLength(key, at, {-step.x, -step.y});
             const int last = RunLength(key, at, step) - 1;
-            if (last - first + 1 < 3)
+            if (last - first + 1 < kMinRun)
                 continue;
             for (int i = first; i <= last; ++i) {
                 const CPoint cell{at.x + i * step.x, at.y + i * step.y};

@@ -344,14 +344,14 @@ bool CGameField::FindMatches()
             const int h = col > 0 && k >= 0 && key[i - 1] == k ? runH[i - 1] + 1 : 1;
             runV[i] = int16_t(v);
             runH[i] = int16_t(h);
-            if (h > 2) {
+            if (h >= kMinRun) {
                 for (int g = 0; g < h; ++g) {
                     matched[i - size_t(g)] = 1;
                     runH[i - size_t(g)] = int16_t(h);
                 }
                 found = true;
             }
-            if (v > 2) {
+            if (v >= kMinRun) {
                 for (int g = 0; g < v; ++g) {
                     matched[i - size_t(g * kMaxSize)] = 1;
                     runV[i - size_t(g * kMaxSize)] = int16_t(v);

@@ -58,6 +58,10 @@ struct CMove
     int direction = 0;
 };
 
+// The fewest items of one kind in a row or a column that make a match. The
+// board's rule: the headless player and the content lint count with it too.
+constexpr int kMinRun = 3;
+
 // Debug keys.
 constexpr int kKeyF2 = Engine::Platform::Key::F2;
 constexpr int kKeyF3 = Engine::Platform::Key::F3;
@@ -441,7 +445,10 @@ public:
     void StartRemoval(double time);
     void StartRemoval(double time, float duration);
     bool RemovalStep(CPoint& firstCell, double time, double dt);
-    static int Points(bool clearedOverlay, int run) { return (run >= 3 ? 2 * run - 6 : 0) + (clearedOverlay ? 5 : 3); }
+    static int Points(bool clearedOverlay, int run)
+    {
+        return (run >= kMinRun ? 2 * (run - kMinRun) : 0) + (clearedOverlay ? 5 : 3);
+    }
     const std::list<Engine::ref_ptr<CFlyingScore>>& GetFlyingScores() const { return m_flyingScores; }
 
     // ---- drawing ----

@@ -55,9 +55,13 @@ std::vector<CPoint> UnclearableRelicPathCells(const Game::CGameField& field, con
             if (!start(col, row))
                 continue;
             for (int below = row + 1; below < rows && !hole(col, below); ++below) {
+                // A run along the row through the cell, wherever it starts.
                 bool clearable = false;
-                for (int left = col - 2; left <= col && !clearable; ++left)
-                    clearable = runnable(left, below) && runnable(left + 1, below) && runnable(left + 2, below);
+                for (int left = col - (Game::kMinRun - 1); left <= col && !clearable; ++left) {
+                    clearable = true;
+                    for (int i = 0; i < Game::kMinRun && clearable; ++i)
+                        clearable = runnable(left + i, below);
+                }
                 if (!clearable)
                     bad.insert({below, col});
             }

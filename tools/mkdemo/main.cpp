@@ -31,7 +31,16 @@ using Tools::Fail;
 using Tools::Usage;
 
 const char kUsage[] = "usage: mkdemo build --out DIR [--png] [--omit NAME]... [--splashb] [--start-level N]\n"
-                      "       mkdemo lint PACK [--scope screens|all] [-v]\n";
+                      "       mkdemo lint PACK [--scope screens|all] [-v]\n"
+                      "build writes DIR/Tamberwickson.pak and DIR/play.html;\n"
+                      "  --png             also every picture, as DIR/png/<sprite file>/<sprite>-<frame>.png\n"
+                      "  --omit NAME       leaves out the sprite, font, sprite file, level map, effect file, layer,\n"
+                      "                    object or property so named: a damaged pack, for testing the lint\n"
+                      "  --splashb         adds the splash picture \"splashb\", which the splash then shows first\n"
+                      "  --start-level N   every Play sets the player's level to N (0 the first, up to 1000)\n"
+                      "lint checks a pack against what the game reads;\n"
+                      "  --scope screens   the screens' content only, not the levels' (all: the default)\n"
+                      "  -v                lists every sound with its length\n";
 
 // The page an installation's play.url points at: the game opens it when it
 // ends. Plain HTML in the game's colours, nothing fetched from elsewhere.

@@ -1,5 +1,14 @@
 // How the Direct3D 8 renderer shows a frame: whole, or only the rectangles
 // that changed, at the logical size or scaled into a letterbox's viewport.
+// gFlipBuffers makes that choice last, each frame; what it rests on lies
+// elsewhere: the translation reports no hardware rasterisation when it can
+// present without a swap (PrefersDirtyRects reads it), the frame
+// (CStdApplication) enters the base's dirty-rectangle mode on that and marks
+// and redraws the changed cells each frame, the base (CGraphics) leaves the
+// mode on a draw it did not record and asks for a whole present when the
+// window is to be painted again, and the translation's Present
+// (Direct3DDevice8_OGL_present.cpp) shows a part without a swap or swaps
+// a whole frame. docs/DEVELOPING.md lists them, file by file.
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 
 #include "engine/graphics/DirtyRects.h"

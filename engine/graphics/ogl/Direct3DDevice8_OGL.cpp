@@ -1,7 +1,8 @@
 // The translation's device: its life and reset, the default states, the
 // resources it makes and the cursor. Its states and lights are in
-// Direct3DDevice8_OGL_states.cpp, targets, copies and presents in
-// Direct3DDevice8_OGL_frames.cpp, draws in Direct3DDevice8_OGL_draw.cpp.
+// Direct3DDevice8_OGL_states.cpp, targets, copies, scenes and clears in
+// Direct3DDevice8_OGL_frames.cpp, presents in Direct3DDevice8_OGL_present.cpp,
+// draws in Direct3DDevice8_OGL_draw.cpp.
 #include "engine/graphics/PixelConversion.h"
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Device8Support_OGL.h"
