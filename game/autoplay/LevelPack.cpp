@@ -267,9 +267,11 @@ void CheckRange(const CLevelPack& pack, int level, int sub)
 
 } // namespace
 
-void BuildSubLevel(CLevelPack& pack, int level, int sub, const std::function<void(const CGameField&)>& inspect)
+void BuildSubLevel(CLevelPack& pack, int level, int sub, uint32_t seed,
+                   const std::function<void(const CGameField&)>& inspect)
 {
     CheckRange(pack, level, sub);
+    Engine::CRandom::GetInstance() = Engine::CRandom(seed);
     CSession session(pack, level, sub);
     session.Start();
     if (inspect)

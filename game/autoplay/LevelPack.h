@@ -65,9 +65,10 @@ struct SAutoPlayResult
 };
 
 // Builds the sub-level's board as the level screen starts it (the map
-// loaded, LoadFromMap, its relic pieces placed) and hands it to inspect;
-// throws what they throw.
-void BuildSubLevel(CLevelPack& pack, int level, int sub,
+// loaded, LoadFromMap, its relic pieces placed) from a fresh generator of
+// the seed, so that a (sub-level, seed) pair gives the same board every
+// time, and hands it to inspect; throws what they throw.
+void BuildSubLevel(CLevelPack& pack, int level, int sub, uint32_t seed,
                    const std::function<void(const CGameField&)>& inspect = nullptr);
 
 // Plays a sub-level from its start (every hint unseen, closed as it opens)

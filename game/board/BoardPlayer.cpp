@@ -5,7 +5,6 @@
 #include "engine/scene/EndlessTimeSpan.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace Game {
 
@@ -30,24 +29,6 @@ private:
 };
 
 } // namespace
-
-bool ParsePlayMove(const std::string& text, CMove& move)
-{
-    int col = 0, row = 0;
-    char direction = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%d,%d:%c%c", &col, &row, &direction, &extra) != 3)
-        return false;
-    static const char kDirections[] = "LRUD";
-    for (int d = 0; d < 4; ++d) {
-        if (kDirections[d] == direction) {
-            move.cell = {col, row};
-            move.direction = d;
-            return true;
-        }
-    }
-    return false;
-}
 
 void AddDefaultPlaySettings(CGameSettings& settings)
 {

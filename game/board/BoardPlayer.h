@@ -33,8 +33,6 @@ struct CPlayOptions
     bool hints = false; // false: every hint counts as shown already
 };
 
-// "C,R:L|R|U|D"; false when malformed.
-bool ParsePlayMove(const std::string& text, CMove& move);
 // The settings boardtool plays with unless a file gives others.
 void AddDefaultPlaySettings(CGameSettings& settings);
 

@@ -38,6 +38,9 @@ namespace {
 
 using Engine::CString;
 
+// The generator's seed for every board the lint builds.
+constexpr uint32_t kBoardSeed = 1;
+
 class CLint final : public ILintContext
 {
 public:
@@ -316,8 +319,11 @@ void CLint::CheckBoards()
             try {
                 std::unique_ptr<Game::IFieldMap> layers = pack->LoadMap(level, sub);
                 // A piece that stops over a cell no run can clear ends the
-                // sub-level without a way out.
-                Game::BuildSubLevel(*pack, level, sub, [&](const Game::CGameField& field) {
+                // sub-level without a way out. The rule reads what the map
+                // puts in a cell; one seed keeps what the loading still
+                // places at random (starting bonuses) alike on every run, so
+                // that a pack passes or fails the same way every time.
+                Game::BuildSubLevel(*pack, level, sub, kBoardSeed, [&](const Game::CGameField& field) {
                     for (const Engine::Geometry::CPoint& cell :
                          UnclearableRelicPathCells(field, layers->FindLayer("relic_area")))
                         Problem(map + ": cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +

@@ -38,9 +38,18 @@ std::vector<CPoint> UnclearableRelicPathCells(const Game::CGameField& field, con
         if (overlay->HasDynamite())
             return tools.count(Game::kToolMatchStick) > 0;
         const Game::CFieldItem* item = field.GetItem(col, row);
-        // A piece placed by the loading stands on a figure's cell.
-        if (!item || !(item->IsFigure() || item->IsRelic()))
+        if (!item)
             return false;
+        // The loading drops each piece on a random cell, a glass cube's as
+        // well as a figure's: the cell counts as what the map puts there,
+        // or the answer would be that of one placement, not the board's.
+        if (item->IsRelic()) {
+            if (!field.GetMapLayerCellNamed("figures", col, row, "figures_area") &&
+                !field.GetMapLayerCellNamed("figures", col, row, "figures2_area"))
+                return false;
+        } else if (!item->IsFigure()) {
+            return false;
+        }
         return !item->HasEarth() || tools.count(Game::kToolShovel) > 0;
     };
     auto start = [&](int col, int row) {

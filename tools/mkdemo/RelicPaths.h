@@ -20,9 +20,12 @@ namespace Demo {
 // (the piece stands above it, so no run down the column can hold it) that
 // hold figures. Earth, a stone block and dynamite count as figures when the
 // board hides the tool that clears them (a walker brings it); holes, glass
-// cubes, bonuses and relic lattices never do. Pieces start on the cells the
-// relic area names "relic_area", "lattice" or "portal", anywhere without
-// that layer. Reading order.
+// cubes, bonuses and relic lattices never do. A relic piece on the board
+// counts as what the map puts in its cell (a figure, or a glass cube the
+// loading dropped it on), so that the answer is the board's whatever cells
+// the pieces fell on. Pieces start on the cells the relic area names
+// "relic_area", "lattice" or "portal", anywhere without that layer.
+// Reading order.
 std::vector<Engine::Geometry::CPoint> UnclearableRelicPathCells(const Game::CGameField& field,
                                                                 const Game::IFieldMapLayer* relicArea);
 

@@ -37,3 +37,29 @@ TEST(RelicPaths, EveryCellUnderAPieceNeedsARunInItsRow)
         EXPECT_EQ(Demo::UnclearableRelicPathCells(field, play.map.FindLayer("relic_area")), c.bad);
     }
 }
+
+// The loading drops the pieces on random cells when the board has no relic
+// area, a glass cube's among them: a piece on the glass must not make the
+// corner clearable, or the answer changes with the seed.
+TEST(RelicPaths, TheAnswerIsTheBoardsWhereverThePiecesFell)
+{
+    std::string grid;
+    for (int row = 0; row < 7; ++row)
+        grid += "? ? ? ? ? ? ? ?\n";
+    grid += "= ? ? ? ? ? ? =\n";
+    int onGlass = 0;
+    for (uint32_t seed = 1; seed <= 64; ++seed) {
+        SCOPED_TRACE(seed);
+        EngineTest::CPlayFixture play;
+        play.relicTiles = 2;
+        play.subLevel.SetRelics(2);
+        Game::CGameField& field = play.Load(grid, seed);
+        field.PlaceRelicPieces();
+        for (int col : {0, 7})
+            if (field.GetItem(col, 7)->IsRelic())
+                ++onGlass;
+        EXPECT_EQ(Demo::UnclearableRelicPathCells(field, nullptr), (std::vector<CPoint>{{0, 7}, {7, 7}}));
+    }
+    // The seeds do put a piece on the glass.
+    EXPECT_GT(onGlass, 0);
+}
