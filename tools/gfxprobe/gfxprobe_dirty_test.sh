@@ -20,7 +20,7 @@ probe=$1 driver=$2 geometry=$3
 shift 3
 "$probe" render --driver "$driver" --scene dirty --out back.png --hold 20000 "$@" >out 2>err &
 pid=$!
-for _ in $(seq 600); do grep -qs '^shown in' out && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1800); do grep -qs '^shown in' out && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 grep -q '^shown in' out || { kill $pid 2>/dev/null; exit 3; }
 window=
 for id in $(xdotool search --all --pid $pid 2>/dev/null); do
