@@ -315,19 +315,11 @@ public:
     // The keys and buttons down as the last frame saw them.
     std::vector<int> HeldKeys() const
     {
-        std::vector<int> held;
-        for (int key = 0; key < 256; ++key)
-            if (m_app.GetInput().GetKeyboard().IsKeyDown(key))
-                held.push_back(key);
-        return held;
+        return Held(256, [this](int key) { return m_app.GetInput().GetKeyboard().IsKeyDown(key); });
     }
     std::vector<int> HeldButtons() const
     {
-        std::vector<int> held;
-        for (int button = 0; button < 3; ++button)
-            if (m_app.GetInput().GetMouse().IsButtonDown(button))
-                held.push_back(button);
-        return held;
+        return Held(3, [this](int button) { return m_app.GetInput().GetMouse().IsButtonDown(button); });
     }
     std::string Focus() const
     {
@@ -360,6 +352,14 @@ private:
         CCoveredScreen& m_screen;
     };
 
+    static std::vector<int> Held(int count, const std::function<bool(int)>& down)
+    {
+        std::vector<int> held;
+        for (int i = 0; i < count; ++i)
+            if (down(i))
+                held.push_back(i);
+        return held;
+    }
     void Send(EEventType type, int keyOrButton = 0, int x = 0, int y = 0)
     {
         m_renderer.WindowProcedure(Graphics::Testing::Event(type, keyOrButton, x, y));

@@ -9,7 +9,7 @@
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
-#include "engine/platform/GLContext.h"
+#include "engine/graphics/ogl/tests/OGLTestSupport.h"
 #include "engine/platform/Window.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -536,29 +536,12 @@ TEST_F(D3D8Translation, AManagedTextureKeepsNoCopyOfItsLevelsAndALaterLockReadsT
     SafeRelease(texture);
 }
 
-// What the last present showed, as 0xRRGGBB rows bottom up: the test X
-// server's GL copies the window's back buffer to the window and keeps it as
-// it was. (A scaled present without a swap copies only its destination: the
-// bars beside it are the renderer's to present.) The window's own back
-// buffer, not the one a device draws into once it scales its presents.
+// What the last present showed, as 0xRRGGBB rows bottom up. (A scaled
+// present without a swap shows only its destination: the bars beside it
+// are the renderer's to present.)
 std::vector<uint32_t> Shown()
 {
-    std::vector<uint32_t> pixels(size_t(kSize) * kSize);
-    using BindFunction = void (*)(GLenum, GLuint);
-    const auto bind = reinterpret_cast<BindFunction>(Platform::CGLContext::GetProcAddress("glBindFramebufferEXT"));
-    GLint bound = 0;
-    if (bind) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
-        bind(GL_FRAMEBUFFER_EXT, 0);
-    }
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    if (bind)
-        bind(GL_FRAMEBUFFER_EXT, GLuint(bound));
-    for (uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
+    return Testing::ReadWindowBackBuffer(kSize, kSize);
 }
 
 // Presenting again without drawing (the window uncovered while the game is
