@@ -86,7 +86,7 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader,
         int rectangles;
         int64_t pixels; // -1: not checked
     } const frames[] = {{100, 100, 1, 480000}, {100, 100, 0, -1},    {100, 100, 0, 0},    {101, 100, 1, 18432},
-                        {101, 100, 0, 0},      {100, 100, 1, 18432}, {300, 400, 2, 36864}};
+                        {101, 100, 0, 0},      {100, 100, 1, 18432}, {448, 336, 2, 30720}};
     bool passed = sprite.IsValid() && vertices.IsValid();
     for (int n = 0; n < int(std::size(frames)) && passed; ++n) {
         graphics.ProcessMessages();
@@ -114,9 +114,9 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader,
         }
     }
     if (passed && reader(graphics, picture)) {
-        check.Solid("dirty-background-left", 299, 400, 300, 432, 0xFF0000);
-        check.Solid("dirty-background-right", 332, 400, 333, 432, 0xFF0000);
-        check.Solid("dirty-sprite-corner", 300, 400, 301, 401, 0x800000);
+        check.Solid("dirty-background-left", 447, 336, 448, 368, 0xFF0000);
+        check.Solid("dirty-background-right", 480, 336, 481, 368, 0xFF0000);
+        check.Solid("dirty-sprite-corner", 448, 336, 449, 337, 0x800000);
         check.Solid("dirty-sprite-gone", 100, 100, 132, 132, 0xFF0000);
         passed = check.Passed();
     } else if (passed) {

@@ -424,6 +424,11 @@ bool FindDriver(const std::string& name, Factory& factory, Reader& reader)
     if (name == kOpenGLDriverShortName) {
         factory = CreateGraphics_OGL;
         reader = [](CGraphics& graphics, SPicture& picture) {
+            // Its back buffer holds a full screen scaled into the desktop.
+            const Geometry::CRect screen = graphics.GetViewportInClient();
+            picture.screenLeft = screen.left, picture.screenTop = screen.top;
+            picture.screenRight = screen.right, picture.screenBottom = screen.bottom;
+            picture.logicalWidth = graphics.GetScreenWidth(), picture.logicalHeight = graphics.GetScreenHeight();
             return ReadBackBuffer_OGL(graphics, picture.width, picture.height, picture.pixels);
         };
         return true;

@@ -3,9 +3,12 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Dialog.h"
 #include "engine/controls/Menu.h"
+#include "engine/graphics/Graphics_Null.h"
 #include "engine/input/CallbackDrivers.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/Keys.h"
 #include "particles/LumoException.h"
+#include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
@@ -187,21 +190,40 @@ namespace {
 
 // A menu screen as the game has one: a dialog of three buttons (Play the
 // default) over the desktop, and a dialog that may be open over it, modal,
-// with two buttons; the application's window calls feed its drivers.
+// with two buttons. The window's events reach the application through the
+// renderer's window procedure, as in the game; the renderer draws nothing
+// and counts the frames it shows.
 using Geometry::CRect;
+using Platform::EEventType;
+namespace Key = Platform::Key;
+
+class CShowingRenderer : public Graphics::CGraphics_Null
+{
+public:
+    using CGraphics_Null::CGraphics_Null;
+    void gFlipBuffers() override { ++shown; }
+    int shown = 0;
+};
 
 class CCoveredScreen
 {
 public:
-    CCoveredScreen(CControlsApp& app, bool dialogOpen) : m_app(app)
+    CCoveredScreen(CControlsApp& app, bool dialogOpen) : m_app(app), m_renderer(&app.GetInput())
     {
         Input::CInputState& input = app.GetInput();
         input.GetKeyboard().SetDriver(std::make_unique<Input::Drivers::Callback::CKeyboard>());
         input.GetMouse().SetDriver(std::make_unique<Input::Drivers::Callback::CMouse>(&input.GetMouse()));
         input.GetMouse().SetClipSize(800, 600);
+        m_renderer.SetDisplayModeSource(std::make_unique<Graphics::Testing::CFakeDisplayModes>(
+            Platform::SDisplayMode{1024, 768, 60, 32, 0}, std::vector<Platform::SDisplayMode>{{800, 600, 60, 32, 0}}));
+        m_renderer.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
+            return std::make_unique<Graphics::Testing::CFakeWindow>(m_window);
+        });
+        Graphics::CVideoMode mode;
+        mode.width = 800, mode.height = 600, mode.colorBits = 24;
+        EXPECT_TRUE(m_renderer.Create("covered", mode));
         app.Controls().SetInputSource(&input);
-        app.OnActivate(true);
-        app.Pause(false);
+        Send(EEventType::Activate);
         Frame();
         menu = MakeDialog(CRect(200, 100, 600, 500));
         MakeButton(menu.get_raw(), "play", CRect(20, 20, 200, 60), Controls::BS_DEFAULT);
@@ -221,6 +243,7 @@ public:
             if (dialogToClose)
                 dialogToClose->Close();
         m_app.Controls().SetInputSource(nullptr);
+        m_renderer.Destroy();
     }
 
     // One frame tick of the loop: only while active, or right after a
@@ -236,43 +259,67 @@ public:
         }
         m_app.ProcessMessages(false);
     }
-    // The window events of one step, as the window procedure turns them
-    // into the application's calls.
+    // The window's events of one step.
     void Step(const std::string& event)
     {
         if (event == "deactivate" || event == "activate") {
-            m_app.OnActivate(event == "activate");
-            m_app.Pause(event == "deactivate");
+            Send(event == "activate" ? EEventType::Activate : EEventType::Deactivate);
         } else if (event == "leave") {
-            m_app.OnMouseLeave();
+            Send(EEventType::MouseLeave);
         } else if (event == "enter") {
-            m_app.OnMouseEnter();
-            m_app.OnMouseMove(m_x, m_y);
+            Send(EEventType::MouseEnter);
+            Send(EEventType::MouseMove, 0, m_x, m_y); // the application hears of the return with it
+        } else if (event == "paint") {
+            Send(EEventType::Paint);
         } else if (event == "frame") {
             Frame();
         } else if (event.rfind("press ", 0) == 0) { // a key held: its release goes to another window
-            m_app.OnKeyDown(std::stoi(event.substr(6)));
-        } else if (event.rfind("click ", 0) == 0) { // "click X,Y", or the middle of a button named
-            const auto named = buttons.find(event.substr(6));
+            Send(EEventType::KeyDown, std::stoi(event.substr(6)));
+        } else if (event.rfind("click ", 0) == 0 || event.rfind("hold ", 0) == 0) {
+            // "click X,Y", or the middle of a button named; a button held is
+            // let go of over another window.
+            const bool click = event[0] == 'c';
+            const std::string where = event.substr(click ? 6 : 5);
+            const auto named = buttons.find(where);
             if (named != buttons.end()) {
                 const Geometry::CPoint middle = named->second->GetScreenRect().GetCenter();
                 m_x = middle.x, m_y = middle.y;
             } else {
-                std::istringstream at(event.substr(6));
+                std::istringstream at(where);
                 char comma = 0;
                 at >> m_x >> comma >> m_y;
             }
-            m_app.OnMouseMove(m_x, m_y);
-            m_app.OnMouseButtonDown(0);
-            m_app.OnMouseButtonUp(0);
+            Send(EEventType::MouseMove, 0, m_x, m_y);
+            Send(EEventType::MouseButtonDown, 0);
+            if (click)
+                Send(EEventType::MouseButtonUp, 0);
         }
     }
     void Key(int key)
     {
-        m_app.OnKeyDown(key);
+        Send(EEventType::KeyDown, key);
         Frame();
-        m_app.OnKeyUp(key);
+        Send(EEventType::KeyUp, key);
         Frame();
+    }
+    // Whether the frame that takes the key's press sees it as a press.
+    bool KeyPressed(int key)
+    {
+        Send(EEventType::KeyDown, key);
+        Frame();
+        const bool pressed = m_app.GetInput().GetKeyboard().IsKeyPressed(key);
+        Send(EEventType::KeyUp, key);
+        Frame();
+        return pressed;
+    }
+    // The keys and buttons down as the last frame saw them.
+    std::vector<int> HeldKeys() const
+    {
+        return Held(256, [this](int key) { return m_app.GetInput().GetKeyboard().IsKeyDown(key); });
+    }
+    std::vector<int> HeldButtons() const
+    {
+        return Held(3, [this](int button) { return m_app.GetInput().GetMouse().IsButtonDown(button); });
     }
     std::string Focus() const
     {
@@ -282,6 +329,7 @@ public:
                 return name;
         return focus ? "another control" : "nothing";
     }
+    int FramesShown() const { return m_renderer.shown; }
 
     ref_ptr<Controls::CDialog> menu, dialog;
     std::map<std::string, ref_ptr<Controls::CButton>> buttons;
@@ -304,6 +352,18 @@ private:
         CCoveredScreen& m_screen;
     };
 
+    static std::vector<int> Held(int count, const std::function<bool(int)>& down)
+    {
+        std::vector<int> held;
+        for (int i = 0; i < count; ++i)
+            if (down(i))
+                held.push_back(i);
+        return held;
+    }
+    void Send(EEventType type, int keyOrButton = 0, int x = 0, int y = 0)
+    {
+        m_renderer.WindowProcedure(Graphics::Testing::Event(type, keyOrButton, x, y));
+    }
     ref_ptr<Controls::CDialog> MakeDialog(CRect rect)
     {
         ref_ptr<Controls::CDialog> made(new CDialog(*this));
@@ -321,6 +381,8 @@ private:
     }
 
     CControlsApp& m_app;
+    Graphics::Testing::SWindowLog m_window; // before the renderer, which holds a window on it
+    CShowingRenderer m_renderer;
     double m_time = 0;
     int m_x = 0, m_y = 0;
 };
@@ -329,13 +391,22 @@ private:
 
 // The window covered by another and given back, in the orders the window
 // system may report it, with the menu alone (Options focused, by Tab) and
-// with a dialog open over it: afterwards the keyboard focus is where it was
-// (on the dialog's first button), nothing holds the capture (a key held as
-// the focus went presses nothing), and the next Tab moves the focus and
-// Enter presses the focused button. A click made while the
-// window was inactive (there is no window manager to activate it on a
-// click) acts once the window is active: on a button it presses it, beside
-// the buttons it leaves the keys where they were.
+// with a dialog open over it. The steps are frame ticks and the window's
+// events as the platform passes them on: the focus lost and regained, the
+// pointer leaving and coming back, a paint (the window uncovered), a key
+// pressed or a button held as the focus went, and clicks while the window
+// is inactive.
+// A window hidden, shown, minimised or restored reaches the application
+// only as these: the platform passes on no other event of a window.
+// Afterwards the keyboard focus is where it was (on the dialog's first
+// button), nothing holds the capture, the keyboard and the mouse hold
+// nothing (a key or button held as the focus went counts as let go of: a
+// held Shift turns no Tab back, the next Escape is a press and the next
+// click acts), the next Tab moves the focus and Enter presses the focused
+// button; every paint while covered showed the last frame again. A click
+// made while the window was inactive (there is no window manager to
+// activate it on a click) acts once the window is active: on a button it
+// presses it, beside the buttons it leaves the keys where they were.
 TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
 {
     using Keys = std::vector<std::string>;
@@ -345,6 +416,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         // What a click pressed, with the menu alone and with the dialog.
         const char* clickedAlone;
         const char* clickedOverDialog;
+        int shownAgain = 0; // frames shown again for paints while covered
     };
     const SOrder orders[] = {
         {"deactivate activate", "", ""},
@@ -352,14 +424,21 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"leave deactivate frame activate enter", "", ""},
         {"deactivate leave frame enter activate", "", ""},
         {"leave enter", "", ""},
+        {"deactivate frame paint activate", "", "", 1}, // uncovered before the focus comes back
+        {"leave deactivate paint frame paint enter activate", "", "", 2},
+        {"deactivate activate paint", "", ""}, // uncovered after the focus came back
         {"press 28 deactivate frame activate", "", ""}, // Enter held as the focus went
         {"leave press 28 deactivate activate enter", "", ""},
+        {"press 42 deactivate frame activate", "", ""}, // Shift
+        {"press 1 deactivate paint activate", "", "", 1}, // Escape
+        {"hold options frame deactivate frame activate", "", ""}, // on the dialog's background with it open
         {"deactivate frame click 700,550 activate", "", ""}, // the desktop
         {"deactivate click 300,400 frame activate", "", ""}, // the menu's background
         {"deactivate frame click quit activate", "quit", ""}, // over the dialog, outside it
         {"deactivate frame click ok activate", "", "ok"},
         {"click cancel deactivate activate", "", "cancel"},
         {"leave deactivate click play enter activate", "play", ""},
+        {"deactivate paint click play activate", "play", "", 1},
     };
     for (const bool dialogOpen : {false, true}) {
         for (const SOrder& order : orders) {
@@ -367,13 +446,13 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
             CControlsApp app;
             CCoveredScreen screen(app, dialogOpen);
             if (!dialogOpen)
-                screen.Key(15); // Tab: Play to Options
+                screen.Key(Key::Tab); // Play to Options
             const std::string before = dialogOpen ? "ok" : "options";
             ASSERT_EQ(screen.Focus(), before) << what;
 
             std::istringstream events(order.events);
             for (std::string event; events >> event;) {
-                if (event == "press" || event == "click") {
+                if (event == "press" || event == "click" || event == "hold") {
                     std::string argument;
                     events >> argument;
                     event += " " + argument;
@@ -387,14 +466,24 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
             const std::string focus = clicked.empty() ? before : clicked;
             EXPECT_EQ(screen.Focus(), focus) << what;
             EXPECT_EQ(app.Controls().GetCapture(), nullptr) << what;
+            EXPECT_EQ(screen.HeldKeys(), std::vector<int>{}) << what;
+            EXPECT_EQ(screen.HeldButtons(), std::vector<int>{}) << what;
+            EXPECT_EQ(screen.FramesShown(), order.shownAgain) << what;
 
             const std::map<std::string, std::string> tabOrder = {
                 {"play", "options"}, {"options", "quit"}, {"quit", "play"}, {"ok", "cancel"}, {"cancel", "ok"}};
+            const std::string next = tabOrder.at(focus);
             screen.commands.clear();
-            screen.Key(15);
-            EXPECT_EQ(screen.Focus(), tabOrder.at(focus)) << what << ": Tab";
-            screen.Key(28);
-            EXPECT_EQ(screen.commands, Keys{tabOrder.at(focus)}) << what << ": Enter";
+            screen.Key(Key::Tab);
+            EXPECT_EQ(screen.Focus(), next) << what << ": Tab";
+            screen.Key(Key::Enter);
+            EXPECT_EQ(screen.commands, Keys{next}) << what << ": Enter";
+            EXPECT_TRUE(screen.KeyPressed(Key::Escape)) << what << ": Escape";
+            screen.commands.clear();
+            screen.Step("click " + next);
+            screen.Frame();
+            screen.Frame();
+            EXPECT_EQ(screen.commands, Keys{next}) << what << ": a click";
         }
     }
 }

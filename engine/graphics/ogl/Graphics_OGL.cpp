@@ -260,7 +260,9 @@ bool CGraphics_OGL::FinishCreate()
     m_swapWaits = vsync && intervalSet && !m_path.presentWithoutSwap;
     if (vsync && !intervalSet)
         CLog::GetInstance().WriteLine("CGraphics_OGL::Create() : no vertical sync, the engine paces the frames");
-    m_flippedBuffers = !IsWindowed();
+    // A present without a swap keeps the back buffer, in a full screen too:
+    // it holds the frame shown last, not the one before it.
+    m_flippedBuffers = !IsWindowed() && !m_path.presentWithoutSwap;
     ApplyScreenViewport();
     if (m_videoMode.letterbox)
         BlackenBuffers();
@@ -324,7 +326,7 @@ bool CGraphics_OGL::ChangeVideoMode(const CVideoMode& requested)
         ApplyScreenViewport();
         BlackenBuffers();
     }
-    m_flippedBuffers = !IsWindowed();
+    m_flippedBuffers = !IsWindowed() && !m_path.presentWithoutSwap;
     UpdateCursor(true);
     m_present.Forget();
     FinishModeChange(start);

@@ -21,6 +21,11 @@ namespace {
 
 constexpr double kFirstUpdate = 50.0; // the first update's game time
 constexpr double kFrameStep = 1.0 / 30;
+// A degree of the wheel's turn as the player sees it, in the radians the
+// wheel is drawn turned by: pi / 180. The angles are compared to four units
+// in the last place, which the rounding of the factor the wheel turns by
+// stays within.
+constexpr float kDegree = 0.0174532925f;
 
 // Runs the screen's updates from its first at kFirstUpdate up to kFirstUpdate + seconds.
 void RunTo(CPartWheel& wheel, double seconds, double& now)
@@ -40,7 +45,7 @@ TEST(Wheel, SectorTableWrapsOnceEachWay)
     } cases[] = {{0, 0.0f}, {1, 56.0f}, {2, 117.5f},  {3, 181.0f},  {4, 239.0f}, {5, 303.0f},
                  {6, 0.0f}, {7, 56.0f}, {11, 303.0f}, {-1, 303.0f}, {-6, 0.0f}};
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(CPartWheel::GetSectorAngle(c.sector), c.degrees * Engine::kDegreesToRadians) << c.sector;
+        EXPECT_FLOAT_EQ(CPartWheel::GetSectorAngle(c.sector), c.degrees * kDegree) << c.sector;
 }
 
 TEST(Wheel, OrdinaryVisitTurnsOneSectorBetweenSixAndEightSeconds)
@@ -49,24 +54,24 @@ TEST(Wheel, OrdinaryVisitTurnsOneSectorBetweenSixAndEightSeconds)
     wheel.Start(2, 7);
     double now = kFirstUpdate;
     wheel.Update(now, kFrameStep);
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDegree);
     EXPECT_EQ(wheel.GetShownNumber(), 2);
     EXPECT_TRUE(wheel.IsRelicFlying());
 
     RunTo(wheel, 5.5, now);
     EXPECT_FALSE(wheel.IsRelicFlying());
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDegree);
     EXPECT_EQ(wheel.GetRegentFrame(), 2); // 0 to 4.1 over 5-6 s, eased
     EXPECT_NEAR(wheel.GetDoorOffset(), -75.0f / 7.0f, 1e-4);
 
     RunTo(wheel, 7.0, now);
-    const float half = (56.0f + 117.5f) / 2.0f * Engine::kDegreesToRadians;
+    const float half = (56.0f + 117.5f) / 2.0f * kDegree;
     EXPECT_NEAR(wheel.GetWheelAngle(), half, 1e-4);
     EXPECT_EQ(wheel.GetIndianFrame(), 7); // floor(15.9 / 2)
     EXPECT_EQ(wheel.GetShownNumber(), 2);
 
     RunTo(wheel, 8.1, now);
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 117.5f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 117.5f * kDegree);
     EXPECT_EQ(wheel.GetIndianFrame(), 15);
     EXPECT_EQ(wheel.GetRegentFrame(), 4);
     EXPECT_NEAR(wheel.GetDoorOffset(), -150.0f / 7.0f, 1e-4);
@@ -84,12 +89,12 @@ TEST(Wheel, SixthVisitKeepsTheWheelStillAndRaisesTheBigRay)
     double now = kFirstUpdate;
     wheel.Update(now, kFrameStep);
     RunTo(wheel, 7.0, now);
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * kDegree);
     EXPECT_EQ(wheel.GetIndianFrame(), 0);
     EXPECT_NEAR(wheel.GetBigRayAlpha(), 0.35f, 1e-4);
     EXPECT_EQ(wheel.GetShownNumber(), 6);
     RunTo(wheel, 8.1, now);
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 303.0f * kDegree);
     EXPECT_FLOAT_EQ(wheel.GetRayValue(), 0.0f);
     EXPECT_FLOAT_EQ(wheel.GetBigRayAlpha(), 0.7f);
     EXPECT_EQ(wheel.GetShownNumber(), 7);
@@ -105,7 +110,7 @@ TEST(Wheel, ProfileLevelZeroShowsTheFirstVisit)
     EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 0.0f);
     EXPECT_EQ(wheel.GetShownNumber(), 1);
     RunTo(wheel, 8.1, now);
-    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * Engine::kDegreesToRadians);
+    EXPECT_FLOAT_EQ(wheel.GetWheelAngle(), 56.0f * kDegree);
     EXPECT_NEAR(wheel.GetDoorOffset(), -75.0f / 7.0f, 1e-4);
     EXPECT_EQ(wheel.GetShownNumber(), 2);
 }

@@ -9,6 +9,7 @@
 #include "engine/graphics/d3d8/D3D8PixelFormats.h"
 #include "engine/graphics/ogl/Direct3D8Objects_OGL.h"
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
+#include "engine/graphics/ogl/tests/OGLTestSupport.h"
 #include "engine/platform/Window.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -535,26 +536,22 @@ TEST_F(D3D8Translation, AManagedTextureKeepsNoCopyOfItsLevelsAndALaterLockReadsT
     SafeRelease(texture);
 }
 
-// What the last present showed, as 0xRRGGBB rows bottom up: the test X
-// server's GL copies the back buffer to the window and keeps it as it was.
+// What the last present showed, as 0xRRGGBB rows bottom up. (A scaled
+// present without a swap shows only its destination: the bars beside it
+// are the renderer's to present.)
 std::vector<uint32_t> Shown()
 {
-    std::vector<uint32_t> pixels(size_t(kSize) * kSize);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    for (uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
+    return Testing::ReadWindowBackBuffer(kSize, kSize);
 }
 
 // Presenting again without drawing (the window uncovered while the game is
 // idle) shows the picture the first present showed, letterboxed or not, as
 // often as it is asked; the next frame drawn shows as usual.
 // Presents are shown without a swap where the driver can (this X server's
-// software rasteriser), and by swapping a kept copy elsewhere:
-// ENGINE_GL_PRESENT_BY_SWAP takes the second path here (a scaled present
-// without a swap keeps the back buffer, which the next test checks).
+// software rasteriser; letterboxed, the default renderer's full screen
+// there, from the device's own back buffer), and by swapping a kept copy
+// elsewhere: ENGINE_GL_PRESENT_BY_SWAP takes the second path here (a scaled
+// present without a swap keeps the back buffer, which the next test checks).
 TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
 {
     const struct
@@ -563,7 +560,11 @@ TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
         bool letterbox;
         bool bySwap;
     } cases[] = {
-        {"windowed", false, false}, {"windowed by swapping", false, true}, {"letterboxed by swapping", true, true}};
+        {"windowed", false, false},
+        {"letterboxed", true, false},
+        {"windowed by swapping", false, true},
+        {"letterboxed by swapping", true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.bySwap) {
@@ -589,7 +590,9 @@ TEST_F(D3D8Translation, PresentingAgainShowsTheSamePicture)
         if (c.letterbox) {
             EXPECT_EQ(at(first, 8, 32), 0xFF0000u);
             EXPECT_EQ(at(first, 56, 32), 0x0000FFu);
-            EXPECT_EQ(at(first, 32, 4), 0x000000u) << "the bars are black";
+            if (c.bySwap) {
+                EXPECT_EQ(at(first, 32, 4), 0x000000u) << "the bars are black";
+            }
         } else {
             EXPECT_EQ(at(first, 8, 8), 0xFF0000u);
             EXPECT_EQ(at(first, 24, 8), 0x0000FFu);

@@ -14,8 +14,8 @@
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/OpenGLDriver.h"
+#include "engine/graphics/ogl/tests/OGLTestSupport.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
-#include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -54,31 +54,17 @@ struct SShown
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-// What the last present of a GL renderer showed: the test X server's GL
-// keeps the back buffer as it was swapped.
+// What the last present of a GL renderer showed.
 SShown ShownByGL(const CGraphics& graphics)
 {
     SShown shown;
     graphics.GetWindow()->GetClientSize(shown.width, shown.height);
-    std::vector<uint32_t> rows(size_t(shown.width) * size_t(shown.height));
-    // The window's own back buffer, not one a device draws into.
-    using BindFunction = void (*)(GLenum, GLuint);
-    const auto bind = reinterpret_cast<BindFunction>(Platform::CGLContext::GetProcAddress("glBindFramebufferEXT"));
-    GLint bound = 0;
-    if (bind) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
-        bind(GL_FRAMEBUFFER_EXT, 0);
-    }
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, shown.width, shown.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    if (bind)
-        bind(GL_FRAMEBUFFER_EXT, GLuint(bound));
+    const std::vector<uint32_t> rows = ReadWindowBackBuffer(shown.width, shown.height);
     shown.pixels.resize(rows.size());
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x)
             shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)] =
-                rows[size_t(shown.height - 1 - y) * size_t(shown.width) + size_t(x)] & 0xFFFFFF;
+                rows[size_t(shown.height - 1 - y) * size_t(shown.width) + size_t(x)];
     return shown;
 }
 

@@ -2,21 +2,48 @@
 // tests that read back what reached the driver. Skips without a display.
 #pragma once
 
+#include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/Graphics_OGL.h"
+#include "engine/platform/GLContext.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 namespace Engine::Graphics::Testing {
+
+// The window's own back buffer (not one a device draws into) as 0xRRGGBB
+// rows, bottom up as GL reads them: what the window shows, as the test X
+// server's GL keeps the back buffer as it was presented.
+inline std::vector<uint32_t> ReadWindowBackBuffer(int width, int height)
+{
+    std::vector<uint32_t> rows(size_t(width) * size_t(height));
+    using BindFunction = void (*)(GLenum, GLuint);
+    const auto bind = reinterpret_cast<BindFunction>(Platform::CGLContext::GetProcAddress("glBindFramebufferEXT"));
+    GLint bound = 0;
+    if (bind) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+        bind(GL_FRAMEBUFFER_EXT, 0);
+    }
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    if (bind)
+        bind(GL_FRAMEBUFFER_EXT, GLuint(bound));
+    for (uint32_t& p : rows)
+        p &= 0xFFFFFF;
+    return rows;
+}
 
 class OpenGLTest : public ::testing::Test
 {
