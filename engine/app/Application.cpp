@@ -203,8 +203,7 @@ void CApplication::HandleActivate(bool active)
         for (int key = 0; key < 256; ++key)
             keyboard->OnKeyUp(key);
     if (auto* mouse = m_input->GetMouse().GetDriver())
-        for (int button = 0; button < 3; ++button)
-            mouse->OnButtonUp(button);
+        mouse->OnFocusLost();
     if (m_controlsManager)
         m_controlsManager->CancelCapture(Controls::ECaptureCancel::Deactivated);
 }

@@ -445,12 +445,14 @@ void CControlsManager::TakeSnapshot()
     CControlsInputState& s = m_inputState;
     if (!input) {
         s.firstFrame = false;
+        s.focusLost = false;
         s.previousPosition = s.position;
         std::memcpy(s.previousButtons, s.buttons, sizeof(s.buttons));
         return;
     }
     std::memcpy(s.keys, input->GetKeyboard().GetKeys(), sizeof(s.keys));
     const Input::CMouseState& mouse = input->GetMouse();
+    s.focusLost = mouse.TickBeganWithFocusLoss();
     const CPoint position(mouse.GetX(), mouse.GetY());
     for (int i = 0; i < 3; ++i) {
         s.buttons[i] = mouse.IsButtonDown(i);
@@ -486,6 +488,10 @@ void CControlsManager::ProcessInput()
     }
     PostKeyEvents();
     CControlsInputState& s = m_inputState;
+    // A press this manager took before the focus went was cut off there: its
+    // release, now, went to another window and must not complete a click.
+    if (s.focusLost)
+        CancelCapture(ECaptureCancel::Deactivated);
     for (int i = 0; i < 3; ++i) {
         s.released[i] = s.previousButtons[i] && !s.buttons[i];
         s.pressed[i] = s.buttons[i] && !s.previousButtons[i];

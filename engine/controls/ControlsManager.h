@@ -79,6 +79,7 @@ struct CControlsInputState
     uint8_t buttons[3] = {};
     uint8_t pressed[3] = {};
     uint8_t released[3] = {};
+    bool focusLost = false; // the window lost the focus before this frame's buttons changed
     Geometry::CPoint previousPosition;
     Geometry::CPoint position; // logical screen coordinates
     int32_t wheelDelta = 0;

@@ -50,9 +50,15 @@ void CMouse::OnMove(int x, int y)
     m_events.Move(x, y);
 }
 
+void CMouse::OnFocusLost()
+{
+    m_events.Interrupt();
+}
+
 bool CMouse::Poll(int x, int y, int, int, int& dx, int& dy, int& wheel, uint8_t buttons[3])
 {
     const CInputEdgeQueue::SFrame frame = m_events.TakeFrame(buttons);
+    m_pollBeganWithFocusLoss = frame.interrupted;
     if (frame.moved)
         m_x = frame.x, m_y = frame.y;
     wheel = frame.wheel;

@@ -61,6 +61,8 @@ public:
     void OnButtonUp(int button) override;
     void OnButtonDown(int button) override;
     void OnMove(int x, int y) override;
+    void OnFocusLost() override;
+    bool PollBeganWithFocusLoss() const override { return m_pollBeganWithFocusLoss; }
     // Where the system cursor is, in the window's client pixels (or on the
     // desktop without a window); false when it cannot be read. Read instead
     // of the last move when the state takes system-cursor positions.
@@ -72,6 +74,7 @@ private:
     CCursorSource m_systemCursor;
     Platform::CInputEdgeQueue m_events;
     int m_x = 0, m_y = 0; // the last move a tick took
+    bool m_pollBeganWithFocusLoss = false;
 };
 
 class CTouchScreen : public CTouchScreenDriver

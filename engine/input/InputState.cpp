@@ -8,11 +8,13 @@ namespace Engine::Input {
 bool CMouseState::Update()
 {
     std::memcpy(m_previousButtons, m_buttons, sizeof(m_buttons));
+    m_focusLost = false;
     if (!m_driver)
         return false;
     int dx = 0, dy = 0, wheel = 0;
     if (!m_driver->Poll(m_x, m_y, m_clipWidth, m_clipHeight, dx, dy, wheel, m_buttons))
         return false;
+    m_focusLost = m_driver->PollBeganWithFocusLoss();
     int nx = m_x + dx;
     int ny = m_y + dy;
     if (m_windowPositions) {

@@ -24,6 +24,16 @@ public:
     virtual void OnButtonUp(int /*button*/) {}
     virtual void OnButtonDown(int /*button*/) {}
     virtual void OnMove(int /*x*/, int /*y*/) {}
+    // The window lost the focus: a button held is let go of over another
+    // window, where its release goes.
+    virtual void OnFocusLost()
+    {
+        for (int button = 0; button < 3; ++button)
+            OnButtonUp(button);
+    }
+    // Whether the last poll began where the focus was lost: the presses
+    // before it were cut off there, not released over what they pressed.
+    virtual bool PollBeganWithFocusLoss() const { return false; }
 };
 
 } // namespace Engine::Input

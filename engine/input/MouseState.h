@@ -44,6 +44,9 @@ public:
     bool WasButtonDown(int button) const { return InRange(button) && m_previousButtons[button] != 0; }
     bool IsButtonPressed(int button) const { return IsButtonDown(button) && !WasButtonDown(button); }
     bool IsButtonReleased(int button) const { return !IsButtonDown(button) && WasButtonDown(button); }
+    // This tick's changes came after the window lost the focus: a button
+    // pressed before it and released now was let go of elsewhere.
+    bool TickBeganWithFocusLoss() const { return m_focusLost; }
     CInputState* GetOwner() const { return m_owner; }
 
 private:
@@ -55,6 +58,7 @@ private:
     uint8_t m_buttons[3] = {};
     uint8_t m_previousButtons[3] = {};
     bool m_windowPositions = true;
+    bool m_focusLost = false;
     int m_deltaX = 0, m_deltaY = 0;
     int m_wheelDelta = 0;
     int m_x = 0, m_y = 0;

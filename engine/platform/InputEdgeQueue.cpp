@@ -45,7 +45,7 @@ CInputEdgeQueue::SItem* CInputEdgeQueue::FindMotion(EKind kind)
 {
     // A segment holds at most one move and one wheel item.
     for (auto it = m_events.rbegin(); it != m_events.rend() && it - m_events.rbegin() < 2; ++it) {
-        if (it->kind == EKind::Press || it->kind == EKind::Release)
+        if (it->kind != EKind::Move && it->kind != EKind::Wheel)
             return nullptr;
         if (it->kind == kind)
             return &*it;
@@ -82,17 +82,38 @@ void CInputEdgeQueue::Wheel(int32_t delta)
     m_events.push_back(item);
 }
 
+void CInputEdgeQueue::Interrupt()
+{
+    // One interruption with nothing pressed since is this one again.
+    auto last = m_events.rbegin();
+    while (last != m_events.rend() && last->kind == EKind::Release)
+        ++last;
+    if (last == m_events.rend() || last->kind != EKind::Interrupt) {
+        SItem item;
+        item.kind = EKind::Interrupt;
+        m_events.push_back(item);
+    }
+    for (size_t i = 0; i < m_queued.size(); ++i)
+        Release(int(i));
+}
+
 CInputEdgeQueue::SFrame CInputEdgeQueue::TakeFrame(uint8_t* state)
 {
     std::fill(m_changedThisFrame.begin(), m_changedThisFrame.end(), 0);
     SFrame frame;
+    bool changedAny = false;
     while (!m_events.empty()) {
         const SItem& item = m_events.front();
-        if (item.kind == EKind::Press || item.kind == EKind::Release) {
+        if (item.kind == EKind::Interrupt) {
+            if (changedAny)
+                break; // it leads the next tick
+            frame.interrupted = true;
+        } else if (item.kind == EKind::Press || item.kind == EKind::Release) {
             uint8_t& changed = m_changedThisFrame[size_t(item.a)];
             if (changed)
                 break; // the rest waits for the next tick
             changed = 1;
+            changedAny = true;
             m_taken[size_t(item.a)] = item.kind == EKind::Press ? 1 : 0;
         } else if (item.kind == EKind::Move) {
             if (m_motion == EMotion::Absolute) {
@@ -102,7 +123,7 @@ CInputEdgeQueue::SFrame CInputEdgeQueue::TakeFrame(uint8_t* state)
                 frame.y = AddClamped(frame.y, item.b);
             }
             frame.moved = true;
-        } else {
+        } else if (item.kind == EKind::Wheel) {
             frame.wheel = AddClamped(frame.wheel, item.a);
         }
         m_events.pop_front();

@@ -40,6 +40,7 @@ public:
 
     struct SFrame
     {
+        bool interrupted = false; // the tick began with an interruption (see Interrupt)
         bool moved = false; // a move was taken
         int32_t x = 0, y = 0; // the last position taken, or the sum of the distances
         int32_t wheel = 0; // the sum of the wheel turns taken
@@ -53,6 +54,12 @@ public:
     void Release(int index) { Change(index, false); }
     void Move(int32_t x, int32_t y);
     void Wheel(int32_t delta);
+    // The device was taken away (the window lost the focus): every switch
+    // down after the queued events is let go of, its release having gone
+    // elsewhere. The ticks learn of it in its place: the tick that takes it
+    // takes it first, so that whatever the queued presses began is known to
+    // be cut off before their releases arrive.
+    void Interrupt();
 
     // One tick: the switches' states after the events taken go into state
     // (switches bytes, 1 down, 0 up).
@@ -72,6 +79,7 @@ private:
         Release,
         Move,
         Wheel,
+        Interrupt,
     };
     struct SItem
     {

@@ -432,6 +432,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"press 42 deactivate frame activate", "", ""}, // Shift
         {"press 1 deactivate paint activate", "", "", 1}, // Escape
         {"hold options frame deactivate frame activate", "", ""}, // on the dialog's background with it open
+        {"hold options deactivate frame activate", "", ""}, // pressed as the focus went, before a tick
         {"deactivate frame click 700,550 activate", "", ""}, // the desktop
         {"deactivate click 300,400 frame activate", "", ""}, // the menu's background
         {"deactivate frame click quit activate", "quit", ""}, // over the dialog, outside it

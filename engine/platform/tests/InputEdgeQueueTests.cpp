@@ -131,3 +131,30 @@ TEST(PolledInputDevice, AKeyTappedAndAButtonClickedBetweenTwoPollsGiveTwoEdges)
     mouse->Release();
     input->Release();
 }
+
+// The focus lost: each switch held is let go of, and the tick that takes
+// the loss takes it before any change, so that a press taken in the tick
+// before is known to be cut off when its release comes.
+TEST(InputEdgeQueue, AnInterruptionLeadsItsTickAndLetsGoOfWhatIsHeld)
+{
+    CInputEdgeQueue queue(3, CInputEdgeQueue::EMotion::Absolute);
+    uint8_t buttons[3] = {};
+    queue.Press(0); // not yet taken when the focus goes
+    queue.Press(1);
+    queue.Interrupt();
+    queue.Interrupt(); // twice in a row is once
+    EXPECT_FALSE(queue.IsDownAfterAll(0));
+    EXPECT_FALSE(queue.IsDownAfterAll(1));
+    CInputEdgeQueue::SFrame frame = queue.TakeFrame(buttons);
+    EXPECT_FALSE(frame.interrupted);
+    EXPECT_EQ(buttons[0] + buttons[1], 2);
+    frame = queue.TakeFrame(buttons);
+    EXPECT_TRUE(frame.interrupted);
+    EXPECT_EQ(buttons[0] + buttons[1], 0);
+    EXPECT_FALSE(queue.TakeFrame(buttons).interrupted);
+
+    // Nothing waiting: the next tick begins with it all the same.
+    queue.Interrupt();
+    EXPECT_TRUE(queue.TakeFrame(buttons).interrupted);
+    EXPECT_EQ(queue.GetPendingCount(), 0u);
+}
