@@ -385,6 +385,10 @@ void CRecordingDevice8::MakeOwnSurfaces()
     desc.Height = m_parameters.BackBufferHeight ? m_parameters.BackBufferHeight : m_script->desktopMode.Height;
     m_backBuffer = new CRecordingSurface(m_script, desc, false);
     m_backBuffer->SetName("backbuffer");
+    // Creation and a reset give the whole back buffer as the viewport.
+    m_viewport = D3DVIEWPORT8();
+    m_viewport.Width = desc.Width;
+    m_viewport.Height = desc.Height;
     m_renderTarget = m_backBuffer;
     m_backBuffer->AddRef();
     if (m_parameters.EnableAutoDepthStencil) {
@@ -672,7 +676,10 @@ HRESULT CRecordingDevice8::SetViewport(const D3DVIEWPORT8* viewport)
     }
     Log("SetViewport(" + Number(viewport->X) + ", " + Number(viewport->Y) + ", " + Number(viewport->Width) + ", " +
         Number(viewport->Height) + ", " + Float(viewport->MinZ) + ", " + Float(viewport->MaxZ) + ")");
-    return Answer("SetViewport");
+    const HRESULT result = Answer("SetViewport");
+    if (Succeeded(result))
+        m_viewport = *viewport;
+    return result;
 }
 
 HRESULT CRecordingDevice8::SetMaterial(const D3DMATERIAL8* material)

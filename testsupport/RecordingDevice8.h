@@ -133,6 +133,7 @@ public:
     uint32_t GetRenderState(D3DRENDERSTATETYPE state) const;
     uint32_t GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type) const;
     const D3DMATRIX* GetTransform(D3DTRANSFORMSTATETYPE state) const;
+    const D3DVIEWPORT8& GetViewport() const { return m_viewport; }
 
 private:
     HRESULT Answer(const char* method);
@@ -149,6 +150,7 @@ private:
     std::map<uint32_t, uint32_t> m_renderStates;
     std::map<uint64_t, uint32_t> m_stageStates;
     std::map<uint32_t, D3DMATRIX> m_transforms;
+    D3DVIEWPORT8 m_viewport;
     bool m_cursorShown = false;
 };
 

@@ -53,6 +53,7 @@ bool Dispatch(CApplication& app, const Platform::SEvent& event)
         app.OnMouseLeave();
         break;
     case EEventType::Paint:
+    case EEventType::Resize:
         break; // nothing is shown before a renderer exists
     }
     return false;

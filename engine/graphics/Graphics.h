@@ -269,6 +269,14 @@ public:
     // present of the changed rectangles alone would leave the rest as the
     // window system left it.
     virtual void OnPaint();
+    // The window's client area has a size the picture was not laid out
+    // for (a window manager gave a full-screen window the display's new
+    // size, or a program resized the window): the back end lays it out
+    // again for that size, as a mode change does, and the next frame is
+    // drawn and shown whole. At full screen the window's size is the
+    // desktop's from then on; a window keeps its mode and shows the picture
+    // scaled over its client area.
+    void OnWindowResized();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
     void SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source);
@@ -438,11 +446,16 @@ protected:
 
 private:
     void FlushSwitchesAndBlend();
+    // The client size a mode's window has once placed (the desktop's at
+    // full screen), which the layout is made for.
+    void NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPlacement& placement);
     void DispatchKey(const Platform::SEvent& event);
     void DispatchMouse(const Platform::SEvent& event);
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
+    int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
+    bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;
     bool m_ownsTextureManager = false;

@@ -57,6 +57,7 @@ bool CGraphics::CreateMainWindow(const char* caption, uint32_t flags)
         return false;
     }
     m_mouseLeft = false;
+    NoteLayoutSize(m_videoMode, placement);
     if (m_windowRecord)
         m_windowRecord->SetWindow(m_window.get());
     return true;
@@ -75,11 +76,19 @@ void CGraphics::SetCaption(const char* caption)
         m_window->SetTitle(caption ? caption : "");
 }
 
+void CGraphics::NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPlacement& placement)
+{
+    // A full-screen window covers the desktop whatever the display's mode.
+    m_layoutWidth = mode.fullScreen ? m_desktopMode.width : placement.width;
+    m_layoutHeight = mode.fullScreen ? m_desktopMode.height : placement.height;
+}
+
 void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 {
-    if (!m_window)
+    if (!m_window || m_keepWindowPlacement)
         return;
     const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode, true);
+    NoteLayoutSize(mode, placement);
     int width = 0, height = 0;
     m_window->GetClientSize(width, height);
     const bool resized = placement.width != width || placement.height != height;
@@ -88,6 +97,51 @@ void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
     m_window->SetPlacement(placement);
     if (resized)
         Platform::StopIfAsked("resize");
+}
+
+void CGraphics::OnWindowResized()
+{
+    int width = 0, height = 0;
+    if (m_window)
+        m_window->GetClientSize(width, height);
+    // The size the window has now, not the event's: a mode change's own
+    // resize may come in steps, and only the last one counts.
+    if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
+        return;
+    CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : %dx%d, laid out for %dx%d", width, height,
+                                  m_layoutWidth, m_layoutHeight);
+    if (m_videoMode.fullScreen) {
+        // A window manager gives a full-screen window the display's new
+        // size (a monitor plugged in, another program's mode change): the
+        // picture is laid out for the window as a start at that size lays
+        // it out for the desktop.
+        m_displayModes.clear();
+        EnumVideoModes();
+        m_desktopMode.width = width;
+        m_desktopMode.height = height;
+        // A desktop is among the display's modes, as at a start; a window
+        // given a size of no mode (by a program, not the display) is
+        // covered as a desktop of that size.
+        const bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(), [&](const auto& mode) {
+            return mode.width == width && mode.height == height && mode.bitsPerPixel == m_desktopMode.bitsPerPixel;
+        });
+        if (!listed && m_desktopMode.bitsPerPixel >= 16)
+            m_displayModes.push_back(m_desktopMode);
+    }
+    // The mode change each back end makes, for the same mode at the
+    // window's size, with the window left where it is: a window would be
+    // put back to the mode's size, where a window resized from outside
+    // keeps its size and shows the picture scaled over it.
+    m_keepWindowPlacement = true;
+    try {
+        ChangeVideoMode(m_videoMode);
+    } catch (...) {
+        m_keepWindowPlacement = false;
+        throw;
+    }
+    m_keepWindowPlacement = false;
+    m_layoutWidth = width;
+    m_layoutHeight = height;
 }
 
 // --- message pump -------------------------------------------------------------------------
@@ -152,6 +206,9 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
         break; // the pump's to handle
     case EEventType::Paint:
         OnPaint();
+        break;
+    case EEventType::Resize:
+        OnWindowResized();
         break;
     default:
         DispatchMouse(event);

@@ -112,6 +112,13 @@ void TranslateWindow(const SDL_WindowEvent& window, std::vector<SEvent>& out)
     case SDL_WINDOWEVENT_EXPOSED:
         out.push_back(Make(EEventType::Paint));
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: { // after every change, ours or the window manager's
+        SEvent e = Make(EEventType::Resize);
+        e.width = window.data1;
+        e.height = window.data2;
+        out.push_back(e);
+        break;
+    }
     default:
         break;
     }

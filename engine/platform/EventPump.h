@@ -32,6 +32,7 @@ enum class EEventType
     Close, // the window's close button: a request, not a quit
     FullscreenToggle, // key: the Enter key's code, whose release follows
     Paint, // the window's client area must be shown again (all of it)
+    Resize, // the client area has a new size (width, height), by us or from outside
 };
 
 struct SEvent
@@ -42,6 +43,7 @@ struct SEvent
     int x = 0, y = 0; // client-area pixels; may lie outside while captured
     int button = 0; // 0 left, 1 right, 2 middle
     int wheel = 0; // wheel delta, 120 per notch
+    int width = 0, height = 0; // Resize: the client area's new size
 };
 
 class CEventPump

@@ -352,6 +352,7 @@ bool CGraphics_D3D8::CreateDevice()
             if (ok) {
                 m_defaultTarget->CreateDefault();
                 BlackenLetterbox();
+                ApplyScreenViewport();
             }
         } catch (const CException& e) {
             Log().WriteLine("%s", e.GetMessage().c_str());
@@ -839,6 +840,16 @@ void CGraphics_D3D8::BlackenLetterbox()
     }
 }
 
+void CGraphics_D3D8::ApplyScreenViewport()
+{
+    if (!m_device || (m_currentTarget && m_currentTarget != m_defaultTarget))
+        return;
+    D3DVIEWPORT8 viewport;
+    viewport.Width = uint32_t(GetScreenWidth());
+    viewport.Height = uint32_t(GetScreenHeight());
+    m_device->SetViewport(&viewport);
+}
+
 bool CGraphics_D3D8::gBeginScene()
 {
     if (!m_device)
@@ -932,6 +943,7 @@ void CGraphics_D3D8::RestoreAfterReset(uint64_t since, bool texturesLost)
     ResetDirtyRects();
     m_frameReady = false;
     BlackenLetterbox();
+    ApplyScreenViewport();
     RestoreDeviceObjects(1);
     if (m_device)
         ResizeQuadIndexBuffer(kQuadCapacity);

@@ -114,15 +114,24 @@ private:
     void ReleaseDevice();
     bool IsFullScreenLetterbox() const { return m_videoMode.fullScreen && m_videoMode.letterbox; }
     // --- presents (Graphics_D3D8_present.cpp) ---
-    // The logical pixels of the letterbox scale's smallest whole steps;
-    // false when the scale has none fine enough to show parts.
-    bool GetScaleSteps(int& stepX, int& stepY) const;
-    // A changed rectangle of the logical picture, scaled into the viewport
-    // in a letterbox (on the scale's steps).
-    void PresentPart(const D3D8::RECT& part, int stepX, int stepY);
-    // The whole picture scaled into the viewport; withBars: the bars around
+    // Where the picture shows in the window's client area; true when that
+    // is not the back buffer's logical rectangle as it is (a letterbox, or
+    // a window resized from outside), so that presents scale into it.
+    bool GetShownPlace(Geometry::CRect& place) const;
+    // The logical pixels of the scale's smallest whole steps into the
+    // place; false when the scale has none fine enough to show parts.
+    bool GetScaleSteps(const Geometry::CRect& place, int& stepX, int& stepY) const;
+    // A changed rectangle of the logical picture, in its own place, or
+    // scaled into the place given (on the scale's steps).
+    void PresentPart(const D3D8::RECT& part, const Geometry::CRect* place, int stepX, int stepY);
+    // The whole picture scaled into the place; withBars: the bars around
     // it too.
-    void PresentLetterbox(bool withBars);
+    void PresentScaled(const Geometry::CRect& place, bool withBars);
+    // The viewport of the logical screen on the default target, as its
+    // activation sets it: a reset gives the device the whole back buffer,
+    // and a sprite partly off the screen would draw beside the picture,
+    // into what a letterbox's bars are shown from.
+    void ApplyScreenViewport();
     void SetRenderState(D3D8::D3DRENDERSTATETYPE state, uint32_t value);
     void SetStageState(int stage, D3D8::D3DTEXTURESTAGESTATETYPE type, uint32_t value);
     void SetTransform(D3D8::D3DTRANSFORMSTATETYPE state, const D3D8::D3DMATRIX& matrix);

@@ -1,5 +1,6 @@
 // How the Direct3D 8 renderer shows a frame: whole, or only the rectangles
-// that changed, at the logical size or scaled into a letterbox's viewport.
+// that changed, at the logical size or scaled into a letterbox's viewport
+// (or over a window resized from outside).
 // gFlipBuffers makes that choice last, each frame; what it rests on lies
 // elsewhere: the translation reports no hardware rasterisation when it can
 // present without a swap (PrefersDirtyRects reads it), the frame
@@ -35,6 +36,8 @@ void CGraphics_D3D8::gFlipBuffers()
         return;
     const bool fresh = m_freshFrame;
     m_freshFrame = false;
+    Geometry::CRect place;
+    const bool scaled = GetShownPlace(place);
     if (CDirtyRects* dirty = GetDirtyRects(); dirty && fresh && !TakeWholePresent()) {
         // Only what changed; the device keeps the rest of its back buffer,
         // in a letterbox too (its COPY swap effect keeps it).
@@ -42,26 +45,36 @@ void CGraphics_D3D8::gFlipBuffers()
         rects.clear();
         dirty->ExtractScreen(rects);
         int stepX = 1, stepY = 1;
-        if (m_videoMode.letterbox && !GetScaleSteps(stepX, stepY)) {
-            PresentLetterbox(false);
+        if (scaled && !GetScaleSteps(place, stepX, stepY)) {
+            PresentScaled(place, false);
             return;
         }
         for (const SCellRect& r : rects)
             if (r.left < r.right && r.top < r.bottom)
-                PresentPart(RECT{r.left, r.top, r.right, r.bottom}, stepX, stepY);
+                PresentPart(RECT{r.left, r.top, r.right, r.bottom}, scaled ? &place : nullptr, stepX, stepY);
         return;
     }
-    if (m_videoMode.letterbox)
-        PresentLetterbox(true);
+    if (scaled)
+        PresentScaled(place, true);
     else
         m_device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-bool CGraphics_D3D8::GetScaleSteps(int& stepX, int& stepY) const
+bool CGraphics_D3D8::GetShownPlace(Geometry::CRect& place) const
+{
+    // The letterbox's viewport; or a window that a program outside gave
+    // another size than its mode's shows the picture scaled over it, as the
+    // window procedure maps the pointer.
+    place = GetViewportInClient();
+    return m_videoMode.letterbox || place.left != 0 || place.top != 0 || place.right != m_videoMode.width ||
+        place.bottom != m_videoMode.height;
+}
+
+bool CGraphics_D3D8::GetScaleSteps(const Geometry::CRect& place, int& stepX, int& stepY) const
 {
     // The logical pixels of a step land on whole display pixels.
     const int width = m_videoMode.width, height = m_videoMode.height;
-    const int shownWidth = m_videoMode.viewport.GetWidth(), shownHeight = m_videoMode.viewport.GetHeight();
+    const int shownWidth = place.GetWidth(), shownHeight = place.GetHeight();
     if (width <= 0 || height <= 0 || shownWidth <= 0 || shownHeight <= 0)
         return false;
     stepX = width / std::gcd(width, shownWidth);
@@ -69,9 +82,9 @@ bool CGraphics_D3D8::GetScaleSteps(int& stepX, int& stepY) const
     return stepX <= kMaxScaleStep && stepY <= kMaxScaleStep;
 }
 
-void CGraphics_D3D8::PresentPart(const RECT& part, int stepX, int stepY)
+void CGraphics_D3D8::PresentPart(const RECT& part, const Geometry::CRect* place, int stepX, int stepY)
 {
-    if (!m_videoMode.letterbox) {
+    if (!place) {
         m_device->Present(&part, &part, nullptr, nullptr);
         return;
     }
@@ -83,17 +96,16 @@ void CGraphics_D3D8::PresentPart(const RECT& part, int stepX, int stepY)
     auto up = [](int value, int step, int limit) { return std::min((value + step - 1) / step * step, limit); };
     const RECT source{down(part.left, stepX), down(part.top, stepY), up(part.right, stepX, width),
                       up(part.bottom, stepY, height)};
-    const Geometry::CRect& v = m_videoMode.viewport;
+    const Geometry::CRect& v = *place;
     auto x = [&](int logical) { return v.left + int(int64_t(logical) * v.GetWidth() / width); };
     auto y = [&](int logical) { return v.top + int(int64_t(logical) * v.GetHeight() / height); };
     const RECT destination{x(source.left), y(source.top), x(source.right), y(source.bottom)};
     m_device->Present(&source, &destination, nullptr, nullptr);
 }
 
-void CGraphics_D3D8::PresentLetterbox(bool withBars)
+void CGraphics_D3D8::PresentScaled(const Geometry::CRect& v, bool withBars)
 {
     const RECT source{0, 0, m_videoMode.width, m_videoMode.height};
-    const Geometry::CRect& v = m_videoMode.viewport;
     const RECT destination{v.left, v.top, v.right, v.bottom};
     m_device->Present(&source, &destination, nullptr, nullptr);
     if (!withBars || !IsDirtyRectsEnabled())
@@ -101,7 +113,8 @@ void CGraphics_D3D8::PresentLetterbox(bool withBars)
     // The device shows only the destination: the bars beside it, which the
     // window system may have painted over, come from the back buffer's parts
     // right of and below the picture, black since the mode change (a frame
-    // clears the whole back buffer only when it is drawn whole).
+    // clears the whole back buffer only when it is drawn whole, and draws
+    // only inside the logical screen: ApplyScreenViewport).
     const int width = m_videoMode.width, height = m_videoMode.height;
     const int displayWidth = int(m_presentParameters.BackBufferWidth);
     const int displayHeight = int(m_presentParameters.BackBufferHeight);

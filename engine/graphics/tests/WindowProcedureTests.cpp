@@ -217,3 +217,83 @@ TEST(WindowProcedureFullScreen, ADesktopSizedClientAreaIsScaledToTheDisplay)
     f.graphics.ProcessMessages();
     EXPECT_EQ(f.host.calls, Strings({"move 400 300", "move 799 599"}));
 }
+
+namespace {
+
+// The window system gives the fixture's window another size, and the pump
+// tells; the calls the pump made.
+Strings ResizeWindow(SRendererFixture& f, int width, int height)
+{
+    f.window.width = width;
+    f.window.height = height;
+    Engine::Platform::SEvent resized = Event(EEventType::Resize);
+    resized.width = width;
+    resized.height = height;
+    f.host.calls.clear();
+    f.Queue({resized, Event(EEventType::MouseMove, 0, width / 2, 40)});
+    EXPECT_FALSE(f.graphics.ProcessMessages());
+    return f.host.calls;
+}
+
+} // namespace
+
+// A window manager gives a full-screen window the display's new size (a
+// monitor plugged in, another program's mode change), and the renderer
+// hears of it: the picture is laid out for the window as a start at that
+// size lays it out for its desktop (letterbox and all), and a point of the
+// window maps to the logical screen through that layout. The window is left
+// as the window manager made it.
+TEST(WindowResize, AFullScreenWindowIsLaidOutAgainAsAStartAtItsNewSize)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    SRendererFixture f(desktop, {desktop});
+    f.window.width = desktop.width, f.window.height = desktop.height;
+    ASSERT_TRUE(f.Create(800, 600, true));
+    const Engine::Platform::SWindowPlacement placed = f.window.placement;
+    const struct
+    {
+        int width, height;
+        const char* move; // the pointer at the window's middle, 40 pixels down
+    } cases[] = {
+        {1280, 1024, "move 400 5"}, {900, 700, "move 400 24"}, {1366, 768, "move 400 31"}, {1024, 768, "move 400 31"}};
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(ResizeWindow(f, c.width, c.height), Strings({"restored", c.move})) << size;
+        const Engine::Platform::SDisplayMode there{c.width, c.height, 60, 32, 0};
+        SRendererFixture fresh(there, {there});
+        ASSERT_TRUE(fresh.Create(800, 600, true));
+        const CVideoMode &laid = f.graphics.GetVideoMode(), &started = fresh.graphics.GetVideoMode();
+        EXPECT_TRUE(laid.fullScreen) << size;
+        EXPECT_EQ(laid.letterbox, started.letterbox) << size;
+        EXPECT_EQ(std::vector<int>({laid.displayWidth, laid.displayHeight, laid.viewport.left, laid.viewport.top,
+                                    laid.viewport.right, laid.viewport.bottom}),
+                  std::vector<int>({started.displayWidth, started.displayHeight, started.viewport.left,
+                                    started.viewport.top, started.viewport.right, started.viewport.bottom}))
+            << size;
+        EXPECT_EQ(f.window.placement.width, placed.width) << size;
+    }
+    // The size the layout was made for, reported again (the last step of
+    // a mode change of our own): nothing is laid out.
+    EXPECT_EQ(ResizeWindow(f, 1024, 768), Strings({"move 400 31"}));
+}
+
+// A window resized by a program outside keeps its mode and its size (it is
+// not put back to the mode's): the picture shows scaled over it, the pointer
+// mapped the same way, and the next frame is drawn whole.
+TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt)
+{
+    SRendererFixture f;
+    ASSERT_TRUE(f.Create());
+    const Engine::Platform::SWindowPlacement placed = f.window.placement;
+    EXPECT_EQ(ResizeWindow(f, 1000, 750), Strings({"restored", "move 400 32"}));
+    EXPECT_TRUE(f.graphics.IsWindowed());
+    EXPECT_EQ(f.graphics.GetVideoMode().displayWidth, 800);
+    EXPECT_EQ(f.graphics.GetVideoMode().displayHeight, 600);
+    EXPECT_EQ(f.window.placement.width, placed.width);
+    EXPECT_EQ(f.window.placement.height, placed.height);
+    const Engine::Geometry::CRect shown = f.graphics.GetViewportInClient();
+    EXPECT_EQ(std::vector<int>({shown.left, shown.top, shown.right, shown.bottom}),
+              std::vector<int>({0, 0, 1000, 750}));
+    EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"restored", "move 400 40"}));
+    EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"move 400 40"}));
+}

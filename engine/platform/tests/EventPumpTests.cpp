@@ -63,6 +63,8 @@ protected:
             return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
         case EEventType::Paint:
             return "paint";
+        case EEventType::Resize:
+            return "resize " + std::to_string(e.width) + " " + std::to_string(e.height);
         default:
             return "other";
         }
@@ -131,14 +133,23 @@ TEST_F(EventPump, WheelNotchesCount120AwayFromTheUser)
               std::vector<std::string>({"wheel 120", "wheel -120", "bdown 1"}));
 }
 
-TEST_F(EventPump, AnExposedWindowIsAPaint)
+// A window manager resizes a full-screen window when the display changes
+// size: the renderer hears of the new size (SDL reports each size change
+// once as SIZE_CHANGED, after RESIZED for one from outside).
+TEST_F(EventPump, AnExposedWindowIsAPaintAndANewSizeIsAResize)
 {
     SDL_Event exposed{};
     exposed.type = SDL_WINDOWEVENT;
     exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
     SDL_Event moved = exposed;
     moved.window.event = SDL_WINDOWEVENT_MOVED;
-    EXPECT_EQ(Run({exposed, moved}), std::vector<std::string>({"paint"}));
+    SDL_Event resized = exposed;
+    resized.window.event = SDL_WINDOWEVENT_RESIZED;
+    resized.window.data1 = 1280;
+    resized.window.data2 = 1024;
+    SDL_Event sizeChanged = resized;
+    sizeChanged.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    EXPECT_EQ(Run({exposed, moved, resized, sizeChanged}), std::vector<std::string>({"paint", "resize 1280 1024"}));
 }
 
 // Work between two polls can ask whether a quit signal waits; the next poll

@@ -9,8 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Engine::Platform;
 
@@ -26,6 +34,55 @@ protected:
     }
 
     Testing::CScopedEnvironment env;
+};
+
+// An X server of this test's own (Xvfb, which picks a free display
+// number and tells it), for a test that reads back what the server shows:
+// the suite's server is shared with other tests' windows, which may lie over
+// this one's.
+class CPrivateXServer
+{
+public:
+    CPrivateXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The number, once the server listens (a minute only ends a hung start).
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty() && c == '\n')
+            m_display = ":" + number;
+    }
+    ~CPrivateXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CPrivateXServer(const CPrivateXServer&) = delete;
+    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& GetDisplay() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
 };
 
 } // namespace
@@ -65,6 +122,68 @@ TEST_F(SystemWindow, AWindowHasTheRequestedClientSizeAndTakesCursorShapes)
     window->Poll(events, false, 0);
     for (const SEvent& e : events)
         EXPECT_NE(e.type, EEventType::Quit);
+}
+
+// Another window covered the black beside the picture and went away: an X
+// window keeps what the other showed there until it is drawn again, and
+// the window system's paint request says so. The next present, of a part
+// of the picture that changed, shows the whole window, the black around
+// the picture too (read back from the X server).
+TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
+{
+    const CPrivateXServer server;
+    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+    env.Set("DISPLAY", server.GetDisplay().c_str());
+    SWindowPlacement placement;
+    placement.width = 400;
+    placement.height = 300;
+    auto window = CreateSystemWindow("engine window test", placement, 0);
+    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    // A grey 200 x 150 frame scaled into the middle: bars 100 wide.
+    const std::vector<uint32_t> frame(200 * 150, 0xFF808080u);
+    const SPresentRect target{100, 300, 0, 300}, whole{0, 200, 0, 150}, part{10, 20, 10, 20};
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &whole, 1, &target));
+    std::vector<SEvent> events;
+    window->Poll(events, false, 0);
+
+    SWindowPlacement over;
+    over.width = 150;
+    over.height = 300;
+    over.decorated = false;
+    auto cover = CreateSystemWindow("cover", over, 0);
+    ASSERT_NE(cover, nullptr) << GetLastWindowError();
+    const std::vector<uint32_t> covering(150 * 300, 0xFFFF0000u);
+    const SPresentRect all{0, 150, 0, 300};
+    ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr));
+    cover.reset();
+    bool painted = false;
+    for (int i = 0; i < 50 && !painted; ++i) {
+        events.clear();
+        window->Poll(events, true, 100);
+        for (const SEvent& e : events)
+            painted = painted || e.type == EEventType::Paint;
+    }
+    ASSERT_TRUE(painted) << "no paint request after the covering window went";
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target));
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 150, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int lit = 0, grey = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 150; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+            lit += x < 100 && pixel != 0;
+            grey += x >= 100 && pixel == 0x808080u;
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(lit, 0) << "pixels of the bar not black";
+    EXPECT_EQ(grey, 50 * 300) << "of the picture's strip under the covering window";
 }
 
 // With no display, SDL would start its offscreen driver by itself, and a

@@ -40,6 +40,10 @@ protected:
     {
         graphics.SetDisplayModeSource(
             std::make_unique<CFakeDisplayModes>(desktop, std::vector<Platform::SDisplayMode>{desktop}));
+        if (fullScreen) { // the window covers the desktop
+            window.width = desktop.width;
+            window.height = desktop.height;
+        }
         graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
             return std::make_unique<CFakeWindow>(window);
         });
@@ -54,6 +58,40 @@ protected:
             if (line.find(text) != std::string::npos)
                 return true;
         return false;
+    }
+
+    // One frame redrawing what changed (a quad at (100, 100)-(110, 110)
+    // when asked), then its present: the presents it made.
+    std::vector<std::string> DirtyFrame(bool withQuad)
+    {
+        graphics.ClearDirtyRects();
+        EXPECT_TRUE(graphics.gBeginScene());
+        graphics.gClear(Clear_Color);
+        if (withQuad) {
+            SSpriteVertex quad[4];
+            const float xs[4] = {100, 110, 110, 100}, ys[4] = {100, 100, 110, 110};
+            for (int i = 0; i < 4; ++i)
+                quad[i].x = xs[i], quad[i].y = ys[i], quad[i].color = 0xFF0000FF;
+            graphics.BufferSpriteQuad(quad, nullptr);
+        }
+        graphics.UpdateDirtyRects();
+        graphics.gEndScene();
+        Script().log.clear();
+        graphics.gFlipBuffers();
+        return Script().Calls("Present");
+    }
+    // The window system gives the window another size, and the pump tells.
+    void ResizeWindow(int width, int height)
+    {
+        window.width = width;
+        window.height = height;
+        Platform::SEvent resized;
+        resized.type = Platform::EEventType::Resize;
+        resized.width = width;
+        resized.height = height;
+        window.batches.push_back({resized});
+        Script().log.clear();
+        EXPECT_FALSE(graphics.ProcessMessages(false));
     }
 
     SRecordingScript& Script() { return provider.Script(); }
@@ -496,6 +534,119 @@ TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
     graphics.gEndScene();
     graphics.gFlipBuffers();
     EXPECT_EQ(Script().Calls("Present"), std::vector<std::string>{"Present((0 0 800 600), (240 0 1680 1080))"});
+}
+
+// The sprites are pretransformed: where the viewport is the whole back
+// buffer, as a device's creation and reset leave it, a sprite partly off the
+// screen draws beside the picture, into the back buffer's part that a paint
+// request shows the letterbox's bars from (a strip of picture in each bar,
+// seen at 1366 x 768). The logical screen is the viewport after every way
+// the device is made or reset.
+TEST_F(D3D8DeviceLoss, ALetterboxDrawsOnlyInsideThePictureAfterEveryReset)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1366, 768, 60, 32, 0}));
+    ASSERT_TRUE(graphics.GetVideoMode().letterbox);
+    const auto screenOnly = [this](const char* after) {
+        const D3DVIEWPORT8& v = Device()->GetViewport();
+        EXPECT_EQ(std::vector<uint32_t>({v.X, v.Y, v.Width, v.Height}), std::vector<uint32_t>({0, 0, 800, 600}))
+            << after;
+    };
+    screenOnly("the device's creation");
+    Script().cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    EXPECT_FALSE(graphics.gBeginScene());
+    ASSERT_EQ(Script().Calls("Reset").size(), 1u);
+    screenOnly("a lost device's reset");
+    CVideoMode mode = graphics.GetVideoMode();
+    mode.fullScreen = false;
+    ASSERT_TRUE(graphics.ChangeVideoMode(mode));
+    window.width = 1366, window.height = 768;
+    mode.fullScreen = true;
+    ASSERT_TRUE(graphics.ChangeVideoMode(mode));
+    screenOnly("the switch from a window to full screen");
+    ResizeWindow(1280, 800);
+    ASSERT_EQ(Script().Calls("Reset").size(), 1u);
+    screenOnly("a layout for a new window size");
+    // The paint request's bars come from beside the picture.
+    graphics.InitDirtyRects();
+    DirtyFrame(false);
+    graphics.OnPaint();
+    EXPECT_EQ(
+        DirtyFrame(false),
+        (std::vector<std::string>{"Present((0 0 800 600), (107 0 1173 800))", "Present((800 0 907 800), (0 0 107 800))",
+                                  "Present((800 0 907 800), (1173 0 1280 800))"}));
+}
+
+// A window manager gives a full-screen window the display's new size (a
+// monitor plugged in, another program's mode change). The picture is laid
+// out for it as a start at that size lays it out: the device reset to the
+// window's size, the letterbox made for it, and the next frame drawn and
+// shown whole there. Grown beyond the old size, the translation's own back
+// buffer was smaller than the window and every present failed; shrunk, the
+// unchanged parts showed shifted.
+TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1024, 768, 60, 32, 0}));
+    graphics.InitDirtyRects();
+    using Presents = std::vector<std::string>;
+    EXPECT_EQ(DirtyFrame(false), Presents{"Present((0 0 800 600), (0 0 1024 768))"});
+    EXPECT_EQ(DirtyFrame(true), Presents{"Present((50 75 200 200), (64 96 256 256))"});
+    // At each size: the two frames after the layout whole, then the cell
+    // the quad left, on that scale's steps (full screen keeps two frames of
+    // history: the cell twice).
+    const struct
+    {
+        int width, height;
+        const char* reset;
+        const char *whole, *cell;
+    } cases[] = {
+        {1280, 1024, "Reset(1280x1024, windowed 0)", "Present((0 0 800 600), (0 32 1280 992))",
+         "Present((60 95 195 195), (96 184 312 344))"},
+        {900, 700, "Reset(900x700, windowed 0)", "Present((0 0 800 600), (0 12 900 687))",
+         "Present((64 96 192 192), (72 120 216 228))"},
+        {1024, 768, "Reset(1024x768, windowed 0)", "Present((0 0 800 600), (0 0 1024 768))",
+         "Present((50 75 200 200), (64 96 256 256))"},
+    };
+    for (const auto& c : cases) {
+        ResizeWindow(c.width, c.height);
+        EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{c.reset});
+        const CVideoMode& mode = graphics.GetVideoMode();
+        EXPECT_TRUE(mode.fullScreen);
+        EXPECT_EQ(mode.displayWidth, c.width);
+        EXPECT_EQ(mode.displayHeight, c.height);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(DirtyFrame(true), Presents{c.whole}) << size;
+        EXPECT_EQ(DirtyFrame(true), Presents{c.whole}) << size;
+        EXPECT_EQ(DirtyFrame(false), Presents{c.cell}) << size;
+        EXPECT_EQ(DirtyFrame(false), Presents{c.cell}) << size;
+        EXPECT_EQ(DirtyFrame(false), Presents{}) << size;
+    }
+    // The window's size reported again, as after a mode change of our own:
+    // nothing to lay out.
+    ResizeWindow(1024, 768);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
+}
+
+// A window that a program outside resized keeps its mode (the window is not
+// put back to the mode's size): the picture shows scaled over the client
+// area, as the window procedure maps the pointer, drawn whole after the
+// change and then in parts on the scale's steps.
+TEST_F(D3D8Renderer, AWindowResizedFromOutsideShowsThePictureScaledOverIt)
+{
+    ASSERT_TRUE(Create());
+    graphics.InitDirtyRects();
+    using Presents = std::vector<std::string>;
+    EXPECT_EQ(DirtyFrame(false), Presents{"Present((0 0 800 600), (0 0 800 600))"});
+    const Platform::SWindowPlacement placed = window.placement;
+    ResizeWindow(1000, 750);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 1)"});
+    EXPECT_EQ(window.placement.width, placed.width);
+    EXPECT_EQ(window.placement.height, placed.height);
+    EXPECT_TRUE(graphics.IsWindowed());
+    EXPECT_EQ(DirtyFrame(true), Presents{"Present((0 0 800 600), (0 0 1000 750))"});
+    EXPECT_EQ(DirtyFrame(false), Presents{"Present((64 96 192 192), (80 120 240 240))"});
+    ResizeWindow(800, 600);
+    EXPECT_EQ(DirtyFrame(true), Presents{"Present((0 0 800 600), (0 0 800 600))"});
+    EXPECT_EQ(DirtyFrame(false), Presents{"Present((64 96 192 192), (64 96 192 192))"});
 }
 
 } // namespace
