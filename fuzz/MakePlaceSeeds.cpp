@@ -1,7 +1,8 @@
 // Writes the seeds of the place target (run by hand: make_place_seeds
 // fuzz/corpus/place): a document with every object kind, every modifier and
 // an animated counterpart for each, documents in older forms written field
-// by field, damaged copies, and a controller eased by a step controller.
+// by field, damaged copies, and a controller eased by a step controller, as
+// a member of the scene and as a member's property controller.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
@@ -140,6 +141,34 @@ std::vector<uint8_t> EasedByStep()
     return WithScene(plain.Bytes(), PlaceTest::Build([&](CArchive& ar) { scene->Serialize(ar); }));
 }
 
+// One level deeper: the step controller eases the angle controller of a
+// placed point, a member of the scene. Releasing the member lets go of its
+// property controllers before a walk from the scene could reach the curve.
+std::vector<uint8_t> MemberPropertyEasedByStep()
+{
+    RegisterAnimatedPlaceObjects();
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
+    layer->m_name = "eased";
+    d.factory.AddLayer(&d.doc, layer);
+    CPlacePointObject* point = Put(d, layer, d.factory.CreatePointObject(&d.doc), "point");
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CAnimatable> member = point->CreateAnimatable();
+    ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
+    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), eased);
+    sub->AddMember(member);
+    scene->AddMember(sub);
+    Engine::CMemoryFile file;
+    {
+        CArchive ar(file, true);
+        WritePlaceFile(ar, d.doc, *scene);
+    }
+    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,5 +205,6 @@ int main(int argc, char** argv)
     Write(folder + "/old_members_too_deep.place",
           WithScene(plain.Bytes(), SceneForms::NestedOldMembers(Engine::Scene::kMaxRecordDepth + 2)));
     Write(folder + "/eased_by_step.place", EasedByStep());
+    Write(folder + "/member_property_eased_by_step.place", MemberPropertyEasedByStep());
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "testsupport/LogCapture.h"
@@ -394,6 +395,64 @@ TEST_F(PlaceFileTest, UnloadingFreesTheSceneGraphWhoseLinksHoldBothWays)
     EXPECT_EQ(places().GetObjectCount(), 0);
     EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
     EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+}
+
+TEST_F(PlaceFileTest, UnloadingFreesACurveInTheEaseListOfAMembersPropertyController)
+{
+    // One level deeper: the step controller eases a controller of a property
+    // of a member (the angle of a placed point, a component of a vector
+    // controller). Dropping the scene's owner first releases the member,
+    // which lets go of its property controllers before anything walks down
+    // to the curve; the curve and its lists, linked both ways, stay behind.
+    // Under the leak checker that fails the program.
+    struct SCase
+    {
+        const char* member;
+        const char* property;
+    };
+    for (const SCase c : {SCase{"point", "Angle"}, SCase{"vector", "X"}}) {
+        SCOPED_TRACE(c.member);
+        SPlaceBuilder b;
+        PlaceSDK::CPlaceLayer* layer = b.Layer("ui");
+        ref_ptr<Scene::CAnimatable> member;
+        if (std::string(c.member) == "point") {
+            PlaceSDK::CPlacePointObject* point = b.d.factory.CreatePointObject(&b.d.doc);
+            SPlaceBuilder::Place(point, "p", 4, 4, 0, 0);
+            b.d.factory.AddToLayer(layer, point);
+            member = point->CreateAnimatable();
+        } else {
+            member = ref_ptr<Scene::CAnimatable>(new Scene::CVector2Controller);
+        }
+        ASSERT_TRUE(member.IsValid());
+        const int property = member->IndexOfSubAnimName(c.property, true);
+        ASSERT_GE(property, 0);
+        ref_ptr<Scene::CLinearFloatCtrl> eased(new Scene::CLinearFloatCtrl);
+        eased->SetValue(2.0, Reflection::CValue(10.0f), 1);
+        eased->AddEaseCurve(ref_ptr<Scene::CController>(new Scene::CStepBoolCtrl));
+        member->ReplaceController(property, eased);
+        ref_ptr<Scene::CSubScene> sub(new Scene::CSubScene);
+        sub->AddMember(member);
+        b.scene->AddMember(sub);
+        Save("ui/deeper.place", b.Store());
+
+        ref_ptr<Scene::CController> curve;
+        {
+            CPlaceFileLocalManager local(&graphics());
+            ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/deeper.place");
+            auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file->GetScene()->GetMember(0));
+            ASSERT_TRUE(loadedSub.IsValid());
+            Scene::CAnimatable::AnimatablePtr loadedMember = loadedSub->GetMember(0);
+            ASSERT_TRUE(loadedMember.IsValid());
+            auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedMember->GetController(property));
+            ASSERT_TRUE(loaded.IsValid());
+            curve = loaded->GetEaseList()->GetCurve(0);
+            ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+            EXPECT_GT(curve->GetReferenceCount(), 0);
+        }
+        EXPECT_EQ(places().GetObjectCount(), 0);
+        EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+        EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+    }
 }
 
 TEST_F(PlaceFileTest, CustomPropertiesAreReadByName)
