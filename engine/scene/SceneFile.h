@@ -87,9 +87,14 @@ template <class T> ref_ptr<T> ReadAnimatableRefAs(CArchive& archive, int version
 // Serialize.
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 
-// Unlinks every object reachable from root through sub-anims (members,
-// controllers, curve lists and curves), so that the reference links, which
-// hold both ways, free the whole graph once the last outside reference goes.
+// Unlinks every object reachable from root through sub-anims and links
+// (sub-scenes, members, their property controllers, curve lists and the
+// curves in them, at any depth), so that the reference links, which hold
+// both ways, free the whole graph once the last outside reference goes.
+// Each object is released once, top first, and none inside another's
+// release: neither a cycle nor a long chain makes it recurse. Containers
+// are left empty. Whatever outside the graph depends on an object of it
+// hears the object go (message 18) and is unlinked from it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // Throws the archive's short-read CException when count items of at least

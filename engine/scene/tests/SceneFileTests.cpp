@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -363,6 +365,56 @@ TEST_F(SceneFile, ACurveOfAnotherValueTypeEasesNothing)
     Reflection::CValue value;
     EXPECT_NO_THROW(linear->GetValue(1.0, value));
     EXPECT_FLOAT_EQ(5.0f, Reflection::CastValue<float>(value));
+}
+
+// Runs work on a thread of its own with a stack of the given size, so that
+// a recursion as deep as the data shows without data the size of a real
+// stack's worth.
+void OnAStackOf(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(0, pthread_join(thread, nullptr));
+}
+
+TEST_F(SceneFile, ReleasingALongChainOfControllersNeverRecursesDownIt)
+{
+    // Vector controllers, each the X component of the next (a file shares
+    // them by ID); the sub-scene holds the top one. An object whose last
+    // dependent goes releases itself and so the one below it: released from
+    // the top, the chain recursed as deep as it was long, and ran out of
+    // this stack (128 KiB, a main thread's has 8 MiB) within a few hundred
+    // links; now the release takes the same stack at any length.
+    constexpr int kLength = 2000;
+    ref_ptr<CScene> scene = Keep(ref_ptr<CScene>(new CScene));
+    ref_ptr<CSubScene> sub(new CSubScene);
+    scene->AddMember(sub);
+    ref_ptr<CVector2Controller> bottom(new CVector2Controller);
+    ref_ptr<CVector2Controller> top = bottom;
+    const int x = top->IndexOfSubAnimName("X", true);
+    for (int i = 1; i < kLength; ++i) {
+        ref_ptr<CVector2Controller> next(new CVector2Controller);
+        next->ReplaceController(x, ref_ptr<CController>(top.Get()));
+        top = next;
+    }
+    sub->AddMember(top);
+    const Engine::weak_ref_ptr<CVector2Controller> watchTop = top, watchBottom = bottom;
+    top = nullptr;
+    bottom = nullptr;
+
+    OnAStackOf(128 * 1024, [&] { ReleaseSceneGraph(scene.Get()); });
+    EXPECT_EQ(0, sub->GetMemberCount());
+    sub = nullptr;
+    EXPECT_FALSE(watchTop.IsValid());
+    EXPECT_FALSE(watchBottom.IsValid());
 }
 
 } // namespace
