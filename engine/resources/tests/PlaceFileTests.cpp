@@ -16,6 +16,8 @@
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
 #include "engine/scene/Vector2Controller.h"
+#include "engine/scene/tests/SceneFileForms.h"
+#include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "testsupport/LogCapture.h"
@@ -453,6 +455,70 @@ TEST_F(PlaceFileTest, UnloadingFreesACurveInTheEaseListOfAMembersPropertyControl
         EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
         EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
     }
+}
+
+TEST_F(PlaceFileTest, UnloadingFreesAMorphTargetsRecordThatALaterRecordReplaced)
+{
+    // A morph modifier's list names its one target twice: the first record
+    // (its weight eased by a step controller) stays linked to the modifier,
+    // but the target holds the second, and no sub-anim leads to the first
+    // any more. Released only when the modifier unlinked it, it let go of
+    // its weight controller before anything reached that one's curve.
+    SPlaceBuilder b;
+    PlaceSDK::CPlaceMeshObject* mesh = b.d.factory.CreateMeshObject(&b.d.doc);
+    SPlaceBuilder::Place(mesh, "mesh", 0, 0, 8, 8);
+    b.d.factory.AddToLayer(b.Layer("ui"), mesh);
+    auto* morph = new PlaceSDK::CPlaceMeshMorphModifier(mesh);
+    b.d.factory.AddMeshModifier(mesh, morph);
+    morph->AddTarget();
+    ref_ptr<Scene::CAnimatable> meshAnimatable = mesh->CreateAnimatable();
+    morph->RebuildAnimatable();
+    morph->m_targets[0]->RebuildAnimatable();
+    Scene::CAnimatable::AnimatablePtr target = morph->m_targets[0]->GetAnimatable();
+    ASSERT_TRUE(target.IsValid());
+    const int weight = target->IndexOfSubAnimName("Weight", true);
+    ASSERT_GE(weight, 0);
+    ref_ptr<Scene::CLinearFloatCtrl> eased(new Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Scene::CController>(new Scene::CStepBoolCtrl));
+    target->ReplaceController(weight, eased);
+    ref_ptr<Scene::CSubScene> sub(new Scene::CSubScene);
+    sub->AddMember(meshAnimatable);
+    b.scene->AddMember(sub);
+    std::vector<uint8_t> bytes = b.Store();
+    // {count 1, index 0, record} becomes {count 2, index 0, record, index 0,
+    // a record of its own}.
+    const char* const kTarget = "CAniMeshMorphModifierTarget";
+    const auto [start, end] = SceneForms::FindRecord(bytes, kTarget, 1);
+    ASSERT_NE(start, end);
+    ASSERT_EQ(SceneForms::U32At(bytes, start - 8), 1u);
+    bytes[start - 8] = 2;
+    const std::vector<uint8_t> second =
+        SceneForms::SRaw().U32(0).Str(kTarget).U32(90000).EmptyAnimatable(kTarget).bytes;
+    bytes.insert(bytes.begin() + long(end), second.begin(), second.end());
+    Save("ui/morph.place", bytes);
+
+    ref_ptr<Scene::CController> curve;
+    {
+        CPlaceFileLocalManager local(&graphics());
+        ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/morph.place");
+        auto* loadedMesh =
+            static_cast<PlaceSDK::CPlaceMeshObject*>(file->GetLayer("ui")->GetObject("mesh")->GetDocObject());
+        Scene::CAnimatable::AnimatablePtr morphAnimatable = loadedMesh->m_modifiers[0]->GetAnimatable();
+        ASSERT_TRUE(morphAnimatable.IsValid());
+        ASSERT_EQ(morphAnimatable->GetReferenceCount(), 2);
+        Scene::CAnimatable::AnimatablePtr inSlot = morphAnimatable->GetSubAnim(0);
+        for (int i = 0; i < 2; ++i) {
+            auto first = dynamic_ref_cast<Scene::CAnimatable>(morphAnimatable->GetReference(i));
+            if (first.IsValid() && first.Get() != inSlot.Get())
+                if (auto linear = dynamic_ref_cast<Scene::CStdController>(first->GetController(weight)))
+                    curve = linear->GetEaseList()->GetCurve(0);
+        }
+        ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+    }
+    EXPECT_EQ(places().GetObjectCount(), 0);
+    EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+    EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
 }
 
 TEST_F(PlaceFileTest, CustomPropertiesAreReadByName)
