@@ -5,6 +5,7 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Animatable.h"
 #include "engine/scene/AnimatableTarget.h"
+#include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
@@ -108,6 +109,12 @@ void NoteDroppedObject(ref_ptr<CAnimatable> object)
 {
     if (object.IsValid())
         Dropped().push_back(object);
+}
+
+void ReplaceReadController(CAnimatable& object, int i, ref_ptr<CController> controller)
+{
+    NoteDroppedObject(ref_ptr<CAnimatable>(object.GetController(i).Get()));
+    object.ReplaceController(i, controller);
 }
 
 std::vector<uint32_t> GetObjectMapIds()

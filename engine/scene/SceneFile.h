@@ -19,6 +19,7 @@ class CArchive;
 namespace Scene {
 
 class CAnimatable;
+class CController;
 class IAnimatableTarget;
 
 // A scene record that cannot be read: a wrong nested chunk, an unknown class
@@ -55,6 +56,12 @@ void ReleaseUnlinkedObjects();
 // A record read but not used (a controller under an unknown property):
 // released with the map unless something links it by then.
 void NoteDroppedObject(ref_ptr<CAnimatable> object);
+// Puts a controller read from a file into pair i of object. The one there
+// before (the constructor's default, or the controller of an earlier entry
+// for the same property) is dropped as a record read but not used: its own
+// release unlinks it alone, and the curves of its lists, linked both ways
+// with lists of their own, would keep one another alive.
+void ReplaceReadController(CAnimatable& object, int i, ref_ptr<CController> controller);
 // The IDs in the object-ID map, ascending.
 std::vector<uint32_t> GetObjectMapIds();
 // Enters object under id. True when this very object is there already (it

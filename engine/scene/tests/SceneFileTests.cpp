@@ -343,6 +343,33 @@ TEST_F(SceneFile, AnObjectOfTheWrongClassInACurveListSlotIsFreed)
     }
 }
 
+TEST_F(SceneFile, AControllerASecondEntryOfItsPropertyReplacesIsFreedWithItsCurves)
+{
+    // A vector controller whose record names X twice: the first X, eased
+    // by a step controller, is replaced by the second entry. Released with
+    // its own links only, it left the step controller and that one's lists,
+    // linked both ways, alive.
+    uint32_t stepId = 0;
+    Bytes record = SceneForms::VectorNamingXTwice(stepId);
+    // The step controller again, by ID only: it answers the object read.
+    const Bytes again = SRaw().Str("Engine::Scene::CStepBoolCtrl").U32(stepId).bytes;
+    record.insert(record.end(), again.begin(), again.end());
+
+    ClearObjectMap();
+    CMemoryFile file(record.data(), int32_t(record.size()));
+    CArchive archive(file, false);
+    ref_ptr<CAnimatable> read = ReadAnimatableRef(archive, 261, nullptr);
+    ref_ptr<CAnimatable> curve = ReadAnimatableRef(archive, 261, nullptr);
+    ASSERT_TRUE(read.IsValid());
+    ASSERT_TRUE(dynamic_ref_cast<CStepBoolCtrl>(curve).IsValid());
+    EXPECT_EQ(0, dynamic_ref_cast<CStdController>(read->GetController(0))->GetEaseList()->GetCurveCount())
+        << "the second X is in place";
+    ClearObjectMap();
+    ReleaseSceneGraph(read.Get());
+    EXPECT_EQ(0, curve->GetReferenceCount()) << "the curve still holds its lists";
+    EXPECT_EQ(1, curve->GetRefCount()) << "something still holds the curve";
+}
+
 TEST_F(SceneFile, ReadingNeverLetsANewObjectTakeALiveId)
 {
     // Objects made before the read, and the sub-scene an old scene's reader
