@@ -180,10 +180,22 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
 
 void ReadObjectBody(CArchive& archive, int version, CAnimatable* object)
 {
-    if (int(ReadingStack().size()) >= kMaxRecordDepth)
-        throw CSceneFileException("Scene serialization error: objects nested too deeply");
-    SReadingScope scope(object);
-    object->Serialize(archive, version);
+    try {
+        if (int(ReadingStack().size()) >= kMaxRecordDepth)
+            throw CSceneFileException("Scene serialization error: objects nested too deeply");
+        SReadingScope scope(object);
+        object->Serialize(archive, version);
+    } catch (...) {
+        // The release after a failed read finds the objects of the map; one
+        // whose record failed before it entered there (a class that maps
+        // itself only in newer forms) goes as a dropped record, or the
+        // links it made (its members, the parts its constructor linked)
+        // would keep it alive.
+        const auto found = ObjectMap().find(object->GetObjectId());
+        if (found == ObjectMap().end() || found->second.Get() != object)
+            NoteDroppedObject(ref_ptr<CAnimatable>(object));
+        throw;
+    }
 }
 
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object)

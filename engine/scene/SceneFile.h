@@ -77,7 +77,8 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
 // created it: it counts towards kMaxRecordDepth, and a record that names it
 // before it is complete is refused as part of itself. Every path that reads
 // an object's data goes through here, so no membership or controller link
-// read from a file can close a cycle.
+// read from a file can close a cycle. An object whose data fails before it
+// entered the object map is noted as dropped.
 void ReadObjectBody(CArchive& archive, int version, CAnimatable* object);
 // A record read where only class T fits (a controller slot, a curve list):
 // an object of another class is read and dropped, so that its own links,

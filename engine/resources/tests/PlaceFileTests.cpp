@@ -521,6 +521,37 @@ TEST_F(PlaceFileTest, UnloadingFreesAMorphTargetsRecordThatALaterRecordReplaced)
     EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
 }
 
+TEST_F(PlaceFileTest, AFailedLoadFreesTheAnimatedObjectWhoseRecordFailed)
+{
+    // A version-260 scene part, whose animated place objects enter the
+    // object map only in newer forms: a mesh's record names a place object
+    // the document lacks. The mesh had linked its modifier list already,
+    // and the release of the failed read, which finds the objects of the
+    // map, left the two holding each other.
+    SPlaceBuilder b;
+    b.Layer("ui");
+    std::vector<uint8_t> bytes = b.Store();
+    const uint8_t scene[4] = {0x53, 0x43, 0x45, 0x4E};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(scene), std::end(scene));
+    ASSERT_NE(at, bytes.end());
+    bytes.erase(at, bytes.end());
+    const uint32_t counter = Scene::CAnimatable::GetObjectCounter();
+    const uint32_t next = counter + 0x10000000; // above every ID of this process
+    const char* const kSubScene = SceneForms::kSubSceneClass;
+    constexpr uint32_t kTargetChunk = 0x4545; // an animated place object's place-object ID
+    SceneForms::SRaw part;
+    part.SceneHead(260, next).U32(1).Str(kSubScene).U32(next + 1).EmptyAnimatable(kSubScene);
+    part.Chunk(Scene::kSubSceneChunkId, 262).Str("S").U32(1).U32(0).U32(0).U32(1);
+    part.Str("CAniMeshObject").U32(next + 2).Chunk(kTargetChunk, 257).U32(0x7FFF);
+    bytes.insert(bytes.end(), part.bytes.begin(), part.bytes.end());
+    Save("ui/failed.place", bytes);
+
+    EXPECT_NE(ThrownMessage([&] { Load("ui/failed.place"); }).find("Can't find object by ID"), std::string::npos);
+    EXPECT_EQ(places().GetObjectCount(), 0);
+    EXPECT_LT(Scene::CAnimatable::GetHighestLiveObjectId(nullptr), next) << "an object of the failed read is alive";
+    Scene::CAnimatable::SetObjectCounter(counter);
+}
+
 TEST_F(PlaceFileTest, CustomPropertiesAreReadByName)
 {
     SPlaceBuilder b;

@@ -262,6 +262,29 @@ TEST_F(SceneFile, BadInputGivesClearErrors)
     }
 }
 
+TEST_F(SceneFile, AnObjectWhoseRecordFailsBeforeItEntersTheObjectMapIsFreed)
+{
+    // A version-259 scene: the reader makes its sub-scene itself, and that
+    // one enters the object map only with a newer chunk. Its first member
+    // is read and linked to it, the second one's class is unknown. The
+    // release of a failed read found the sub-scene neither in the map nor
+    // linked, and the sub-scene and its member kept each other alive.
+    const uint32_t counter = CAnimatable::GetObjectCounter();
+    const uint32_t next = counter + 0x10000000; // above every ID of this process
+    SRaw raw;
+    raw.SceneHead(259, next).U32(1);
+    raw.Chunk(kSubSceneChunkId, 260).Str("S").U32(2).U32(0).U32(0).U32(1);
+    raw.OldMemberHead(SceneForms::kSubSceneClass).Chunk(kSubSceneChunkId, 261);
+    raw.EmptyAnimatable(SceneForms::kSubSceneClass);
+    raw.Str("M").U32(0).U32(0).U32(0).U32(1);
+    raw.OldMemberHead("Engine::Scene::CNoSuchClass");
+    ClearObjectMap();
+    EXPECT_NE(std::string::npos, LoadError(raw.bytes).find("unknown class")) << LoadError(raw.bytes);
+    ClearObjectMap();
+    EXPECT_LT(CAnimatable::GetHighestLiveObjectId(nullptr), next) << "an object of the failed read is alive";
+    CAnimatable::SetObjectCounter(counter);
+}
+
 TEST_F(SceneFile, CountsBeyondTheFileAreRefusedBeforeAllocating)
 {
     const std::string error = LoadError(SRaw().SceneHead(261).U32(0x7FFFFFFF).bytes);
