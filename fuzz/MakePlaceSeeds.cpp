@@ -1,7 +1,9 @@
 // Writes the seeds of the place target (run by hand: make_place_seeds
 // fuzz/corpus/place): a document with every object kind, every modifier and
 // an animated counterpart for each, documents in older forms written field
-// by field, damaged copies, and a controller eased by a step controller.
+// by field, damaged copies, and a controller eased by a step controller, as
+// a member of the scene, as a member's property controller, and in a morph
+// target's record that a later record replaced.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
@@ -140,6 +142,78 @@ std::vector<uint8_t> EasedByStep()
     return WithScene(plain.Bytes(), PlaceTest::Build([&](CArchive& ar) { scene->Serialize(ar); }));
 }
 
+// One level deeper: the step controller eases the angle controller of a
+// placed point, a member of the scene. Releasing the member lets go of its
+// property controllers before a walk from the scene could reach the curve.
+std::vector<uint8_t> MemberPropertyEasedByStep()
+{
+    RegisterAnimatedPlaceObjects();
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
+    layer->m_name = "eased";
+    d.factory.AddLayer(&d.doc, layer);
+    CPlacePointObject* point = Put(d, layer, d.factory.CreatePointObject(&d.doc), "point");
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CAnimatable> member = point->CreateAnimatable();
+    ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
+    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), eased);
+    sub->AddMember(member);
+    scene->AddMember(sub);
+    Engine::CMemoryFile file;
+    {
+        CArchive ar(file, true);
+        WritePlaceFile(ar, d.doc, *scene);
+    }
+    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+}
+
+// A mesh whose morph modifier's list names its one target twice, the first
+// record's weight eased by a step controller: the target holds the second
+// record, and only a link leads to the first.
+std::vector<uint8_t> MorphTargetNamedTwice()
+{
+    RegisterAnimatedPlaceObjects();
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
+    layer->m_name = "morph";
+    d.factory.AddLayer(&d.doc, layer);
+    CPlaceMeshObject* mesh = Put(d, layer, d.factory.CreateMeshObject(&d.doc), "mesh");
+    auto* morph = new CPlaceMeshMorphModifier(mesh);
+    d.factory.AddMeshModifier(mesh, morph);
+    morph->AddTarget();
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    sub->AddMember(mesh->CreateAnimatable());
+    morph->RebuildAnimatable();
+    morph->m_targets[0]->RebuildAnimatable();
+    ref_ptr<Engine::Scene::CAnimatable> target = morph->m_targets[0]->GetAnimatable();
+    ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
+    target->ReplaceController(target->IndexOfSubAnimName("Weight", true), eased);
+    scene->AddMember(sub);
+    Engine::CMemoryFile file;
+    {
+        CArchive ar(file, true);
+        WritePlaceFile(ar, d.doc, *scene);
+    }
+    std::vector<uint8_t> bytes(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+    // {count 1, index 0, record} becomes {count 2, index 0, record, index 0,
+    // a record of its own}.
+    const char* const kTarget = "CAniMeshMorphModifierTarget";
+    const auto [start, end] = SceneForms::FindRecord(bytes, kTarget, 1);
+    if (start == end || SceneForms::U32At(bytes, start - 8) != 1)
+        return bytes;
+    bytes[start - 8] = 2;
+    const std::vector<uint8_t> second =
+        SceneForms::SRaw().U32(0).Str(kTarget).U32(90000).EmptyAnimatable(kTarget).bytes;
+    bytes.insert(bytes.begin() + long(end), second.begin(), second.end());
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,5 +250,7 @@ int main(int argc, char** argv)
     Write(folder + "/old_members_too_deep.place",
           WithScene(plain.Bytes(), SceneForms::NestedOldMembers(Engine::Scene::kMaxRecordDepth + 2)));
     Write(folder + "/eased_by_step.place", EasedByStep());
+    Write(folder + "/member_property_eased_by_step.place", MemberPropertyEasedByStep());
+    Write(folder + "/morph_target_named_twice.place", MorphTargetNamedTwice());
     return 0;
 }

@@ -1,7 +1,8 @@
 // Writes the seeds of the scene target (run by hand: make_scene_seeds
 // fuzz/corpus/scene): scenes the writer makes with every class that can be
 // made by name, every scene version the reader accepts, old-form members,
-// and the damaged and hostile forms the reader must refuse cleanly.
+// the damaged and hostile forms the reader must refuse cleanly, and a
+// property named twice.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -79,6 +80,14 @@ Bytes MisplacedEaseList()
     return SceneForms::SRaw().SceneHead(261).U32(1).Raw(record).bytes;
 }
 
+// A scene whose one member is a vector controller naming X twice, the
+// first X eased by a step controller.
+Bytes PropertyNamedTwice()
+{
+    uint32_t stepId = 0;
+    return SceneForms::SRaw().SceneHead(261).U32(1).Raw(SceneForms::VectorNamingXTwice(stepId)).bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,5 +107,6 @@ int main(int argc, char** argv)
     Write(folder + "/cycle_v259.scn", SceneForms::Version259Cycle(0x40000000));
     Write(folder + "/cycle_old_member.scn", SceneForms::OldMemberCycle(0x40000000));
     Write(folder + "/misplaced_ease_list.scn", MisplacedEaseList());
+    Write(folder + "/property_named_twice.scn", PropertyNamedTwice());
     return 0;
 }

@@ -255,8 +255,13 @@ void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
 void CControlsManager::CancelCapture(ECaptureCancel cause)
 {
     if (cause == ECaptureCancel::Deactivated) {
-        // Their releases go to another window.
+        // Their releases go to another window: also those of the presses a
+        // full queue refused, whose releases would otherwise be dropped
+        // when the keys are next pressed here. The queue is filtered as
+        // the keys arrive, so the keys that came before this point were
+        // filtered under the old flags, and the later ones start afresh.
         std::fill(std::begin(m_keysDown), std::end(m_keysDown), uint8_t(0));
+        std::fill(std::begin(m_refusedDown), std::end(m_refusedDown), uint8_t(0));
         m_droppingRepeat = false;
         if (!m_keyQueue.empty()) {
             CControlKeyEvent deactivation;

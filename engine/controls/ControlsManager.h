@@ -166,7 +166,8 @@ public:
     // capture back (a menu). A deactivation comes after the keys that are
     // still queued: it waits for them (a press among them would take the
     // capture after the cancel and wait for a release that goes to another
-    // window), and the keys held then count as let go of.
+    // window), and the keys held then count as let go of, as do the presses
+    // a full queue refused (their releases are no longer awaited).
     void CancelCapture(ECaptureCancel cause);
     ECaptureCancel GetCaptureCancel() const { return m_captureCancel; }
     // False when the old focus refuses to lose it or the new one to take it,

@@ -192,12 +192,14 @@ CPlaceFile::CPlaceFile(CGraphics* graphics, const CString& path, ref_ptr<IPlaceE
 CPlaceFile::~CPlaceFile()
 {
     if (m_scene) {
-        m_root->DropAllReferences();
-        // The sub-scenes go first, each with its controllers, then the scene's
-        // own links. Below them curve lists and the curves in them (a
-        // controller easing another) are linked both ways as well: the whole
-        // graph is unlinked, or those would keep one another alive.
+        // The graph is unlinked whole while every part of it is still in
+        // reach: curve lists and the curves in them (a controller easing
+        // another) are linked both ways, and would keep one another alive.
+        // Dropping the root's link first would release the members, which
+        // let go of their property controllers, before the walk reaches the
+        // curves those hold.
         Scene::ReleaseSceneGraph(m_scene.get_raw());
+        m_root->DropAllReferences();
     }
     m_scene = nullptr;
     m_root = nullptr;

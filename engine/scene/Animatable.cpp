@@ -197,7 +197,7 @@ bool CAnimatable::Serialize(CArchive& archive, int version)
             ControllerPtr controller = ReadAnimatableRefAs<CController>(archive, version);
             const int i = IndexOfSubAnimName(name.c_str(), true);
             if (i >= 0)
-                ReplaceController(i, controller);
+                ReplaceReadController(*this, i, controller);
             else
                 NoteDroppedObject(controller);
         }
@@ -228,7 +228,7 @@ bool CAnimatable::Serialize(CArchive& archive, int version)
         CPropertyInfo* property = *found;
         const int i = IndexOfProperty(property);
         if (i >= 0)
-            ReplaceController(i, controller);
+            ReplaceReadController(*this, i, controller);
         else
             AddProperty(controller, property);
     }

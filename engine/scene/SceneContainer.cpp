@@ -36,6 +36,12 @@ void CSceneContainer::RemoveAllMembers()
         RemoveController(0);
 }
 
+void CSceneContainer::ForgetMembers()
+{
+    std::vector<AnimatablePtr> members;
+    members.swap(m_members);
+}
+
 CAnimatable::AnimatablePtr CSceneContainer::GetMember(int i) const
 {
     if (i < 0 || i >= int(m_members.size()) || !m_members[i].IsValid())

@@ -19,6 +19,9 @@ public:
     bool AddMember(AnimatablePtr member);
     int IndexOfMember(const AnimatablePtr& member) const;
     void RemoveAllMembers();
+    // Empties the list without releasing or unlinking the members: for the
+    // release of a whole graph, which releases each member in its turn.
+    void ForgetMembers();
     AnimatablePtr GetMember(int i) const;
     int GetMemberCount() const { return int(m_members.size()); }
 

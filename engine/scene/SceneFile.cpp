@@ -5,7 +5,9 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Animatable.h"
 #include "engine/scene/AnimatableTarget.h"
+#include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <string>
 #include <map>
 #include <typeinfo>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -107,6 +111,12 @@ void NoteDroppedObject(ref_ptr<CAnimatable> object)
         Dropped().push_back(object);
 }
 
+void ReplaceReadController(CAnimatable& object, int i, ref_ptr<CController> controller)
+{
+    NoteDroppedObject(ref_ptr<CAnimatable>(object.GetController(i).Get()));
+    object.ReplaceController(i, controller);
+}
+
 std::vector<uint32_t> GetObjectMapIds()
 {
     std::vector<uint32_t> ids;
@@ -170,10 +180,22 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
 
 void ReadObjectBody(CArchive& archive, int version, CAnimatable* object)
 {
-    if (int(ReadingStack().size()) >= kMaxRecordDepth)
-        throw CSceneFileException("Scene serialization error: objects nested too deeply");
-    SReadingScope scope(object);
-    object->Serialize(archive, version);
+    try {
+        if (int(ReadingStack().size()) >= kMaxRecordDepth)
+            throw CSceneFileException("Scene serialization error: objects nested too deeply");
+        SReadingScope scope(object);
+        object->Serialize(archive, version);
+    } catch (...) {
+        // The release after a failed read finds the objects of the map; one
+        // whose record failed before it entered there (a class that maps
+        // itself only in newer forms) goes as a dropped record, or the
+        // links it made (its members, the parts its constructor linked)
+        // would keep it alive.
+        const auto found = ObjectMap().find(object->GetObjectId());
+        if (found == ObjectMap().end() || found->second.Get() != object)
+            NoteDroppedObject(ref_ptr<CAnimatable>(object));
+        throw;
+    }
 }
 
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object)
@@ -185,29 +207,88 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object)
     object->Serialize(archive, version);
 }
 
+namespace {
+
+// What an object of the graph holds below it: its sub-anims (members,
+// property controllers, the curves of its lists) and the objects it links
+// (the curve lists themselves, records of a modifier list that no slot
+// names any more).
+std::vector<CReferenceTarget::Ptr> PartsBelow(CReferenceTarget& object)
+{
+    std::vector<CReferenceTarget::Ptr> parts;
+    if (auto* animatable = dynamic_cast<CAnimatable*>(&object)) {
+        for (int i = 0; i < animatable->GetControllerCount(); ++i)
+            parts.emplace_back(animatable->GetSubAnim(i).Get());
+    }
+    for (int i = 0; i < object.GetReferenceCount(); ++i)
+        parts.push_back(object.GetReference(i));
+    return parts;
+}
+
+// Every object below root, each once, every object before the objects it
+// holds (where the graph has no cycle): the reverse of a depth-first
+// post-order, walked without recursion.
+std::vector<CReferenceTarget::Ptr> GraphFromTheTop(CReferenceTarget* root)
+{
+    struct SStep
+    {
+        CReferenceTarget::Ptr object;
+        std::vector<CReferenceTarget::Ptr> left;
+    };
+    std::unordered_set<CReferenceTarget*> seen{root};
+    std::vector<SStep> path;
+    path.push_back(SStep{CReferenceTarget::Ptr(root), PartsBelow(*root)});
+    std::vector<CReferenceTarget::Ptr> order;
+    while (!path.empty()) {
+        SStep& step = path.back();
+        if (step.left.empty()) {
+            order.push_back(std::move(step.object));
+            path.pop_back();
+            continue;
+        }
+        CReferenceTarget::Ptr part = std::move(step.left.back());
+        step.left.pop_back();
+        if (!part.IsValid() || !seen.insert(part.get_raw()).second)
+            continue;
+        std::vector<CReferenceTarget::Ptr> below = PartsBelow(*part);
+        path.push_back(SStep{std::move(part), std::move(below)});
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+} // namespace
+
 void ReleaseSceneGraph(CAnimatable* root)
 {
     if (!root)
         return;
-    std::vector<ref_ptr<CAnimatable>> found{ref_ptr<CAnimatable>(root)};
-    for (size_t next = 0; next < found.size(); ++next) {
-        CAnimatable* object = found[next].Get();
-        if (!object)
-            continue;
-        for (int i = 0; i < object->GetControllerCount(); ++i) {
-            ref_ptr<CAnimatable> child = object->GetSubAnim(i);
-            if (!child.IsValid())
-                continue;
-            if (std::none_of(found.begin(), found.end(),
-                             [&](const ref_ptr<CAnimatable>& known) { return known.Get() == child.Get(); }))
-                found.push_back(child);
-        }
+    // Everything is found before anything is unlinked: releasing a member
+    // lets go of its property controllers, and what hangs below them (the
+    // curves of their lists) could no longer be reached.
+    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(root);
+    // An object whose last dependent goes releases itself, and so on down
+    // its references: a long chain of controllers would recurse as deep as
+    // it is long. Each object keeps a link of its own until its turn, and
+    // the objects go from the top, so that none releases inside another's
+    // release, and the message each sends as it goes reaches only what lies
+    // outside the graph.
+    std::vector<CReferenceTarget::Ptr> keepers;
+    keepers.reserve(order.size());
+    for (const CReferenceTarget::Ptr& object : order) {
+        keepers.emplace_back(new CReferenceTarget);
+        keepers.back()->AddReference(object, 0);
     }
-    for (ref_ptr<CAnimatable>& object : found) {
-        if (auto* container = dynamic_cast<CSceneContainer*>(object.Get()))
-            container->RemoveAllMembers();
-        if (object.IsValid())
-            object->ReleaseControllers();
+    for (size_t i = 0; i < order.size(); ++i) {
+        CReferenceTarget& object = *order[i].get_raw();
+        // Where its own link was the last one, taking it away released it.
+        const bool kept = object.RemoveDependent(keepers[i]);
+        if (!kept || object.GetDependentCount() != 0)
+            object.ReleaseControllers();
+        // The members are released in their own turn; a container that
+        // still held them would keep a membership cycle alive.
+        if (auto* container = dynamic_cast<CSceneContainer*>(&object))
+            container->ForgetMembers();
     }
 }
 

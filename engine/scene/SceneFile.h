@@ -19,6 +19,7 @@ class CArchive;
 namespace Scene {
 
 class CAnimatable;
+class CController;
 class IAnimatableTarget;
 
 // A scene record that cannot be read: a wrong nested chunk, an unknown class
@@ -55,6 +56,12 @@ void ReleaseUnlinkedObjects();
 // A record read but not used (a controller under an unknown property):
 // released with the map unless something links it by then.
 void NoteDroppedObject(ref_ptr<CAnimatable> object);
+// Puts a controller read from a file into pair i of object. The one there
+// before (the constructor's default, or the controller of an earlier entry
+// for the same property) is dropped as a record read but not used: its own
+// release unlinks it alone, and the curves of its lists, linked both ways
+// with lists of their own, would keep one another alive.
+void ReplaceReadController(CAnimatable& object, int i, ref_ptr<CController> controller);
 // The IDs in the object-ID map, ascending.
 std::vector<uint32_t> GetObjectMapIds();
 // Enters object under id. True when this very object is there already (it
@@ -70,7 +77,8 @@ ref_ptr<CAnimatable> ReadAnimatableRef(CArchive& archive, int version, IAnimatab
 // created it: it counts towards kMaxRecordDepth, and a record that names it
 // before it is complete is refused as part of itself. Every path that reads
 // an object's data goes through here, so no membership or controller link
-// read from a file can close a cycle.
+// read from a file can close a cycle. An object whose data fails before it
+// entered the object map is noted as dropped.
 void ReadObjectBody(CArchive& archive, int version, CAnimatable* object);
 // A record read where only class T fits (a controller slot, a curve list):
 // an object of another class is read and dropped, so that its own links,
@@ -87,9 +95,14 @@ template <class T> ref_ptr<T> ReadAnimatableRefAs(CArchive& archive, int version
 // Serialize.
 void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 
-// Unlinks every object reachable from root through sub-anims (members,
-// controllers, curve lists and curves), so that the reference links, which
-// hold both ways, free the whole graph once the last outside reference goes.
+// Unlinks every object reachable from root through sub-anims and links
+// (sub-scenes, members, their property controllers, curve lists and the
+// curves in them, at any depth), so that the reference links, which hold
+// both ways, free the whole graph once the last outside reference goes.
+// Each object is released once, top first, and none inside another's
+// release: neither a cycle nor a long chain makes it recurse. Containers
+// are left empty. Whatever outside the graph depends on an object of it
+// hears the object go (message 18) and is unlinked from it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // Throws the archive's short-read CException when count items of at least

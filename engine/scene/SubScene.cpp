@@ -93,7 +93,7 @@ CAnimatable::AnimatablePtr ReadOldMember(CArchive& archive, int version)
             continue;
         const int i = member->IndexOfSubAnimName(entry.first.c_str());
         if (i >= 0)
-            member->ReplaceController(i, entry.second);
+            ReplaceReadController(*member, i, entry.second);
         else
             NoteDroppedObject(entry.second);
     }

@@ -465,6 +465,44 @@ TEST_F(ControlsDialog, AButtonHiddenWhileItsKeyIsHeldLetsGoOfTheCaptureAndTyping
     EXPECT_EQ(log, std::vector<std::string>{"field char 97"});
 }
 
+// A press a full key queue refused has its release dropped too, as the
+// controls never saw the key go down. When the window loses the focus that
+// release goes to another window: the next press of the key, after the
+// focus came back, must keep its own release.
+TEST_F(ControlsDialog, APressAFullQueueRefusedIsForgottenWhenTheWindowLosesTheFocus)
+{
+    auto dialog = MakeDialog(CRect(0, 0, 400, 400));
+    int commands = 0;
+    dialog->onCommand = [&commands](int32_t) { ++commands; };
+    auto button = MakeButton(dialog.get_raw(), CRect(0, 0, 50, 20), kTab, 1);
+    ASSERT_EQ(manager.GetFocus(), button.get_raw());
+    constexpr int kF1 = 0x3B; // nothing here acts on it
+    while (manager.GetKeyQueue().size() < CControlsManager::kMaxQueuedKeyEvents) {
+        KeyDown(kF1);
+        KeyUp(kF1);
+    }
+    KeyDown(kSpace);
+    ASSERT_EQ(manager.GetKeyQueue().size(), CControlsManager::kMaxQueuedKeyEvents) << "Space was not refused";
+    // The window loses the focus, as the application tells it: every key is
+    // let go of, and Space's release reaches another window.
+    for (int key = 0; key < 256; ++key)
+        Keyboard().OnKeyUp(key);
+    manager.CancelCapture(ECaptureCancel::Deactivated);
+    while (!manager.GetKeyQueue().empty())
+        Frame();
+    ASSERT_EQ(commands, 0);
+
+    // Back in the window, a press of Space clicks the button.
+    KeyDown(kSpace);
+    Frame();
+    EXPECT_EQ(manager.GetCapture(), button.get_raw());
+    KeyUp(kSpace);
+    Frame();
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(manager.GetCapture(), nullptr) << "the button still waits for Space's release";
+    EXPECT_FALSE(button->IsPressedLook());
+}
+
 TEST_F(ControlsDialog, AMessageBoxThatClosesGivesTheFocusBackToTheControlThatHadIt)
 {
     auto form = MakeDialog(CRect(0, 0, 400, 400));

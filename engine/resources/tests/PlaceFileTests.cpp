@@ -15,6 +15,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
+#include "engine/scene/tests/SceneFileForms.h"
+#include "sdk/place/MeshModifiers.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "testsupport/LogCapture.h"
@@ -394,6 +397,159 @@ TEST_F(PlaceFileTest, UnloadingFreesTheSceneGraphWhoseLinksHoldBothWays)
     EXPECT_EQ(places().GetObjectCount(), 0);
     EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
     EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+}
+
+TEST_F(PlaceFileTest, UnloadingFreesACurveInTheEaseListOfAMembersPropertyController)
+{
+    // One level deeper: the step controller eases a controller of a property
+    // of a member (the angle of a placed point, a component of a vector
+    // controller). Dropping the scene's owner first releases the member,
+    // which lets go of its property controllers before anything walks down
+    // to the curve; the curve and its lists, linked both ways, stay behind.
+    // Under the leak checker that fails the program.
+    struct SCase
+    {
+        const char* member;
+        const char* property;
+    };
+    for (const SCase c : {SCase{"point", "Angle"}, SCase{"vector", "X"}}) {
+        SCOPED_TRACE(c.member);
+        SPlaceBuilder b;
+        PlaceSDK::CPlaceLayer* layer = b.Layer("ui");
+        ref_ptr<Scene::CAnimatable> member;
+        if (std::string(c.member) == "point") {
+            PlaceSDK::CPlacePointObject* point = b.d.factory.CreatePointObject(&b.d.doc);
+            SPlaceBuilder::Place(point, "p", 4, 4, 0, 0);
+            b.d.factory.AddToLayer(layer, point);
+            member = point->CreateAnimatable();
+        } else {
+            member = ref_ptr<Scene::CAnimatable>(new Scene::CVector2Controller);
+        }
+        ASSERT_TRUE(member.IsValid());
+        const int property = member->IndexOfSubAnimName(c.property, true);
+        ASSERT_GE(property, 0);
+        ref_ptr<Scene::CLinearFloatCtrl> eased(new Scene::CLinearFloatCtrl);
+        eased->SetValue(2.0, Reflection::CValue(10.0f), 1);
+        eased->AddEaseCurve(ref_ptr<Scene::CController>(new Scene::CStepBoolCtrl));
+        member->ReplaceController(property, eased);
+        ref_ptr<Scene::CSubScene> sub(new Scene::CSubScene);
+        sub->AddMember(member);
+        b.scene->AddMember(sub);
+        Save("ui/deeper.place", b.Store());
+
+        ref_ptr<Scene::CController> curve;
+        {
+            CPlaceFileLocalManager local(&graphics());
+            ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/deeper.place");
+            auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file->GetScene()->GetMember(0));
+            ASSERT_TRUE(loadedSub.IsValid());
+            Scene::CAnimatable::AnimatablePtr loadedMember = loadedSub->GetMember(0);
+            ASSERT_TRUE(loadedMember.IsValid());
+            auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedMember->GetController(property));
+            ASSERT_TRUE(loaded.IsValid());
+            curve = loaded->GetEaseList()->GetCurve(0);
+            ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+            EXPECT_GT(curve->GetReferenceCount(), 0);
+        }
+        EXPECT_EQ(places().GetObjectCount(), 0);
+        EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+        EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+    }
+}
+
+TEST_F(PlaceFileTest, UnloadingFreesAMorphTargetsRecordThatALaterRecordReplaced)
+{
+    // A morph modifier's list names its one target twice: the first record
+    // (its weight eased by a step controller) stays linked to the modifier,
+    // but the target holds the second, and no sub-anim leads to the first
+    // any more. Released only when the modifier unlinked it, it let go of
+    // its weight controller before anything reached that one's curve.
+    SPlaceBuilder b;
+    PlaceSDK::CPlaceMeshObject* mesh = b.d.factory.CreateMeshObject(&b.d.doc);
+    SPlaceBuilder::Place(mesh, "mesh", 0, 0, 8, 8);
+    b.d.factory.AddToLayer(b.Layer("ui"), mesh);
+    auto* morph = new PlaceSDK::CPlaceMeshMorphModifier(mesh);
+    b.d.factory.AddMeshModifier(mesh, morph);
+    morph->AddTarget();
+    ref_ptr<Scene::CAnimatable> meshAnimatable = mesh->CreateAnimatable();
+    morph->RebuildAnimatable();
+    morph->m_targets[0]->RebuildAnimatable();
+    Scene::CAnimatable::AnimatablePtr target = morph->m_targets[0]->GetAnimatable();
+    ASSERT_TRUE(target.IsValid());
+    const int weight = target->IndexOfSubAnimName("Weight", true);
+    ASSERT_GE(weight, 0);
+    ref_ptr<Scene::CLinearFloatCtrl> eased(new Scene::CLinearFloatCtrl);
+    eased->SetValue(2.0, Reflection::CValue(10.0f), 1);
+    eased->AddEaseCurve(ref_ptr<Scene::CController>(new Scene::CStepBoolCtrl));
+    target->ReplaceController(weight, eased);
+    ref_ptr<Scene::CSubScene> sub(new Scene::CSubScene);
+    sub->AddMember(meshAnimatable);
+    b.scene->AddMember(sub);
+    std::vector<uint8_t> bytes = b.Store();
+    // {count 1, index 0, record} becomes {count 2, index 0, record, index 0,
+    // a record of its own}.
+    const char* const kTarget = "CAniMeshMorphModifierTarget";
+    const auto [start, end] = SceneForms::FindRecord(bytes, kTarget, 1);
+    ASSERT_NE(start, end);
+    ASSERT_EQ(SceneForms::U32At(bytes, start - 8), 1u);
+    bytes[start - 8] = 2;
+    const std::vector<uint8_t> second =
+        SceneForms::SRaw().U32(0).Str(kTarget).U32(90000).EmptyAnimatable(kTarget).bytes;
+    bytes.insert(bytes.begin() + long(end), second.begin(), second.end());
+    Save("ui/morph.place", bytes);
+
+    ref_ptr<Scene::CController> curve;
+    {
+        CPlaceFileLocalManager local(&graphics());
+        ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/morph.place");
+        auto* loadedMesh =
+            static_cast<PlaceSDK::CPlaceMeshObject*>(file->GetLayer("ui")->GetObject("mesh")->GetDocObject());
+        Scene::CAnimatable::AnimatablePtr morphAnimatable = loadedMesh->m_modifiers[0]->GetAnimatable();
+        ASSERT_TRUE(morphAnimatable.IsValid());
+        ASSERT_EQ(morphAnimatable->GetReferenceCount(), 2);
+        Scene::CAnimatable::AnimatablePtr inSlot = morphAnimatable->GetSubAnim(0);
+        for (int i = 0; i < 2; ++i) {
+            auto first = dynamic_ref_cast<Scene::CAnimatable>(morphAnimatable->GetReference(i));
+            if (first.IsValid() && first.Get() != inSlot.Get())
+                if (auto linear = dynamic_ref_cast<Scene::CStdController>(first->GetController(weight)))
+                    curve = linear->GetEaseList()->GetCurve(0);
+        }
+        ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+    }
+    EXPECT_EQ(places().GetObjectCount(), 0);
+    EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+    EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+}
+
+TEST_F(PlaceFileTest, AFailedLoadFreesTheAnimatedObjectWhoseRecordFailed)
+{
+    // A version-260 scene part, whose animated place objects enter the
+    // object map only in newer forms: a mesh's record names a place object
+    // the document lacks. The mesh had linked its modifier list already,
+    // and the release of the failed read, which finds the objects of the
+    // map, left the two holding each other.
+    SPlaceBuilder b;
+    b.Layer("ui");
+    std::vector<uint8_t> bytes = b.Store();
+    const uint8_t scene[4] = {0x53, 0x43, 0x45, 0x4E};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(scene), std::end(scene));
+    ASSERT_NE(at, bytes.end());
+    bytes.erase(at, bytes.end());
+    const uint32_t counter = Scene::CAnimatable::GetObjectCounter();
+    const uint32_t next = counter + 0x10000000; // above every ID of this process
+    const char* const kSubScene = SceneForms::kSubSceneClass;
+    constexpr uint32_t kTargetChunk = 0x4545; // an animated place object's place-object ID
+    SceneForms::SRaw part;
+    part.SceneHead(260, next).U32(1).Str(kSubScene).U32(next + 1).EmptyAnimatable(kSubScene);
+    part.Chunk(Scene::kSubSceneChunkId, 262).Str("S").U32(1).U32(0).U32(0).U32(1);
+    part.Str("CAniMeshObject").U32(next + 2).Chunk(kTargetChunk, 257).U32(0x7FFF);
+    bytes.insert(bytes.end(), part.bytes.begin(), part.bytes.end());
+    Save("ui/failed.place", bytes);
+
+    EXPECT_NE(ThrownMessage([&] { Load("ui/failed.place"); }).find("Can't find object by ID"), std::string::npos);
+    EXPECT_EQ(places().GetObjectCount(), 0);
+    EXPECT_LT(Scene::CAnimatable::GetHighestLiveObjectId(nullptr), next) << "an object of the failed read is alive";
+    Scene::CAnimatable::SetObjectCounter(counter);
 }
 
 TEST_F(PlaceFileTest, CustomPropertiesAreReadByName)

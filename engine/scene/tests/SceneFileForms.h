@@ -6,8 +6,11 @@
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/scene/Animatable.h"
+#include "engine/scene/LinearFloatCtrl.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -218,6 +221,28 @@ inline Bytes NestedOldMembers(int depth)
         bytes.insert(bytes.end(), member.bytes.begin(), member.bytes.end());
     }
     return bytes;
+}
+
+// The record of a vector controller whose second entry (Y) names its first
+// property (X) again, the first X eased by a step controller, whose ID
+// comes back in stepId: the reader replaces that X by the second entry.
+inline Bytes VectorNamingXTwice(uint32_t& stepId)
+{
+    Engine::ref_ptr<CVector2Controller> vector(new CVector2Controller);
+    Engine::ref_ptr<CLinearFloatCtrl> eased(new CLinearFloatCtrl);
+    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+    Engine::ref_ptr<CStepBoolCtrl> step(new CStepBoolCtrl);
+    stepId = step->GetObjectId();
+    eased->AddEaseCurve(Engine::ref_ptr<CController>(step.Get()));
+    vector->ReplaceController(vector->IndexOfSubAnimName("X", true), eased);
+    Bytes record = StoreRecord(vector.Get());
+    ReleaseSceneGraph(vector.Get());
+    // Y's name comes right before its controller's record.
+    const Bytes name{1, 'Y'};
+    auto at = std::search(record.begin(), record.end(), name.begin(), name.end());
+    if (at != record.end())
+        at[1] = 'X';
+    return record;
 }
 
 // The record of an object of class className in a written record: from its

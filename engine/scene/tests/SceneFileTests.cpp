@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -260,6 +262,29 @@ TEST_F(SceneFile, BadInputGivesClearErrors)
     }
 }
 
+TEST_F(SceneFile, AnObjectWhoseRecordFailsBeforeItEntersTheObjectMapIsFreed)
+{
+    // A version-259 scene: the reader makes its sub-scene itself, and that
+    // one enters the object map only with a newer chunk. Its first member
+    // is read and linked to it, the second one's class is unknown. The
+    // release of a failed read found the sub-scene neither in the map nor
+    // linked, and the sub-scene and its member kept each other alive.
+    const uint32_t counter = CAnimatable::GetObjectCounter();
+    const uint32_t next = counter + 0x10000000; // above every ID of this process
+    SRaw raw;
+    raw.SceneHead(259, next).U32(1);
+    raw.Chunk(kSubSceneChunkId, 260).Str("S").U32(2).U32(0).U32(0).U32(1);
+    raw.OldMemberHead(SceneForms::kSubSceneClass).Chunk(kSubSceneChunkId, 261);
+    raw.EmptyAnimatable(SceneForms::kSubSceneClass);
+    raw.Str("M").U32(0).U32(0).U32(0).U32(1);
+    raw.OldMemberHead("Engine::Scene::CNoSuchClass");
+    ClearObjectMap();
+    EXPECT_NE(std::string::npos, LoadError(raw.bytes).find("unknown class")) << LoadError(raw.bytes);
+    ClearObjectMap();
+    EXPECT_LT(CAnimatable::GetHighestLiveObjectId(nullptr), next) << "an object of the failed read is alive";
+    CAnimatable::SetObjectCounter(counter);
+}
+
 TEST_F(SceneFile, CountsBeyondTheFileAreRefusedBeforeAllocating)
 {
     const std::string error = LoadError(SRaw().SceneHead(261).U32(0x7FFFFFFF).bytes);
@@ -341,6 +366,33 @@ TEST_F(SceneFile, AnObjectOfTheWrongClassInACurveListSlotIsFreed)
     }
 }
 
+TEST_F(SceneFile, AControllerASecondEntryOfItsPropertyReplacesIsFreedWithItsCurves)
+{
+    // A vector controller whose record names X twice: the first X, eased
+    // by a step controller, is replaced by the second entry. Released with
+    // its own links only, it left the step controller and that one's lists,
+    // linked both ways, alive.
+    uint32_t stepId = 0;
+    Bytes record = SceneForms::VectorNamingXTwice(stepId);
+    // The step controller again, by ID only: it answers the object read.
+    const Bytes again = SRaw().Str("Engine::Scene::CStepBoolCtrl").U32(stepId).bytes;
+    record.insert(record.end(), again.begin(), again.end());
+
+    ClearObjectMap();
+    CMemoryFile file(record.data(), int32_t(record.size()));
+    CArchive archive(file, false);
+    ref_ptr<CAnimatable> read = ReadAnimatableRef(archive, 261, nullptr);
+    ref_ptr<CAnimatable> curve = ReadAnimatableRef(archive, 261, nullptr);
+    ASSERT_TRUE(read.IsValid());
+    ASSERT_TRUE(dynamic_ref_cast<CStepBoolCtrl>(curve).IsValid());
+    EXPECT_EQ(0, dynamic_ref_cast<CStdController>(read->GetController(0))->GetEaseList()->GetCurveCount())
+        << "the second X is in place";
+    ClearObjectMap();
+    ReleaseSceneGraph(read.Get());
+    EXPECT_EQ(0, curve->GetReferenceCount()) << "the curve still holds its lists";
+    EXPECT_EQ(1, curve->GetRefCount()) << "something still holds the curve";
+}
+
 TEST_F(SceneFile, ReadingNeverLetsANewObjectTakeALiveId)
 {
     // Objects made before the read, and the sub-scene an old scene's reader
@@ -363,6 +415,56 @@ TEST_F(SceneFile, ACurveOfAnotherValueTypeEasesNothing)
     Reflection::CValue value;
     EXPECT_NO_THROW(linear->GetValue(1.0, value));
     EXPECT_FLOAT_EQ(5.0f, Reflection::CastValue<float>(value));
+}
+
+// Runs work on a thread of its own with a stack of the given size, so that
+// a recursion as deep as the data shows without data the size of a real
+// stack's worth.
+void OnAStackOf(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(0, pthread_join(thread, nullptr));
+}
+
+TEST_F(SceneFile, ReleasingALongChainOfControllersNeverRecursesDownIt)
+{
+    // Vector controllers, each the X component of the next (a file shares
+    // them by ID); the sub-scene holds the top one. An object whose last
+    // dependent goes releases itself and so the one below it: released from
+    // the top, the chain recursed as deep as it was long, and ran out of
+    // this stack (128 KiB, a main thread's has 8 MiB) within a few hundred
+    // links; now the release takes the same stack at any length.
+    constexpr int kLength = 2000;
+    ref_ptr<CScene> scene = Keep(ref_ptr<CScene>(new CScene));
+    ref_ptr<CSubScene> sub(new CSubScene);
+    scene->AddMember(sub);
+    ref_ptr<CVector2Controller> bottom(new CVector2Controller);
+    ref_ptr<CVector2Controller> top = bottom;
+    const int x = top->IndexOfSubAnimName("X", true);
+    for (int i = 1; i < kLength; ++i) {
+        ref_ptr<CVector2Controller> next(new CVector2Controller);
+        next->ReplaceController(x, ref_ptr<CController>(top.Get()));
+        top = next;
+    }
+    sub->AddMember(top);
+    const Engine::weak_ref_ptr<CVector2Controller> watchTop = top, watchBottom = bottom;
+    top = nullptr;
+    bottom = nullptr;
+
+    OnAStackOf(128 * 1024, [&] { ReleaseSceneGraph(scene.Get()); });
+    EXPECT_EQ(0, sub->GetMemberCount());
+    sub = nullptr;
+    EXPECT_FALSE(watchTop.IsValid());
+    EXPECT_FALSE(watchBottom.IsValid());
 }
 
 } // namespace
