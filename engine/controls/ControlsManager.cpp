@@ -495,8 +495,9 @@ void CControlsManager::ProcessInput()
     CControlsInputState& s = m_inputState;
     // A press this manager took before the focus went was cut off there: its
     // release, now, went to another window and must not complete a click.
+    // The keys had their cut in their own queue, in its order.
     if (s.focusLost)
-        CancelCapture(ECaptureCancel::Deactivated);
+        CancelCaptureNow(ECaptureCancel::Deactivated);
     for (int i = 0; i < 3; ++i) {
         s.released[i] = s.previousButtons[i] && !s.buttons[i];
         s.pressed[i] = s.buttons[i] && !s.previousButtons[i];

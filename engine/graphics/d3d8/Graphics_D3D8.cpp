@@ -217,6 +217,10 @@ void CGraphics_D3D8::BuildPresentParameters()
     p.Windowed = mode.fullScreen ? 0 : 1;
     p.BackBufferCount = 1;
     p.SwapEffect = mode.letterbox ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+    // The copy keeps the back buffer through a present, as a window's does:
+    // a frame's changes are those since the frame shown last. Only a
+    // full-screen flip leaves the frame before that in the back buffer.
+    m_flippedBuffers = mode.fullScreen && p.SwapEffect != D3DSWAPEFFECT_COPY;
     if (!mode.fullScreen)
         p.BackBufferFormat = m_desktopDisplayMode.Format;
     else if (mode.alphaBits > 0)
@@ -939,7 +943,6 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
 
 void CGraphics_D3D8::RestoreAfterReset(uint64_t since, bool texturesLost)
 {
-    m_flippedBuffers = !IsWindowed();
     ResetDirtyRects();
     m_frameReady = false;
     BlackenLetterbox();

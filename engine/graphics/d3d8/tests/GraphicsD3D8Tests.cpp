@@ -536,6 +536,43 @@ TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
     EXPECT_EQ(Script().Calls("Present"), std::vector<std::string>{"Present((0 0 800 600), (240 0 1680 1080))"});
 }
 
+// The letterbox's COPY swap effect keeps the back buffer through a present
+// however the device came to it: after a reset as after its creation, a
+// frame's changes are those since the frame shown last. (Counted from the
+// frame before that, a quad shown and gone again in the next frame would
+// stay on the screen.)
+TEST_F(D3D8DeviceLoss, ALetterboxRedrawsWhatChangedSinceTheLastFrameAfterEveryReset)
+{
+    using Presents = std::vector<std::string>;
+    const Presents cell{"Present((60 95 195 195), (348 171 591 351))"};
+    for (const char* how : {"created", "lost", "from a window", "resized"}) {
+        ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0})) << how;
+        const std::string way = how;
+        if (way == "lost") {
+            Script().cooperativeLevels = {D3DERR_DEVICENOTRESET};
+            EXPECT_FALSE(graphics.gBeginScene());
+        } else if (way == "from a window") {
+            CVideoMode mode = graphics.GetVideoMode();
+            mode.fullScreen = false;
+            ASSERT_TRUE(graphics.ChangeVideoMode(mode));
+            window.width = 1920, window.height = 1080;
+            mode.fullScreen = true;
+            ASSERT_TRUE(graphics.ChangeVideoMode(mode));
+        } else if (way == "resized") {
+            ResizeWindow(1280, 720);
+            ResizeWindow(1920, 1080);
+        }
+        ASSERT_TRUE(graphics.GetVideoMode().letterbox) << how;
+        graphics.InitDirtyRects();
+        DirtyFrame(false); // whole
+        EXPECT_EQ(DirtyFrame(false), Presents{}) << how;
+        EXPECT_EQ(DirtyFrame(true), cell) << how;
+        EXPECT_EQ(DirtyFrame(false), cell) << how << ": the quad gone again";
+        EXPECT_EQ(DirtyFrame(false), Presents{}) << how;
+        graphics.Destroy();
+    }
+}
+
 // The sprites are pretransformed: where the viewport is the whole back
 // buffer, as a device's creation and reset leave it, a sprite partly off the
 // screen draws beside the picture, into the back buffer's part that a paint
@@ -590,9 +627,9 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
     using Presents = std::vector<std::string>;
     EXPECT_EQ(DirtyFrame(false), Presents{"Present((0 0 800 600), (0 0 1024 768))"});
     EXPECT_EQ(DirtyFrame(true), Presents{"Present((50 75 200 200), (64 96 256 256))"});
-    // At each size: the two frames after the layout whole, then the cell
-    // the quad left, on that scale's steps (full screen keeps two frames of
-    // history: the cell twice).
+    // At each size: the frame after the layout whole, then the cell the
+    // quad left, on that scale's steps, once (the letterbox's copy keeps the
+    // back buffer).
     const struct
     {
         int width, height;
@@ -615,8 +652,7 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
         EXPECT_EQ(mode.displayHeight, c.height);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(DirtyFrame(true), Presents{c.whole}) << size;
-        EXPECT_EQ(DirtyFrame(true), Presents{c.whole}) << size;
-        EXPECT_EQ(DirtyFrame(false), Presents{c.cell}) << size;
+        EXPECT_EQ(DirtyFrame(true), Presents{}) << size;
         EXPECT_EQ(DirtyFrame(false), Presents{c.cell}) << size;
         EXPECT_EQ(DirtyFrame(false), Presents{}) << size;
     }
