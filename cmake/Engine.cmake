@@ -43,7 +43,7 @@ endif()
 # engine_sanitizer_defaults(<executable> [OPENGL] [VORBISFILE])
 # Sanitizer builds link their defaults (leak suppressions for system
 # libraries) into every executable. OPENGL: the executable opens an OpenGL
-# context, so its allocation stacks are unwound as SanitizerOpenGLDefaults.cpp
+# context, so it keeps the libraries it loads, as SanitizerOpenGLDefaults.cpp
 # explains. VORBISFILE: it may open Ogg files, whose library leaks as
 # SanitizerDefaults.cpp explains. Each is compiled once for the whole build.
 if(ENGINE_SANITIZE OR ENGINE_FUZZ)
@@ -63,10 +63,8 @@ function(engine_sanitizer_defaults target)
     endif()
     if(S_OPENGL)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_opengl_defaults>)
-      # The code generator is loaded at run time: it must find these.
-      target_link_options(${target} PRIVATE
-        LINKER:--export-dynamic-symbol=__register_frame
-        LINKER:--export-dynamic-symbol=__deregister_frame)
+      # The driver is loaded at run time: it must find this.
+      target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
     endif()
   endif()
 endfunction()
