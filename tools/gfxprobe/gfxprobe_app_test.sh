@@ -7,7 +7,8 @@
 #
 # The frame rate is reported, never required from below: a busy machine may
 # draw fewer frames. What must hold on any machine is the upper side: at
-# most about 60 frames per second, and less than half a core of CPU time.
+# most about 60 frames per second, the probe's and the game's, and for the
+# probe's simple scene less than half a core of CPU time.
 set -uo pipefail
 probe=$1
 game=$2
@@ -85,35 +86,38 @@ status=$?
 pid=
 [ "$status" = 0 ] || fail "gfxprobe app: exit status $status after SIGTERM"
 
-# The game in a window: it draws every frame and stays under half a core.
+# The game at its idle main menu in a window, its frames paced as a
+# player's are (the script's `pace on`): they wait for the display's rate.
+# The software renderer redraws only what changed, so its frames cost less
+# than the display's period where the game is built to be played (the
+# Release game, when the suite is given one): a loop that does not wait draws
+# more than twice as many there. What they cost depends on the machine and
+# the build (the OpenGL renderers redraw the menu's animated pictures whole,
+# on a software rasteriser here): reported, not required.
 printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' >play.url
 cp "$pack" Tamberwickson.pak || fail "no demo pack at $pack"
-echo '<settings><graphics driver="OpenGL" fullscreen="off"/></settings>' >Settings.xml
-"$game" >"$work/out" 2>"$work/err" &
+echo '<settings><graphics driver="SFTW" fullscreen="off"/></settings>' >Settings.xml
+printf 'wait screen=CPartMainMenu menu=idle max 3000\npace on\n+30 dump\n+240 dump\n+30 quit\n' >script.txt
+ENGINE_AUTOTEST=$work/script.txt "$game" >"$work/out" 2>"$work/err" &
 pid=$!
-log="$work/data/Harwelkin/Tamberwickson/Tamberwickson.log"
-for _ in $(seq 600); do
-  grep -q 'Initializing Standard Application end' "$log" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended at start"
-  sleep 0.1
-done
-# On a busy machine the first screens may still be loading after the start
-# line: the least of a few spans is the idle cost.
-best=
-for _ in 1 2 3 4 5; do
-  c0=$(cpu_ticks "$pid"); t0=$(now_ms)
-  sleep 3
-  kill -0 "$pid" 2>/dev/null || fail "the game ended while measured"
-  c1=$(cpu_ticks "$pid"); t1=$(now_ms)
-  cpu=$(cpu_percent "$c0" "$t0" "$c1" "$t1")
-  [ -z "$best" ] || [ "$cpu" -lt "$best" ] && best=$cpu
-  [ "$best" -lt 50 ] && break
-done
-echo "game: $best% of one core"
-[ "$best" -lt 50 ] || fail "the game uses $best% of one core"
-kill -TERM "$pid"
+frames() { grep -c '^STATE frame=' "$work/out"; }
+wait_for_frames() {
+  for _ in $(seq 6000); do
+    [ "$(frames)" -ge "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its idle menu's frames were counted"
+    sleep 0.02
+  done
+  fail "the game's idle menu did not reach its frame $1"
+}
+wait_for_frames 1
+c0=$(cpu_ticks "$pid"); t0=$(now_ms)
+wait_for_frames 2
+c1=$(cpu_ticks "$pid"); t1=$(now_ms)
+fps=$(( 240 * 1000 / (t1 - t0) ))
+echo "game: $fps frames per second at its idle menu, $(cpu_percent "$c0" "$t0" "$c1" "$t1")% of one core"
+[ "$fps" -le 66 ] || fail "the game draws $fps frames per second at its idle menu: its frames do not wait"
 wait "$pid"
 status=$?
 pid=
-[ "$status" = 0 ] || fail "game: exit status $status after SIGTERM"
+[ "$status" = 0 ] || fail "game: exit status $status at the script's end"
 echo "gfxprobe app: all checks passed"
