@@ -30,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,26 @@ protected:
     // Delayed: the sprites bind without textures, which this renderer
     // cannot make.
     ref_ptr<CPlaceFile> Load(const char* name) { return places().LoadPlaceFile(name, true); }
+    // Loads a place file, takes the step controller `find` reaches in it (an
+    // ease curve), and unloads the file: the curve goes with it, no list
+    // left linked to it. Under the leak checker a graph left linked fails
+    // the program.
+    void ExpectTheCurveGoesWithTheFile(const char* name,
+                                       const std::function<ref_ptr<Scene::CController>(CPlaceFile&)>& find)
+    {
+        ref_ptr<Scene::CController> curve;
+        {
+            CPlaceFileLocalManager local(&graphics());
+            ref_ptr<CPlaceFile> file = local.LoadPlaceFile(name);
+            ASSERT_TRUE(file.IsValid());
+            curve = find(*file);
+            ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
+            EXPECT_GT(curve->GetReferenceCount(), 0);
+        }
+        EXPECT_EQ(places().GetObjectCount(), 0);
+        EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
+        EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+    }
 
     Testing::SRendererFixture renderer;
 
@@ -382,21 +403,13 @@ TEST_F(PlaceFileTest, UnloadingFreesTheSceneGraphWhoseLinksHoldBothWays)
     b.scene->AddMember(sub);
     Save("ui/eased.place", b.Store());
 
-    ref_ptr<Scene::CController> curve;
-    {
-        CPlaceFileLocalManager local(&graphics());
-        ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/eased.place");
-        auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file->GetScene()->GetMember(0));
-        ASSERT_TRUE(loadedSub.IsValid());
-        auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedSub->GetMember(0));
-        ASSERT_TRUE(loaded.IsValid());
-        curve = loaded->GetEaseList()->GetCurve(0);
-        ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
-        EXPECT_GT(curve->GetReferenceCount(), 0);
-    }
-    EXPECT_EQ(places().GetObjectCount(), 0);
-    EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
-    EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+    ExpectTheCurveGoesWithTheFile("ui/eased.place", [](CPlaceFile& file) {
+        ref_ptr<Scene::CController> curve;
+        if (auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file.GetScene()->GetMember(0)))
+            if (auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedSub->GetMember(0)))
+                curve = loaded->GetEaseList()->GetCurve(0);
+        return curve;
+    });
 }
 
 TEST_F(PlaceFileTest, UnloadingFreesACurveInTheEaseListOfAMembersPropertyController)
@@ -437,23 +450,14 @@ TEST_F(PlaceFileTest, UnloadingFreesACurveInTheEaseListOfAMembersPropertyControl
         b.scene->AddMember(sub);
         Save("ui/deeper.place", b.Store());
 
-        ref_ptr<Scene::CController> curve;
-        {
-            CPlaceFileLocalManager local(&graphics());
-            ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/deeper.place");
-            auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file->GetScene()->GetMember(0));
-            ASSERT_TRUE(loadedSub.IsValid());
-            Scene::CAnimatable::AnimatablePtr loadedMember = loadedSub->GetMember(0);
-            ASSERT_TRUE(loadedMember.IsValid());
-            auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedMember->GetController(property));
-            ASSERT_TRUE(loaded.IsValid());
-            curve = loaded->GetEaseList()->GetCurve(0);
-            ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
-            EXPECT_GT(curve->GetReferenceCount(), 0);
-        }
-        EXPECT_EQ(places().GetObjectCount(), 0);
-        EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
-        EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+        ExpectTheCurveGoesWithTheFile("ui/deeper.place", [property](CPlaceFile& file) {
+            ref_ptr<Scene::CController> curve;
+            if (auto loadedSub = dynamic_ref_cast<Scene::CSubScene>(file.GetScene()->GetMember(0)))
+                if (Scene::CAnimatable::AnimatablePtr loadedMember = loadedSub->GetMember(0))
+                    if (auto loaded = dynamic_ref_cast<Scene::CStdController>(loadedMember->GetController(property)))
+                        curve = loaded->GetEaseList()->GetCurve(0);
+            return curve;
+        });
     }
 }
 
@@ -498,27 +502,24 @@ TEST_F(PlaceFileTest, UnloadingFreesAMorphTargetsRecordThatALaterRecordReplaced)
     bytes.insert(bytes.begin() + long(end), second.begin(), second.end());
     Save("ui/morph.place", bytes);
 
-    ref_ptr<Scene::CController> curve;
-    {
-        CPlaceFileLocalManager local(&graphics());
-        ref_ptr<CPlaceFile> file = local.LoadPlaceFile("ui/morph.place");
+    ExpectTheCurveGoesWithTheFile("ui/morph.place", [weight](CPlaceFile& file) {
+        ref_ptr<Scene::CController> curve;
         auto* loadedMesh =
-            static_cast<PlaceSDK::CPlaceMeshObject*>(file->GetLayer("ui")->GetObject("mesh")->GetDocObject());
+            static_cast<PlaceSDK::CPlaceMeshObject*>(file.GetLayer("ui")->GetObject("mesh")->GetDocObject());
         Scene::CAnimatable::AnimatablePtr morphAnimatable = loadedMesh->m_modifiers[0]->GetAnimatable();
-        ASSERT_TRUE(morphAnimatable.IsValid());
-        ASSERT_EQ(morphAnimatable->GetReferenceCount(), 2);
+        if (!morphAnimatable.IsValid())
+            return curve;
+        EXPECT_EQ(morphAnimatable->GetReferenceCount(), 2) << "the modifier links both records";
+        // The record the modifier links and no slot holds.
         Scene::CAnimatable::AnimatablePtr inSlot = morphAnimatable->GetSubAnim(0);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < morphAnimatable->GetReferenceCount(); ++i) {
             auto first = dynamic_ref_cast<Scene::CAnimatable>(morphAnimatable->GetReference(i));
             if (first.IsValid() && first.Get() != inSlot.Get())
                 if (auto linear = dynamic_ref_cast<Scene::CStdController>(first->GetController(weight)))
                     curve = linear->GetEaseList()->GetCurve(0);
         }
-        ASSERT_TRUE(dynamic_ref_cast<Scene::CStepBoolCtrl>(curve).IsValid());
-    }
-    EXPECT_EQ(places().GetObjectCount(), 0);
-    EXPECT_EQ(curve->GetReferenceCount(), 0) << "the curve still holds its lists";
-    EXPECT_EQ(curve->GetDependentCount(), 0) << "a list still holds the curve";
+        return curve;
+    });
 }
 
 TEST_F(PlaceFileTest, AFailedLoadFreesTheAnimatedObjectWhoseRecordFailed)
