@@ -23,7 +23,10 @@ extern "C" int dlclose(void*)
 // has encountered a fatal error", seen with the driver kept loaded too),
 // failing a run that leaked nothing. These executables leave thread-local
 // storage out of the roots; the engine's own thread-local caches release
-// their blocks when their threads end.
+// their blocks when their threads end. Without those roots the dynamic
+// loader's records of the libraries kept loaded, and the message of a
+// library that failed to load, read as leaks: SanitizerDefaults.cpp names
+// the loader's functions that make them.
 extern "C" const char* __lsan_default_options();
 
 extern "C" const char* __lsan_default_options()
