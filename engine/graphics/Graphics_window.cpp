@@ -218,10 +218,25 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
 
 void CGraphics::OnPaint()
 {
-    m_presentWhole = true;
-    const IGraphicsHost* app = GetApplication();
-    if (app && !app->IsActive())
-        gFlipBuffers();
+    // Not left to the next frame: none may come (the focus going at full
+    // screen stops them), and what the window system left there would stay.
+    m_paintPending = true;
+    gFlipBuffers();
+}
+
+const SPresentPlan& CGraphics::PlanPresent(SPresentRequest request)
+{
+    request.frameReady = m_frameReady;
+    request.paint = m_paintPending;
+    request.width = GetScreenWidth();
+    request.height = GetScreenHeight();
+    request.place = GetViewportInClient();
+    if (m_window)
+        m_window->GetClientSize(request.clientWidth, request.clientHeight);
+    MakePresentPlan(request, m_presentPlan);
+    if (m_presentPlan.show == SPresentPlan::Show_Window)
+        m_paintPending = false;
+    return m_presentPlan;
 }
 
 void CGraphics::DispatchKey(const Platform::SEvent& event)
