@@ -211,15 +211,15 @@ public:
     }
     CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
     // What this present shows (PresentPlan.h). The renderer gives what only
-    // it knows: whether its frame is fresh, whether a present flips its back
-    // buffer away, the changed rectangles and how it scales a part; the base
-    // adds the rest: whether a frame is ready, the window's paint request,
-    // the picture's place in the window. A plan of the whole window answers
-    // the paint request; a renderer that then cannot show it asks again
+    // it knows: whether its frame is fresh (drawn since its last present),
+    // whether a present flips its back buffer away, and how it scales a
+    // part; the base adds the rest: whether a frame is ready, the window's
+    // paint request, the changed rectangles (in dirty-rectangle mode), the
+    // picture's place in the window. A plan of the whole window answers the
+    // paint request; a renderer that then cannot show it asks again
     // (RepeatPaint).
-    const SPresentPlan& PlanPresent(SPresentRequest request);
+    const SPresentPlan& PlanPresent(bool fresh, bool flipped, EPartScaling scaling);
     void RepeatPaint() { m_paintPending = true; }
-    bool IsPaintPending() const { return m_paintPending; }
     // Enters dirty-rectangle mode: the tracker and three empty containers.
     void InitDirtyRects();
     // Leaves dirty-rectangle mode for good, for a draw that reaches the
@@ -429,6 +429,7 @@ protected:
     bool m_frameReady = false;
     bool m_paintPending = false; // see PlanPresent
     SPresentPlan m_presentPlan; // the last present's, its storage kept
+    std::vector<SCellRect> m_changedRects; // the last present's, its storage kept
     bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange
     bool m_closeRequested = false;
     SColorF m_clearColor;

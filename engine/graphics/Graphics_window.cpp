@@ -4,6 +4,7 @@
 #include "engine/graphics/Graphics.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
@@ -224,8 +225,18 @@ void CGraphics::OnPaint()
     gFlipBuffers();
 }
 
-const SPresentPlan& CGraphics::PlanPresent(SPresentRequest request)
+const SPresentPlan& CGraphics::PlanPresent(bool fresh, bool flipped, EPartScaling scaling)
 {
+    SPresentRequest request;
+    request.fresh = fresh;
+    request.flipped = flipped;
+    request.scaling = scaling;
+    m_changedRects.clear();
+    if (CDirtyRects* dirty = GetDirtyRects()) {
+        if (fresh)
+            dirty->ExtractScreen(m_changedRects);
+        request.changed = &m_changedRects;
+    }
     request.frameReady = m_frameReady;
     request.paint = m_paintPending;
     request.width = GetScreenWidth();

@@ -26,49 +26,30 @@ int32_t Scale(int32_t v, int32_t shown, int32_t logical, bool roundUp)
     return int32_t((product + (roundUp ? logical - 1 : 0)) / logical);
 }
 
-void AddOutwardParts(const SPresentRequest& r, SPresentPlan& plan)
+// Where a rectangle of the picture lands in the window: the window pixels
+// whose centres fall inside it, its edges rounded outward (exact on whole
+// steps of the scale).
+SCellRect ToWindow(const SPresentRequest& r, const SCellRect& picture)
 {
     const Geometry::CRect& p = r.place;
-    const int32_t shownWidth = p.GetWidth(), shownHeight = p.GetHeight();
-    for (const SCellRect& c : *r.changed) {
-        const SCellRect picture{std::max(c.left, 0), std::min(c.right, int32_t(r.width)), std::max(c.top, 0),
-                                std::min(c.bottom, int32_t(r.height))};
-        if (picture.left >= picture.right || picture.top >= picture.bottom)
-            continue;
-        const SCellRect window{p.left + Scale(picture.left, shownWidth, r.width, false),
-                               p.left + Scale(picture.right, shownWidth, r.width, true),
-                               p.top + Scale(picture.top, shownHeight, r.height, false),
-                               p.top + Scale(picture.bottom, shownHeight, r.height, true)};
-        plan.parts.push_back({picture, window});
-    }
+    return {p.left + Scale(picture.left, p.GetWidth(), r.width, false),
+            p.left + Scale(picture.right, p.GetWidth(), r.width, true),
+            p.top + Scale(picture.top, p.GetHeight(), r.height, false),
+            p.top + Scale(picture.bottom, p.GetHeight(), r.height, true)};
 }
 
-// False when a step would be coarser than kMaxScaleStep.
-bool AddStepParts(const SPresentRequest& r, SPresentPlan& plan)
+// Each changed rectangle clipped to the picture, or (stepX, stepY: a scale's
+// whole steps) grown to whole steps; empty ones left out.
+void AddParts(const SPresentRequest& r, int32_t stepX, int32_t stepY, SPresentPlan& plan)
 {
-    const Geometry::CRect& p = r.place;
-    const int32_t shownWidth = p.GetWidth(), shownHeight = p.GetHeight();
-    // The logical pixels of a step land on whole window pixels; the
-    // picture's own size is whole steps.
-    const int32_t stepX = r.width / std::gcd(r.width, shownWidth);
-    const int32_t stepY = r.height / std::gcd(r.height, shownHeight);
-    if (stepX > kMaxScaleStep || stepY > kMaxScaleStep)
-        return false;
     auto down = [](int32_t v, int32_t step) { return std::max(v, 0) / step * step; };
     auto up = [](int32_t v, int32_t step, int32_t limit) { return std::min((v + step - 1) / step * step, limit); };
     for (const SCellRect& c : *r.changed) {
         const SCellRect picture{down(c.left, stepX), up(c.right, stepX, r.width), down(c.top, stepY),
                                 up(c.bottom, stepY, r.height)};
-        if (picture.left >= picture.right || picture.top >= picture.bottom)
-            continue;
-        // On whole steps the scaled edges are exact.
-        const SCellRect window{p.left + Scale(picture.left, shownWidth, r.width, false),
-                               p.left + Scale(picture.right, shownWidth, r.width, false),
-                               p.top + Scale(picture.top, shownHeight, r.height, false),
-                               p.top + Scale(picture.bottom, shownHeight, r.height, false)};
-        plan.parts.push_back({picture, window});
+        if (picture.left < picture.right && picture.top < picture.bottom)
+            plan.parts.push_back({picture, ToWindow(r, picture)});
     }
-    return true;
 }
 
 } // namespace
@@ -93,11 +74,19 @@ void MakePresentPlan(const SPresentRequest& r, SPresentPlan& plan)
         plan.show = SPresentPlan::Show_Picture;
         return;
     }
+    int32_t stepX = 1, stepY = 1;
+    if (plan.scaled && r.scaling == EPartScaling::WholeSteps) {
+        // The logical pixels of a step land on whole window pixels; the
+        // picture's own size is whole steps.
+        stepX = r.width / std::gcd(r.width, int32_t(r.place.GetWidth()));
+        stepY = r.height / std::gcd(r.height, int32_t(r.place.GetHeight()));
+        if (stepX > kMaxScaleStep || stepY > kMaxScaleStep) {
+            plan.show = SPresentPlan::Show_Picture;
+            return;
+        }
+    }
     plan.show = SPresentPlan::Show_Parts;
-    if (!plan.scaled || r.scaling == EPartScaling::Outward)
-        AddOutwardParts(r, plan);
-    else if (!AddStepParts(r, plan))
-        plan.show = SPresentPlan::Show_Picture;
+    AddParts(r, stepX, stepY, plan);
 }
 
 } // namespace Engine::Graphics

@@ -13,10 +13,6 @@
 // file by file.
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 
-#include "engine/graphics/DirtyRects.h"
-
-#include <vector>
-
 namespace Engine::Graphics {
 
 using namespace D3D8;
@@ -25,21 +21,10 @@ void CGraphics_D3D8::gFlipBuffers()
 {
     if (!m_device)
         return;
-    SPresentRequest request;
-    request.fresh = m_freshFrame;
     // The device keeps its back buffer through a present whenever frames
     // are redrawn in parts: the renderer takes that mode only on a device
     // that says so (PrefersDirtyRects).
-    request.flipped = false;
-    request.scaling = EPartScaling::WholeSteps;
-    static std::vector<SCellRect> changed; // main thread only; kept between frames
-    changed.clear();
-    if (CDirtyRects* dirty = GetDirtyRects()) {
-        if (m_freshFrame)
-            dirty->ExtractScreen(changed);
-        request.changed = &changed;
-    }
-    const SPresentPlan& plan = PlanPresent(request);
+    const SPresentPlan& plan = PlanPresent(m_freshFrame, false, EPartScaling::WholeSteps);
     if (plan.show == SPresentPlan::Show_Nothing)
         return;
     m_freshFrame = false;

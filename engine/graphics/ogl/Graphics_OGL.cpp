@@ -429,17 +429,7 @@ void CGraphics_OGL::gFlipBuffers()
 {
     if (!m_context)
         return;
-    SPresentRequest request;
-    request.fresh = m_present.IsFresh();
-    request.flipped = !m_path.presentWithoutSwap;
-    static std::vector<SCellRect> changed; // main thread only; kept between frames
-    changed.clear();
-    if (CDirtyRects* dirty = GetDirtyRects()) {
-        if (request.fresh)
-            dirty->ExtractScreen(changed);
-        request.changed = &changed;
-    }
-    const SPresentPlan& plan = PlanPresent(request);
+    const SPresentPlan& plan = PlanPresent(m_present.IsFresh(), !m_path.presentWithoutSwap, EPartScaling::Outward);
     if (plan.show == SPresentPlan::Show_Nothing)
         return;
     switch (m_present.Decide(m_path.presentWithoutSwap, plan.show == SPresentPlan::Show_Parts)) {

@@ -24,9 +24,6 @@ namespace {
 
 using namespace Software;
 
-// Rectangles of the present (process-wide, as the dirty-rectangle scratch).
-std::vector<SCellRect> g_presentList;
-
 int32_t ToFixed(double texels)
 {
     const double v = texels * 65536.0;
@@ -496,25 +493,15 @@ void CGraphics_SFTW::gClear(int flags)
 
 void CGraphics_SFTW::gFlipBuffers()
 {
-    SPresentRequest request;
-    request.fresh = m_freshFrame;
-    // One frame buffer, which a present only copies from.
-    request.flipped = false;
-    g_presentList.clear();
-    if (CDirtyRects* dirty = GetDirtyRects()) {
-        if (m_freshFrame)
-            dirty->ExtractScreen(g_presentList);
-        request.changed = &g_presentList;
-    }
-    const SPresentPlan& plan = PlanPresent(request);
+    // One frame buffer, which a present only copies from; the window maps
+    // each of its pixels itself.
+    const SPresentPlan& plan = PlanPresent(m_freshFrame, false, EPartScaling::Outward);
     if (plan.show == SPresentPlan::Show_Nothing)
         return;
     m_freshFrame = false;
     const int width = GetScreenWidth(), height = GetScreenHeight();
     std::vector<Platform::SPresentRect> rects;
     if (plan.show == SPresentPlan::Show_Parts) {
-        // The window maps each frame pixel to the window itself: the parts'
-        // rectangles of the picture are all it needs.
         for (const SPresentPart& part : plan.parts)
             rects.push_back({part.picture.left, part.picture.right, part.picture.top, part.picture.bottom});
     } else if (width > 0 && height > 0) {
