@@ -491,13 +491,12 @@ void CControlsManager::ProcessInput()
         m_inputState.firstFrame = false;
         return;
     }
-    PostKeyEvents();
     CControlsInputState& s = m_inputState;
     // A press this manager took before the focus went was cut off there: its
     // release, now, went to another window and must not complete a click.
-    // The keys had their cut in their own queue, in its order.
     if (s.focusLost)
-        CancelCaptureNow(ECaptureCancel::Deactivated);
+        DeliverKeysBeforeFocusLoss();
+    PostKeyEvents(kMaxKeyEvents);
     for (int i = 0; i < 3; ++i) {
         s.released[i] = s.previousButtons[i] && !s.buttons[i];
         s.pressed[i] = s.buttons[i] && !s.previousButtons[i];
@@ -517,7 +516,27 @@ CBaseControl* CControlsManager::GetKeyReceiver() const
     return IsInTree(receiver) ? receiver : nullptr;
 }
 
-void CControlsManager::PostKeyEvents()
+void CControlsManager::DeliverKeysBeforeFocusLoss()
+{
+    // The keys that came before the focus went act before the cut, whatever
+    // the tick they fall into: a button a key pressed in the last tick
+    // before, released just before the focus went, still clicks. Their queue
+    // holds the loss in its order (CancelCapture), and cuts there. Beyond a
+    // frame's share, or with no control to take them, they wait and their
+    // mark cuts again after them; the mouse needs the cut before this tick's
+    // buttons are routed all the same.
+    const auto mark = std::find_if(m_keyQueue.begin(), m_keyQueue.end(), [](const CControlKeyEvent& event) {
+        return event.kind == CControlKeyEvent::Deactivation;
+    });
+    const size_t count = size_t(mark - m_keyQueue.begin()) + 1;
+    if (mark != m_keyQueue.end() && count <= kMaxKeyEvents && GetKeyReceiver()) {
+        PostKeyEvents(count);
+        DispatchPostedMessages();
+    }
+    CancelCaptureNow(ECaptureCancel::Deactivated);
+}
+
+void CControlsManager::PostKeyEvents(size_t limit)
 {
     if (!GetKeyReceiver()) {
         // Keys wait for a receiver; a deactivation before them need not.
@@ -531,7 +550,7 @@ void CControlsManager::PostKeyEvents()
     // first: several characters typed within one frame reach the control in
     // the order they were typed, and a key's release never precedes its press.
     // Beyond a frame's share the keys wait for the next frame.
-    const size_t count = std::min(m_keyQueue.size(), kMaxKeyEvents);
+    const size_t count = std::min(m_keyQueue.size(), limit);
     for (size_t i = count; i-- > 0;) {
         const CControlKeyEvent& event = m_keyQueue[i];
         CControlMessage message;

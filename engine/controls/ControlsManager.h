@@ -264,7 +264,10 @@ private:
     void ForgetUnreachable();
     CBaseControl* FindFocusFallback(CBaseControl* from) const;
     void TakeSnapshot();
-    void PostKeyEvents();
+    // Posts the first keys waiting, at most limit of them.
+    void PostKeyEvents(size_t limit);
+    // The tick began with the window's focus loss (see ProcessInput).
+    void DeliverKeysBeforeFocusLoss();
     // The control the keys go to now (the capture holder, else the focus),
     // or null when the modal window shuts the focus out.
     CBaseControl* GetKeyReceiver() const;
