@@ -190,9 +190,9 @@ void CControlsManager::DispatchPostedMessages()
         const bool toKeyboard = m_posted.back().toKeyboard;
         const CControlKeyEvent key = m_posted.back().key;
         m_posted.pop_back();
-        if (toKeyboard && key.kind == CControlKeyEvent::Deactivation) {
+        if (toKeyboard && IsCaptureCancel(key)) {
             if (waiting.empty())
-                CancelCaptureNow(ECaptureCancel::Deactivated);
+                CancelCaptureNow(CancelCause(key));
             else
                 waiting.push_back(key);
             continue;
@@ -252,8 +252,26 @@ void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
     MoveTracked(m_capture, control, cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED, CM_CAPTUREGAINED);
 }
 
+bool CControlsManager::IsCaptureCancel(const CControlKeyEvent& event)
+{
+    return event.kind == CControlKeyEvent::Deactivation || event.kind == CControlKeyEvent::PointerLeft;
+}
+
+ECaptureCancel CControlsManager::CancelCause(const CControlKeyEvent& event)
+{
+    return event.kind == CControlKeyEvent::Deactivation ? ECaptureCancel::Deactivated : ECaptureCancel::PointerLeft;
+}
+
 void CControlsManager::CancelCapture(ECaptureCancel cause)
 {
+    // A button a key holds is let go of by that key's release, which came
+    // before this and waits in the queue: the cancel waits behind it.
+    if (cause == ECaptureCancel::PointerLeft && !m_keyQueue.empty()) {
+        CControlKeyEvent left;
+        left.kind = CControlKeyEvent::PointerLeft;
+        m_keyQueue.push_back(left);
+        return;
+    }
     if (cause == ECaptureCancel::Deactivated) {
         // Their releases go to another window: also those of the presses a
         // full queue refused, whose releases would otherwise be dropped
@@ -540,9 +558,10 @@ void CControlsManager::PostKeyEvents(size_t limit)
 {
     if (!GetKeyReceiver()) {
         // Keys wait for a receiver; a deactivation before them need not.
-        while (!m_keyQueue.empty() && m_keyQueue.front().kind == CControlKeyEvent::Deactivation) {
+        while (!m_keyQueue.empty() && IsCaptureCancel(m_keyQueue.front())) {
+            const ECaptureCancel cause = CancelCause(m_keyQueue.front());
             m_keyQueue.pop_front();
-            CancelCaptureNow(ECaptureCancel::Deactivated);
+            CancelCaptureNow(cause);
         }
         return;
     }

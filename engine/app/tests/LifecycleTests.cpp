@@ -438,6 +438,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"press 28 release 28 deactivate frame activate", "options", "ok"},
         {"press 28 frame release 28 deactivate activate", "options", "ok"}, // full screen: no tick after
         {"press 28 frame release 28 deactivate frame activate", "options", "ok"},
+        {"press 28 frame release 28 deactivate leave activate enter", "options", "ok"}, // minimised
         {"hold options frame deactivate frame activate", "", ""}, // on the dialog's background with it open
         {"hold options deactivate frame activate", "", ""}, // pressed as the focus went, before a tick
         {"deactivate frame click 700,550 activate", "", ""}, // the desktop
