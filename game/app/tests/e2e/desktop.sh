@@ -10,9 +10,11 @@
 #    menu's Options button opens them; then the keys act: Tab moves the
 #    keyboard to the sound slider, Enter is OK's and closes them, Down moves
 #    on from the Options button.
-#  - In a window (the software renderer): the other program activated, a
-#    click on Options brings the game back and opens them (the manager
-#    gives the focus on that very press), and the keys act as above.
+#  - In a window (the software renderer): a press on the game's window, the
+#    other program activated while it is held and the button released over
+#    that program; a click on Options brings the game back and opens them
+#    (the manager gives the focus on that very press), and the keys act as
+#    above.
 #  - In a level, full screen (the default renderer): the in-level menu open
 #    with the keyboard on Continue, Enter is pressed (a frame takes it) and
 #    released as another program is activated at once; once the game is
@@ -163,7 +165,11 @@ for run in "D3D8 full" "OpenGL-hw full" "SFTW full" "SFTW window"; do
     fills_display "$work/full.png" "at the start"
     switch_away_and_back
   else
+    # A press on the menu's background, the other program activated while
+    # it is held (as one that pops up), and the button released over it.
+    xdotool mousemove --sync $(screen_point 700 560) mousedown 1 sleep 0.2
     xdotool windowactivate --sync "$over" || report "$renderer: the other window was not activated"
+    xdotool mousemove --sync $((screen_w - other_w / 2)) $((screen_h - other_h / 2)) sleep 0.2 mouseup 1
     active_is "$wid" && report "$renderer: the game is still the active window"
   fi
   # A click held a fifth of a second on Options, as a hand clicks: in a
