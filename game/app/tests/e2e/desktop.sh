@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game on a desktop with a window manager (openbox), driven by real X
 # input as a player drives it, another program's window (xmessage) open.
-#  - Full screen (the default renderer, OpenGL driven as a graphics card,
-#    the software renderer): the window is in the manager's full-screen
+#  - Full screen (the default renderer, OpenGL, OpenGL driven as a graphics
+#    card, the software renderer): the window is in the manager's full-screen
 #    state, not kept above other windows, and the picture fills the
 #    display. Alt+Tab (openbox's own binding) makes the other program active
 #    and shows it: the game is minimised. Alt+Tab again brings the game back
@@ -143,7 +143,7 @@ dump
 wait menu_open=0
 +5 dump
 "
-for run in "D3D8 full" "OpenGL-hw full" "SFTW full" "SFTW window"; do
+for run in "D3D8 full" "OpenGL full" "OpenGL-hw full" "SFTW full" "SFTW window"; do
   read -r renderer mode <<< "$run"
   script="$menu_script"
   [ "$renderer" = D3D8 ] && script+="$level_script"
