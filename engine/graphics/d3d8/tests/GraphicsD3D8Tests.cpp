@@ -640,6 +640,10 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
          "Present((60 95 195 195), (96 184 312 344))"},
         {900, 700, "Reset(900x700, windowed 0)", "Present((0 0 800 600), (0 12 900 687))",
          "Present((64 96 192 192), (72 120 216 228))"},
+        // A display shorter than the picture: the back buffer still holds
+        // all of it, shown scaled down.
+        {1024, 576, "Reset(1024x600, windowed 0)", "Present((0 0 800 600), (128 0 896 576))",
+         "Present((50 75 200 200), (176 72 320 192))"},
         {1024, 768, "Reset(1024x768, windowed 0)", "Present((0 0 800 600), (0 0 1024 768))",
          "Present((50 75 200 200), (64 96 256 256))"},
     };
