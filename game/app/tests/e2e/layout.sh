@@ -71,6 +71,7 @@ bars_black() {
 shows() {
   local w=$1 h=$2 what=$3 name pw ph left top vw vh best=1 differ=0 error i
   name="$work/$(echo "$3" | tr ' ' -)"
+  kill -0 "$pid" 2>/dev/null || report "$renderer: $what: the game ended"
   vw=$((w < screen_w - X ? w : screen_w - X)) vh=$((h < screen_h - Y ? h : screen_h - Y))
   read -r pw ph left top < <(place "$w" "$h")
   convert -size "${w}x${h}" xc:black \( "$work/picture.png" -sample "${pw}x${ph}!" \) -geometry "+$left+$top" \
