@@ -93,6 +93,7 @@ TEST_F(GameStart, AGameASignalEndsOpensNoPage)
         const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
         SCOPED_TRACE(name);
         fs::remove(DataFolder() / "Tamberwickson.log");
+        fs::remove(m_root / "stdout.txt"); // the wait below must read this run's
         // The menu reached on the scripted clock, then frames at the display's rate.
         const pid_t pid =
             StartScript("wait screen=CPartMainMenu max 300\n+0 dump\npace on\nwait screen=CPartGame max 30000\n");
