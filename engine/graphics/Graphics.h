@@ -257,13 +257,13 @@ public:
     bool IsCloseRequested() const { return m_closeRequested; }
     void UpdateCursor(bool force);
     static Platform::ESystemCursor LoadCursorForShape(int shape);
-    // The placement for a mode: creating (full screen topmost) or applying
-    // after a mode change (applying: never topmost).
-    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
-                                                        bool applying = false);
+    // The placement for a mode, at creation and after every mode change.
+    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode);
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
+    // The window gained or lost the focus (see WindowProcedure).
+    void OnActivation(bool active);
     // The window's contents must be shown again: an idle application shows
     // its last frame again; an active one's next present is whole, since a
     // present of the changed rectangles alone would leave the rest as the

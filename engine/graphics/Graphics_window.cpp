@@ -18,16 +18,18 @@ namespace {
 constexpr int kWaitSliceMs = 100;
 } // namespace
 
-Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
-                                                        bool applying)
+Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode)
 {
     Platform::SWindowPlacement placement;
     placement.width = mode.displayWidth;
     placement.height = mode.displayHeight;
+    // Never kept above the others, full screen neither: a window manager
+    // raises the full-screen window that has the focus over its panels by
+    // itself, and one kept above would hide the program the player switches
+    // to whenever it is not minimised.
     if (mode.fullScreen) {
         placement.fullscreen = true;
         placement.decorated = false;
-        placement.topmost = !applying;
     } else {
         // A window as big as the desktop gets no frame.
         placement.decorated = !(mode.displayWidth >= desktop.width && mode.displayHeight >= desktop.height);
@@ -88,7 +90,7 @@ void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 {
     if (!m_window || m_keepWindowPlacement)
         return;
-    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode, true);
+    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode);
     NoteLayoutSize(mode, placement);
     int width = 0, height = 0;
     m_window->GetClientSize(width, height);
@@ -213,22 +215,11 @@ bool CGraphics::ProcessMessages(bool mayWait)
 void CGraphics::WindowProcedure(const Platform::SEvent& event)
 {
     using Platform::EEventType;
-    IGraphicsHost* app = GetApplication();
     switch (event.type) {
     case EEventType::Activate:
-    case EEventType::Deactivate: {
-        const bool active = event.type == EEventType::Activate;
-        // A key's release while another window has the focus never comes
-        // here: a key swallowed until its release would swallow its next
-        // press too.
-        if (!active)
-            m_swallowedKeys.clear();
-        if (app && active != app->IsActive()) {
-            app->OnActivate(active);
-            app->Pause(!active);
-        }
+    case EEventType::Deactivate:
+        OnActivation(event.type == EEventType::Activate);
         break;
-    }
     case EEventType::Close:
         RequestClose(); // the window stays until the application ends
         break;
@@ -244,12 +235,39 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
         OnPaint();
         break;
     case EEventType::Resize:
-        OnWindowResized();
+        // An iconified window's size is not the display's: it is laid out
+        // again, if need be, when it is shown.
+        if (!(m_window && m_window->IsMinimized()))
+            OnWindowResized();
         break;
     default:
         DispatchMouse(event);
         break;
     }
+}
+
+void CGraphics::OnActivation(bool active)
+{
+    IGraphicsHost* app = GetApplication();
+    const bool fullScreen = m_created && !IsWindowed() && m_window;
+    // Shown again at full screen before the application hears of it.
+    if (active && fullScreen)
+        m_window->Restore();
+    // A key's release while another window has the focus never comes
+    // here: a key swallowed until its release would swallow its next
+    // press too.
+    if (!active)
+        m_swallowedKeys.clear();
+    if (app && active != app->IsActive()) {
+        app->OnActivate(active);
+        app->Pause(!active);
+    }
+    // A full-screen game that another program took the focus from gets out
+    // of its way: it covers the whole display, and that program would be
+    // active but hidden. (An application that stays active whatever the
+    // window does, a scripted game, keeps it.)
+    if (!active && fullScreen && !(app && app->IsActive()))
+        m_window->Minimize();
 }
 
 void CGraphics::OnPaint()

@@ -65,7 +65,17 @@ public:
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs);
 
 private:
+    // One window-system event's worth of SDL's events at a time (see
+    // EventPump.cpp).
+    void Take(const void* sdlEvent, std::vector<SEvent>& out);
+    void TakeUnreported(std::vector<SEvent>& out);
+
     bool m_available = false;
+    // The last button press or release the window system sent, until SDL
+    // reports it: its type (MouseButtonDown or MouseButtonUp, else none),
+    // button and place.
+    SEvent m_sent;
+    bool m_sentPending = false;
 };
 
 // True while a quit signal is pending (QuitSignals.h), or a quit or a

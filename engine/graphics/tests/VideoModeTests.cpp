@@ -225,9 +225,11 @@ TEST(VideoModes, WindowPlacementFollowsTheMode)
     mode.displayHeight = 768;
     EXPECT_FALSE(CGraphics::ComputeWindowRect(desktop, mode).decorated); // as big as the desktop
 
+    // Full screen too is never kept above the program the player switches to.
     mode.fullScreen = true;
-    EXPECT_TRUE(CGraphics::ComputeWindowRect(desktop, mode).topmost);
-    EXPECT_FALSE(CGraphics::ComputeWindowRect(desktop, mode, true).topmost);
+    p = CGraphics::ComputeWindowRect(desktop, mode);
+    EXPECT_TRUE(p.fullscreen);
+    EXPECT_FALSE(p.topmost);
 }
 
 namespace {

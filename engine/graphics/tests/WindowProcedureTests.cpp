@@ -218,6 +218,53 @@ TEST(WindowProcedureFullScreen, ADesktopSizedClientAreaIsScaledToTheDisplay)
     EXPECT_EQ(f.host.calls, Strings({"move 400 300", "move 799 599"}));
 }
 
+// At full screen the window gets out of the way of the program the player
+// switches to: minimised once the application heard it lost the focus, and
+// shown again when it is activated, before the application hears of it;
+// its size while minimised (not full screen) lays nothing out. In a window
+// nothing of that, nor for an application that stays active whatever the
+// window does (a scripted game).
+TEST(WindowProcedureFullScreen, LosingTheFocusMinimisesTheWindowAndActivationShowsItAgain)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    for (const bool fullScreen : {true, false}) {
+        for (const bool staysActive : {false, true}) {
+            const std::string what = std::string(fullScreen ? "full screen" : "a window") +
+                (staysActive ? ", the application staying active" : "");
+            SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+            f.window.width = fullScreen ? 1024 : 800, f.window.height = fullScreen ? 768 : 600;
+            ASSERT_TRUE(f.Create(800, 600, fullScreen)) << what;
+            const CVideoMode laid = f.graphics.GetVideoMode();
+            f.host.calls.clear();
+            f.host.staysActive = staysActive;
+            Engine::Platform::SEvent iconSize = Event(EEventType::Resize), fullSize = Event(EEventType::Resize);
+            iconSize.width = 800, iconSize.height = 600;
+            fullSize.width = f.window.width, fullSize.height = f.window.height;
+            const bool minimised = fullScreen && !staysActive;
+
+            f.graphics.WindowProcedure(Event(EEventType::Deactivate));
+            EXPECT_EQ(f.window.shows, minimised ? Strings{"minimize"} : Strings{}) << what;
+            if (minimised) { // iconified, out of full screen
+                f.window.width = 800, f.window.height = 600;
+                f.graphics.WindowProcedure(iconSize);
+            }
+            f.graphics.WindowProcedure(Event(EEventType::Activate));
+            if (minimised) { // full screen again
+                f.window.width = fullSize.width, f.window.height = fullSize.height;
+                f.graphics.WindowProcedure(fullSize);
+            }
+            EXPECT_EQ(f.window.shows, minimised ? Strings({"minimize", "restore"}) : Strings{}) << what;
+            EXPECT_EQ(f.host.calls,
+                      staysActive ? Strings({"deactivate", "pause"})
+                                  : Strings({"deactivate", "pause", "activate", "resume"}))
+                << what;
+            EXPECT_EQ(f.graphics.GetVideoMode().displayWidth, laid.displayWidth) << what;
+            EXPECT_EQ(f.graphics.GetVideoMode().viewport.right, laid.viewport.right) << what;
+            EXPECT_FALSE(f.window.placement.topmost) << what;
+        }
+    }
+}
+
 namespace {
 
 // The window system gives the fixture's window another size, and the pump
