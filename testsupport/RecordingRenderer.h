@@ -30,7 +30,6 @@ struct SWindowLog
     int cursorX = -1, cursorY = -1;
     int width = 800, height = 600;
     bool capture = false;
-    bool minimized = false;
     bool cursorShown = true;
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
@@ -83,7 +82,6 @@ public:
     }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
-    bool IsMinimized() const override { return m_log.minimized; }
     void WarpPointer(int x, int y) override
     {
         m_log.cursorX = x;

@@ -235,10 +235,7 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
         OnPaint();
         break;
     case EEventType::Resize:
-        // An iconified window's size is not the display's: it is laid out
-        // again, if need be, when it is shown.
-        if (!(m_window && m_window->IsMinimized()))
-            OnWindowResized();
+        OnWindowResized(); // a minimised window's once it is back
         break;
     default:
         DispatchMouse(event);
