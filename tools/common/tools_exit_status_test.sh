@@ -243,16 +243,21 @@ CASES
 [ ! -e out.spr ] || { echo "FAILED: a refused sprite file was written"; failed=1; }
 [ ! -e out ] || { echo "FAILED: a refused pack was extracted"; failed=1; }
 
-# The lint of a data pack that holds none of a game's files: each missing
-# file in plain words, none in the engine's names for its code.
-got=0
-"${tool[mkdemo]}" lint good.pak > out.txt 2> err.txt || got=$?
-if [ $got != 1 ] || grep -qvE '^mkdemo: [^ ]+: ' err.txt || grep -qF '::' err.txt; then
-  echo "FAILED: mkdemo lint good.pak: status $got (want 1), lines not in plain words:"
-  grep -vE '^mkdemo: [^ ]+: ' err.txt | sed 's/^/  /'
-  grep -F '::' err.txt | sed 's/^/  /'
-  failed=1
-fi
+# The lint of a data pack that holds none of a game's files, and of one whose
+# game files are text: each problem names its file and says why in plain
+# words, never in the engine's names for its code.
+mkdir -p game/xml game/spr
+for name in Locale.xml xml/game.xml xml/levels.xml spr/common.spr; do cp text.txt "game/$name"; done
+(cd game && "${tool[paktool]}" create ../text_game.pak Locale.xml xml/game.xml xml/levels.xml spr/common.spr)
+for pack in good.pak text_game.pak; do
+  got=0
+  "${tool[mkdemo]}" lint $pack > out.txt 2> err.txt || got=$?
+  if [ $got != 1 ] || grep -qvE '^mkdemo: [^ ]+: ' err.txt || grep -qF '::' err.txt; then
+    echo "FAILED: mkdemo lint $pack: status $got (want 1), or these lines not in plain words:"
+    { grep -vE '^mkdemo: [^ ]+: ' err.txt; grep -F '::' err.txt; } | sed 's/^/  /' || true
+    failed=1
+  fi
+done
 
 # gfxprobe has one usage: a bare start and a wrong command line of any of
 # its commands print all of it.

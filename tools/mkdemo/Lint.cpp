@@ -137,6 +137,7 @@ private:
     Engine::CLocaleManager m_locale;
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
+    bool m_levelsLoaded = false;
     int m_soundCount = 0;
     STextureUse m_textures;
     std::map<std::pair<std::string, int>, std::unique_ptr<SLookImage>> m_bitmaps;
@@ -301,7 +302,7 @@ bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::p
 void CLint::CheckBoards()
 {
     // Without the level list there is no board, and the list's check named it.
-    if (!Exists("xml/levels.xml"))
+    if (!m_levelsLoaded)
         return;
     std::unique_ptr<Game::CLevelPack> pack;
     try {
@@ -473,6 +474,7 @@ void CLint::CheckLevels()
         Engine::CXMLFile xml;
         xml.Parse(file);
         Game::ReadLevels(m_levels, *xml.GetRoot());
+        m_levelsLoaded = true;
     } catch (const Engine::CException& e) {
         Problem("xml/levels.xml: does not load: " + FailureWords(e, "a level list"));
         return;
