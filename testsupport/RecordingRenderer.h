@@ -30,6 +30,7 @@ struct SWindowLog
     int cursorX = -1, cursorY = -1;
     int width = 800, height = 600;
     bool capture = false;
+    bool minimized = false;
     bool cursorShown = true;
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
@@ -68,6 +69,7 @@ public:
     }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
+    bool IsMinimized() const override { return m_log.minimized; }
     void WarpPointer(int x, int y) override
     {
         m_log.cursorX = x;

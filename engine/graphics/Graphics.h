@@ -274,8 +274,11 @@ public:
     // size, or a program resized the window): the back end lays it out
     // again for that size, as a mode change does, and the next frame is
     // drawn and shown whole. At full screen the window's size is the
-    // desktop's from then on; a window keeps its mode and shows the picture
-    // scaled over its client area.
+    // desktop's from then on, whatever its size (smaller than the picture:
+    // scaled down into it); a window keeps its mode and shows the picture
+    // scaled over its client area. A size not laid out (the change failed,
+    // or the window is minimised) is tried again at the next size event,
+    // a minimised window's in the first frame after it is back.
     void OnWindowResized();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
@@ -449,12 +452,19 @@ private:
     // The client size a mode's window has once placed (the desktop's at
     // full screen), which the layout is made for.
     void NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPlacement& placement);
+    // OnWindowResized's steps: the full-screen window's size as the
+    // desktop's, then the back end's change; false when the picture stays
+    // laid out for the old size (the fit refused the new one, or the change
+    // failed and the back end kept its previous mode).
+    void TakeWindowAsDesktop(int width, int height);
+    bool LayOutForWindow();
     void DispatchKey(const Platform::SEvent& event);
     void DispatchMouse(const Platform::SEvent& event);
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
+    bool m_layoutPending = false; // resized while minimised: laid out in the first frame after
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;

@@ -3,6 +3,7 @@
 // and the pointer's shape.
 #include "engine/graphics/Graphics.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/input/InputState.h"
@@ -104,44 +105,77 @@ void CGraphics::OnWindowResized()
     int width = 0, height = 0;
     if (m_window)
         m_window->GetClientSize(width, height);
+    m_layoutPending = false;
     // The size the window has now, not the event's: a mode change's own
     // resize may come in steps, and only the last one counts.
     if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
         return;
+    // A minimised window shows nothing, and a minimised full-screen
+    // Direct3D 8 device is lost: no reset, not even back to the old mode,
+    // can succeed then. The first frame after it is back lays it out.
+    if (m_window->IsMinimized()) {
+        m_layoutPending = true;
+        return;
+    }
     CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : %dx%d, laid out for %dx%d", width, height,
                                   m_layoutWidth, m_layoutHeight);
-    if (m_videoMode.fullScreen) {
-        // A window manager gives a full-screen window the display's new
-        // size (a monitor plugged in, another program's mode change): the
-        // picture is laid out for the window as a start at that size lays
-        // it out for the desktop.
-        m_displayModes.clear();
-        EnumVideoModes();
-        m_desktopMode.width = width;
-        m_desktopMode.height = height;
-        // A desktop is among the display's modes, as at a start; a window
-        // given a size of no mode (by a program, not the display) is
-        // covered as a desktop of that size.
-        const bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(), [&](const auto& mode) {
-            return mode.width == width && mode.height == height && mode.bitsPerPixel == m_desktopMode.bitsPerPixel;
-        });
-        if (!listed && m_desktopMode.bitsPerPixel >= 16)
-            m_displayModes.push_back(m_desktopMode);
+    if (m_videoMode.fullScreen)
+        TakeWindowAsDesktop(width, height);
+    if (!LayOutForWindow())
+        return; // the next size event tries again
+    m_layoutWidth = width;
+    m_layoutHeight = height;
+}
+
+void CGraphics::TakeWindowAsDesktop(int width, int height)
+{
+    // A window manager gives a full-screen window the display's new size
+    // (a monitor plugged in, another program's mode change): the picture is
+    // laid out for the window as a start at that size lays it out for the
+    // desktop.
+    m_displayModes.clear();
+    EnumVideoModes();
+    m_desktopMode.width = width;
+    m_desktopMode.height = height;
+    // A desktop is among the display's modes, as at a start; a window given
+    // a size of no mode (by a program, not the display) is covered as a
+    // desktop of that size.
+    const bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(), [&](const auto& mode) {
+        return mode.width == width && mode.height == height && mode.bitsPerPixel == m_desktopMode.bitsPerPixel;
+    });
+    if (!listed && m_desktopMode.bitsPerPixel >= 16)
+        m_displayModes.push_back(m_desktopMode);
+}
+
+bool CGraphics::LayOutForWindow()
+{
+    // A size the fit refuses (no mode of it, and no letterbox to scale the
+    // picture into) would end the game from inside the back end's change:
+    // the picture stays laid out as it was, shown scaled over the window.
+    CVideoMode fitted = m_videoMode;
+    try {
+        AdjustVideoMode(fitted);
+    } catch (const CException& e) {
+        CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : %s : the picture stays as it was laid out",
+                                      e.GetMessage().c_str());
+        return false;
     }
     // The mode change each back end makes, for the same mode at the
     // window's size, with the window left where it is: a window would be
     // put back to the mode's size, where a window resized from outside
     // keeps its size and shows the picture scaled over it.
     m_keepWindowPlacement = true;
+    bool changed = false;
     try {
-        ChangeVideoMode(m_videoMode);
+        changed = ChangeVideoMode(m_videoMode);
     } catch (...) {
         m_keepWindowPlacement = false;
         throw;
     }
     m_keepWindowPlacement = false;
-    m_layoutWidth = width;
-    m_layoutHeight = height;
+    if (!changed)
+        CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : FAILED : the previous mode was kept");
+    return changed;
 }
 
 // --- message pump -------------------------------------------------------------------------
@@ -160,6 +194,8 @@ bool CGraphics::ProcessMessages(bool mayWait)
         if (m_events.empty()) {
             if (wait)
                 continue;
+            if (m_layoutPending)
+                OnWindowResized();
             return false;
         }
         for (const Platform::SEvent& event : m_events) {

@@ -2,33 +2,13 @@
 
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/Keys.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <SDL.h>
-
-#include <atomic>
-#include <csignal>
 
 namespace Engine::Platform {
 
 namespace {
-
-std::atomic<bool> g_quitSignalled{false};
-
-extern "C" void OnQuitSignal(int)
-{
-    g_quitSignalled.store(true);
-}
-
-void InstallQuitSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = &OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // The terminal closing: the player's settings are saved as on any quit.
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 SEvent Make(EEventType type)
 {
@@ -183,11 +163,6 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 
 } // namespace
 
-bool IsQuitSignalPending()
-{
-    return g_quitSignalled.load();
-}
-
 bool IsQuitPending()
 {
     if (IsQuitSignalPending())
@@ -226,14 +201,15 @@ void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
         while (SDL_PollEvent(&event))
             Translate(event, out);
         // Short waits, so that a signal is seen promptly even without events.
-        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !g_quitSignalled; waited += 20) {
+        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !IsQuitSignalPending();
+             waited += 20) {
             if (SDL_WaitEventTimeout(&event, 20))
                 Translate(event, out);
         }
     } else if (wait) {
         SDL_Delay(Uint32(timeoutMs > 20 ? 20 : timeoutMs));
     }
-    if (g_quitSignalled.exchange(false)) {
+    if (TakeQuitSignal()) {
         SEvent e;
         e.type = EEventType::Quit;
         out.push_back(e);

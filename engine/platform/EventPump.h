@@ -10,6 +10,8 @@
 // FullscreenToggle record in place of the Enter key's KeyDown.
 #pragma once
 
+#include "engine/platform/QuitSignals.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -66,14 +68,9 @@ private:
     bool m_available = false;
 };
 
-// True while a quit signal has arrived that no Poll has reported yet: long
-// work between two polls (a loading pass) can stop at its next safe point.
-// Safe to ask at any time; it does not take the signal.
-bool IsQuitSignalPending();
-
-// The same, or a quit or a window's close request waiting in the window
-// system's queue (read from it, left there for the next Poll). Main thread
-// only.
+// True while a quit signal is pending (QuitSignals.h), or a quit or a
+// window's close request waits in the window system's queue (read from it,
+// left there for the next Poll). Main thread only.
 bool IsQuitPending();
 
 } // namespace Engine::Platform

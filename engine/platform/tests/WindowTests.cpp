@@ -5,6 +5,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/tests/PlatformTestSupport.h"
 #include "testsupport/Prerequisites.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdint>
+#include <vector>
 
 using namespace Engine::Platform;
 
@@ -34,55 +31,6 @@ protected:
     }
 
     Testing::CScopedEnvironment env;
-};
-
-// An X server of this test's own (Xvfb, which picks a free display
-// number and tells it), for a test that reads back what the server shows:
-// the suite's server is shared with other tests' windows, which may lie over
-// this one's.
-class CPrivateXServer
-{
-public:
-    CPrivateXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The number, once the server listens (a minute only ends a hung start).
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty() && c == '\n')
-            m_display = ":" + number;
-    }
-    ~CPrivateXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    CPrivateXServer(const CPrivateXServer&) = delete;
-    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
-
-    // Empty when the server did not start.
-    const std::string& GetDisplay() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
 };
 
 } // namespace
@@ -131,7 +79,7 @@ TEST_F(SystemWindow, AWindowHasTheRequestedClientSizeAndTakesCursorShapes)
 // the picture too (read back from the X server).
 TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
 {
-    const CPrivateXServer server;
+    const EngineTest::CPrivateXServer server;
     ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
     env.Set("DISPLAY", server.GetDisplay().c_str());
     SWindowPlacement placement;
