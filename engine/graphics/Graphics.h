@@ -260,13 +260,13 @@ public:
     bool IsCloseRequested() const { return m_closeRequested; }
     void UpdateCursor(bool force);
     static Platform::ESystemCursor LoadCursorForShape(int shape);
-    // The placement for a mode: creating (full screen topmost) or applying
-    // after a mode change (applying: never topmost).
-    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
-                                                        bool applying = false);
+    // The placement for a mode, at creation and after every mode change.
+    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode);
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
+    // The window gained or lost the focus (see WindowProcedure).
+    void OnActivation(bool active);
     // The window's contents must be shown again: the last frame is
     // presented whole at once, the black around the picture too, active or
     // not (at full screen no frame runs once the focus goes, which may
@@ -278,8 +278,11 @@ public:
     // size, or a program resized the window): the back end lays it out
     // again for that size, as a mode change does, and the next frame is
     // drawn and shown whole. At full screen the window's size is the
-    // desktop's from then on; a window keeps its mode and shows the picture
-    // scaled over its client area.
+    // desktop's from then on, whatever its size (smaller than the picture:
+    // scaled down into it); a window keeps its mode and shows the picture
+    // scaled over its client area. A size not laid out (the change failed,
+    // or the window is minimised) is tried again at the next size event,
+    // a minimised window's in the first frame after it is back.
     void OnWindowResized();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
@@ -455,12 +458,19 @@ private:
     // The client size a mode's window has once placed (the desktop's at
     // full screen), which the layout is made for.
     void NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPlacement& placement);
+    // OnWindowResized's steps: the full-screen window's size as the
+    // desktop's, then the back end's change; false when the picture stays
+    // laid out for the old size (the fit refused the new one, or the change
+    // failed and the back end kept its previous mode).
+    void TakeWindowAsDesktop(int width, int height);
+    bool LayOutForWindow();
     void DispatchKey(const Platform::SEvent& event);
     void DispatchMouse(const Platform::SEvent& event);
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
+    bool m_layoutPending = false; // resized while minimised: laid out in the first frame after
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;

@@ -77,6 +77,7 @@ public:
             // above its panels.
             if (!fullscreen)
                 CoverDisplay();
+            SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -114,6 +115,12 @@ public:
     }
 
     bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+    // While iconified SDL takes a full-screen window out of full screen
+    // (a window of its placed size) and puts it back when it is shown again.
+    void Minimize() override { SDL_MinimizeWindow(m_window); }
+
+    void Restore() override { SDL_RestoreWindow(m_window); }
 
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {

@@ -35,7 +35,7 @@ struct SWindowPlacement
     int width = 0, height = 0; // the client area's size
     bool fullscreen = false; // covers the whole desktop
     bool decorated = true; // title bar and border; false: a bare popup
-    bool topmost = false;
+    bool topmost = false; // kept above other windows, also while another has the focus
 };
 
 enum EWindowFlags : uint32_t
@@ -75,6 +75,12 @@ public:
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // Iconified by the user or the system; fakes never are.
     virtual bool IsMinimized() const { return false; }
+    // Asks the window manager to iconify the window (it may refuse); without
+    // one nothing happens.
+    virtual void Minimize() {}
+    // Shows an iconified window again as it was placed (full screen goes
+    // back to full screen); nothing for a window that is not iconified.
+    virtual void Restore() {}
     // An image of our own as the pointer over this window (width x height
     // pixels, 0xAARRGGBB, rows top to bottom, hot spot in them), kept until
     // the next image; shown or hidden by ShowImageCursor. SetCursor puts a

@@ -275,6 +275,8 @@ public:
             Frame();
         } else if (event.rfind("press ", 0) == 0) { // a key held: its release goes to another window
             Send(EEventType::KeyDown, std::stoi(event.substr(6)));
+        } else if (event.rfind("release ", 0) == 0) {
+            Send(EEventType::KeyUp, std::stoi(event.substr(8)));
         } else if (event.rfind("click ", 0) == 0 || event.rfind("hold ", 0) == 0) {
             // "click X,Y", or the middle of a button named; a button held is
             // let go of over another window.
@@ -395,7 +397,7 @@ private:
 // events as the platform passes them on: the focus lost and regained, the
 // pointer leaving and coming back, a paint (the window uncovered), a key
 // pressed or a button held as the focus went, and clicks while the window
-// is inactive.
+// is inactive. Keys pressed and released before the focus went act.
 // A window hidden, shown, minimised or restored reaches the application
 // only as these: the platform passes on no other event of a window.
 // Afterwards the keyboard focus is where it was (on the dialog's first
@@ -431,6 +433,12 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"leave press 28 deactivate activate enter", "", ""},
         {"press 42 deactivate frame activate", "", ""}, // Shift
         {"press 1 deactivate paint activate", "", "", 1}, // Escape
+        // Enter pressed and released before the focus went presses the
+        // focused button, whatever the ticks it falls into.
+        {"press 28 release 28 deactivate frame activate", "options", "ok"},
+        {"press 28 frame release 28 deactivate activate", "options", "ok"}, // full screen: no tick after
+        {"press 28 frame release 28 deactivate frame activate", "options", "ok"},
+        {"press 28 frame release 28 deactivate leave activate enter", "options", "ok"}, // minimised
         {"hold options frame deactivate frame activate", "", ""}, // on the dialog's background with it open
         {"hold options deactivate frame activate", "", ""}, // pressed as the focus went, before a tick
         {"deactivate frame click 700,550 activate", "", ""}, // the desktop
@@ -453,7 +461,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
 
             std::istringstream events(order.events);
             for (std::string event; events >> event;) {
-                if (event == "press" || event == "click" || event == "hold") {
+                if (event == "press" || event == "release" || event == "click" || event == "hold") {
                     std::string argument;
                     events >> argument;
                     event += " " + argument;

@@ -682,6 +682,15 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
          "Present((60 95 195 195), (96 184 312 344))"},
         {900, 700, "Reset(900x700, windowed 0)", "Present((0 0 800 600), (0 12 900 687))",
          "Present((64 96 192 192), (72 120 216 228))"},
+        // A display shorter than the picture: the back buffer still holds
+        // all of it, shown scaled down.
+        {1024, 576, "Reset(1024x600, windowed 0)", "Present((0 0 800 600), (128 0 896 576))",
+         "Present((50 75 200 200), (176 72 320 192))"},
+        // Smaller still, and no 800 x 600 mode listed: the same.
+        {640, 480, "Reset(800x600, windowed 0)", "Present((0 0 800 600), (0 0 640 480))",
+         "Present((60 95 195 195), (48 76 156 156))"},
+        {600, 700, "Reset(800x700, windowed 0)", "Present((0 0 800 600), (0 125 600 575))",
+         "Present((64 96 192 192), (48 197 144 269))"},
         {1024, 768, "Reset(1024x768, windowed 0)", "Present((0 0 800 600), (0 0 1024 768))",
          "Present((50 75 200 200), (64 96 256 256))"},
     };
@@ -701,6 +710,46 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
     // The window's size reported again, as after a mode change of our own:
     // nothing to lay out.
     ResizeWindow(1024, 768);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
+}
+
+// A reset at the window's new size that fails (the renderer puts its
+// previous mode back) leaves that size not laid out: the picture stays
+// laid out for the old one, and the size reported again is tried again.
+TEST_F(D3D8Renderer, AFailedLayoutForTheWindowsNewSizeIsTriedAgain)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1024, 768, 60, 32, 0}));
+    Script().FailNext("Reset", D3DERR_INVALIDCALL);
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"),
+              (std::vector<std::string>{"Reset(800x600, windowed 0)", "Reset(1024x768, windowed 0)"}));
+    EXPECT_EQ(graphics.GetVideoMode().displayWidth, 1024);
+    EXPECT_TRUE(Logged("CGraphics::OnWindowResized() : FAILED"));
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 0)"});
+    EXPECT_EQ(graphics.GetVideoMode().displayWidth, 640);
+    EXPECT_EQ(graphics.GetVideoMode().viewport, Geometry::CRect(0, 0, 640, 480));
+}
+
+// A minimised full-screen device is lost: every reset fails, the old
+// mode's too, until the window is back. A size given meanwhile (a display
+// switched while the game was minimised) is laid out in the first frame
+// after it is back.
+TEST_F(D3D8Renderer, AFullScreenWindowResizedWhileMinimisedIsLaidOutOnceItIsBack)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1024, 768, 60, 32, 0}));
+    window.minimized = true;
+    Script().FailNext("Reset", D3DERR_DEVICELOST, 2);
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
+    Script().results.erase("Reset");
+    window.minimized = false;
+    Script().log.clear();
+    EXPECT_FALSE(graphics.ProcessMessages(false));
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 0)"});
+    EXPECT_EQ(graphics.GetVideoMode().viewport, Geometry::CRect(0, 0, 640, 480));
+    Script().log.clear();
+    EXPECT_FALSE(graphics.ProcessMessages(false));
     EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
 }
 
