@@ -35,6 +35,9 @@ struct SWindowLog
     int cursorCalls = 0;
     bool minimized = false;
     std::vector<std::string> shows; // "minimize", and "restore" of a minimised window
+    // Every PresentPixels: "window " when the whole window was asked for,
+    // then the rectangles "(left top right bottom)" of the frame buffer.
+    std::vector<std::string> presents;
 };
 
 class CFakeWindow : public Platform::IWindow
@@ -88,6 +91,18 @@ public:
         m_log.cursorY = y;
     }
     void* GetNativeHandle() const override { return nullptr; }
+    bool PresentPixels(const uint32_t*, int, int, int, const Platform::SPresentRect* rects, int count,
+                       const Platform::SPresentRect*, bool wholeWindow) override
+    {
+        std::string present = wholeWindow ? "window" : "";
+        for (int i = 0; i < count; ++i) {
+            const Platform::SPresentRect& r = rects[i];
+            present += (present.empty() ? "(" : " (") + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                std::to_string(r.right) + " " + std::to_string(r.bottom) + ")";
+        }
+        m_log.presents.push_back(present);
+        return false; // no surface
+    }
 
 private:
     SWindowLog& m_log;

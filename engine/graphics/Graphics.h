@@ -10,6 +10,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/PresentPlan.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/VideoMode.h"
@@ -103,9 +104,9 @@ public:
     // False when nothing may be drawn this frame.
     virtual bool gBeginScene() = 0;
     virtual void gEndScene() = 0;
-    // Presents the frame gEndScene finished; asked again without a new
-    // frame (a paint event while the application idles) it shows the last
-    // one again.
+    // Presents the frame gEndScene finished, as the plan says (PlanPresent);
+    // asked again without a new frame (the window asked to be painted
+    // again) it shows the last one again, whole.
     virtual void gFlipBuffers() = 0;
     // True when gFlipBuffers waits for the display's refresh; otherwise the
     // application paces its frames itself.
@@ -209,14 +210,16 @@ public:
         m_states.redrawLinear = linear;
     }
     CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
-    // True once after the window asked to be painted again: the present
-    // shows the whole back buffer, not only what changed.
-    bool TakeWholePresent()
-    {
-        const bool whole = m_presentWhole;
-        m_presentWhole = false;
-        return whole;
-    }
+    // What this present shows (PresentPlan.h). The renderer gives what only
+    // it knows: whether its frame is fresh (drawn since its last present),
+    // whether a present flips its back buffer away, and how it scales a
+    // part; the base adds the rest: whether a frame is ready, the window's
+    // paint request, the changed rectangles (in dirty-rectangle mode), the
+    // picture's place in the window. A plan of the whole window answers the
+    // paint request; a renderer that then cannot show it asks again
+    // (RepeatPaint).
+    const SPresentPlan& PlanPresent(bool fresh, bool flipped, EPartScaling scaling);
+    void RepeatPaint() { m_paintPending = true; }
     // Enters dirty-rectangle mode: the tracker and three empty containers.
     void InitDirtyRects();
     // Leaves dirty-rectangle mode for good, for a draw that reaches the
@@ -264,11 +267,12 @@ public:
     void WindowProcedure(const Platform::SEvent& event);
     // The window gained or lost the focus (see WindowProcedure).
     void OnActivation(bool active);
-    // The window's contents must be shown again: an idle application shows
-    // its last frame again; an active one's next present is whole, since a
-    // present of the changed rectangles alone would leave the rest as the
-    // window system left it.
-    virtual void OnPaint();
+    // The window's contents must be shown again: the last frame is
+    // presented whole at once, the black around the picture too, active or
+    // not (at full screen no frame runs once the focus goes, which may
+    // follow at once); a renderer that has nothing to show yet shows the
+    // whole window with its next frame.
+    void OnPaint();
     // The window's client area has a size the picture was not laid out
     // for (a window manager gave a full-screen window the display's new
     // size, or a program resized the window): the back end lays it out
@@ -426,7 +430,9 @@ protected:
     Input::CInputState* m_windowRecord;
     bool m_created = false;
     bool m_frameReady = false;
-    bool m_presentWhole = false; // see TakeWholePresent
+    bool m_paintPending = false; // see PlanPresent
+    SPresentPlan m_presentPlan; // the last present's, its storage kept
+    std::vector<SCellRect> m_changedRects; // the last present's, its storage kept
     bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange
     bool m_closeRequested = false;
     SColorF m_clearColor;

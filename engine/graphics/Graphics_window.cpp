@@ -5,6 +5,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
@@ -269,10 +270,35 @@ void CGraphics::OnActivation(bool active)
 
 void CGraphics::OnPaint()
 {
-    m_presentWhole = true;
-    const IGraphicsHost* app = GetApplication();
-    if (app && !app->IsActive())
-        gFlipBuffers();
+    // Not left to the next frame: none may come (the focus going at full
+    // screen stops them), and what the window system left there would stay.
+    m_paintPending = true;
+    gFlipBuffers();
+}
+
+const SPresentPlan& CGraphics::PlanPresent(bool fresh, bool flipped, EPartScaling scaling)
+{
+    SPresentRequest request;
+    request.fresh = fresh;
+    request.flipped = flipped;
+    request.scaling = scaling;
+    m_changedRects.clear();
+    if (CDirtyRects* dirty = GetDirtyRects()) {
+        if (fresh)
+            dirty->ExtractScreen(m_changedRects);
+        request.changed = &m_changedRects;
+    }
+    request.frameReady = m_frameReady;
+    request.paint = m_paintPending;
+    request.width = GetScreenWidth();
+    request.height = GetScreenHeight();
+    request.place = GetViewportInClient();
+    if (m_window)
+        m_window->GetClientSize(request.clientWidth, request.clientHeight);
+    MakePresentPlan(request, m_presentPlan);
+    if (m_presentPlan.show == SPresentPlan::Show_Window)
+        m_paintPending = false;
+    return m_presentPlan;
 }
 
 void CGraphics::DispatchKey(const Platform::SEvent& event)

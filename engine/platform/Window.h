@@ -98,14 +98,15 @@ public:
     // window's own surface, fetched anew after a size change, and shows
     // them. The frame buffer fills the target rectangle of the window,
     // scaled to the nearest pixel when the sizes differ (null: at the
-    // top-left, pixel for pixel); the rest of the window is black. After a
-    // size change, with a new target, or after Poll reported a Paint (the
-    // window system lost what the window showed), the whole window is
-    // shown, the black around the frame too. Parts
-    // outside the frame buffer or the window are left out. False when the
-    // window has no surface (fakes have none).
+    // top-left, pixel for pixel); the rest of the window is black. When
+    // asked (wholeWindow: the window system lost what the window showed),
+    // after a size change or with a new target, the whole window is shown,
+    // the black around the frame too. Parts outside the frame buffer or the
+    // window are left out. False when the window has no surface (fakes have
+    // none).
     virtual bool PresentPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*pitch*/,
-                               const SPresentRect* /*rects*/, int /*count*/, const SPresentRect* /*target*/)
+                               const SPresentRect* /*rects*/, int /*count*/, const SPresentRect* /*target*/,
+                               bool /*wholeWindow*/)
     {
         return false;
     }

@@ -405,7 +405,7 @@ private:
 // nothing (a key or button held as the focus went counts as let go of: a
 // held Shift turns no Tab back, the next Escape is a press and the next
 // click acts), the next Tab moves the focus and Enter presses the focused
-// button; every paint while covered showed the last frame again. A click
+// button; every paint showed the last frame again when it came. A click
 // made while the window was inactive (there is no window manager to
 // activate it on a click) acts once the window is active: on a button it
 // presses it, beside the buttons it leaves the keys where they were.
@@ -418,7 +418,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         // What a click pressed, with the menu alone and with the dialog.
         const char* clickedAlone;
         const char* clickedOverDialog;
-        int shownAgain = 0; // frames shown again for paints while covered
+        int shownAgain = 0; // frames shown again for paints
     };
     const SOrder orders[] = {
         {"deactivate activate", "", ""},
@@ -428,7 +428,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"leave enter", "", ""},
         {"deactivate frame paint activate", "", "", 1}, // uncovered before the focus comes back
         {"leave deactivate paint frame paint enter activate", "", "", 2},
-        {"deactivate activate paint", "", ""}, // uncovered after the focus came back
+        {"deactivate activate paint", "", "", 1}, // uncovered after the focus came back
         {"press 28 deactivate frame activate", "", ""}, // Enter held as the focus went
         {"leave press 28 deactivate activate enter", "", ""},
         {"press 42 deactivate frame activate", "", ""}, // Shift

@@ -439,9 +439,9 @@ private:
     // On a software rasteriser whose driver can show the back buffer
     // without a swap (presentWithoutSwap), a present of the back buffer or
     // of a part of it in its own place does so, and so does one that shows
-    // a part scaled into another place (a letterboxed full screen): the back
-    // buffer keeps the frame, so a re-present shows it again with no copy of
-    // it.
+    // a part scaled into another place (a letterboxed full screen, or a
+    // window resized from outside): the back buffer keeps the frame, so a
+    // re-present shows it again with no copy of it.
     SGLDriverPath m_path;
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;

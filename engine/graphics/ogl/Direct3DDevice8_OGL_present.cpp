@@ -1,8 +1,9 @@
 // The translation's presents. Where the driver can show the back buffer
 // without a swap (GLDriverPath.h), the back buffer outlives a present, as the
 // COPY swap effect has it, whether the present shows a part of it in its own
-// place or scaled into another (a letterboxed full screen): a renderer may
-// then redraw and present only what changed. A scaled picture cannot be put
+// place or scaled into another (a letterboxed full screen, or a window that
+// a program outside gave another size): a renderer may then redraw and
+// present only what changed. A scaled picture cannot be put
 // together in the window's back buffer without drawing over the picture
 // itself, so from the first such present on the device draws into a back
 // buffer of its own (a texture), and every present draws its part of it into
@@ -81,8 +82,8 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
 void CDevice8_OGL::PresentBySwap(const RECT& from, const RECT& to, bool same, bool fresh, int clientHeight)
 {
     // The source rectangle of the last frame drawn is kept: presenting again
-    // without drawing (the window uncovered while the game is idle) shows
-    // that picture, not what a scaled present or the swap left behind.
+    // without drawing (the window uncovered, asked to be painted again)
+    // shows that picture, not what a scaled present or the swap left behind.
     const int width = from.right - from.left, height = from.bottom - from.top;
     if (fresh && IsTargetFlipped()) {
         CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, GetTargetHeight() - from.bottom, width,

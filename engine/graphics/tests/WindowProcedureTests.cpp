@@ -160,17 +160,29 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     EXPECT_EQ(f.window.pollWaits, std::vector<bool>({false, false}));
 }
 
-TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainOnlyWhileIdle)
+// A paint request shows the last frame again when it comes, active or not:
+// no frame may follow it (at full screen none runs once the focus goes).
+TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainWhateverFollowsIt)
 {
     f.graphics.gEndScene();
     f.graphics.gFlipBuffers();
     ASSERT_EQ(f.graphics.GetPresentCount(), 1);
-    f.graphics.WindowProcedure(Event(EEventType::Paint)); // active: the next frame shows it
-    EXPECT_EQ(f.graphics.GetPresentCount(), 1);
-    f.host.active = false;
-    f.graphics.WindowProcedure(Event(EEventType::Paint));
-    EXPECT_EQ(f.graphics.GetPresentCount(), 2);
-    EXPECT_EQ(f.host.calls, Strings());
+    const struct
+    {
+        const char* what;
+        std::vector<Engine::Platform::SEvent> events;
+    } cases[] = {
+        {"a paint while active", {Event(EEventType::Paint)}},
+        {"a paint, then the focus gone", {Event(EEventType::Paint), Event(EEventType::Deactivate)}},
+        {"the focus gone, then a paint", {Event(EEventType::Deactivate), Event(EEventType::Paint)}},
+    };
+    int presents = 1;
+    for (const auto& c : cases) {
+        f.host.active = true;
+        f.Queue(c.events);
+        EXPECT_FALSE(f.graphics.ProcessMessages(false)); // no wait once the focus went
+        EXPECT_EQ(f.graphics.GetPresentCount(), ++presents) << c.what;
+    }
 }
 
 TEST_F(WindowProcedure, ShapeFifteenHidesThePointerOverTheClientAreaOnly)

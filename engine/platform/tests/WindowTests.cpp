@@ -74,10 +74,11 @@ TEST_F(SystemWindow, AWindowHasTheRequestedClientSizeAndTakesCursorShapes)
 
 // Another window covered the black beside the picture and went away: an X
 // window keeps what the other showed there until it is drawn again, and
-// the window system's paint request says so. The next present, of a part
-// of the picture that changed, shows the whole window, the black around
-// the picture too (read back from the X server).
-TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
+// the window system's paint request says so. A present of a part of the
+// picture leaves it; one asked to show the whole window (as the renderers
+// ask after a paint request) shows the black around the picture too, and
+// the picture (read back from the X server).
+TEST_F(SystemWindow, APresentOfTheWholeWindowShowsTheBlackAroundThePicture)
 {
     const EngineTest::CPrivateXServer server;
     ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
@@ -90,7 +91,7 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
     // A grey 200 x 150 frame scaled into the middle: bars 100 wide.
     const std::vector<uint32_t> frame(200 * 150, 0xFF808080u);
     const SPresentRect target{100, 300, 0, 300}, whole{0, 200, 0, 150}, part{10, 20, 10, 20};
-    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &whole, 1, &target));
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &whole, 1, &target, false));
     std::vector<SEvent> events;
     window->Poll(events, false, 0);
 
@@ -102,7 +103,7 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
     ASSERT_NE(cover, nullptr) << GetLastWindowError();
     const std::vector<uint32_t> covering(150 * 300, 0xFFFF0000u);
     const SPresentRect all{0, 150, 0, 300};
-    ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr));
+    ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr, false));
     cover.reset();
     bool painted = false;
     for (int i = 0; i < 50 && !painted; ++i) {
@@ -112,24 +113,33 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
             painted = painted || e.type == EEventType::Paint;
     }
     ASSERT_TRUE(painted) << "no paint request after the covering window went";
-    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target));
 
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
     ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-    XSync(info.info.x11.display, False);
-    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 150, 300, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The lit pixels of the bar and the grey ones of the picture's strip
+    // that was under the cover.
     int lit = 0, grey = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 150; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
-            lit += x < 100 && pixel != 0;
-            grey += x >= 100 && pixel == 0x808080u;
+    auto read = [&] {
+        lit = grey = 0;
+        XSync(info.info.x11.display, False);
+        XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 150, 300, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+                lit += x < 100 && pixel != 0;
+                grey += x >= 100 && pixel == 0x808080u;
+            }
         }
-    }
-    XDestroyImage(image);
+        XDestroyImage(image);
+    };
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target, false));
+    read();
+    EXPECT_GT(lit, 0) << "the window system drew the bar again itself: nothing here is left to the present";
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target, true));
+    read();
     EXPECT_EQ(lit, 0) << "pixels of the bar not black";
     EXPECT_EQ(grey, 50 * 300) << "of the picture's strip under the covering window";
 }

@@ -458,8 +458,9 @@ TEST_F(D3D8DeviceLoss, AFailedResetInAModeChangeRestoresThePreviousMode)
 }
 
 // Where the window system asks for the window again (it was covered, say),
-// presenting the changed rectangles alone would leave the rest as it was.
-TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintRequest)
+// presenting the changed rectangles alone would leave the rest as it was:
+// the request shows it all, at once.
+TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAtAPaintRequest)
 {
     ASSERT_TRUE(Create());
     graphics.InitDirtyRects();
@@ -475,8 +476,9 @@ TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintReques
     };
     EXPECT_EQ(frame(), std::vector<std::string>{"Present((0 0 800 600), (0 0 800 600))"}); // the first is whole
     EXPECT_EQ(frame(), std::vector<std::string>{}); // nothing changed
+    Script().log.clear();
     graphics.OnPaint();
-    EXPECT_EQ(frame(), std::vector<std::string>{"Present(null, null)"});
+    EXPECT_EQ(Script().Calls("Present"), std::vector<std::string>{"Present(null, null)"});
     EXPECT_EQ(frame(), std::vector<std::string>{});
 }
 
@@ -518,10 +520,12 @@ TEST_F(D3D8Renderer, ALetterboxRedrawingWhatChangedPresentsItScaledAndKeepsTheBa
     EXPECT_EQ(frame(true), cell);
     EXPECT_EQ(frame(true), Presents{});
     EXPECT_EQ(frame(false), cell);
+    Script().log.clear();
     graphics.OnPaint();
-    EXPECT_EQ(frame(false),
+    EXPECT_EQ(Script().Calls("Present"),
               (Presents{"Present((0 0 800 600), (240 0 1680 1080))", "Present((800 0 1040 1080), (0 0 240 1080))",
                         "Present((800 0 1040 1080), (1680 0 1920 1080))"}));
+    EXPECT_EQ(frame(false), Presents{});
 }
 
 TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
@@ -606,11 +610,49 @@ TEST_F(D3D8DeviceLoss, ALetterboxDrawsOnlyInsideThePictureAfterEveryReset)
     // The paint request's bars come from beside the picture.
     graphics.InitDirtyRects();
     DirtyFrame(false);
+    Script().log.clear();
     graphics.OnPaint();
     EXPECT_EQ(
-        DirtyFrame(false),
+        Script().Calls("Present"),
         (std::vector<std::string>{"Present((0 0 800 600), (107 0 1173 800))", "Present((800 0 907 800), (0 0 107 800))",
                                   "Present((800 0 907 800), (1173 0 1280 800))"}));
+}
+
+// The window system asks for the window again, and the focus may go at once
+// (a switcher's list hidden as it switches, a window closed and another
+// activated): at full screen no frame follows a deactivation, so a request
+// left to the next frame stayed unanswered, the list on the picture and its
+// outline in a bar. Whatever follows it, the request shows the last frame
+// whole, the bars too, when it comes; the next frame shows what changed.
+TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
+{
+    using Platform::EEventType;
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
+    graphics.InitDirtyRects();
+    DirtyFrame(false);
+    const std::vector<std::string> whole{"Present((0 0 800 600), (240 0 1680 1080))",
+                                         "Present((800 0 1040 1080), (0 0 240 1080))",
+                                         "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+    const struct
+    {
+        const char* what;
+        std::vector<EEventType> events;
+    } cases[] = {
+        {"a paint, then the focus gone", {EEventType::Paint, EEventType::Deactivate}},
+        {"the focus gone, then a paint", {EEventType::Deactivate, EEventType::Paint}},
+        {"a paint while active", {EEventType::Paint}},
+    };
+    for (const auto& c : cases) {
+        host.active = true;
+        std::vector<Platform::SEvent> batch;
+        for (EEventType type : c.events)
+            batch.push_back(Event(type));
+        window.batches.push_back(batch);
+        Script().log.clear();
+        EXPECT_FALSE(graphics.ProcessMessages(false));
+        EXPECT_EQ(Script().Calls("Present"), whole) << c.what;
+        EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the next frame";
+    }
 }
 
 // A window manager gives a full-screen window the display's new size (a
