@@ -82,7 +82,9 @@ phase "Debug sanitizer build"
 status=0
 # One test more than cores: the games the display tests play wait for their
 # frames, and a core would idle beside them.
-xvfb-run -a -s '-screen 0 1024x768x24' \
+# The X server never resets: one that lost its last client starts afresh
+# and hangs up on whoever connects meanwhile.
+xvfb-run -a -s '-noreset -screen 0 1024x768x24' \
   ctest --test-dir build/debug --output-on-failure -j "$((jobs + 1))" || status=$?
 phase "tests"
 exit $status

@@ -34,7 +34,7 @@
 set -uo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 GAME PACK [RENDERER...]" >&2; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
+  exec xvfb-run -a -s '-noreset -screen 0 1024x768x24' "$0" "$@"
 fi
 game=$(realpath "$1") pack=$(realpath "$2")
 shift 2

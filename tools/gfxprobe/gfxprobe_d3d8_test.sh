@@ -39,7 +39,7 @@ kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 exit 0
 INNER
-xvfb-run -a -s '-screen 0 1280x800x24' bash letterbox.sh "$probe" || fail "the full-screen run"
+xvfb-run -a -s '-noreset -screen 0 1280x800x24' bash letterbox.sh "$probe" || fail "the full-screen run"
 read -r _ _ left top right bottom < <(grep '^shown in' out)
 [ "$left $top $right $bottom" = "107 0 1173 800" ] || fail "viewport $left $top $right $bottom"
 color() { convert shot.png -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }

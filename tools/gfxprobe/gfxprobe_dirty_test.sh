@@ -38,7 +38,7 @@ show() {
   local driver=$1
   shift
   rm -f back.png shown.png
-  xvfb-run -a -s '-screen 0 1024x768x24' bash shown.sh "$probe" "$driver" "$@" || fail "$driver $*: the run (status $?)"
+  xvfb-run -a -s '-noreset -screen 0 1024x768x24' bash shown.sh "$probe" "$driver" "$@" || fail "$driver $*: the run (status $?)"
   grep -q '^frame 7: 2 rectangles, 30720 pixels$' out || fail "$driver $*: the last frame's present"
   grep -q '^FAILED' out && fail "$driver $*: a check failed"
 }
