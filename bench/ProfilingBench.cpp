@@ -12,8 +12,9 @@ namespace {
 
 using Engine::Profiling::CScope;
 
-// A little work per scope, so that the loop is not folded away.
-int Work(int value)
+// A little work per scope, so that the loop is not folded away (unsigned:
+// it wraps, as a signed value may not).
+unsigned Work(unsigned value)
 {
     benchmark::DoNotOptimize(value);
     return value * 3 + 1;
@@ -21,7 +22,7 @@ int Work(int value)
 
 void BM_Profiling_Bare(benchmark::State& state)
 {
-    int value = 1;
+    unsigned value = 1;
     for (auto _ : state)
         value = Work(value);
     benchmark::DoNotOptimize(value);
@@ -30,7 +31,7 @@ void BM_Profiling_Bare(benchmark::State& state)
 void Scoped(benchmark::State& state, bool enabled)
 {
     Engine::Profiling::SetEnabled(enabled);
-    int value = 1;
+    unsigned value = 1;
     for (auto _ : state) {
         const CScope scope(Engine::Profiling::Section_Sprites);
         value = Work(value);

@@ -64,12 +64,28 @@ bars_black() {
 }
 # shows W H WHAT: the game's window (at X, Y; W x H, of which the part on
 # the display is looked at) shows the picture of the fresh start laid out
-# for its size, black around it, and alive. Shots 0.4 s apart, each held to
-# the expected picture at an eighth of the size (the menu moves between
+# for its size, black around it, and alive. Shots 0.25 s apart, each held
+# to the expected picture at an eighth of the size (the menu moves between
 # them and since the fresh start: its flames, the light): the closest must
-# be close, and not all the shots may be the same.
+# be close, and not all the shots may be the same. Looked at again until a
+# minute has passed: a renderer brought back may first load its textures
+# again, which takes seconds on a busy machine.
 shows() {
-  local w=$1 h=$2 what=$3 name pw ph left top vw vh best=1 differ=0 error i
+  local what=$3 end=$((SECONDS + 60))
+  until shows_now "$@"; do
+    [ $SECONDS -lt $end ] || break
+    sleep 0.5
+  done
+  echo "$renderer: $what (${1}x$2): the picture within $best of the fresh start's (RMSE)"
+  [ "$close" = 1 ] ||
+    report "$renderer: $what: the window does not show the picture laid out for ${1}x$2 (RMSE $best; shots $name-*.png)"
+  [ "$differ" = 1 ] || report "$renderer: $what: the picture is frozen (shots $name-*.png)"
+}
+# shows_now W H WHAT: the check of shows, once; sets best, close, differ
+# and name.
+shows_now() {
+  local w=$1 h=$2 what=$3 pw ph left top vw vh error i
+  best=1 differ=0 close=0
   name="$work/$(echo "$3" | tr ' ' -)"
   kill -0 "$pid" 2>/dev/null || report "$renderer: $what: the game ended"
   vw=$((w < screen_w - X ? w : screen_w - X)) vh=$((h < screen_h - Y ? h : screen_h - Y))
@@ -85,10 +101,8 @@ shows() {
     best=$(awk -v a="$best" -v b="$error" 'BEGIN { print (b < a ? b : a) }')
     [ "$i" = 1 ] || [ "$(compare -metric AE "$name-1-small.png" "$name-$i-small.png" null: 2>&1)" = 0 ] || differ=1
   done
-  echo "$renderer: $what (${w}x${h}): the picture within $best of the fresh start's (RMSE)"
-  awk -v e="$best" 'BEGIN { exit !(e < 0.1) }' ||
-    report "$renderer: $what: the window does not show the picture laid out for ${w}x${h} (RMSE $best; shots $name-*.png)"
-  [ "$differ" = 1 ] || report "$renderer: $what: the picture is frozen (shots $name-*.png)"
+  awk -v e="$best" 'BEGIN { exit !(e < 0.1) }' && close=1
+  [ "$close" = 1 ] && [ "$differ" = 1 ]
 }
 # resize W H: the window resized from outside, as a window manager does,
 # and its new size taken.
