@@ -45,6 +45,13 @@ play() {
 
 data_folder() { echo "$1/data/Harwelkin/Tamberwickson"; }
 
+# need_wide_display: screen_w and screen_h, the display's size, on a
+# display wider than 4:3 (the checks of the black bars beside the
+# full-screen picture need some).
+need_wide_display() {
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  [ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail "the display is ${screen_w}x${screen_h}: no bars beside the picture"
+}
 # The game and the pack a script was given, checked and made absolute in
 # place (the runs start the game from folders of their own).
 need_game_and_pack() {

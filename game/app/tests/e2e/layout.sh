@@ -26,9 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage import convert compare xprop
 need_game_and_pack
-read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-# The checks of the bars need some: a display wider than 4:3.
-[ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail "the display is ${screen_w}x${screen_h}: no bars beside the picture"
+need_wide_display
 
 fresh_artefacts
 end_game_on_exit

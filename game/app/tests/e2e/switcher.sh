@@ -27,9 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage xrefresh import convert compare
 need_game_and_pack
-read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-# The checks of the bars need some: a display wider than 4:3.
-[ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail "the display is ${screen_w}x${screen_h}: no bars beside the picture"
+need_wide_display
 picture_w=$((screen_h * 4 / 3))
 bar_w=$(((screen_w - picture_w) / 2))
 
