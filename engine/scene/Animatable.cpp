@@ -12,6 +12,7 @@
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
 #include "engine/scene/CurveList.h"
+#include "engine/scene/EvaluationPass.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SubScene.h"
 #include "engine/scene/KeyControl.h"
@@ -260,6 +261,10 @@ void CAnimatable::RebuildProperties()
 
 void CAnimatable::Evaluate(double time)
 {
+    CEvaluationPass pass(time);
+    if (m_evaluatedIn == pass.GetId())
+        return;
+    m_evaluatedIn = pass.GetId();
     const int count = GetControllerCount();
     const int pairs = int(m_properties.size());
     for (int i = 0; i < count; ++i) {
@@ -272,10 +277,10 @@ void CAnimatable::Evaluate(double time)
     // The pairs are read by index each step: a setter may change the list.
     for (int i = 0; i < int(m_properties.size()); ++i) {
         ControllerPtr controller = m_properties[i].controller;
-        if (!controller.IsValid() || controller->IsConstant())
+        if (!controller.IsValid() || controller->IsConstantInPass())
             continue;
         CValue value;
-        controller->GetValue(time, value);
+        controller->GetValueInPass(time, value);
         CPropertyInfo* property = GetProperty(i);
         if (!value.IsEmpty() && property)
             property->SetValue(m_targetValue, value);
@@ -330,7 +335,7 @@ SAnimType CAnimatable::GetSubAnimType(int i) const
 bool CAnimatable::IsConstant() const
 {
     for (const SPropertyPair& pair : m_properties) {
-        if (pair.controller.IsValid() && !pair.controller->IsConstant())
+        if (pair.controller.IsValid() && !pair.controller->IsConstantInPass())
             return false;
     }
     if (s_bForcedEvaluation)

@@ -74,7 +74,8 @@ public:
     // then Record(0, true).
     virtual void RebuildProperties();
     // Evaluates the extra sub-anims, then writes every changing controller's
-    // value at time into its property.
+    // value at time into its property. Once per evaluation pass: an object
+    // reached again in the same pass is left as it is (CEvaluationPass).
     virtual void Evaluate(double time);
     // Releases the controller of pair i (unlinking it) and empties the pair.
     virtual void RemoveController(int i);
@@ -162,6 +163,8 @@ private:
     int32_t m_flags = 0;
     uint32_t m_objectId;
     std::vector<SPropertyPair> m_properties;
+    // The evaluation pass that last evaluated the object; 0 for none.
+    uint64_t m_evaluatedIn = 0;
 };
 
 // Sets the forced-evaluation flag for a scope and puts back what it was,

@@ -6,8 +6,10 @@
 #include "engine/core/Exception.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/ClassDir.h"
+#include "engine/scene/EvaluationPass.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace Engine {
 namespace Scene {
@@ -22,6 +24,35 @@ void CController::AddEaseCurve(ControllerPtr) {}
 float CController::GetMultiplier(double)
 {
     return 1.0f;
+}
+
+void CController::GetValueInPass(double time, Reflection::CValue& out)
+{
+    CEvaluationPass pass(time, CEvaluationPass::EJoin::AnyTime);
+    if (m_valuePass != pass.GetId() || !CEvaluationPass::SameTime(m_valueTime, time)) {
+        // Noted before it is found: a ring of curves that leads back here at
+        // this time finds no value instead of asking without end.
+        m_value = Reflection::CValue();
+        m_valuePass = pass.GetId();
+        m_valueTime = time;
+        Reflection::CValue value;
+        GetValue(time, value);
+        m_value = std::move(value);
+        m_valuePass = pass.GetId();
+        m_valueTime = time;
+    }
+    if (!m_value.IsEmpty())
+        out = m_value;
+}
+
+bool CController::IsConstantInPass() const
+{
+    CEvaluationPass pass(0.0, CEvaluationPass::EJoin::AnyTime);
+    if (m_constantPass != pass.GetId()) {
+        m_bConstant = IsConstant();
+        m_constantPass = pass.GetId();
+    }
+    return m_bConstant;
 }
 
 SAnimType CController::GetValueType() const

@@ -9,6 +9,8 @@
 #include "engine/scene/Animatable.h"
 #include "engine/scene/SceneTypes.h"
 
+#include <cstdint>
+
 namespace Engine {
 namespace Scene {
 
@@ -46,9 +48,22 @@ public:
     virtual void GetValue(double time, Reflection::CValue& out) = 0;
     virtual void SetValue(double time, const Reflection::CValue& value, int flag) = 0;
 
+    // GetValue and IsConstant as the evaluation asks them: once per
+    // evaluation pass (for GetValueInPass, once per time asked in turn); a
+    // controller reached again in the pass answers what it answered before.
+    // Each opens a pass of its own when none is open. out must be empty.
+    void GetValueInPass(double time, Reflection::CValue& out);
+    bool IsConstantInPass() const;
+
 private:
     int32_t m_outOfRangeBefore = 0;
     int32_t m_outOfRangeAfter = 0;
+    // The last answers and the passes they were given in (0: none).
+    uint64_t m_valuePass = 0;
+    double m_valueTime = 0.0;
+    Reflection::CValue m_value;
+    mutable uint64_t m_constantPass = 0;
+    mutable bool m_bConstant = false;
 };
 
 } // namespace Scene

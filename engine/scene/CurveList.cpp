@@ -33,6 +33,12 @@ void CCurveList::AppendCurve(ControllerPtr curve)
     m_curves.push_back(curve);
 }
 
+void CCurveList::ForgetCurves()
+{
+    std::vector<ControllerPtr> curves;
+    curves.swap(m_curves);
+}
+
 void CCurveList::SetController(ControllerPtr curve, int i)
 {
     if (i >= 0 && i < int(m_curves.size()))
@@ -85,7 +91,7 @@ double CEaseCurveList::EaseTime(double time)
         if (!curve.IsValid())
             continue;
         Reflection::CValue value;
-        curve->GetValue(eased, value);
+        curve->GetValueInPass(eased, value);
         // A curve of another value type (a file may hold a bool curve or a
         // vector controller there) maps nothing: evaluation must not throw.
         if (value.IsEmpty())

@@ -60,7 +60,7 @@ public:
     {
         for (int i = 0; i < GetPairCount(); ++i) {
             ControllerPtr component = GetController(i);
-            if (component.IsValid() && !component->IsConstant())
+            if (component.IsValid() && !component->IsConstantInPass())
                 return false;
         }
         return true;
@@ -72,10 +72,10 @@ public:
         for (int i = 0; i < GetPairCount(); ++i) {
             ControllerPtr component = GetController(i);
             Reflection::CPropertyInfo* property = GetProperty(i);
-            if (!component.IsValid() || component->IsConstant() || !property || !property->GetSetter())
+            if (!component.IsValid() || component->IsConstantInPass() || !property || !property->GetSetter())
                 continue;
             Reflection::CValue value;
-            component->GetValue(time, value);
+            component->GetValueInPass(time, value);
             if (!value.IsEmpty())
                 property->SetValue(GetTargetValue(), value);
         }

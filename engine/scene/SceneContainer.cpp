@@ -9,13 +9,14 @@ namespace Scene {
 
 bool CSceneContainer::AddMember(AnimatablePtr member)
 {
-    if (!member.IsValid() || IndexOfMember(member) >= 0)
+    if (!member.IsValid() || m_memberSet.count(member.get_raw()) != 0)
         return false;
     // Refuses the container itself: a scene inside itself would evaluate
     // and broadcast without end.
     if (!AddReference(member, 0))
         return false;
     m_members.push_back(member);
+    m_memberSet.insert(member.get_raw());
     member->NotifyDependents(kMessageMemberAdded, true);
     return true;
 }
@@ -23,6 +24,9 @@ bool CSceneContainer::AddMember(AnimatablePtr member)
 int CSceneContainer::IndexOfMember(const AnimatablePtr& member) const
 {
     CAnimatable* wanted = member.Get();
+    // A null one may still match an entry whose object is going.
+    if (wanted && m_memberSet.count(wanted) == 0)
+        return -1;
     for (int i = 0; i < int(m_members.size()); ++i) {
         if (m_members[i].Get() == wanted)
             return i;
@@ -38,8 +42,9 @@ void CSceneContainer::RemoveAllMembers()
 
 void CSceneContainer::ForgetMembers()
 {
-    std::vector<AnimatablePtr> members;
+    std::deque<AnimatablePtr> members;
     members.swap(m_members);
+    m_memberSet.clear();
 }
 
 CAnimatable::AnimatablePtr CSceneContainer::GetMember(int i) const
@@ -55,6 +60,7 @@ CAnimatable::AnimatablePtr CSceneContainer::TakeMember(int i)
         return AnimatablePtr();
     AnimatablePtr member = std::move(m_members[i]);
     m_members.erase(m_members.begin() + i);
+    m_memberSet.erase(member.get_raw());
     return member;
 }
 

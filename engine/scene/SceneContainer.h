@@ -5,7 +5,8 @@
 
 #include "engine/scene/Animatable.h"
 
-#include <vector>
+#include <deque>
+#include <unordered_set>
 
 namespace Engine {
 namespace Scene {
@@ -40,7 +41,10 @@ protected:
     AnimatablePtr TakeMember(int i);
 
 private:
-    std::vector<AnimatablePtr> m_members;
+    // In order; a deque, as members are taken from the front one by one.
+    std::deque<AnimatablePtr> m_members;
+    // The same objects, for the membership test of every member added.
+    std::unordered_set<const CAnimatable*> m_memberSet;
     CString m_name;
 };
 

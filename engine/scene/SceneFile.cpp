@@ -7,6 +7,7 @@
 #include "engine/scene/AnimatableTarget.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/CurveList.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
 
@@ -285,10 +286,12 @@ void ReleaseSceneGraph(CAnimatable* root)
         const bool kept = object.RemoveDependent(keepers[i]);
         if (!kept || object.GetDependentCount() != 0)
             object.ReleaseControllers();
-        // The members are released in their own turn; a container that
-        // still held them would keep a membership cycle alive.
+        // The members and curves are released in their own turn; a
+        // container or list that still held them would keep a cycle alive.
         if (auto* container = dynamic_cast<CSceneContainer*>(&object))
             container->ForgetMembers();
+        else if (auto* list = dynamic_cast<CCurveList*>(&object))
+            list->ForgetCurves();
     }
 }
 

@@ -22,6 +22,7 @@ void CProbeAnimatable::SetTargetToSelf()
 
 void CProbeController::GetOwnValue(double time, CValue& out)
 {
+    ++m_reads;
     out = CValue(float(m_bTimeValued ? time : 0.0) + m_offset);
 }
 
@@ -39,6 +40,13 @@ int CProbeController::AddKey(IKey* key)
 {
     delete key;
     return -1;
+}
+
+CCountingController::CCountingController(IAnimatableTarget*)
+{
+    SetTargetValue(CValue(this));
+    RebuildProperties();
+    ReplaceController(IndexOfSubAnimName("Seen", true), ref_ptr<CController>(new CProbeController));
 }
 
 int CListener::OnNotify(Ptr sender, int message)
@@ -67,6 +75,11 @@ const bool s_registered = [] {
         .WithRefPtr()
         .Base<CStdController>()
         .Ctor<IAnimatableTarget*>("pTarget");
+    Reflect<CCountingController>("SceneTest::CCountingController")
+        .WithRefPtr()
+        .Base<CProbeController>()
+        .Ctor<IAnimatableTarget*>("pTarget")
+        .Property("Seen", &CCountingController::GetSeen, &CCountingController::SetSeen);
     return true;
 }();
 

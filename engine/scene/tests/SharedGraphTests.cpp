@@ -1,0 +1,290 @@
+// Objects reached by many paths, long chains and rings of links: a scene
+// evaluates each object once, a controller gives each value once, a
+// broadcast tells each object once, and releasing a scene frees rings.
+#include "engine/core/Archive.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/scene/EaseCurveList.h"
+#include "engine/scene/EvaluationPass.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneState.h"
+#include "engine/scene/SceneTypes.h"
+#include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
+#include "engine/scene/tests/SceneChains.h"
+#include "engine/scene/tests/SceneProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace SceneTest {
+namespace {
+
+using Engine::weak_ref_ptr;
+using SceneChains::ELink;
+
+void Read(const std::vector<uint8_t>& bytes, CScene& scene)
+{
+    Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+    Engine::CArchive archive(file, false);
+    scene.Serialize(archive);
+}
+
+// Every object below root, through sub-anims, each once.
+std::vector<ref_ptr<CAnimatable>> Below(CAnimatable& root)
+{
+    std::vector<ref_ptr<CAnimatable>> found;
+    std::unordered_set<CAnimatable*> seen;
+    std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(&root)};
+    while (!pending.empty()) {
+        ref_ptr<CAnimatable> object = pending.back();
+        pending.pop_back();
+        if (!object.IsValid() || !seen.insert(object.Get()).second)
+            continue;
+        found.push_back(object);
+        for (int i = 0; i < object->GetControllerCount(); ++i)
+            pending.push_back(object->GetSubAnim(i));
+    }
+    return found;
+}
+
+template <class T> std::vector<T*> BelowOfClass(CAnimatable& root)
+{
+    std::vector<T*> objects;
+    for (const ref_ptr<CAnimatable>& object : Below(root))
+        if (auto* typed = dynamic_cast<T*>(object.Get()))
+            objects.push_back(typed);
+    return objects;
+}
+
+// The fewest and the most that count finds on one of the objects.
+template <class T, class F> std::pair<int, int> Spread(const std::vector<T>& objects, F count)
+{
+    std::pair<int, int> spread{0, 0};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const int n = count(*objects[i]);
+        spread = i == 0 ? std::make_pair(n, n) : std::make_pair(std::min(spread.first, n), std::max(spread.second, n));
+    }
+    return spread;
+}
+
+template <class T> std::vector<ref_ptr<CStdController>> MakeChainOf(int count, ELink link)
+{
+    return SceneChains::MakeChain(count, link, [] { return ref_ptr<CStdController>(new T); });
+}
+
+// Vector controllers, each with the next one as both its X and its Y, the
+// last with leaf as both. Linked from the bottom up, as the reader links
+// what it reads.
+std::vector<ref_ptr<CVector2Controller>> SharedByBothComponents(int count, const ref_ptr<CController>& leaf)
+{
+    std::vector<ref_ptr<CVector2Controller>> chain;
+    for (int i = 0; i < count; ++i)
+        chain.emplace_back(new CVector2Controller);
+    for (int i = count - 1; i >= 0; --i) {
+        const ref_ptr<CController> next = i + 1 < count ? ref_ptr<CController>(chain[size_t(i) + 1].Get()) : leaf;
+        chain[size_t(i)]->ReplaceController(0, next);
+        chain[size_t(i)]->ReplaceController(1, next);
+    }
+    return chain;
+}
+
+// count controllers in a ring: each holds the next in its ease list, or as
+// its X component (a link). Linked from the last to the first, so that only
+// the link that closes the ring tells a message round it.
+std::vector<ref_ptr<CController>> Ring(int count, bool easeLinks)
+{
+    std::vector<ref_ptr<CController>> ring;
+    for (int i = 0; i < count; ++i)
+        ring.emplace_back(easeLinks ? static_cast<CController*>(new CProbeController) : new CVector2Controller);
+    for (int i = count - 1; i >= 0; --i) {
+        const ref_ptr<CController>& next = ring[size_t(i + 1) % size_t(count)];
+        if (easeLinks)
+            dynamic_ref_cast<CStdController>(ring[size_t(i)])->GetEaseList()->AppendCurve(next);
+        else
+            ring[size_t(i)]->ReplaceController(0, next);
+    }
+    return ring;
+}
+
+ref_ptr<CSubScene> AddSubScene(CScene& scene)
+{
+    ref_ptr<CSubScene> sub(new CSubScene);
+    scene.AddMember(sub);
+    return sub;
+}
+
+TEST(SceneCoreSharedGraph, LoadedSceneEvaluatesEachObjectOnce)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        ELink link;
+        bool everyMember;
+    };
+    // The deepest of 17 controllers lies at the end of 65536 paths from the
+    // head; of 300 members, each evaluated down its chain, the last is
+    // reached from every one.
+    const SCase cases[] = {
+        {"each ease list holding the next twice", 17, ELink::EaseTwice, false},
+        {"each ease and multiplier list holding the next", 17, ELink::EaseAndMult, false},
+        {"every member eased by the next", 300, ELink::EaseOnce, true},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<uint8_t> bytes;
+        {
+            CSceneHolder written;
+            SceneChains::AddChain(*written, MakeChainOf<CCountingController>(c.count, c.link), c.everyMember);
+            bytes = SceneChains::StoreScene(*written);
+        }
+        CSceneHolder loaded;
+        Read(bytes, *loaded);
+        const std::vector<CCountingController*> chain = BelowOfClass<CCountingController>(*loaded);
+        ASSERT_EQ(int(chain.size()), c.count) << c.shape;
+        for (CCountingController* controller : chain)
+            controller->m_evaluations = 0;
+        loaded->ResetToStartTime();
+        EXPECT_EQ(Spread(chain, [](const CCountingController& counted) { return counted.m_evaluations; }),
+                  std::make_pair(1, 1))
+            << c.shape << ": the fewest and the most evaluations of one controller";
+    }
+}
+
+TEST(SceneCoreSharedGraph, EaseCurveOnEveryPathGivesItsValueOnce)
+{
+    // A property's controller whose ease list holds the next curve twice,
+    // 16 deep. The curves map a time to itself, so every path asks each
+    // curve at the same time.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+    AddSubScene(*scene)->AddMember(object);
+    const auto curves = MakeChainOf<CProbeController>(16, ELink::EaseTwice);
+    object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
+
+    object->Evaluate(3.0);
+    EXPECT_EQ(object->m_a, 3.0f);
+    EXPECT_EQ(Spread(curves, [](CStdController& curve) { return static_cast<CProbeController&>(curve).m_reads; }),
+              std::make_pair(1, 1));
+}
+
+TEST(SceneCoreSharedGraph, CompoundSharedByBothComponentsIsAskedOnce)
+{
+    // 20 vector controllers, each both components of the one above, over a
+    // constant curve: rewinding asks each once whether it changes.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeController> leaf(new CProbeController);
+    leaf->m_keys = 1;
+    const auto chain = SharedByBothComponents(20, leaf);
+    AddSubScene(*scene)->AddMember(chain[0]);
+    leaf->m_keyCountsAsked = 0;
+
+    scene->Rewind();
+    EXPECT_EQ(leaf->m_keyCountsAsked, 1);
+}
+
+TEST(SceneCoreSharedGraph, PassEvaluatesOnceAtItsTimeUnderItsFlag)
+{
+    ResetSceneState();
+    CUnlinkAtEnd unlink;
+    auto object = unlink(new CProbeAnimatable);
+    auto controller = unlink(new CProbeController);
+    object->ReplaceController(0, controller);
+    {
+        CEvaluationPass pass(1.0);
+        object->Evaluate(1.0);
+        object->m_a = -1.0f;
+        object->Evaluate(1.0);
+        EXPECT_EQ(object->m_a, -1.0f); // once in the pass
+        {
+            CForcedEvaluationScope forced;
+            object->Evaluate(1.0);
+        }
+        EXPECT_EQ(object->m_a, 1.0f); // another flag: a pass of its own
+        object->Evaluate(2.0);
+        EXPECT_EQ(object->m_a, 2.0f); // another time: a pass of its own
+        object->Evaluate(1.0);
+        EXPECT_EQ(object->m_a, 1.0f); // evaluated at 2 since: evaluated again
+    }
+    controller->m_offset = 5.0f;
+    object->Evaluate(1.0);
+    EXPECT_EQ(object->m_a, 6.0f); // a new pass reads the controller anew
+}
+
+TEST(SceneCoreSharedGraph, BroadcastTellsEachObjectOnce)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        bool ring; // else each vector both components of the one above
+    };
+    const SCase cases[] = {
+        {"ring of 2 X-component links", 2, true},
+        {"ring of 1000 X-component links", 1000, true},
+        {"20 deep, each shared by both components", 20, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        CSceneHolder scene;
+        ref_ptr<CListener> listener(new CListener);
+        ref_ptr<CProbeController> leaf;
+        std::vector<ref_ptr<CController>> objects;
+        if (c.ring) {
+            objects = Ring(c.count, false);
+        } else {
+            leaf = new CProbeController;
+            for (const auto& vector : SharedByBothComponents(c.count, leaf))
+                objects.emplace_back(vector.Get());
+        }
+        listener->AddReference(objects[0], 0);
+        if (c.ring)
+            AddSubScene(*scene)->AddMember(objects[0]); // tells its dependents
+        else
+            leaf->NotifyDependents(kMessageMemberAdded, true);
+        EXPECT_EQ(listener->m_messages, std::vector<int>{kMessageMemberAdded}) << c.shape;
+        listener->DropAllReferences();
+        if (!c.ring)
+            ReleaseSceneGraph(objects[0].Get());
+    }
+}
+
+TEST(SceneCoreSharedGraph, ReleasedSceneFreesRings)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        bool easeLinks;
+    };
+    const SCase cases[] = {
+        {"ring of 2 ease links", 2, true},
+        {"ring of 1000 ease links", 1000, true},
+        {"ring of 2 X-component links", 2, false},
+        {"ring of 1000 X-component links", 1000, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<weak_ref_ptr<CController>> watched;
+        {
+            CSceneHolder scene;
+            const std::vector<ref_ptr<CController>> ring = Ring(c.count, c.easeLinks);
+            AddSubScene(*scene)->AddMember(ring[0]);
+            watched.assign(ring.begin(), ring.end());
+        }
+        const auto alive = std::count_if(watched.begin(), watched.end(),
+                                         [](const weak_ref_ptr<CController>& object) { return object.IsValid(); });
+        EXPECT_EQ(alive, 0) << c.shape << " of " << c.count;
+    }
+}
+
+} // namespace
+} // namespace SceneTest
