@@ -3,7 +3,7 @@
 // and the fuzz seeds (make_scene_seeds, make_place_seeds).
 //
 // A chain is a list of controllers in which each one holds the next in its
-// curve lists. With the next one held twice, the paths from the head double
+// curve lists (or, for vector controllers, as its components). With the next one held twice, the paths from the head double
 // with every level; records still nest one level per controller, so such a
 // chain fits the reader's nesting limit only when it is short. A long chain
 // is written deepest first as members of one sub-scene: each record then
@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,25 @@ inline std::vector<ref_ptr<CStdController>> MakeLinearChain(int count, ELink lin
         controller->SetValue(10.0, Engine::Reflection::CValue(5.0f), 1);
         return ref_ptr<CStdController>(controller.Get());
     });
+}
+
+// Vector controllers, each with the next one as both its X and its Y: the
+// paths to the last double with every level. The last one has leaf as both
+// components, or its own defaults when leaf is null. Linked from the bottom
+// up, as the reader links what it reads.
+inline std::vector<ref_ptr<CVector2Controller>> MakeSharedByBothComponents(int count, const ref_ptr<CController>& leaf)
+{
+    std::vector<ref_ptr<CVector2Controller>> chain;
+    for (int i = 0; i < count; ++i)
+        chain.emplace_back(new CVector2Controller);
+    for (int i = count - 1; i >= 0; --i) {
+        const ref_ptr<CController> next = i + 1 < count ? ref_ptr<CController>(chain[size_t(i) + 1].Get()) : leaf;
+        if (!next.IsValid())
+            continue;
+        chain[size_t(i)]->ReplaceController(0, next);
+        chain[size_t(i)]->ReplaceController(1, next);
+    }
+    return chain;
 }
 
 // One sub-scene in scene with the chain's head as its only member, or with

@@ -78,22 +78,6 @@ template <class T> std::vector<ref_ptr<CStdController>> MakeChainOf(int count, E
     return SceneChains::MakeChain(count, link, [] { return ref_ptr<CStdController>(new T); });
 }
 
-// Vector controllers, each with the next one as both its X and its Y, the
-// last with leaf as both. Linked from the bottom up, as the reader links
-// what it reads.
-std::vector<ref_ptr<CVector2Controller>> SharedByBothComponents(int count, const ref_ptr<CController>& leaf)
-{
-    std::vector<ref_ptr<CVector2Controller>> chain;
-    for (int i = 0; i < count; ++i)
-        chain.emplace_back(new CVector2Controller);
-    for (int i = count - 1; i >= 0; --i) {
-        const ref_ptr<CController> next = i + 1 < count ? ref_ptr<CController>(chain[size_t(i) + 1].Get()) : leaf;
-        chain[size_t(i)]->ReplaceController(0, next);
-        chain[size_t(i)]->ReplaceController(1, next);
-    }
-    return chain;
-}
-
 // count controllers in a ring: each holds the next in its ease list, or as
 // its X component (a link). Linked from the last to the first, so that only
 // the link that closes the ring tells a message round it.
@@ -183,7 +167,7 @@ TEST(SceneCoreSharedGraph, CompoundSharedByBothComponentsIsAskedOnce)
     CSceneHolder scene;
     ref_ptr<CProbeController> leaf(new CProbeController);
     leaf->m_keys = 1;
-    const auto chain = SharedByBothComponents(20, leaf);
+    const auto chain = SceneChains::MakeSharedByBothComponents(20, leaf);
     AddSubScene(*scene)->AddMember(chain[0]);
     leaf->m_keyCountsAsked = 0;
 
@@ -242,7 +226,7 @@ TEST(SceneCoreSharedGraph, BroadcastTellsEachObjectOnce)
             objects = Ring(c.count, false);
         } else {
             leaf = new CProbeController;
-            for (const auto& vector : SharedByBothComponents(c.count, leaf))
+            for (const auto& vector : SceneChains::MakeSharedByBothComponents(c.count, leaf))
                 objects.emplace_back(vector.Get());
         }
         listener->AddReference(objects[0], 0);
