@@ -111,9 +111,8 @@ void WriteSharedChains(const std::string& folder)
     write("ease_and_mult_chain.scn", [&](CScene& scene) {
         SceneChains::AddChain(scene, SceneChains::MakeLinearChain(nested, ELink::EaseAndMult), false);
     });
-    write("member_chain.scn", [](CScene& scene) {
-        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true);
-    });
+    write("member_chain.scn",
+          [](CScene& scene) { SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true); });
     write("many_members.scn", [](CScene& scene) { SceneChains::AddManyMembers(scene, 24); });
     write("vector_shared_by_both.scn", [](CScene& scene) {
         ref_ptr<CSubScene> sub(new CSubScene);

@@ -3,11 +3,12 @@
 // and the fuzz seeds (make_scene_seeds, make_place_seeds).
 //
 // A chain is a list of controllers in which each one holds the next in its
-// curve lists (or, for vector controllers, as its components). With the next one held twice, the paths from the head double
-// with every level; records still nest one level per controller, so such a
-// chain fits the reader's nesting limit only when it is short. A long chain
-// is written deepest first as members of one sub-scene: each record then
-// names the next by its ID, and the records stay flat.
+// curve lists (or, for vector controllers, as its components). With the
+// next one held twice, the paths from the head double with every level;
+// records still nest one level per controller, so such a chain fits the
+// reader's nesting limit only when it is short. A long chain is written
+// deepest first as members of one sub-scene: each record then names the
+// next by its ID, and the records stay flat.
 #pragma once
 
 #include "engine/core/Archive.h"
