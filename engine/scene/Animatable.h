@@ -75,7 +75,8 @@ public:
     virtual void RebuildProperties();
     // Evaluates the extra sub-anims, then writes every changing controller's
     // value at time into its property. Once per evaluation pass: an object
-    // reached again in the same pass is left as it is (CEvaluationPass).
+    // reached again in the same pass is left as it is (CEvaluationPass). The
+    // sub-anims below are walked here, not through their own Evaluate.
     virtual void Evaluate(double time);
     // Releases the controller of pair i (unlinking it) and empties the pair.
     virtual void RemoveController(int i);
@@ -152,6 +153,9 @@ public:
     static void SetForcedEvaluation(bool forced);
 
 private:
+    // Writes every changing controller's value at time into its property.
+    void EvaluatePairs(double time);
+
     struct SPropertyPair
     {
         Reflection::CPropertyInfo* property = nullptr;

@@ -8,6 +8,8 @@
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
 #include "engine/scene/CurveList.h"
+#include "engine/scene/EaseCurveList.h"
+#include "engine/scene/StdController.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <map>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -75,6 +78,23 @@ std::string Printable(const CString& name)
     return text;
 }
 
+// Releases the graphs below the roots (ReleaseSceneGraph) in one walk, so
+// that what several roots share is walked once. Curve lists are emptied
+// when the graphs go whole; a part of a graph that lives on keeps them, as
+// a curve in one may be the curve of an object that stays.
+void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists);
+
+// Releases, in one walk, the graphs of the objects that nothing links to.
+void ReleaseUnlinked(const std::vector<ref_ptr<CAnimatable>>& objects)
+{
+    std::vector<CReferenceTarget*> roots;
+    for (const ref_ptr<CAnimatable>& object : objects) {
+        if (object.IsValid() && object->GetDependentCount() == 0)
+            roots.push_back(object.Get());
+    }
+    ReleaseGraphs(roots, false);
+}
+
 } // namespace
 
 std::string UnknownClassMessage(const CString& className)
@@ -88,10 +108,7 @@ void ClearObjectMap()
     // its own curve lists, whose links hold both ways.
     std::vector<ref_ptr<CAnimatable>> dropped;
     dropped.swap(Dropped());
-    for (ref_ptr<CAnimatable>& object : dropped) {
-        if (object.IsValid() && object->GetDependentCount() == 0)
-            ReleaseSceneGraph(object.Get());
-    }
+    ReleaseUnlinked(dropped);
     ObjectMap().clear();
 }
 
@@ -100,10 +117,7 @@ void ReleaseUnlinkedObjects()
     std::vector<ref_ptr<CAnimatable>> objects;
     for (const auto& entry : ObjectMap())
         objects.push_back(entry.second);
-    for (ref_ptr<CAnimatable>& object : objects) {
-        if (object.IsValid() && object->GetDependentCount() == 0)
-            ReleaseSceneGraph(object.Get());
-    }
+    ReleaseUnlinked(objects);
 }
 
 void NoteDroppedObject(ref_ptr<CAnimatable> object)
@@ -226,48 +240,48 @@ std::vector<CReferenceTarget::Ptr> PartsBelow(CReferenceTarget& object)
     return parts;
 }
 
-// Every object below root, each once, every object before the objects it
-// holds (where the graph has no cycle): the reverse of a depth-first
+// Every object below the roots, each once, every object before the objects
+// it holds (where the graph has no cycle): the reverse of a depth-first
 // post-order, walked without recursion.
-std::vector<CReferenceTarget::Ptr> GraphFromTheTop(CReferenceTarget* root)
+std::vector<CReferenceTarget::Ptr> GraphFromTheTop(const std::vector<CReferenceTarget*>& roots)
 {
     struct SStep
     {
         CReferenceTarget::Ptr object;
         std::vector<CReferenceTarget::Ptr> left;
     };
-    std::unordered_set<CReferenceTarget*> seen{root};
-    std::vector<SStep> path;
-    path.push_back(SStep{CReferenceTarget::Ptr(root), PartsBelow(*root)});
+    std::unordered_set<CReferenceTarget*> seen;
     std::vector<CReferenceTarget::Ptr> order;
-    while (!path.empty()) {
-        SStep& step = path.back();
-        if (step.left.empty()) {
-            order.push_back(std::move(step.object));
-            path.pop_back();
+    for (CReferenceTarget* root : roots) {
+        if (!seen.insert(root).second)
             continue;
+        std::vector<SStep> path;
+        path.push_back(SStep{CReferenceTarget::Ptr(root), PartsBelow(*root)});
+        while (!path.empty()) {
+            SStep& step = path.back();
+            if (step.left.empty()) {
+                order.push_back(std::move(step.object));
+                path.pop_back();
+                continue;
+            }
+            CReferenceTarget::Ptr part = std::move(step.left.back());
+            step.left.pop_back();
+            if (!part.IsValid() || !seen.insert(part.get_raw()).second)
+                continue;
+            std::vector<CReferenceTarget::Ptr> below = PartsBelow(*part);
+            path.push_back(SStep{std::move(part), std::move(below)});
         }
-        CReferenceTarget::Ptr part = std::move(step.left.back());
-        step.left.pop_back();
-        if (!part.IsValid() || !seen.insert(part.get_raw()).second)
-            continue;
-        std::vector<CReferenceTarget::Ptr> below = PartsBelow(*part);
-        path.push_back(SStep{std::move(part), std::move(below)});
     }
     std::reverse(order.begin(), order.end());
     return order;
 }
 
-} // namespace
-
-void ReleaseSceneGraph(CAnimatable* root)
+void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists)
 {
-    if (!root)
-        return;
     // Everything is found before anything is unlinked: releasing a member
     // lets go of its property controllers, and what hangs below them (the
     // curves of their lists) could no longer be reached.
-    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(root);
+    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(roots);
     // An object whose last dependent goes releases itself, and so on down
     // its references: a long chain of controllers would recurse as deep as
     // it is long. Each object keeps a link of its own until its turn, and
@@ -290,9 +304,124 @@ void ReleaseSceneGraph(CAnimatable* root)
         // container or list that still held them would keep a cycle alive.
         if (auto* container = dynamic_cast<CSceneContainer*>(&object))
             container->ForgetMembers();
-        else if (auto* list = dynamic_cast<CCurveList*>(&object))
+        else if (auto* list = dynamic_cast<CCurveList*>(&object); list && emptyCurveLists)
             list->ForgetCurves();
     }
+}
+
+} // namespace
+
+void ReleaseSceneGraph(CAnimatable* root)
+{
+    if (root)
+        ReleaseGraphs({root}, true);
+}
+
+namespace {
+
+// What one lookup of a controller's value costs: the lookups it makes, its
+// own and those of the controllers it asks in turn (its ease curves, its
+// components), once per path, and how deep they nest.
+struct SLookupCost
+{
+    uint64_t lookups = 1;
+    int depth = 1;
+};
+
+constexpr uint64_t kNoMoreLookups = uint64_t(1) << 62;
+
+// The controllers a lookup of controller asks: the curves of its ease list
+// (multiplier curves are never asked) and the controllers of its pairs.
+std::vector<CController*> AskedBy(CController& controller)
+{
+    std::vector<CController*> asked;
+    if (auto* standard = dynamic_cast<CStdController*>(&controller)) {
+        if (ref_ptr<CEaseCurveList> list = standard->GetEaseList()) {
+            for (int i = 0; i < list->GetCurveCount(); ++i)
+                if (ref_ptr<CController> curve = list->GetCurve(i))
+                    asked.push_back(curve.Get());
+        }
+    }
+    for (int i = 0; i < controller.GetPairCount(); ++i)
+        if (ref_ptr<CController> component = controller.GetController(i))
+            asked.push_back(component.Get());
+    return asked;
+}
+
+// The cost of each controller below start, worked out after the costs of
+// those it asks, without recursion. A controller met again on its own way
+// (which no file makes) counts as one lookup.
+void AddLookupCosts(CController* start, std::unordered_map<CController*, SLookupCost>& costs)
+{
+    struct SStep
+    {
+        CController* controller;
+        std::vector<CController*> asked;
+        size_t next;
+    };
+    std::unordered_set<CController*> onTheWay{start};
+    std::vector<SStep> way{SStep{start, AskedBy(*start), 0}};
+    while (!way.empty()) {
+        SStep& step = way.back();
+        if (step.next < step.asked.size()) {
+            CController* asked = step.asked[step.next++];
+            if (costs.count(asked) == 0 && onTheWay.insert(asked).second)
+                way.push_back(SStep{asked, AskedBy(*asked), 0});
+            continue;
+        }
+        SLookupCost cost;
+        for (CController* asked : step.asked) {
+            const auto found = costs.find(asked);
+            const SLookupCost part = found != costs.end() ? found->second : SLookupCost();
+            cost.lookups = std::min(kNoMoreLookups, cost.lookups + part.lookups);
+            cost.depth = std::max(cost.depth, part.depth + 1);
+        }
+        costs[step.controller] = cost;
+        onTheWay.erase(step.controller);
+        way.pop_back();
+    }
+}
+
+} // namespace
+
+void CheckValueLookups(CAnimatable& scene)
+{
+    std::vector<CAnimatable*> objects;
+    std::unordered_set<CAnimatable*> seen;
+    std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(&scene)};
+    while (!pending.empty()) {
+        ref_ptr<CAnimatable> object = pending.back();
+        pending.pop_back();
+        if (!object.IsValid() || !seen.insert(object.Get()).second)
+            continue;
+        objects.push_back(object.Get());
+        for (int i = 0; i < object->GetControllerCount(); ++i)
+            pending.push_back(object->GetSubAnim(i));
+    }
+    // An evaluation asks the controllers of every object's pairs; each
+    // asked at one time gives its value once.
+    std::unordered_map<CController*, SLookupCost> costs;
+    std::unordered_set<CController*> asked;
+    uint64_t lookups = 0;
+    for (CAnimatable* object : objects) {
+        for (int i = 0; i < object->GetPairCount(); ++i) {
+            ref_ptr<CController> controller = object->GetController(i);
+            if (!controller.IsValid() || !asked.insert(controller.Get()).second)
+                continue;
+            if (costs.count(controller.Get()) == 0)
+                AddLookupCosts(controller.Get(), costs);
+            const SLookupCost& cost = costs[controller.Get()];
+            if (cost.depth > kMaxRecordDepth)
+                throw CSceneFileException("Scene serialization error: controllers nested too deeply to evaluate");
+            lookups = std::min(kNoMoreLookups, lookups + cost.lookups);
+        }
+    }
+    const uint64_t bound = uint64_t(kLookupsPerObject) * (objects.size() + 1);
+    if (lookups > bound)
+        throw CSceneFileException(FormatString("Scene serialization error: controllers asked by too many paths to "
+                                               "evaluate (%llu lookups for %llu objects)",
+                                               static_cast<unsigned long long>(lookups),
+                                               static_cast<unsigned long long>(objects.size())));
 }
 
 void CheckCount(CArchive& archive, int32_t count, int32_t itemSize)

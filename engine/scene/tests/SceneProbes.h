@@ -1,7 +1,7 @@
 // Small animation objects for the scene tests: an animatable with two float
 // properties, a standard controller whose own value is its time (plus an
-// offset) over a range the test sets, one that counts its evaluations, and
-// a listener that records messages.
+// offset) over a range the test sets, one that counts its evaluations, a
+// listener that records messages, and a thread with a small stack.
 #pragma once
 
 #include "engine/reflection/Value.h"
@@ -10,6 +10,8 @@
 #include "engine/scene/KeyControl.h"
 #include "engine/scene/StdController.h"
 
+#include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -65,9 +67,12 @@ public:
     explicit CCountingController(IAnimatableTarget* = nullptr);
     float GetSeen() const { return m_seen; }
     void SetSeen(float value) { m_seen = value, ++m_evaluations; }
+    // Counted in s_releases, for objects that are gone when it is read.
+    void ReleaseControllers() override;
 
     float m_seen = 0.0f;
     int m_evaluations = 0;
+    static int s_releases;
 };
 
 // Records every message it hears and answers m_answer.
@@ -96,5 +101,10 @@ public:
 private:
     std::vector<CReferenceTarget::Ptr> m_objects;
 };
+
+// Runs work on a thread of its own with a stack of the given size, so that
+// a recursion as deep as the data shows without data the size of a real
+// stack's worth.
+void OnAStackOf(size_t bytes, const std::function<void()>& work);
 
 } // namespace SceneTest

@@ -6,6 +6,7 @@
 #include "engine/scene/EaseCurveList.h"
 #include "engine/scene/EvaluationPass.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneState.h"
 #include "engine/scene/SceneTypes.h"
 #include "engine/scene/SubScene.h"
@@ -173,6 +174,97 @@ TEST(SceneCoreSharedGraph, CompoundSharedByBothComponentsIsAskedOnce)
 
     scene->Rewind();
     EXPECT_EQ(leaf->m_keyCountsAsked, 1);
+}
+
+TEST(SceneCoreSharedGraph, ReaderRefusesCurvesAskedWithoutBound)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        ELink link;
+        const char* error; // null: loads
+    };
+    // The ease curves of a property's controller: each of its lookups asks
+    // them, each at the time the one before gave. Shared by two paths at
+    // every level, 20 levels make a million lookups; a chain read flat (its
+    // curves members first) may nest deeper than records can.
+    const SCase cases[] = {
+        {"ease lists holding the next twice, 6 deep", 7, ELink::EaseTwice, nullptr},
+        {"ease lists holding the next twice, 20 deep", 21, ELink::EaseTwice,
+         "Scene serialization error: controllers asked by too many paths to evaluate (2097151 lookups for 24 objects)"},
+        {"a chain of 100, each eased by the next", 100, ELink::EaseOnce,
+         "Scene serialization error: controllers nested too deeply to evaluate"},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<uint8_t> bytes;
+        {
+            CSceneHolder written;
+            const auto chain = MakeChainOf<CProbeController>(c.count, c.link);
+            ref_ptr<CSubScene> sub =
+                SceneChains::AddChain(*written, chain, c.link == ELink::EaseOnce); // flat: every curve a member
+            ref_ptr<CCountingController> object(new CCountingController);
+            object->ReplaceController(object->IndexOfSubAnimName("Seen", true), ref_ptr<CController>(chain[0].Get()));
+            sub->AddMember(object);
+            bytes = SceneChains::StoreScene(*written);
+        }
+        CSceneHolder loaded;
+        std::string error = "no error";
+        try {
+            Read(bytes, *loaded);
+        } catch (const Engine::CException& thrown) {
+            error = thrown.GetMessage().c_str();
+        }
+        EXPECT_EQ(error, c.error ? c.error : "no error") << c.shape;
+        if (c.error)
+            continue;
+        loaded->ResetToStartTime();
+        const auto counted = BelowOfClass<CCountingController>(*loaded);
+        ASSERT_EQ(counted.size(), 1u);
+        EXPECT_EQ(counted[0]->m_evaluations, 1) << c.shape;
+    }
+}
+
+TEST(SceneCoreSharedGraph, LongChainEvaluatesWithoutStack)
+{
+    // The head of 2000 curves, each easing the next, each first reached from
+    // the one above it: walked as a recursion, the evaluation ran out of
+    // this stack (128 KiB, a main thread's has 8 MiB) within a few hundred.
+    ResetSceneState();
+    CSceneHolder scene;
+    auto chain = MakeChainOf<CProbeController>(2000, ELink::EaseOnce);
+    ref_ptr<CCountingController> last(new CCountingController);
+    chain.back()->GetEaseList()->AppendCurve(ref_ptr<CController>(last.Get()));
+    SceneChains::AddChain(*scene, chain, false);
+    OnAStackOf(128 * 1024, [&] { scene->ResetToStartTime(); });
+    EXPECT_EQ(last->m_evaluations, 1);
+}
+
+TEST(SceneCoreSharedGraph, FailedReadReleasesEachObjectOnce)
+{
+    // One controller whose ease list holds 200 curves, each easing the next
+    // in the list, read flat; the file ends inside the controller's record,
+    // so that every curve is an object nothing links to.
+    ResetSceneState();
+    std::vector<uint8_t> bytes;
+    {
+        CSceneHolder written;
+        const auto chain = MakeChainOf<CCountingController>(200, ELink::EaseOnce);
+        ref_ptr<CProbeController> holder(new CProbeController);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            holder->GetEaseList()->AppendCurve(ref_ptr<CController>(it->Get()));
+        AddSubScene(*written)->AddMember(holder);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    bytes.pop_back();
+    CCountingController::s_releases = 0;
+    {
+        CSceneHolder loaded;
+        EXPECT_THROW(Read(bytes, *loaded), Engine::CException);
+        ClearObjectMap();
+    }
+    EXPECT_EQ(CCountingController::s_releases, 200);
 }
 
 TEST(SceneCoreSharedGraph, PassEvaluatesOnceAtItsTimeUnderItsFlag)
