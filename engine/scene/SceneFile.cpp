@@ -386,7 +386,10 @@ void AddLookupCosts(CController* start, std::unordered_map<CController*, SLookup
 
 void CheckValueLookups(CAnimatable& scene)
 {
+    // The objects below the scene, and their size: the objects and the
+    // entries that name them (members, pairs, curves, repeats included).
     std::vector<CAnimatable*> objects;
+    uint64_t size = 1;
     std::unordered_set<CAnimatable*> seen;
     std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(&scene)};
     while (!pending.empty()) {
@@ -395,6 +398,7 @@ void CheckValueLookups(CAnimatable& scene)
         if (!object.IsValid() || !seen.insert(object.Get()).second)
             continue;
         objects.push_back(object.Get());
+        size += 1 + uint64_t(object->GetControllerCount());
         for (int i = 0; i < object->GetControllerCount(); ++i)
             pending.push_back(object->GetSubAnim(i));
     }
@@ -416,12 +420,11 @@ void CheckValueLookups(CAnimatable& scene)
             lookups = std::min(kNoMoreLookups, lookups + cost.lookups);
         }
     }
-    const uint64_t bound = uint64_t(kLookupsPerObject) * (objects.size() + 1);
-    if (lookups > bound)
+    if (lookups > uint64_t(kLookupsPerEntry) * size)
         throw CSceneFileException(FormatString("Scene serialization error: controllers asked by too many paths to "
-                                               "evaluate (%llu lookups for %llu objects)",
+                                               "evaluate (%llu lookups for %llu entries)",
                                                static_cast<unsigned long long>(lookups),
-                                               static_cast<unsigned long long>(objects.size())));
+                                               static_cast<unsigned long long>(size)));
 }
 
 void CheckCount(CArchive& archive, int32_t count, int32_t itemSize)

@@ -44,8 +44,9 @@ constexpr uint32_t kOldMemberEndChunkId = 0xA1B3;
 // Records nested deeper than this are refused before the stack runs out;
 // so are curves whose lookups nest deeper (CheckValueLookups).
 constexpr int kMaxRecordDepth = 64;
-// The lookups of one evaluation a scene may make for each of its objects.
-constexpr int kLookupsPerObject = 64;
+// The lookups of one evaluation a scene may make for each of its entries
+// (an object, or a place that names one: a member, pair or curve).
+constexpr int kLookupsPerEntry = 64;
 
 // "Scene serialization error: unknown class \"NAME\"", the name's bytes that
 // are not printable ASCII shown as \xNN.
@@ -104,8 +105,9 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 // both ways, free the whole graph once the last outside reference goes.
 // Each object is released once, top first, and none inside another's
 // release: neither a cycle nor a long chain makes it recurse. Containers
-// and curve lists are left empty. Whatever outside the graph depends on an object of it
-// hears the object go (message 18) and is unlinked from it.
+// and curve lists are left empty (a ring of curves would keep itself
+// alive). Whatever outside the graph depends on an object of it hears the
+// object go (message 18) and is unlinked from it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // After a scene is read: refuses it (CSceneFileException) when evaluating
@@ -114,8 +116,9 @@ void ReleaseSceneGraph(CAnimatable* root);
 // that several paths reach is asked once on each, at a time of each path's
 // own, so that a list holding the next curve twice, level after level,
 // doubles the lookups at every level. Refused: lookups that nest deeper than
-// kMaxRecordDepth, and an evaluation of more than kLookupsPerObject lookups
-// for each object of the scene.
+// kMaxRecordDepth, and an evaluation of more than kLookupsPerEntry lookups
+// for each entry of the scene, so that evaluating takes time in proportion
+// to the file.
 void CheckValueLookups(CAnimatable& scene);
 
 // Throws the archive's short-read CException when count items of at least

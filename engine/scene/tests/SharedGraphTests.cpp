@@ -192,7 +192,7 @@ TEST(SceneCoreSharedGraph, ReaderRefusesCurvesAskedWithoutBound)
     const SCase cases[] = {
         {"ease lists holding the next twice, 6 deep", 7, ELink::EaseTwice, nullptr},
         {"ease lists holding the next twice, 20 deep", 21, ELink::EaseTwice,
-         "Scene serialization error: controllers asked by too many paths to evaluate (2097151 lookups for 24 objects)"},
+         "Scene serialization error: controllers asked by too many paths to evaluate (2097151 lookups for 69 entries)"},
         {"a chain of 100, each eased by the next", 100, ELink::EaseOnce,
          "Scene serialization error: controllers nested too deeply to evaluate"},
     };
