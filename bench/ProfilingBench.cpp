@@ -4,19 +4,13 @@
 // timing is on (two reads of the process CPU clock). Nanoseconds per scope.
 #include "engine/core/Profiling.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/Minimum.h"
 
-#include <algorithm>
-#include <vector>
+#include <benchmark/benchmark.h>
 
 namespace {
 
 using Engine::Profiling::CScope;
-
-double Minimum(const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
 
 // A little work per scope, so that the loop is not folded away.
 int Work(int value)
@@ -61,7 +55,7 @@ void BM_Profiling_ScopeOn(benchmark::State& state)
     BENCHMARK(name)                                                                                                    \
         ->Unit(benchmark::kNanosecond)                                                                                 \
         ->Repetitions(5)                                                                                               \
-        ->ComputeStatistics("min", Minimum)                                                                            \
+        ->ComputeStatistics("min", Bench::Minimum)                                                                     \
         ->ReportAggregatesOnly(true)
 
 PROFILING_BENCH(BM_Profiling_Bare);

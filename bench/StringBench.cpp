@@ -8,6 +8,7 @@
 // Repetitions come from the command line; each case adds their minimum.
 #include "engine/core/String.h"
 
+#include "bench/Minimum.h"
 #include "bench/ThreadedOption.h"
 
 #include <benchmark/benchmark.h>
@@ -24,14 +25,9 @@ using Engine::CWString;
 
 namespace {
 
-double Minimum(const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
-
 void Repeat(benchmark::internal::Benchmark* bench)
 {
-    bench->ComputeStatistics("min", Minimum)->UseRealTime();
+    bench->ComputeStatistics("min", Bench::Minimum)->UseRealTime();
 }
 
 // --- one interface over both kinds of string --------------------------------

@@ -6,6 +6,3 @@ engine_benchmark(core
   DEPS
     engine::core
 )
-
-# File-local names shared with a neighbour of the same target.
-engine_compile_alone(${CMAKE_CURRENT_LIST_DIR}/StringBench.cpp)

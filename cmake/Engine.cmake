@@ -63,8 +63,9 @@ function(engine_sanitizer_defaults target)
     endif()
     if(S_OPENGL)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:engine_sanitizer_opengl_defaults>)
-      # The driver is loaded at run time: it must find this.
-      target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
+      # The libraries loaded at run time must find these.
+      target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=dlclose
+                                            LINKER:--export-dynamic-symbol=dlopen)
     endif()
   endif()
 endfunction()

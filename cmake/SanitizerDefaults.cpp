@@ -29,14 +29,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libfontconfig.so\n"
            "leak:libglib-2.0.so\n"
            "leak:libibus-1.0.so\n"
-           // The dynamic loader's records of a library that stays loaded
-           // and the message of one that failed to load, which the C
-           // library keeps for dlerror (see SanitizerOpenGLDefaults.cpp):
-           // functions that never call into the program.
-           "leak:_dl_map_object_deps\n"
-           "leak:add_to_global_resize\n"
-           "leak:_dl_exception_create\n"
-           "leak:_dlerror_run\n"
 #ifdef ENGINE_LSAN_VORBISFILE
            "leak:libvorbisfile.so\n"
 #endif

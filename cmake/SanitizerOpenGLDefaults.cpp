@@ -10,6 +10,8 @@
 // cheap frame-pointer unwinding (unwinding every allocation through the
 // unwind tables instead doubled these programs' CPU time). Nothing here
 // relies on a library leaving: a library opened again is the one still loaded.
+#include <sanitizer/lsan_interface.h>
+
 extern "C" int dlclose(void*);
 
 extern "C" int dlclose(void*)
@@ -32,4 +34,33 @@ extern "C" const char* __lsan_default_options();
 extern "C" const char* __lsan_default_options()
 {
     return "use_tls=0";
+}
+
+// Without those roots, the dynamic loader's records of a library it opens
+// (its link map, its dependency lists, the global scope a library opened
+// with RTLD_GLOBAL grows) and the message of one that failed to load read as
+// leaks too: they are kept in the loader's own memory and in thread-local
+// storage, which the check does not read. Suppressions naming the loader's
+// functions match only where the loader's debugging symbols are installed
+// and the symbolizer answers: a symbolizer that failed on a busy machine
+// left frames such as "ld-linux-x86-64.so.2+0xb3eb" that no function name
+// matches, and the check failed runs that leaked nothing. A module name
+// ("ld-linux") would match any stack the loader is on, the program's own
+// allocations in its libraries' static constructors among them. So what a
+// dlopen allocates on its thread is left out of the check: inside it run
+// only the loader and the constructors of the library it opens, and these
+// programs open no library of their own (the driver, the window system's
+// and SDL's helpers are what they open), so no leak of the program's can
+// hide there. The sanitizer's own dlopen, which records the library and
+// calls the C library's, is the next definition after this one.
+extern "C" void* dlsym(void*, const char*);
+extern "C" void* dlopen(const char*, int);
+
+extern "C" void* dlopen(const char* file, int mode)
+{
+    using Open = void* (*)(const char*, int);
+    void* const next = reinterpret_cast<void*>(-1L); // RTLD_NEXT
+    static const Open open = reinterpret_cast<Open>(dlsym(next, "dlopen"));
+    __lsan::ScopedDisabler loaderOnly;
+    return open(file, mode);
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   libopenjp2-7-dev libsquish-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  x11-xserver-utils # xrefresh: a display test asks every window to paint itself again
   openbox # a window manager: the desktop tests run the game under one, as players do
   xdg-utils # xdg-open: the game opens its page in the desktop's browser on quit
   python3 # the map check (scripts/map_test.py) and some tools' tests

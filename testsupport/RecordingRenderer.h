@@ -33,6 +33,11 @@ struct SWindowLog
     bool cursorShown = true;
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
+    bool minimized = false;
+    std::vector<std::string> shows; // "minimize", and "restore" of a minimised window
+    // Every PresentPixels: "window " when the whole window was asked for,
+    // then the rectangles "(left top right bottom)" of the frame buffer.
+    std::vector<std::string> presents;
 };
 
 class CFakeWindow : public Platform::IWindow
@@ -66,6 +71,18 @@ public:
         m_log.cursor = cursor;
         ++m_log.cursorCalls;
     }
+    bool IsMinimized() const override { return m_log.minimized; }
+    void Minimize() override
+    {
+        m_log.minimized = true;
+        m_log.shows.push_back("minimize");
+    }
+    void Restore() override
+    {
+        if (m_log.minimized)
+            m_log.shows.push_back("restore");
+        m_log.minimized = false;
+    }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
     void WarpPointer(int x, int y) override
@@ -74,6 +91,18 @@ public:
         m_log.cursorY = y;
     }
     void* GetNativeHandle() const override { return nullptr; }
+    bool PresentPixels(const uint32_t*, int, int, int, const Platform::SPresentRect* rects, int count,
+                       const Platform::SPresentRect*, bool wholeWindow) override
+    {
+        std::string present = wholeWindow ? "window" : "";
+        for (int i = 0; i < count; ++i) {
+            const Platform::SPresentRect& r = rects[i];
+            present += (present.empty() ? "(" : " (") + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                std::to_string(r.right) + " " + std::to_string(r.bottom) + ")";
+        }
+        m_log.presents.push_back(present);
+        return false; // no surface
+    }
 
 private:
     SWindowLog& m_log;
@@ -108,7 +137,12 @@ public:
         input.GetMouse().SetDriver(std::make_unique<Input::Drivers::Callback::CMouse>(&input.GetMouse()));
         input.GetMouse().SetClipSize(800, 600);
     }
-    void OnActivate(bool a) override { Add(a ? "activate" : "deactivate"), active = a; }
+    void OnActivate(bool a) override
+    {
+        Add(a ? "activate" : "deactivate");
+        if (a || !staysActive)
+            active = a;
+    }
     void Pause(bool p) override { Add(p ? "pause" : "resume"); }
     void OnKeyDown(int key) override
     {
@@ -146,6 +180,7 @@ public:
     Input::CInputState input;
     std::vector<std::string> calls;
     bool active = true;
+    bool staysActive = false; // a deactivation is heard but changes nothing (a scripted game)
     int showSystemCursor = 0;
 };
 

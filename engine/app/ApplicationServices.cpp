@@ -84,8 +84,8 @@ void CApplication::ShowMessage(const char* title, const std::string& text, Platf
 {
     std::string why;
     if (!Platform::ShowMessageBox(title, text, kind, &why))
-        CLog::GetInstance().WriteLine("CApplication::ShowMessage() : no message box could be shown (%s) : '%s' is "
-                                      "on stderr and in this log",
+        CLog::GetInstance().WriteLine("CApplication::ShowMessage() : no message box was shown to its end (%s) : '%s' "
+                                      "is on stderr and in this log",
                                       why.c_str(), title);
 }
 

@@ -12,9 +12,11 @@ struct CControlKeyEvent
         KeyDown = 0,
         KeyUp = 1,
         Character = 2,
-        // Not a key: the window lost the focus here. The manager queues it
-        // in place of a capture cancel that keys before it must not outrun.
+        // Not keys: the window lost the focus, or the pointer left it, here.
+        // The manager queues them in place of a capture cancel that keys
+        // before it must not outrun.
         Deactivation = 3,
+        PointerLeft = 4,
     };
 
     int32_t kind = KeyDown;

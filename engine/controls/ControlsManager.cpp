@@ -190,9 +190,9 @@ void CControlsManager::DispatchPostedMessages()
         const bool toKeyboard = m_posted.back().toKeyboard;
         const CControlKeyEvent key = m_posted.back().key;
         m_posted.pop_back();
-        if (toKeyboard && key.kind == CControlKeyEvent::Deactivation) {
+        if (toKeyboard && IsCaptureCancel(key)) {
             if (waiting.empty())
-                CancelCaptureNow(ECaptureCancel::Deactivated);
+                CancelCaptureNow(CancelCause(key));
             else
                 waiting.push_back(key);
             continue;
@@ -252,8 +252,26 @@ void CControlsManager::SetCapture(CBaseControl* control, bool cancelled)
     MoveTracked(m_capture, control, cancelled ? CM_CAPTURECANCELLED : CM_CAPTURERELEASED, CM_CAPTUREGAINED);
 }
 
+bool CControlsManager::IsCaptureCancel(const CControlKeyEvent& event)
+{
+    return event.kind == CControlKeyEvent::Deactivation || event.kind == CControlKeyEvent::PointerLeft;
+}
+
+ECaptureCancel CControlsManager::CancelCause(const CControlKeyEvent& event)
+{
+    return event.kind == CControlKeyEvent::Deactivation ? ECaptureCancel::Deactivated : ECaptureCancel::PointerLeft;
+}
+
 void CControlsManager::CancelCapture(ECaptureCancel cause)
 {
+    // A button a key holds is let go of by that key's release, which came
+    // before this and waits in the queue: the cancel waits behind it.
+    if (cause == ECaptureCancel::PointerLeft && !m_keyQueue.empty()) {
+        CControlKeyEvent left;
+        left.kind = CControlKeyEvent::PointerLeft;
+        m_keyQueue.push_back(left);
+        return;
+    }
     if (cause == ECaptureCancel::Deactivated) {
         // Their releases go to another window: also those of the presses a
         // full queue refused, whose releases would otherwise be dropped
@@ -491,13 +509,12 @@ void CControlsManager::ProcessInput()
         m_inputState.firstFrame = false;
         return;
     }
-    PostKeyEvents();
     CControlsInputState& s = m_inputState;
     // A press this manager took before the focus went was cut off there: its
     // release, now, went to another window and must not complete a click.
-    // The keys had their cut in their own queue, in its order.
     if (s.focusLost)
-        CancelCaptureNow(ECaptureCancel::Deactivated);
+        DeliverKeysBeforeFocusLoss();
+    PostKeyEvents(kMaxKeyEvents);
     for (int i = 0; i < 3; ++i) {
         s.released[i] = s.previousButtons[i] && !s.buttons[i];
         s.pressed[i] = s.buttons[i] && !s.previousButtons[i];
@@ -517,13 +534,34 @@ CBaseControl* CControlsManager::GetKeyReceiver() const
     return IsInTree(receiver) ? receiver : nullptr;
 }
 
-void CControlsManager::PostKeyEvents()
+void CControlsManager::DeliverKeysBeforeFocusLoss()
+{
+    // The keys that came before the focus went act before the cut, whatever
+    // the tick they fall into: a button a key pressed in the last tick
+    // before, released just before the focus went, still clicks. Their queue
+    // holds the loss in its order (CancelCapture), and cuts there. Beyond a
+    // frame's share, or with no control to take them, they wait and their
+    // mark cuts again after them; the mouse needs the cut before this tick's
+    // buttons are routed all the same.
+    const auto mark = std::find_if(m_keyQueue.begin(), m_keyQueue.end(), [](const CControlKeyEvent& event) {
+        return event.kind == CControlKeyEvent::Deactivation;
+    });
+    const size_t count = size_t(mark - m_keyQueue.begin()) + 1;
+    if (mark != m_keyQueue.end() && count <= kMaxKeyEvents && GetKeyReceiver()) {
+        PostKeyEvents(count);
+        DispatchPostedMessages();
+    }
+    CancelCaptureNow(ECaptureCancel::Deactivated);
+}
+
+void CControlsManager::PostKeyEvents(size_t limit)
 {
     if (!GetKeyReceiver()) {
         // Keys wait for a receiver; a deactivation before them need not.
-        while (!m_keyQueue.empty() && m_keyQueue.front().kind == CControlKeyEvent::Deactivation) {
+        while (!m_keyQueue.empty() && IsCaptureCancel(m_keyQueue.front())) {
+            const ECaptureCancel cause = CancelCause(m_keyQueue.front());
             m_keyQueue.pop_front();
-            CancelCaptureNow(ECaptureCancel::Deactivated);
+            CancelCaptureNow(cause);
         }
         return;
     }
@@ -531,7 +569,7 @@ void CControlsManager::PostKeyEvents()
     // first: several characters typed within one frame reach the control in
     // the order they were typed, and a key's release never precedes its press.
     // Beyond a frame's share the keys wait for the next frame.
-    const size_t count = std::min(m_keyQueue.size(), kMaxKeyEvents);
+    const size_t count = std::min(m_keyQueue.size(), limit);
     for (size_t i = count; i-- > 0;) {
         const CControlKeyEvent& event = m_keyQueue[i];
         CControlMessage message;

@@ -163,11 +163,13 @@ public:
     // why through GetCaptureCancel while the holder hears it. A control
     // whose capture went when the pointer left, and that has not taken one
     // since, hears the deactivation too: it may be waiting to take the
-    // capture back (a menu). A deactivation comes after the keys that are
-    // still queued: it waits for them (a press among them would take the
-    // capture after the cancel and wait for a release that goes to another
-    // window), and the keys held then count as let go of, as do the presses
-    // a full queue refused (their releases are no longer awaited).
+    // capture back (a menu). A deactivation, or the pointer leaving, comes
+    // after the keys that are still queued: it waits for them (a press among
+    // them would take the capture after the cancel and wait for a release
+    // that goes to another window; a release among them still ends its
+    // press), and after a deactivation the keys held count as let go of, as
+    // do the presses a full queue refused (their releases are no longer
+    // awaited).
     void CancelCapture(ECaptureCancel cause);
     ECaptureCancel GetCaptureCancel() const { return m_captureCancel; }
     // False when the old focus refuses to lose it or the new one to take it,
@@ -257,6 +259,9 @@ private:
     void MoveTracked(weak_ref_ptr<CBaseControl>& slot, CBaseControl* control, int32_t lostCode, int32_t gainedCode);
     // CancelCapture once no queued key comes before it.
     void CancelCaptureNow(ECaptureCancel cause);
+    // A queued cancel (not a key), and why.
+    static bool IsCaptureCancel(const CControlKeyEvent& event);
+    static ECaptureCancel CancelCause(const CControlKeyEvent& event);
     // What a hidden or detached control still holds is let go of: its
     // capture is cancelled (36), its hover left (17), its modal window
     // cleared; a focus there goes to the nearest shown ancestor (within the
@@ -264,7 +269,10 @@ private:
     void ForgetUnreachable();
     CBaseControl* FindFocusFallback(CBaseControl* from) const;
     void TakeSnapshot();
-    void PostKeyEvents();
+    // Posts the first keys waiting, at most limit of them.
+    void PostKeyEvents(size_t limit);
+    // The tick began with the window's focus loss (see ProcessInput).
+    void DeliverKeysBeforeFocusLoss();
     // The control the keys go to now (the capture holder, else the focus),
     // or null when the modal window shuts the focus out.
     CBaseControl* GetKeyReceiver() const;

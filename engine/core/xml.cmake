@@ -14,6 +14,3 @@ target_sources(engine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XMLFile.cpp
 )
 target_link_libraries(engine_core PRIVATE EXPAT::EXPAT)
-
-# File-local names shared with a neighbour of the same target.
-engine_compile_alone(${CMAKE_CURRENT_LIST_DIR}/ConfigFile.cpp)

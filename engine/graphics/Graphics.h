@@ -10,6 +10,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/graphics/GraphicsTypes.h"
+#include "engine/graphics/PresentPlan.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/VideoMode.h"
@@ -103,9 +104,9 @@ public:
     // False when nothing may be drawn this frame.
     virtual bool gBeginScene() = 0;
     virtual void gEndScene() = 0;
-    // Presents the frame gEndScene finished; asked again without a new
-    // frame (a paint event while the application idles) it shows the last
-    // one again.
+    // Presents the frame gEndScene finished, as the plan says (PlanPresent);
+    // asked again without a new frame (the window asked to be painted
+    // again) it shows the last one again, whole.
     virtual void gFlipBuffers() = 0;
     // True when gFlipBuffers waits for the display's refresh; otherwise the
     // application paces its frames itself.
@@ -209,14 +210,16 @@ public:
         m_states.redrawLinear = linear;
     }
     CDirtyRects* GetDirtyRects() const { return m_dirtyRects.get_raw(); }
-    // True once after the window asked to be painted again: the present
-    // shows the whole back buffer, not only what changed.
-    bool TakeWholePresent()
-    {
-        const bool whole = m_presentWhole;
-        m_presentWhole = false;
-        return whole;
-    }
+    // What this present shows (PresentPlan.h). The renderer gives what only
+    // it knows: whether its frame is fresh (drawn since its last present),
+    // whether a present flips its back buffer away, and how it scales a
+    // part; the base adds the rest: whether a frame is ready, the window's
+    // paint request, the changed rectangles (in dirty-rectangle mode), the
+    // picture's place in the window. A plan of the whole window answers the
+    // paint request; a renderer that then cannot show it asks again
+    // (RepeatPaint).
+    const SPresentPlan& PlanPresent(bool fresh, bool flipped, EPartScaling scaling);
+    void RepeatPaint() { m_paintPending = true; }
     // Enters dirty-rectangle mode: the tracker and three empty containers.
     void InitDirtyRects();
     // Leaves dirty-rectangle mode for good, for a draw that reaches the
@@ -257,25 +260,29 @@ public:
     bool IsCloseRequested() const { return m_closeRequested; }
     void UpdateCursor(bool force);
     static Platform::ESystemCursor LoadCursorForShape(int shape);
-    // The placement for a mode: creating (full screen topmost) or applying
-    // after a mode change (applying: never topmost).
-    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
-                                                        bool applying = false);
+    // The placement for a mode, at creation and after every mode change.
+    static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode);
     void ApplyWindowStyle(const CVideoMode& mode);
     // Turns one window event into the application's calls.
     void WindowProcedure(const Platform::SEvent& event);
-    // The window's contents must be shown again: an idle application shows
-    // its last frame again; an active one's next present is whole, since a
-    // present of the changed rectangles alone would leave the rest as the
-    // window system left it.
-    virtual void OnPaint();
+    // The window gained or lost the focus (see WindowProcedure).
+    void OnActivation(bool active);
+    // The window's contents must be shown again: the last frame is
+    // presented whole at once, the black around the picture too, active or
+    // not (at full screen no frame runs once the focus goes, which may
+    // follow at once); a renderer that has nothing to show yet shows the
+    // whole window with its next frame.
+    void OnPaint();
     // The window's client area has a size the picture was not laid out
     // for (a window manager gave a full-screen window the display's new
     // size, or a program resized the window): the back end lays it out
     // again for that size, as a mode change does, and the next frame is
     // drawn and shown whole. At full screen the window's size is the
-    // desktop's from then on; a window keeps its mode and shows the picture
-    // scaled over its client area.
+    // desktop's from then on, whatever its size (smaller than the picture:
+    // scaled down into it); a window keeps its mode and shows the picture
+    // scaled over its client area. A size not laid out (the change failed,
+    // or the window is minimised) is tried again at the next size event,
+    // a minimised window's in the first frame after it is back.
     void OnWindowResized();
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
@@ -423,7 +430,9 @@ protected:
     Input::CInputState* m_windowRecord;
     bool m_created = false;
     bool m_frameReady = false;
-    bool m_presentWhole = false; // see TakeWholePresent
+    bool m_paintPending = false; // see PlanPresent
+    SPresentPlan m_presentPlan; // the last present's, its storage kept
+    std::vector<SCellRect> m_changedRects; // the last present's, its storage kept
     bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange
     bool m_closeRequested = false;
     SColorF m_clearColor;
@@ -449,12 +458,19 @@ private:
     // The client size a mode's window has once placed (the desktop's at
     // full screen), which the layout is made for.
     void NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPlacement& placement);
+    // OnWindowResized's steps: the full-screen window's size as the
+    // desktop's, then the back end's change; false when the picture stays
+    // laid out for the old size (the fit refused the new one, or the change
+    // failed and the back end kept its previous mode).
+    void TakeWindowAsDesktop(int width, int height);
+    bool LayOutForWindow();
     void DispatchKey(const Platform::SEvent& event);
     void DispatchMouse(const Platform::SEvent& event);
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
+    bool m_layoutPending = false; // resized while minimised: laid out in the first frame after
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;

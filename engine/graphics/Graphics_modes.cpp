@@ -56,12 +56,14 @@ void LetterboxOnDesktop(const Platform::SDisplayMode& desktop, CVideoMode& mode)
     mode.displayHeight = desktop.height;
     mode.aspectWidth = dw;
     mode.aspectHeight = dh;
+    // At least a pixel of picture, however small or thin the desktop: an
+    // empty viewport would map no point and scale nothing.
     if (int64_t(desktop.width) * mode.height >= int64_t(desktop.height) * mode.width) {
-        const int picture = int(int64_t(desktop.height) * mode.width / mode.height);
+        const int picture = std::max(1, int(int64_t(desktop.height) * mode.width / mode.height));
         const int left = (desktop.width - picture) / 2;
         mode.viewport = Geometry::CRect(left, 0, left + picture, desktop.height);
     } else {
-        const int picture = int(int64_t(desktop.width) * mode.height / mode.width);
+        const int picture = std::max(1, int(int64_t(desktop.width) * mode.height / mode.width));
         const int top = (desktop.height - picture) / 2;
         mode.viewport = Geometry::CRect(0, top, desktop.width, top + picture);
     }
@@ -148,7 +150,7 @@ void CGraphics::FitVideoMode(const Platform::SDisplayMode& desktop, CVideoMode& 
         mode.displayHeight = desktop.height;
         mode.aspectWidth = dw;
         mode.aspectHeight = dh;
-        const int picture = int(int64_t(desktop.height) * mode.width / mode.height);
+        const int picture = std::max(1, int(int64_t(desktop.height) * mode.width / mode.height));
         const int left = (desktop.width - picture) / 2;
         mode.viewport = Geometry::CRect(left, 0, left + picture, desktop.height);
         return;
@@ -196,11 +198,12 @@ void CGraphics::AdjustVideoMode(CVideoMode& mode)
             refresh = highest;
         const bool desktopUsable = m_desktopMode.width > 0 && m_desktopMode.height > 0 &&
             m_desktopMode.bitsPerPixel >= 16 && mode.width > 0 && mode.height > 0;
-        if (highest == -1 && desktopUsable && m_letterboxAllowed && SupportsLetterbox() &&
-            mode.displayWidth < m_desktopMode.width && mode.displayHeight < m_desktopMode.height) {
+        if (highest == -1 && desktopUsable && m_letterboxAllowed && SupportsLetterbox()) {
             // No mode of the picture's size, but the back end shows full
             // screen as a desktop-sized window: the picture stays full
-            // screen, scaled into the desktop.
+            // screen, scaled into the desktop, down into one smaller than
+            // the picture (a display switched to a small mode, a window
+            // manager's odd size).
             LetterboxOnDesktop(m_desktopMode, mode);
             wanted = m_desktopMode.bitsPerPixel >= 24 ? 32 : 16;
             highest = m_desktopMode.refreshRate;

@@ -3,7 +3,9 @@
 // and the pointer's shape.
 #include "engine/graphics/Graphics.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/input/InputState.h"
 #include "engine/platform/Environment.h"
@@ -17,16 +19,18 @@ namespace {
 constexpr int kWaitSliceMs = 100;
 } // namespace
 
-Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode,
-                                                        bool applying)
+Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode)
 {
     Platform::SWindowPlacement placement;
     placement.width = mode.displayWidth;
     placement.height = mode.displayHeight;
+    // Never kept above the others, full screen neither: a window manager
+    // raises the full-screen window that has the focus over its panels by
+    // itself, and one kept above would hide the program the player switches
+    // to whenever it is not minimised.
     if (mode.fullScreen) {
         placement.fullscreen = true;
         placement.decorated = false;
-        placement.topmost = !applying;
     } else {
         // A window as big as the desktop gets no frame.
         placement.decorated = !(mode.displayWidth >= desktop.width && mode.displayHeight >= desktop.height);
@@ -87,7 +91,7 @@ void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 {
     if (!m_window || m_keepWindowPlacement)
         return;
-    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode, true);
+    const Platform::SWindowPlacement placement = ComputeWindowRect(m_desktopMode, mode);
     NoteLayoutSize(mode, placement);
     int width = 0, height = 0;
     m_window->GetClientSize(width, height);
@@ -104,44 +108,77 @@ void CGraphics::OnWindowResized()
     int width = 0, height = 0;
     if (m_window)
         m_window->GetClientSize(width, height);
+    m_layoutPending = false;
     // The size the window has now, not the event's: a mode change's own
     // resize may come in steps, and only the last one counts.
     if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
         return;
+    // A minimised window shows nothing, and a minimised full-screen
+    // Direct3D 8 device is lost: no reset, not even back to the old mode,
+    // can succeed then. The first frame after it is back lays it out.
+    if (m_window->IsMinimized()) {
+        m_layoutPending = true;
+        return;
+    }
     CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : %dx%d, laid out for %dx%d", width, height,
                                   m_layoutWidth, m_layoutHeight);
-    if (m_videoMode.fullScreen) {
-        // A window manager gives a full-screen window the display's new
-        // size (a monitor plugged in, another program's mode change): the
-        // picture is laid out for the window as a start at that size lays
-        // it out for the desktop.
-        m_displayModes.clear();
-        EnumVideoModes();
-        m_desktopMode.width = width;
-        m_desktopMode.height = height;
-        // A desktop is among the display's modes, as at a start; a window
-        // given a size of no mode (by a program, not the display) is
-        // covered as a desktop of that size.
-        const bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(), [&](const auto& mode) {
-            return mode.width == width && mode.height == height && mode.bitsPerPixel == m_desktopMode.bitsPerPixel;
-        });
-        if (!listed && m_desktopMode.bitsPerPixel >= 16)
-            m_displayModes.push_back(m_desktopMode);
+    if (m_videoMode.fullScreen)
+        TakeWindowAsDesktop(width, height);
+    if (!LayOutForWindow())
+        return; // the next size event tries again
+    m_layoutWidth = width;
+    m_layoutHeight = height;
+}
+
+void CGraphics::TakeWindowAsDesktop(int width, int height)
+{
+    // A window manager gives a full-screen window the display's new size
+    // (a monitor plugged in, another program's mode change): the picture is
+    // laid out for the window as a start at that size lays it out for the
+    // desktop.
+    m_displayModes.clear();
+    EnumVideoModes();
+    m_desktopMode.width = width;
+    m_desktopMode.height = height;
+    // A desktop is among the display's modes, as at a start; a window given
+    // a size of no mode (by a program, not the display) is covered as a
+    // desktop of that size.
+    const bool listed = std::any_of(m_displayModes.begin(), m_displayModes.end(), [&](const auto& mode) {
+        return mode.width == width && mode.height == height && mode.bitsPerPixel == m_desktopMode.bitsPerPixel;
+    });
+    if (!listed && m_desktopMode.bitsPerPixel >= 16)
+        m_displayModes.push_back(m_desktopMode);
+}
+
+bool CGraphics::LayOutForWindow()
+{
+    // A size the fit refuses (no mode of it, and no letterbox to scale the
+    // picture into) would end the game from inside the back end's change:
+    // the picture stays laid out as it was, shown scaled over the window.
+    CVideoMode fitted = m_videoMode;
+    try {
+        AdjustVideoMode(fitted);
+    } catch (const CException& e) {
+        CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : %s : the picture stays as it was laid out",
+                                      e.GetMessage().c_str());
+        return false;
     }
     // The mode change each back end makes, for the same mode at the
     // window's size, with the window left where it is: a window would be
     // put back to the mode's size, where a window resized from outside
     // keeps its size and shows the picture scaled over it.
     m_keepWindowPlacement = true;
+    bool changed = false;
     try {
-        ChangeVideoMode(m_videoMode);
+        changed = ChangeVideoMode(m_videoMode);
     } catch (...) {
         m_keepWindowPlacement = false;
         throw;
     }
     m_keepWindowPlacement = false;
-    m_layoutWidth = width;
-    m_layoutHeight = height;
+    if (!changed)
+        CLog::GetInstance().WriteLine("CGraphics::OnWindowResized() : FAILED : the previous mode was kept");
+    return changed;
 }
 
 // --- message pump -------------------------------------------------------------------------
@@ -160,6 +197,8 @@ bool CGraphics::ProcessMessages(bool mayWait)
         if (m_events.empty()) {
             if (wait)
                 continue;
+            if (m_layoutPending)
+                OnWindowResized();
             return false;
         }
         for (const Platform::SEvent& event : m_events) {
@@ -177,22 +216,11 @@ bool CGraphics::ProcessMessages(bool mayWait)
 void CGraphics::WindowProcedure(const Platform::SEvent& event)
 {
     using Platform::EEventType;
-    IGraphicsHost* app = GetApplication();
     switch (event.type) {
     case EEventType::Activate:
-    case EEventType::Deactivate: {
-        const bool active = event.type == EEventType::Activate;
-        // A key's release while another window has the focus never comes
-        // here: a key swallowed until its release would swallow its next
-        // press too.
-        if (!active)
-            m_swallowedKeys.clear();
-        if (app && active != app->IsActive()) {
-            app->OnActivate(active);
-            app->Pause(!active);
-        }
+    case EEventType::Deactivate:
+        OnActivation(event.type == EEventType::Activate);
         break;
-    }
     case EEventType::Close:
         RequestClose(); // the window stays until the application ends
         break;
@@ -208,7 +236,7 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
         OnPaint();
         break;
     case EEventType::Resize:
-        OnWindowResized();
+        OnWindowResized(); // a minimised window's once it is back
         break;
     default:
         DispatchMouse(event);
@@ -216,12 +244,61 @@ void CGraphics::WindowProcedure(const Platform::SEvent& event)
     }
 }
 
+void CGraphics::OnActivation(bool active)
+{
+    IGraphicsHost* app = GetApplication();
+    const bool fullScreen = m_created && !IsWindowed() && m_window;
+    // Shown again at full screen before the application hears of it.
+    if (active && fullScreen)
+        m_window->Restore();
+    // A key's release while another window has the focus never comes
+    // here: a key swallowed until its release would swallow its next
+    // press too.
+    if (!active)
+        m_swallowedKeys.clear();
+    if (app && active != app->IsActive()) {
+        app->OnActivate(active);
+        app->Pause(!active);
+    }
+    // A full-screen game that another program took the focus from gets out
+    // of its way: it covers the whole display, and that program would be
+    // active but hidden. (An application that stays active whatever the
+    // window does, a scripted game, keeps it.)
+    if (!active && fullScreen && !(app && app->IsActive()))
+        m_window->Minimize();
+}
+
 void CGraphics::OnPaint()
 {
-    m_presentWhole = true;
-    const IGraphicsHost* app = GetApplication();
-    if (app && !app->IsActive())
-        gFlipBuffers();
+    // Not left to the next frame: none may come (the focus going at full
+    // screen stops them), and what the window system left there would stay.
+    m_paintPending = true;
+    gFlipBuffers();
+}
+
+const SPresentPlan& CGraphics::PlanPresent(bool fresh, bool flipped, EPartScaling scaling)
+{
+    SPresentRequest request;
+    request.fresh = fresh;
+    request.flipped = flipped;
+    request.scaling = scaling;
+    m_changedRects.clear();
+    if (CDirtyRects* dirty = GetDirtyRects()) {
+        if (fresh)
+            dirty->ExtractScreen(m_changedRects);
+        request.changed = &m_changedRects;
+    }
+    request.frameReady = m_frameReady;
+    request.paint = m_paintPending;
+    request.width = GetScreenWidth();
+    request.height = GetScreenHeight();
+    request.place = GetViewportInClient();
+    if (m_window)
+        m_window->GetClientSize(request.clientWidth, request.clientHeight);
+    MakePresentPlan(request, m_presentPlan);
+    if (m_presentPlan.show == SPresentPlan::Show_Window)
+        m_paintPending = false;
+    return m_presentPlan;
 }
 
 void CGraphics::DispatchKey(const Platform::SEvent& event)

@@ -11,5 +11,6 @@ target_sources(engine_graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Graphics_Null.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graphics_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MemoryBuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresentPlan.cpp
 )
 target_link_libraries(engine_graphics PUBLIC engine::input engine::platform)

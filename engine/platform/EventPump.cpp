@@ -2,33 +2,14 @@
 
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/Keys.h"
+#include "engine/platform/QuitSignals.h"
 
 #include <SDL.h>
-
-#include <atomic>
-#include <csignal>
+#include <SDL_syswm.h>
 
 namespace Engine::Platform {
 
 namespace {
-
-std::atomic<bool> g_quitSignalled{false};
-
-extern "C" void OnQuitSignal(int)
-{
-    g_quitSignalled.store(true);
-}
-
-void InstallQuitSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = &OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // The terminal closing: the player's settings are saved as on any quit.
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 SEvent Make(EEventType type)
 {
@@ -183,11 +164,6 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 
 } // namespace
 
-bool IsQuitSignalPending()
-{
-    return g_quitSignalled.load();
-}
-
 bool IsQuitPending()
 {
     if (IsQuitSignalPending())
@@ -209,6 +185,10 @@ CEventPump::CEventPump()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // ours below, also without SDL
     m_available = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // The window system's own events come too, each before what SDL makes
+    // of it (see Take).
+    if (m_available)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     InstallQuitSignals();
 }
 
@@ -218,22 +198,82 @@ CEventPump::~CEventPump()
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// SDL keeps its own idea of which buttons are down and drops a press or
+// release that does not change it. It lets go of the pointer when the window
+// loses the focus, though: a button pressed on the window and released over
+// another one (a program that popped up and took the focus) stays down for
+// SDL, and the next click on the window would lose its press. The window
+// system's own button events say what the player did; SDL reports each
+// window-system event's consequences right after it, so a press or release
+// it reported nothing for by the next window-system event is passed on here,
+// with a move to where it happened.
+void CEventPump::Take(const void* sdlEvent, std::vector<SEvent>& out)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (event.type == SDL_SYSWMEVENT) {
+        TakeUnreported(out);
+#if defined(SDL_VIDEO_DRIVER_X11)
+        const SDL_SysWMmsg* message = event.syswm.msg;
+        if (message && message->subsystem == SDL_SYSWM_X11) {
+            const XEvent& x = message->msg.x11.event;
+            // X numbers the left, middle and right buttons as SDL does;
+            // 4 and on are wheel turns and further buttons.
+            const int button = (x.type == ButtonPress || x.type == ButtonRelease) && x.xbutton.button <= Button3
+                ? MouseButtonIndex(int(x.xbutton.button))
+                : -1;
+            if (button >= 0 && button < kWindowMouseButtons) {
+                m_sent = Make(x.type == ButtonPress ? EEventType::MouseButtonDown : EEventType::MouseButtonUp);
+                m_sent.button = button;
+                m_sent.x = x.xbutton.x;
+                m_sent.y = x.xbutton.y;
+                m_sentPending = true;
+            }
+        }
+#endif
+        return;
+    }
+    const size_t before = out.size();
+    Translate(event, out);
+    for (size_t i = before; m_sentPending && i < out.size(); ++i)
+        m_sentPending = !(out[i].type == m_sent.type && out[i].button == m_sent.button);
+}
+
+void CEventPump::TakeUnreported(std::vector<SEvent>& out)
+{
+    if (!m_sentPending)
+        return;
+    m_sentPending = false;
+    // Where it happened: SDL, holding the button, may have reported no move
+    // since the pointer came back from the other window.
+    SEvent move = Make(EEventType::MouseMove);
+    move.x = m_sent.x;
+    move.y = m_sent.y;
+    out.push_back(move);
+    out.push_back(m_sent);
+}
+
 void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
 {
     if (m_available) {
         SDL_Event event;
         const size_t before = out.size();
         while (SDL_PollEvent(&event))
-            Translate(event, out);
+            Take(&event, out);
+        TakeUnreported(out);
         // Short waits, so that a signal is seen promptly even without events.
-        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !g_quitSignalled; waited += 20) {
-            if (SDL_WaitEventTimeout(&event, 20))
-                Translate(event, out);
+        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !IsQuitSignalPending();
+             waited += 20) {
+            if (!SDL_WaitEventTimeout(&event, 20))
+                continue;
+            Take(&event, out);
+            while (SDL_PollEvent(&event))
+                Take(&event, out);
+            TakeUnreported(out);
         }
     } else if (wait) {
         SDL_Delay(Uint32(timeoutMs > 20 ? 20 : timeoutMs));
     }
-    if (g_quitSignalled.exchange(false)) {
+    if (TakeQuitSignal()) {
         SEvent e;
         e.type = EEventType::Quit;
         out.push_back(e);

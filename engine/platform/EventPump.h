@@ -10,6 +10,8 @@
 // FullscreenToggle record in place of the Enter key's KeyDown.
 #pragma once
 
+#include "engine/platform/QuitSignals.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -63,17 +65,22 @@ public:
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs);
 
 private:
+    // One window-system event's worth of SDL's events at a time (see
+    // EventPump.cpp).
+    void Take(const void* sdlEvent, std::vector<SEvent>& out);
+    void TakeUnreported(std::vector<SEvent>& out);
+
     bool m_available = false;
+    // The last button press or release the window system sent, until SDL
+    // reports it: its type (MouseButtonDown or MouseButtonUp, else none),
+    // button and place.
+    SEvent m_sent;
+    bool m_sentPending = false;
 };
 
-// True while a quit signal has arrived that no Poll has reported yet: long
-// work between two polls (a loading pass) can stop at its next safe point.
-// Safe to ask at any time; it does not take the signal.
-bool IsQuitSignalPending();
-
-// The same, or a quit or a window's close request waiting in the window
-// system's queue (read from it, left there for the next Poll). Main thread
-// only.
+// True while a quit signal is pending (QuitSignals.h), or a quit or a
+// window's close request waits in the window system's queue (read from it,
+// left there for the next Poll). Main thread only.
 bool IsQuitPending();
 
 } // namespace Engine::Platform

@@ -26,12 +26,13 @@ bool IsUnaskedStandIn()
 bool StartVideoSubsystem()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the event pump installs the engine's own
-    // A click on an inactive window activates it and acts, as on the desktop
-    // the game was made for. SDL's X11 driver drops a press that comes
-    // within a moment of the focus, and a window manager gives the focus on
-    // that very press: the click that brings the game back would go
-    // nowhere, and its release, alone, would leave a button lit but
-    // unpressed.
+    // The click that activates the window also acts on what it lands on: a
+    // player who clicks a button of the game while another window is in
+    // front means that button, and should not have to click twice. SDL's
+    // X11 driver drops a press that comes within a moment of the focus, and
+    // a window manager gives the focus on that very press: the click that
+    // brings the game back would go nowhere, and its release, alone, would
+    // leave a button lit but unpressed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // An X server that is busy or has just closed other connections now and
     // then refuses a new one (the connect fails with EAGAIN or a reset), and

@@ -77,6 +77,7 @@ public:
             // above its panels.
             if (!fullscreen)
                 CoverDisplay();
+            SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -89,16 +90,7 @@ public:
         SDL_ShowWindow(m_window);
     }
 
-    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
-    {
-        const size_t before = out.size();
-        m_pump.Poll(out, wait, timeoutMs);
-        // The window system asks for the window again (another window
-        // covered part of it, it was minimised): what it shows there,
-        // the black around the picture too, is lost until drawn again.
-        for (size_t i = before; i < out.size(); ++i)
-            m_shownLost = m_shownLost || out[i].type == EEventType::Paint;
-    }
+    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override { m_pump.Poll(out, wait, timeoutMs); }
 
     bool GetCursorPosition(int& x, int& y) const override
     {
@@ -123,6 +115,12 @@ public:
     }
 
     bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+    // While iconified SDL takes a full-screen window out of full screen
+    // (a window of its placed size) and puts it back when it is shown again.
+    void Minimize() override { SDL_MinimizeWindow(m_window); }
+
+    void Restore() override { SDL_RestoreWindow(m_window); }
 
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
@@ -160,7 +158,7 @@ public:
     void* GetNativeHandle() const override { return m_window; }
 
     bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects, int count,
-                       const SPresentRect* target) override
+                       const SPresentRect* target, bool wholeWindow) override
     {
         // Left to itself, SDL's first window surface on X11 opens a hidden
         // window with an OpenGL context to decide whether to go through a
@@ -176,13 +174,12 @@ public:
         const SPresentRect place = target ? *target : SPresentRect{0, width, 0, height};
         if (place.right <= place.left || place.bottom <= place.top)
             return false;
-        // A new surface, a new place of the picture or a window that lost
-        // what it showed: the whole window is drawn again, black around the
+        // A window that lost what it showed, a new surface or a new place of
+        // the picture: the whole window is drawn again, black around the
         // picture.
-        const bool fresh = m_shownLost || surface != m_surface || surface->w != m_surfaceWidth ||
+        const bool fresh = wholeWindow || surface != m_surface || surface->w != m_surfaceWidth ||
             surface->h != m_surfaceHeight || place.left != m_place.left || place.right != m_place.right ||
             place.top != m_place.top || place.bottom != m_place.bottom;
-        m_shownLost = false;
         m_rects.clear();
         if (fresh) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -287,7 +284,6 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_surfaceWidth = 0, m_surfaceHeight = 0;
     SPresentRect m_place;
-    bool m_shownLost = false; // a paint event came since the last present
 };
 
 } // namespace

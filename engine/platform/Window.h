@@ -35,7 +35,7 @@ struct SWindowPlacement
     int width = 0, height = 0; // the client area's size
     bool fullscreen = false; // covers the whole desktop
     bool decorated = true; // title bar and border; false: a bare popup
-    bool topmost = false;
+    bool topmost = false; // kept above other windows, also while another has the focus
 };
 
 enum EWindowFlags : uint32_t
@@ -75,6 +75,12 @@ public:
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // Iconified by the user or the system; fakes never are.
     virtual bool IsMinimized() const { return false; }
+    // Asks the window manager to iconify the window (it may refuse); without
+    // one nothing happens.
+    virtual void Minimize() {}
+    // Shows an iconified window again as it was placed (full screen goes
+    // back to full screen); nothing for a window that is not iconified.
+    virtual void Restore() {}
     // An image of our own as the pointer over this window (width x height
     // pixels, 0xAARRGGBB, rows top to bottom, hot spot in them), kept until
     // the next image; shown or hidden by ShowImageCursor. SetCursor puts a
@@ -92,14 +98,15 @@ public:
     // window's own surface, fetched anew after a size change, and shows
     // them. The frame buffer fills the target rectangle of the window,
     // scaled to the nearest pixel when the sizes differ (null: at the
-    // top-left, pixel for pixel); the rest of the window is black. After a
-    // size change, with a new target, or after Poll reported a Paint (the
-    // window system lost what the window showed), the whole window is
-    // shown, the black around the frame too. Parts
-    // outside the frame buffer or the window are left out. False when the
-    // window has no surface (fakes have none).
+    // top-left, pixel for pixel); the rest of the window is black. When
+    // asked (wholeWindow: the window system lost what the window showed),
+    // after a size change or with a new target, the whole window is shown,
+    // the black around the frame too. Parts outside the frame buffer or the
+    // window are left out. False when the window has no surface (fakes have
+    // none).
     virtual bool PresentPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*pitch*/,
-                               const SPresentRect* /*rects*/, int /*count*/, const SPresentRect* /*target*/)
+                               const SPresentRect* /*rects*/, int /*count*/, const SPresentRect* /*target*/,
+                               bool /*wholeWindow*/)
     {
         return false;
     }

@@ -612,6 +612,7 @@ std::vector<std::pair<std::string, std::string>> CAutotest::DescribeState(const 
     state.emplace_back("pointer", number(mouse.GetX()) + "," + number(mouse.GetY()));
     const bool cursor = app.IsFrameCreated() && part && part->IsCursorVisible() && app.GetCommonSprites();
     state.emplace_back("cursor", cursor ? "1" : "0");
+    state.emplace_back("capture", AutotestCaptureName(app.GetControlsManager()));
     if (part) {
         CPartState fields;
         part->DescribeState(fields);

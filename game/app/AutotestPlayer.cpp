@@ -116,18 +116,31 @@ std::string AutotestClassName(const CBaseControl& control)
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
-std::string AutotestFocusName(const Engine::Controls::CControlsManager* controls)
+namespace {
+
+std::string AutotestControlName(const Engine::Controls::CControlsManager& controls, const CBaseControl* control)
 {
-    const CBaseControl* focus = controls ? controls->GetFocus() : nullptr;
-    if (!focus)
+    if (!control)
         return "-";
-    const CBaseControl* desktop = controls->GetDesktop().get_raw();
-    if (focus == desktop)
+    const CBaseControl* desktop = controls.GetDesktop().get_raw();
+    if (control == desktop)
         return "desktop";
-    const CBaseControl* dialog = focus;
+    const CBaseControl* dialog = control;
     while (dialog->GetParent() && dialog->GetParent().get_raw() != desktop)
         dialog = dialog->GetParent().get_raw();
-    return AutotestClassName(*dialog) + "/" + std::to_string(focus->GetID());
+    return AutotestClassName(*dialog) + "/" + std::to_string(control->GetID());
+}
+
+} // namespace
+
+std::string AutotestFocusName(const Engine::Controls::CControlsManager* controls)
+{
+    return controls ? AutotestControlName(*controls, controls->GetFocus()) : "-";
+}
+
+std::string AutotestCaptureName(const Engine::Controls::CControlsManager* controls)
+{
+    return controls ? AutotestControlName(*controls, controls->GetCapture()) : "-";
 }
 
 CBaseControl* FindAutotestControl(Engine::Controls::CControlsManager& controls, int id, const std::string& dialogClass)

@@ -25,6 +25,9 @@ std::string AutotestClassName(const Engine::Controls::CBaseControl& control);
 // dialog under the desktop that holds the focus and the focused control's
 // id ("CPlayersDlg/1004").
 std::string AutotestFocusName(const Engine::Controls::CControlsManager* controls);
+// The control holding the capture (a button held by the pointer or a key),
+// named the same way.
+std::string AutotestCaptureName(const Engine::Controls::CControlsManager* controls);
 
 // The first visible control with the id: in the modal window first, then in
 // the dialogs from the front (the desktop's last child) to the back; with a

@@ -17,6 +17,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/resources/MapFile.h"
 #include "engine/resources/PlaceFile.h"
 #include "engine/resources/SprFileLocalManager.h"
@@ -160,7 +161,13 @@ void CGameApplication::OnDestroyFrame()
     m_locale.Unload();
     m_pMusic = nullptr;
     CLog::GetInstance().WriteLine("OnCreateDestoy");
-    ShellOpen("play.url");
+    // The page is for a player who quits. A signal (Ctrl+C, a logout's
+    // SIGTERM) ends the game without a browser window for nobody to see.
+    if (const int signal = Engine::Platform::GetQuitSignal())
+        CLog::GetInstance().WriteLine("CGameApplication::OnDestroyFrame() : ended by %s : 'play.url' is not opened",
+                                      Engine::Platform::GetSignalName(signal));
+    else
+        ShellOpen("play.url");
 }
 
 void CGameApplication::DrawLoadingProgress(float fraction, bool /*progressOnly*/)

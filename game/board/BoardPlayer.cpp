@@ -49,7 +49,7 @@ void AddDefaultPlaySettings(CGameSettings& settings)
 
 CBoardPlayer::CBoardPlayer(const CPlayGrid& grid, const CGameSettings& settings, const CPlayOptions& options,
                            std::function<void(const std::string&)> output)
-    : m_grid(grid), m_settings(settings), m_options(options), m_output(std::move(output))
+    : m_grid(grid), m_settings(settings), m_options(options), m_output(std::move(output)), m_map(options.name.c_str())
 {
     int figures = options.figures > 0 ? options.figures : 5;
     if (options.figures <= 0) {

@@ -31,6 +31,8 @@ struct CPlayOptions
     std::vector<CMove> moves;
     int autoMoves = 0;
     bool hints = false; // false: every hint counts as shown already
+    // The board's name in what its loading throws: the grid's file.
+    std::string name = "board";
 };
 
 // The settings boardtool plays with unless a file gives others.
@@ -88,7 +90,7 @@ private:
     CPlayOptions m_options;
     std::function<void(const std::string&)> m_output;
     CMemoryFieldSprites m_sprites{true, 5};
-    CMemoryFieldMap m_map{"boardtool.map"};
+    CMemoryFieldMap m_map;
     CLevelDesc m_level;
     CSubLevelDesc m_subLevel;
     CGameFieldServices m_services;

@@ -78,6 +78,9 @@ public:
     uint32_t m_version = kVersion; // as read
     uint32_t m_sprVersion = kVersion; // the sprite chunk's version S
     uint32_t m_bodyVersion = kBodyVersion; // B
+    // The grid rows the reader has walked: its work, which follows the
+    // pieces the file holds, never the rows an empty grid claims.
+    uint64_t m_gridRowsRead = 0;
 
 private:
     void Read(Engine::CArchive& ar);

@@ -198,6 +198,8 @@ void CSprAnimFrame::ReadGrid(CArchive& ar)
     m_pieces.reserve(size_t(int64_t(columns) * rows));
     int64_t y = 0;
     for (int32_t row = 0; row < rows; ++row) {
+        if (CSprFile* owner = GetOwner())
+            ++owner->m_gridRowsRead;
         int64_t x = 0, lastHeight = 0;
         for (int32_t column = 0; column < columns; ++column) {
             CSprFrame& piece = AddPiece();

@@ -149,10 +149,12 @@ printf '?\n?\n?\nrelic_area\nrelic_area\n.\n.\nbonus_area\n.\nbonus_area\nbonus_
 [ "$(grep -ao relic_area named.map | wc -l)" = 2 ] && [ "$(grep -ao bonus_area named.map | wc -l)" = 2 ] ||
   { echo "FAIL: named layer cells"; exit 1; }
 
-# A map without the cells the fill needs and a bad move are refused.
+# A board without the cells the fill needs, named as the user gave it, and a
+# bad move are refused.
 printf 'a\nb\n' > tiny.txt
 if "$tool" play tiny.txt --figures 2 2>err.txt; then echo "FAIL: a board without a move filled"; exit 1; fi
-grep -q "no fill without a ready match" err.txt
+[ "$(cat err.txt)" = "boardtool: cannot play 'tiny.txt': no fill without a ready match and with a move after 1000 passes" ] ||
+  { echo "FAIL: a board without a move is not named as the file given"; cat err.txt; exit 1; }
 set +e
 "$tool" play column5.txt --move 0,0:X 2>/dev/null; [ $? = 2 ] || { echo "FAIL: bad move status"; exit 1; }
 set -e

@@ -127,6 +127,19 @@ bool ParseMove(const char* text, Game::CMove& move)
     return true;
 }
 
+// The failure line for a board that loads but cannot be played: the board
+// loading names the board as a map file, by the grid's name.
+std::string PlayFailure(const std::string& path, const std::string& message)
+{
+    std::string reason = message;
+    const std::string named = "Map file '" + path + "'";
+    if (reason.compare(0, named.size(), named) == 0) {
+        reason.erase(0, named.size());
+        reason.erase(0, reason.compare(0, 2, ": ") == 0 ? 2 : reason.find_first_not_of(' '));
+    }
+    return "cannot play '" + path + "': " + reason;
+}
+
 int Play(int argc, char** argv)
 {
     if (argc < 3)
@@ -167,9 +180,14 @@ int Play(int argc, char** argv)
     }
     Game::AddDefaultPlaySettings(settings);
     const Game::CPlayGrid grid = ReadGrid(argv[2]);
+    options.name = argv[2];
     Game::CBoardPlayer player(grid, settings, options,
                               [](const std::string& line) { std::printf("%s\n", line.c_str()); });
-    player.Run();
+    try {
+        player.Run();
+    } catch (const Engine::CException& e) {
+        throw std::runtime_error(PlayFailure(argv[2], e.what()));
+    }
     return 0;
 }
 

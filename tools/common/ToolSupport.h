@@ -125,7 +125,10 @@ inline int Fail(const std::string& message)
 // one "0x"; other numbers are decimal, with a fraction, an exponent or both
 // ("1.5", "-2", ".5", "1e3"): no hex, no "inf" or "nan". A number refused is
 // noted (see Refuse) with the reason: not a number, not a whole number, or
-// out of the range the command takes.
+// out of the range the command takes. That range is what makes sense for the
+// value, not only what its type holds: a frame rate of at most one a
+// millisecond, a period above 0, a maximum no less than the minimum read
+// before it (the minimum is then the maximum's lower bound).
 
 // Whether the text starts with "0x" or "0X".
 inline bool HasHexPrefix(const char* text)
@@ -272,6 +275,21 @@ template <class TReal> bool ParseNumber(const char* text, TReal& value,
                                 max < std::numeric_limits<TReal>::max()));
     }
     value = TReal(parsed);
+    return true;
+}
+
+// A number above 0 and up to max, for what cannot be nothing or less (a
+// period, a duration, a step); false, with the note, for anything else: 0
+// or less is "not more than 0".
+template <class TReal> bool ParsePositive(const char* text, TReal& value,
+                                          typename STypeOf<TReal>::type max = std::numeric_limits<TReal>::max())
+{
+    TReal parsed = 0;
+    if (!ParseNumber(text, parsed, std::numeric_limits<TReal>::lowest(), max))
+        return false;
+    if (!(parsed > 0))
+        return Refuse(text, "is not more than 0");
+    value = parsed;
     return true;
 }
 

@@ -196,7 +196,8 @@ done <<'CASES'
 2|'inf' is not a number|sceneprobe|snap 1 inf
 2|'1.5' is not a whole number|sprtool|solid out.png 1.5 8 FF0000FF
 2|'5000' is out of range (1 to 4096)|sprtool|solid out.png 5000 8 FF0000FF
-2|'-1' is out of range (at least 0)|sprtool|make out.spr --sprite s --fps -1 good.png
+2|'-1' is out of range (0 to 1000)|sprtool|make out.spr --sprite s --fps -1 good.png
+2|'99999999999999999999' is out of range (0 to 1000)|sprtool|make out.spr --sprite s --fps 99999999999999999999 good.png
 2|'3200' is not a range of characters FIRST-LAST|fonttool|bake --ttf good.ttf --size 12 --chars 3200 --id x --sprite s --out-spr a.spr --out-locale a.xml
 2|'31' is out of range (32 to 65535)|fonttool|bake --ttf good.ttf --size 12 --chars 32-31 --id x --sprite s --out-spr a.spr --out-locale a.xml
 2|'12' is not 8 or 16|sndtool|make-wav out.wav 8000 1 12 10
@@ -209,6 +210,11 @@ done <<'CASES'
 2|'-1' is out of range (0 to 2147483647)|ctlprobe|hit 0 -1 10 0 0
 2|'100001' is out of range (0 to 100000)|ctlprobe|menu 100001 10
 2|'0' is not more than 0|ctlprobe|fade 0 0.1
+2|'-5' is out of range (0 to 2147483647)|ctlprobe|progress 0 -5 5 100
+2|'-1' is out of range (0 to 2147483647)|ctlprobe|progress 0 100 30 -1
+2|'5' is out of range (10 to 2147483647)|ctlprobe|slider 10 5 200 pos 7
+2|'-5' is not more than 0|sceneprobe|event 0 -5 1
+2|'0' is not more than 0|sceneprobe|event 0 0 1
 2|'x' is not KEYS (T:V,T:V,... or -)|sceneprobe|eval linear x 1
 1|'wide\.spr': |sprtool|info wide.spr
 1|'text\.txt': .*not a sprite file|sprtool|info text.txt
@@ -236,6 +242,22 @@ CASES
 [ ! -e out.map ] || { echo "FAILED: a refused map was written"; failed=1; }
 [ ! -e out.spr ] || { echo "FAILED: a refused sprite file was written"; failed=1; }
 [ ! -e out ] || { echo "FAILED: a refused pack was extracted"; failed=1; }
+
+# The lint of a data pack that holds none of a game's files, and of one whose
+# game files are text: each problem names its file and says why in plain
+# words, never in the engine's names for its code.
+mkdir -p game/xml game/spr
+for name in Locale.xml xml/game.xml xml/levels.xml spr/common.spr; do cp text.txt "game/$name"; done
+(cd game && "${tool[paktool]}" create ../text_game.pak Locale.xml xml/game.xml xml/levels.xml spr/common.spr)
+for pack in good.pak text_game.pak; do
+  got=0
+  "${tool[mkdemo]}" lint $pack > out.txt 2> err.txt || got=$?
+  if [ $got != 1 ] || grep -qvE '^mkdemo: [^ ]+: ' err.txt || grep -qF '::' err.txt; then
+    echo "FAILED: mkdemo lint $pack: status $got (want 1), or these lines not in plain words:"
+    { grep -vE '^mkdemo: [^ ]+: ' err.txt; grep -F '::' err.txt; } | sed 's/^/  /' || true
+    failed=1
+  fi
+done
 
 # gfxprobe has one usage: a bare start and a wrong command line of any of
 # its commands print all of it.

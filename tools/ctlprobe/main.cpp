@@ -39,7 +39,8 @@
 // menu: the layout of a menu of ITEMS items ITEMH pixels high shown at
 // (0, 0): "columns C first N box H", N the items of the first column and H
 // the box height.
-// Numbers are decimal or 0x hex.
+// Numbers are decimal or 0x hex; a range's MAX is no less than its MIN, a
+// width or track not negative.
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/Button.h"
 #include "engine/controls/ControlsBuilder.h"
@@ -114,6 +115,12 @@ bool ParseNumbers(char** args, int count, int32_t* out, int32_t least = INT32_MI
             return false;
     }
     return true;
+}
+
+// MIN MAX: MAX no less than MIN, whose value bounds it.
+bool ParseRange(char** args, int32_t* out)
+{
+    return ParseNumber(args[0], out[0]) && ParseNumber(args[1], out[1], out[0]);
 }
 
 void PrintSprites(const CRecordingDrawContext& context)
@@ -297,14 +304,6 @@ int Fade(double duration, double step)
     } while (fade->IsRunning() && steps < kMaxSteps);
     std::printf("steps %d events %d amount %g\n", steps, events, fade->GetFadeAmount());
     return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-// A finite number above zero (and below a billion).
-bool ParsePositive(const char* text, double& value)
-{
-    if (!Tools::ParseNumber(text, value, 0.0, 1e9))
-        return false;
-    return value > 0 || Tools::Refuse(text, "is not more than 0");
 }
 
 class CProbeDialog : public CDialog
@@ -566,20 +565,22 @@ static int Run(int argc, char** argv)
         int32_t numbers[4];
         const bool byOffset = argc == 7 && std::strcmp(argv[5], "offset") == 0;
         const bool byPos = argc == 7 && std::strcmp(argv[5], "pos") == 0;
-        if (!(byOffset || byPos) || !ParseNumbers(argv + 2, 2, numbers) || !ParseNumber(argv[4], numbers[2], 0) ||
+        if (!(byOffset || byPos) || !ParseRange(argv + 2, numbers) || !ParseNumber(argv[4], numbers[2], 0) ||
             !ParseNumber(argv[6], numbers[3]))
             return Usage();
         return Tools::RunGuarded([&] { return Slider(numbers, byOffset); });
     }
     if (std::strcmp(command, "progress") == 0) {
         int32_t numbers[4];
-        if (argc != 6 || !ParseNumbers(argv + 2, 4, numbers))
+        // MIN MAX VALUE WIDTH: any value, as the bar takes it, on a width.
+        if (argc != 6 || !ParseRange(argv + 2, numbers) || !ParseNumber(argv[4], numbers[2]) ||
+            !ParseNumber(argv[5], numbers[3], 0))
             return Usage();
         return Tools::RunGuarded([&] { return Progress(numbers); });
     }
     if (std::strcmp(command, "fade") == 0) {
         double duration = 0, step = 0;
-        if (argc != 4 || !ParsePositive(argv[2], duration) || !ParsePositive(argv[3], step))
+        if (argc != 4 || !Tools::ParsePositive(argv[2], duration, 1e9) || !Tools::ParsePositive(argv[3], step, 1e9))
             return Usage();
         return Tools::RunGuarded([&] { return Fade(duration, step); });
     }

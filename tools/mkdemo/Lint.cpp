@@ -19,6 +19,7 @@
 #include "sdk/anim/SprAnimation.h"
 #include "sdk/anim/SprFrame.h"
 #include "game/board/LevelDesc.h"
+#include "tools/common/ToolSupport.h"
 #include "tools/mkdemo/Layout.h"
 #include "tools/mkdemo/LintRules.h"
 #include "tools/mkdemo/LookRules.h"
@@ -136,6 +137,7 @@ private:
     Engine::CLocaleManager m_locale;
     bool m_localeLoaded = false;
     std::vector<Game::CLevelDesc> m_levels;
+    bool m_levelsLoaded = false;
     int m_soundCount = 0;
     STextureUse m_textures;
     std::map<std::pair<std::string, int>, std::unique_ptr<SLookImage>> m_bitmaps;
@@ -176,7 +178,7 @@ Engine::Graphics::CSprFile* CLint::Sprites(const std::string& name)
         m_sprites[name] = sprites;
         return sprites.Get();
     } catch (const Engine::CException& e) {
-        Problem(name + ": does not load: " + e.what());
+        Problem(name + ": does not load: " + FailureWords(e, "a sprite file"));
         m_failedFiles.insert(name);
         return nullptr;
     }
@@ -215,7 +217,7 @@ const SLookImage* CLint::Bitmap(const std::string& file, Engine::Graphics::CSprF
             bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetFormat(), bitmap.GetData().data(), bitmap.GetData().size(),
             0, Engine::Graphics::PixelFormatA8B8G8R8, image.pixels.data(), image.pixels.size() * 4, 0, 0, 0);
     } catch (const Engine::CException& e) {
-        Problem(file + ": bitmap " + std::to_string(index) + " cannot be read: " + e.what());
+        Problem(file + ": bitmap " + std::to_string(index) + " cannot be read: " + FailureWords(e, "a bitmap"));
         return nullptr;
     }
     if (bitmap.IsRedBlueSwapped())
@@ -299,11 +301,14 @@ bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::p
 
 void CLint::CheckBoards()
 {
+    // Without the level list there is no board, and the list's check named it.
+    if (!m_levelsLoaded)
+        return;
     std::unique_ptr<Game::CLevelPack> pack;
     try {
         pack = std::make_unique<Game::CLevelPack>();
     } catch (const Engine::CException& e) {
-        Problem(std::string("the boards cannot be built: ") + e.what());
+        Problem("the boards cannot be built: " + FailureWords(e, "a level list"));
         return;
     }
     for (int level = 0; level < int(pack->GetLevels().size()); ++level) {
@@ -337,7 +342,7 @@ void CLint::CheckBoards()
                             if (items->IsCellNamed(col, row, "bonus_area"))
                                 Problem(map + ": \"bonus_area\" belongs in a layer of its own, not in \"items\"");
             } catch (const Engine::CException& e) {
-                Problem(map + ": " + e.what());
+                Problem(map + ": " + FailureWords(e, "a map file"));
             }
         }
     }
@@ -345,13 +350,17 @@ void CLint::CheckBoards()
 
 void CLint::CheckLocale()
 {
+    if (!Exists("Locale.xml")) {
+        Problem("Locale.xml: the file is missing");
+        return;
+    }
     try {
         m_locale.Load("Locale.xml");
         m_localeLoaded = m_locale.GetActiveLocale() != nullptr;
         if (!m_localeLoaded)
             Problem("Locale.xml: no active locale");
     } catch (const Engine::CException& e) {
-        Problem(std::string("Locale.xml: does not load: ") + e.what());
+        Problem("Locale.xml: does not load: " + FailureWords(e, "a locale file"));
         return;
     }
     if (!m_localeLoaded)
@@ -429,11 +438,15 @@ void CLint::CheckFonts()
 
 void CLint::CheckSettings()
 {
+    if (!Exists("xml/game.xml")) {
+        Problem("xml/game.xml: the file is missing");
+        return;
+    }
     Game::CGameSettings settings;
     try {
         settings.Load("xml/game.xml");
     } catch (const Engine::CException& e) {
-        Problem(std::string("xml/game.xml: does not load: ") + e.what());
+        Problem("xml/game.xml: does not load: " + FailureWords(e, "a settings file"));
         return;
     }
     for (const auto& [key, value] : Settings()) {
@@ -461,8 +474,9 @@ void CLint::CheckLevels()
         Engine::CXMLFile xml;
         xml.Parse(file);
         Game::ReadLevels(m_levels, *xml.GetRoot());
+        m_levelsLoaded = true;
     } catch (const Engine::CException& e) {
-        Problem(std::string("xml/levels.xml: does not load: ") + e.what());
+        Problem("xml/levels.xml: does not load: " + FailureWords(e, "a level list"));
         return;
     }
     if (m_levels.size() != 7)
@@ -728,7 +742,7 @@ SLintReport CLint::Run()
             CheckBoards();
         }
     } catch (const std::exception& e) {
-        Problem(std::string("unexpected failure: ") + e.what());
+        Problem("unexpected failure: " + FailureWords(e, "a game pack"));
     }
     files.UnmountAll();
     int subLevels = 0;
@@ -750,6 +764,11 @@ SLintReport CLint::Run()
 void CheckPlaces(ILintContext&, bool) {}
 void CheckLook(ILintContext&, bool) {}
 #endif
+
+std::string FailureWords(const std::exception& e, const std::string& kind)
+{
+    return Tools::PlainReason(e.what(), kind);
+}
 
 SLintReport RunLint(const SLintOptions& options)
 {

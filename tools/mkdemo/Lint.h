@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct SLintOptions
 {
     std::string pack;
     bool screensOnly = false; // --scope screens: no level content
-    bool verbose = false; // list every sound with its length
+    bool verbose = false; // -v: every sound's length, sprite file's texture pixels, text's contrast
 };
 
 struct SLintReport
@@ -36,6 +37,11 @@ struct SLintReport
 
 // Never throws: a reader's exception becomes a problem.
 SLintReport RunLint(const SLintOptions& options);
+
+// A reader's failure in a problem's words: its reason, without the engine's
+// class and method that gave it, about a file that should be of the kind
+// ("a sprite file"; see Tools::PlainReason).
+std::string FailureWords(const std::exception& e, const std::string& kind);
 
 // What the place checks ask of the rest of the lint.
 class ILintContext

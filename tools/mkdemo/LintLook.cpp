@@ -231,7 +231,7 @@ Engine::Graphics::CFont* CLookLint::Font(const std::string& id)
         m_fonts[id] = font;
         return font.get_raw();
     } catch (const Engine::CException& e) {
-        Problem(file + ": font \"" + id + "\" cannot be made: " + e.what());
+        Problem(file + ": font \"" + id + "\" cannot be made: " + FailureWords(e, "a font"));
         m_failedFonts.insert(id);
         return nullptr;
     }

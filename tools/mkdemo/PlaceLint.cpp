@@ -272,7 +272,7 @@ bool CPlaceLint::Load()
         Engine::CArchive archive(file, false);
         ReadPlaceFile(archive, m_bundle.doc, *m_scene, m_path.c_str());
     } catch (const Engine::CException& e) {
-        m_lint.Problem(m_path + ": does not load: " + e.what());
+        m_lint.Problem(m_path + ": does not load: " + FailureWords(e, "a place file"));
         return false;
     }
     return true;
@@ -418,7 +418,7 @@ void CPlaceLint::CheckEffects(const std::string& name)
         try {
             effects.reset(library->ReadFrom(&io));
         } catch (const std::exception& e) {
-            Problem(at + ": effect file \"" + file + "\" does not load: " + e.what());
+            Problem(at + ": effect file \"" + file + "\" does not load: " + FailureWords(e, "an effect file"));
             continue;
         }
         if (!effects)

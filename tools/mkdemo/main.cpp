@@ -40,7 +40,8 @@ const char kUsage[] = "usage: mkdemo build --out DIR [--png] [--omit NAME]... [-
                       "  --start-level N   every Play sets the player's level to N (0 the first, up to 1000)\n"
                       "lint checks a pack against what the game reads;\n"
                       "  --scope screens   the screens' content only, not the levels' (all: the default)\n"
-                      "  -v                lists every sound with its length\n";
+                      "  -v                also lists every sound with its length, each sprite file's texture\n"
+                      "                    pixels and each text's contrast\n";
 
 // The page an installation's play.url points at: the game opens it when it
 // ends. Plain HTML in the game's colours, nothing fetched from elsewhere.

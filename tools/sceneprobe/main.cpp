@@ -13,7 +13,7 @@
 //   sceneprobe fall Y0 Y1 A T                         a falling curve's value
 //       at T and its duration
 //   sceneprobe event START PERIOD T                   an event confirmed at T
-//       and moved on by whole periods: its new start
+//       and moved on by whole periods (PERIOD above 0): its new start
 //   sceneprobe snap V...                              a step-bool table's key
 //       values snapped to 0 or 1
 //   sceneprobe types                                  the module's registered
@@ -277,13 +277,15 @@ int Fall(const std::vector<const char*>& args)
 
 int Event(const std::vector<const char*>& args)
 {
-    std::vector<double> n;
-    if (Numbers(args, 3, n) != 0)
-        return 2;
-    Engine::KeyFramer::COneTimeEvent event(nullptr, n[0]);
-    event.SetTime(n[2], 0.0);
+    // START PERIOD T: whole periods move an event on only when they last.
+    double start = 0.0, period = 0.0, time = 0.0;
+    if (args.size() != 3 || !ParseNumber(args[0], start) || !Tools::ParsePositive(args[1], period) ||
+        !ParseNumber(args[2], time))
+        return Usage();
+    Engine::KeyFramer::COneTimeEvent event(nullptr, start);
+    event.SetTime(time, 0.0);
     event.Confirm();
-    event.SkipPeriods(n[1]);
+    event.SkipPeriods(period);
     std::printf("%s\n", FormatNumber(event.GetStartTime()).c_str());
     return 0;
 }

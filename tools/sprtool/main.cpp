@@ -4,6 +4,7 @@
 //   sprtool make OUT.spr [--pack png|jpeg|tga|dds|fimg] [--atlas]
 //           --sprite NAME [--fps F] [--loop N] [--pingpong] [--reverse]
 //           [--discard] [--mipmaps] FRAME.png... [--sprite ...]
+//           (F frames a second, 0 to 1000; 15 when not given)
 //   sprtool info FILE.spr
 //   sprtool solid OUT.png W H [0x]RRGGBBAA   (a one-colour PNG, for frames;
 //           the colour eight hex digits)
@@ -88,6 +89,10 @@ constexpr SPack kPacks[] = {
     {"fimg", AnimSDK::CSprProfile::PackFimg, AnimSDK::CSprProfile::AlphaNone},
 };
 
+// 0 holds the first frame. A frame of a thousandth of a second is already
+// far shorter than one the game draws: more would only skip frames.
+constexpr float kMaxFps = 1000.0f;
+
 struct SSpriteArgs
 {
     std::string name;
@@ -124,7 +129,7 @@ int Make(int argc, char** argv)
         } else if (sprites.empty()) {
             return Usage();
         } else if (a == "--fps" && hasValue) {
-            if (!Tools::ParseNumber(argv[++i], sprites.back().fps, 0.0f))
+            if (!Tools::ParseNumber(argv[++i], sprites.back().fps, 0.0f, kMaxFps))
                 return Usage();
         } else if (a == "--loop" && hasValue) {
             if (!Tools::ParseInt(argv[++i], sprites.back().loop, 0))

@@ -275,6 +275,8 @@ public:
             Frame();
         } else if (event.rfind("press ", 0) == 0) { // a key held: its release goes to another window
             Send(EEventType::KeyDown, std::stoi(event.substr(6)));
+        } else if (event.rfind("release ", 0) == 0) {
+            Send(EEventType::KeyUp, std::stoi(event.substr(8)));
         } else if (event.rfind("click ", 0) == 0 || event.rfind("hold ", 0) == 0) {
             // "click X,Y", or the middle of a button named; a button held is
             // let go of over another window.
@@ -395,7 +397,7 @@ private:
 // events as the platform passes them on: the focus lost and regained, the
 // pointer leaving and coming back, a paint (the window uncovered), a key
 // pressed or a button held as the focus went, and clicks while the window
-// is inactive.
+// is inactive. Keys pressed and released before the focus went act.
 // A window hidden, shown, minimised or restored reaches the application
 // only as these: the platform passes on no other event of a window.
 // Afterwards the keyboard focus is where it was (on the dialog's first
@@ -403,7 +405,7 @@ private:
 // nothing (a key or button held as the focus went counts as let go of: a
 // held Shift turns no Tab back, the next Escape is a press and the next
 // click acts), the next Tab moves the focus and Enter presses the focused
-// button; every paint while covered showed the last frame again. A click
+// button; every paint showed the last frame again when it came. A click
 // made while the window was inactive (there is no window manager to
 // activate it on a click) acts once the window is active: on a button it
 // presses it, beside the buttons it leaves the keys where they were.
@@ -416,7 +418,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         // What a click pressed, with the menu alone and with the dialog.
         const char* clickedAlone;
         const char* clickedOverDialog;
-        int shownAgain = 0; // frames shown again for paints while covered
+        int shownAgain = 0; // frames shown again for paints
     };
     const SOrder orders[] = {
         {"deactivate activate", "", ""},
@@ -426,11 +428,17 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
         {"leave enter", "", ""},
         {"deactivate frame paint activate", "", "", 1}, // uncovered before the focus comes back
         {"leave deactivate paint frame paint enter activate", "", "", 2},
-        {"deactivate activate paint", "", ""}, // uncovered after the focus came back
+        {"deactivate activate paint", "", "", 1}, // uncovered after the focus came back
         {"press 28 deactivate frame activate", "", ""}, // Enter held as the focus went
         {"leave press 28 deactivate activate enter", "", ""},
         {"press 42 deactivate frame activate", "", ""}, // Shift
         {"press 1 deactivate paint activate", "", "", 1}, // Escape
+        // Enter pressed and released before the focus went presses the
+        // focused button, whatever the ticks it falls into.
+        {"press 28 release 28 deactivate frame activate", "options", "ok"},
+        {"press 28 frame release 28 deactivate activate", "options", "ok"}, // full screen: no tick after
+        {"press 28 frame release 28 deactivate frame activate", "options", "ok"},
+        {"press 28 frame release 28 deactivate leave activate enter", "options", "ok"}, // minimised
         {"hold options frame deactivate frame activate", "", ""}, // on the dialog's background with it open
         {"hold options deactivate frame activate", "", ""}, // pressed as the focus went, before a tick
         {"deactivate frame click 700,550 activate", "", ""}, // the desktop
@@ -453,7 +461,7 @@ TEST(WindowCalls, TheKeysActWhereTheyDidAfterTheWindowIsCoveredAndGivenBack)
 
             std::istringstream events(order.events);
             for (std::string event; events >> event;) {
-                if (event == "press" || event == "click" || event == "hold") {
+                if (event == "press" || event == "release" || event == "click" || event == "hold") {
                     std::string argument;
                     events >> argument;
                     event += " " + argument;

@@ -212,8 +212,11 @@ void CGraphics_D3D8::BuildPresentParameters()
     D3DPRESENT_PARAMETERS& p = m_presentParameters;
     p = D3DPRESENT_PARAMETERS();
     const CVideoMode& mode = m_videoMode;
-    p.BackBufferWidth = uint32_t(mode.displayWidth > 0 ? mode.displayWidth : mode.width);
-    p.BackBufferHeight = uint32_t(mode.displayHeight > 0 ? mode.displayHeight : mode.height);
+    // The logical screen is drawn at the back buffer's top left and
+    // presented scaled into the viewport: on a display smaller than the
+    // picture the back buffer still holds all of it.
+    p.BackBufferWidth = uint32_t(std::max(mode.displayWidth, mode.width));
+    p.BackBufferHeight = uint32_t(std::max(mode.displayHeight, mode.height));
     p.Windowed = mode.fullScreen ? 0 : 1;
     p.BackBufferCount = 1;
     p.SwapEffect = mode.letterbox ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;

@@ -118,12 +118,6 @@ private:
     // is not the back buffer's logical rectangle as it is (a letterbox, or
     // a window resized from outside), so that presents scale into it.
     bool GetShownPlace(Geometry::CRect& place) const;
-    // The logical pixels of the scale's smallest whole steps into the
-    // place; false when the scale has none fine enough to show parts.
-    bool GetScaleSteps(const Geometry::CRect& place, int& stepX, int& stepY) const;
-    // A changed rectangle of the logical picture, in its own place, or
-    // scaled into the place given (on the scale's steps).
-    void PresentPart(const D3D8::RECT& part, const Geometry::CRect* place, int stepX, int stepY);
     // The whole picture scaled into the place; withBars: the bars around
     // it too.
     void PresentScaled(const Geometry::CRect& place, bool withBars);

@@ -369,7 +369,9 @@ private:
     void PresentBySwap(const RECT& from, const RECT& to, bool same, bool fresh, int clientHeight);
     // The device draws into a texture of its own from now on, what it drew
     // so far copied there; false when the driver offers no framebuffer
-    // objects or the device has a depth buffer.
+    // objects or the device has a depth buffer. The texture holds the
+    // window and the whole back buffer, however much larger than the
+    // window that is.
     bool TakeOwnBackBuffer(int clientWidth, int clientHeight);
     void DropOwnBackBuffer();
     bool UsesOwnBackBuffer() const { return m_ownFramebuffer != 0; }
@@ -429,14 +431,17 @@ private:
     // The back buffer of the device's own, once a present scaled it.
     GLuint m_ownFramebuffer = 0, m_ownBackBuffer = 0;
     int m_ownBackBufferSize = 0; // of its square texture
+    // The back buffer's rows there count down from this GL row: the
+    // window's height, or the back buffer's where that is the taller.
+    int m_ownRowsHeight = 0;
     int m_keptWidth = 0, m_keptHeight = 0; // of the frame kept there
     CGLPresentPolicy m_present; // a frame is fresh from any drawing on
     // On a software rasteriser whose driver can show the back buffer
     // without a swap (presentWithoutSwap), a present of the back buffer or
     // of a part of it in its own place does so, and so does one that shows
-    // a part scaled into another place (a letterboxed full screen): the back
-    // buffer keeps the frame, so a re-present shows it again with no copy of
-    // it.
+    // a part scaled into another place (a letterboxed full screen, or a
+    // window resized from outside): the back buffer keeps the frame, so a
+    // re-present shows it again with no copy of it.
     SGLDriverPath m_path;
     GLuint m_savedCorner = 0;
     int m_savedCornerSize = 0;

@@ -152,6 +152,16 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
         m_context->SwapBuffers();
     }
     m_reset = true;
+    // A back buffer larger than the window (a picture presented scaled
+    // down into it) does not fit the window's: what lay outside it would
+    // be lost.
+    int clientWidth = 0, clientHeight = 0;
+    m_window->GetClientSize(clientWidth, clientHeight);
+    if ((int(m_parameters.BackBufferWidth) > clientWidth || int(m_parameters.BackBufferHeight) > clientHeight) &&
+        TakeOwnBackBuffer(clientWidth, clientHeight)) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT); // black, as the window's was made
+    }
     return D3D_OK;
 }
 

@@ -17,6 +17,8 @@ namespace Engine::Graphics::D3D8 {
 
 int CDevice8_OGL::GetTargetHeight() const
 {
+    if (UsesOwnBackBuffer())
+        return m_ownRowsHeight;
     int width = 0, height = 0;
     m_window->GetClientSize(width, height);
     return height > 0 ? height : int(m_parameters.BackBufferHeight);

@@ -1,8 +1,9 @@
 // The translation's presents. Where the driver can show the back buffer
 // without a swap (GLDriverPath.h), the back buffer outlives a present, as the
 // COPY swap effect has it, whether the present shows a part of it in its own
-// place or scaled into another (a letterboxed full screen): a renderer may
-// then redraw and present only what changed. A scaled picture cannot be put
+// place or scaled into another (a letterboxed full screen, or a window that
+// a program outside gave another size): a renderer may then redraw and
+// present only what changed. A scaled picture cannot be put
 // together in the window's back buffer without drawing over the picture
 // itself, so from the first such present on the device draws into a back
 // buffer of its own (a texture), and every present draws its part of it into
@@ -44,10 +45,14 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
     const bool part = source && destination && from.left == to.left && from.top == to.top && from.right == to.right &&
         from.bottom == to.bottom && from.left >= 0 && from.top >= 0 && from.right <= whole.right &&
         from.bottom <= whole.bottom;
-    // A part of the back buffer shown scaled or in another place.
+    // A part of the back buffer shown scaled or in another place, from what
+    // the device holds of it: all of it in a back buffer of its own, else
+    // what the window covers.
+    const bool own = UsesOwnBackBuffer();
     const bool elsewhere = !same && !part && source && destination && IsTargetFlipped() && from.left >= 0 &&
-        from.top >= 0 && from.right <= std::min(whole.right, clientWidth) &&
-        from.bottom <= std::min(whole.bottom, clientHeight) && to.left < to.right && to.top < to.bottom;
+        from.top >= 0 && from.right <= (own ? whole.right : std::min(whole.right, clientWidth)) &&
+        from.bottom <= (own ? whole.bottom : std::min(whole.bottom, clientHeight)) && to.left < to.right &&
+        to.top < to.bottom;
     const bool withoutSwap = m_path.presentWithoutSwap && (same || part || elsewhere);
     const CGLPresentPolicy::EAction action = m_present.Decide(withoutSwap, false);
     if (!withoutSwap) {
@@ -77,11 +82,12 @@ HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*
 void CDevice8_OGL::PresentBySwap(const RECT& from, const RECT& to, bool same, bool fresh, int clientHeight)
 {
     // The source rectangle of the last frame drawn is kept: presenting again
-    // without drawing (the window uncovered while the game is idle) shows
-    // that picture, not what a scaled present or the swap left behind.
+    // without drawing (the window uncovered, asked to be painted again)
+    // shows that picture, not what a scaled present or the swap left behind.
     const int width = from.right - from.left, height = from.bottom - from.top;
     if (fresh && IsTargetFlipped()) {
-        CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, clientHeight - from.bottom, width, height);
+        CopyToScratch(m_presentTexture, m_presentTextureSize, from.left, GetTargetHeight() - from.bottom, width,
+                      height);
         m_keptWidth = width;
         m_keptHeight = height;
         m_present.SetKept(true);
@@ -89,7 +95,12 @@ void CDevice8_OGL::PresentBySwap(const RECT& from, const RECT& to, bool same, bo
         m_context->SwapBuffers(); // nothing kept of that size to show
         return;
     }
-    if (!same || !fresh) {
+    // A back buffer of the device's own is not the window's: the picture is
+    // always drawn into the window's.
+    const bool own = UsesOwnBackBuffer();
+    if (own)
+        m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (!same || !fresh || own) {
         // The kept picture scaled into the destination, black around it.
         glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
         glDisable(GL_SCISSOR_TEST);
@@ -102,6 +113,8 @@ void CDevice8_OGL::PresentBySwap(const RECT& from, const RECT& to, bool same, bo
         DrawTexels(m_presentTexture, m_presentTextureSize, m_presentTextureSize, kept, rect, GL_NEAREST);
     }
     m_context->SwapBuffers();
+    if (own)
+        m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, m_ownFramebuffer);
 }
 
 // --- a back buffer of the device's own ----------------------------------------------------------
@@ -110,7 +123,9 @@ bool CDevice8_OGL::TakeOwnBackBuffer(int clientWidth, int clientHeight)
 {
     // A depth or stencil buffer would have to come along: such a device
     // puts its scaled presents together in the window's back buffer.
-    const int size = CHardwareTexture_OGL::NextPowerOfTwo(std::max(clientWidth, clientHeight));
+    const int width = std::max(clientWidth, int(m_parameters.BackBufferWidth));
+    const int height = std::max(clientHeight, int(m_parameters.BackBufferHeight));
+    const int size = CHardwareTexture_OGL::NextPowerOfTwo(std::max(width, height));
     if (!m_gl.genFramebuffers || m_parameters.EnableAutoDepthStencil || clientWidth <= 0 || clientHeight <= 0 ||
         size > m_info.maxTextureSize)
         return false;
@@ -123,14 +138,16 @@ bool CDevice8_OGL::TakeOwnBackBuffer(int clientWidth, int clientHeight)
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // What the device drew so far, row for row: its rectangles keep their
-    // GL window coordinates.
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, clientWidth, clientHeight);
+    // What the device drew so far, row for row: its rows count down from
+    // the top of the window or of the taller back buffer, the window's from
+    // its own top.
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - clientHeight, 0, 0, clientWidth, clientHeight);
     glPopAttrib();
     m_gl.genFramebuffers(1, &m_ownFramebuffer);
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, m_ownFramebuffer);
     m_gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, m_ownBackBuffer, 0);
     m_ownBackBufferSize = size;
+    m_ownRowsHeight = height;
     if (m_gl.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT)
         return true;
     DropOwnBackBuffer();
@@ -157,7 +174,7 @@ bool CDevice8_OGL::ShowOwnBackBuffer(const RECT& from, const RECT& to, int clien
         return true;
     if (std::max(clientWidth, clientHeight) > m_ownBackBufferSize)
         return false; // the window outgrew it: the reset that follows draws afresh
-    const int texels[4] = {from.left, clientHeight - from.bottom, from.right - from.left, from.bottom - from.top};
+    const int texels[4] = {from.left, m_ownRowsHeight - from.bottom, from.right - from.left, from.bottom - from.top};
     const GLint onto[4] = {to.left, clientHeight - to.bottom, to.right - to.left, to.bottom - to.top};
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     DrawTexels(m_ownBackBuffer, m_ownBackBufferSize, m_ownBackBufferSize, texels, onto, GL_NEAREST);

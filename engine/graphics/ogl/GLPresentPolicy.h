@@ -7,7 +7,7 @@
 // rectangles; a present with nothing drawn since shows the back buffer
 // again. Elsewhere a fresh frame is swapped in, after which the back buffer
 // is undefined: a frame that may have to be shown again (the window
-// uncovered while the game idles) is copied first, and a present with
+// uncovered, asked to be painted again) is copied first, and a present with
 // nothing drawn since draws that copy and swaps.
 #pragma once
 
@@ -27,6 +27,7 @@ public:
 
     // Something was drawn into the back buffer since the last present.
     void FrameDrawn() { m_fresh = true; }
+    bool IsFresh() const { return m_fresh; }
     // A mode change or reset: nothing drawn or kept is shown again.
     void Forget() { m_fresh = m_shown = m_kept = false; }
 

@@ -427,22 +427,28 @@ void CGraphics_OGL::gEndScene()
 
 void CGraphics_OGL::gFlipBuffers()
 {
-    if (!m_frameReady || !m_context)
+    if (!m_context)
         return;
-    switch (m_present.Decide(m_path.presentWithoutSwap, GetDirtyRects() != nullptr)) {
+    const SPresentPlan& plan = PlanPresent(m_present.IsFresh(), !m_path.presentWithoutSwap, EPartScaling::Outward);
+    if (plan.show == SPresentPlan::Show_Nothing)
+        return;
+    switch (m_present.Decide(m_path.presentWithoutSwap, plan.show == SPresentPlan::Show_Parts)) {
     case CGLPresentPolicy::Present_Nothing:
+        // No frame kept to show the window system's request with: the next
+        // frame answers it.
+        if (plan.show == SPresentPlan::Show_Window)
+            RepeatPaint();
         return;
     case CGLPresentPolicy::Present_Changed:
-        if (PresentChangedRects())
-            return;
-        [[fallthrough]];
+        PresentParts(plan);
+        return;
     case CGLPresentPolicy::Present_BackBuffer:
         PresentKeepingBackBuffer();
         return;
     case CGLPresentPolicy::Present_Swap:
-        // Only an idle application can be asked to show a frame again; the
-        // copy of an active one's frames would be stale by then.
-        m_present.SetKept(!IsApplicationActive() && KeepFrame());
+        // Kept for a request to paint that no frame follows (the focus
+        // going at full screen stops the frames).
+        m_present.SetKept(KeepFrame());
         m_context->SwapBuffers();
         return;
     case CGLPresentPolicy::Present_Kept:
@@ -464,50 +470,23 @@ void CGraphics_OGL::PresentKeepingBackBuffer()
     ResetDirtyRects(); // the next frame is drawn whole
 }
 
-bool CGraphics_OGL::PresentChangedRects()
+void CGraphics_OGL::PresentParts(const SPresentPlan& plan)
 {
-    CDirtyRects* dirty = GetDirtyRects();
+    // The back buffer holds the picture drawn at its place: each part is
+    // shown where it lands in the window.
     int clientWidth = 0, clientHeight = 0;
     if (GetWindow())
         GetWindow()->GetClientSize(clientWidth, clientHeight);
-    const Geometry::CRect place = GetViewportInClient();
-    const int width = GetScreenWidth(), height = GetScreenHeight();
-    // A picture the window system asked for again is shown whole.
-    if (!dirty || TakeWholePresent() || width <= 0 || height <= 0 || place.left < 0 || place.top < 0 ||
-        place.right > clientWidth || place.bottom > clientHeight)
-        return false;
-    static std::vector<SCellRect> rects; // main thread only; kept between frames
-    rects.clear();
-    dirty->ExtractScreen(rects);
-    // A rectangle's quads, scaled or moved into the place by the viewport,
-    // cover the client pixels whose centres fall inside it: within its
-    // edges rounded outward.
-    auto x = [&](int logical, int round) {
-        return place.left + int((int64_t(logical) * place.GetWidth() + round) / width);
-    };
-    auto y = [&](int logical, int round) {
-        return place.top + int((int64_t(logical) * place.GetHeight() + round) / height);
-    };
-    for (const SCellRect& r : rects) {
-        if (r.right <= r.left || r.bottom <= r.top)
-            continue;
-        const int left = x(r.left, 0), right = x(r.right, width - 1);
-        const int top = y(r.top, 0), bottom = y(r.bottom, height - 1);
-        if (!m_context->PresentWithoutSwap(left, clientHeight - bottom, right - left, bottom - top)) {
+    for (const SPresentPart& part : plan.parts) {
+        const SCellRect& r = part.window;
+        if (!m_context->PresentWithoutSwap(r.left, clientHeight - r.bottom, r.right - r.left, r.bottom - r.top)) {
             PresentKeepingBackBuffer();
-            return true;
+            return;
         }
     }
-    return true;
 }
 
 // --- the kept frame ------------------------------------------------------------------------
-
-bool CGraphics_OGL::IsApplicationActive() const
-{
-    const IGraphicsHost* app = GetApplication();
-    return app == nullptr || app->IsActive();
-}
 
 bool CGraphics_OGL::KeepFrame()
 {

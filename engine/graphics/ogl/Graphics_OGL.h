@@ -131,18 +131,16 @@ private:
     // The fill counter's record of a draw about to be made (indices null
     // when the draw is not indexed).
     void CountDrawFill(CVertexBuffer* vertices, CIndexBuffer* indices, int type, int start, int count) const;
-    // The back buffer is undefined after a swap, so a frame presented while
-    // the application idles is copied first and drawn again for a paint.
-    bool IsApplicationActive() const;
-    // False when there is nothing to copy.
+    // The back buffer is undefined after a swap, so a frame is copied
+    // before it is swapped in and drawn again for a request to paint. False
+    // when there is nothing to copy.
     bool KeepFrame();
     void ShowKeptFrame();
     void DeleteKeptFrame();
     // Shows the whole back buffer without swapping it.
     void PresentKeepingBackBuffer();
-    // Shows only the dirty rectangles of the frame just drawn; false when
-    // the frame must be shown whole.
-    bool PresentChangedRects();
+    // Shows the plan's parts of the frame just drawn.
+    void PresentParts(const SPresentPlan& plan);
 
     std::unique_ptr<Platform::CGLContext> m_context;
     CString m_extensions;
@@ -160,7 +158,7 @@ private:
     int m_keptTextureWidth = 0, m_keptTextureHeight = 0;
     // On a software rasteriser whose driver can show the back buffer
     // without a swap, frames are presented that way (presentWithoutSwap):
-    // the back buffer keeps the last frame, so an idle re-present needs no
+    // the back buffer keeps the last frame, so a re-present needs no
     // copy of it (and the swap interval has nothing to wait on).
     SGLDriverPath m_path;
 };

@@ -24,9 +24,6 @@ namespace {
 
 using namespace Software;
 
-// Rectangles of the present (process-wide, as the dirty-rectangle scratch).
-std::vector<SCellRect> g_presentList;
-
 int32_t ToFixed(double texels)
 {
     const double v = texels * 65536.0;
@@ -131,7 +128,6 @@ CGraphics_SFTW::~CGraphics_SFTW()
     m_currentTarget = nullptr;
     m_defaultTarget = nullptr;
     ReleaseOwnTextureManager();
-    m_paintRects.clear();
 }
 
 // --- creation -------------------------------------------------------------------------
@@ -235,7 +231,7 @@ void CGraphics_SFTW::BlankWindow()
         return;
     const std::vector<uint32_t> black(size_t(width) * size_t(height), 0xFF000000u);
     const Platform::SPresentRect whole{0, width, 0, height};
-    window->PresentPixels(black.data(), width, height, width * 4, &whole, 1, &whole);
+    window->PresentPixels(black.data(), width, height, width * 4, &whole, 1, &whole, true);
 }
 
 bool CGraphics_SFTW::ChangeVideoMode(const CVideoMode& requested)
@@ -495,51 +491,32 @@ void CGraphics_SFTW::gClear(int flags)
 
 // --- presenting -------------------------------------------------------------------------
 
-void CGraphics_SFTW::OnPaint()
-{
-    int width = GetScreenWidth(), height = GetScreenHeight();
-    if (GetWindow())
-        GetWindow()->GetClientSize(width, height);
-    m_paintRects.push_back({0, float(width), 0, float(height)});
-    const IGraphicsHost* app = GetApplication();
-    if (app && !app->IsActive())
-        gFlipBuffers();
-}
-
 void CGraphics_SFTW::gFlipBuffers()
 {
-    if (!m_frameReady)
+    // One frame buffer, which a present only copies from; the window maps
+    // each of its pixels itself.
+    const SPresentPlan& plan = PlanPresent(m_freshFrame, false, EPartScaling::Outward);
+    if (plan.show == SPresentPlan::Show_Nothing)
         return;
-    g_presentList.clear();
+    m_freshFrame = false;
     const int width = GetScreenWidth(), height = GetScreenHeight();
-    if (CDirtyRects* dirty = GetDirtyRects()) {
-        dirty->Resize();
-        for (const SPaintRect& r : m_paintRects) {
-            SCellRect cells = dirty->ToCells(r.left, r.top, r.right, r.bottom);
-            if (dirty->ClipCells(cells))
-                dirty->Mark(cells);
-        }
-        if (dirty->GetColumns() > 0 && dirty->GetRows() > 0)
-            dirty->Extract({0, dirty->GetColumns() - 1, 0, dirty->GetRows() - 1}, g_presentList);
-    } else {
-        g_presentList.push_back({0, width, 0, height});
-    }
-    m_paintRects.clear();
     std::vector<Platform::SPresentRect> rects;
-    m_lastPresentPixels = 0;
-    for (const SCellRect& r : g_presentList) {
-        const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-        const int right = std::min(r.right, width), bottom = std::min(r.bottom, height);
-        if (left >= right || top >= bottom)
-            continue;
-        rects.push_back({left, right, top, bottom});
-        m_lastPresentPixels += int64_t(right - left) * (bottom - top);
+    if (plan.show == SPresentPlan::Show_Parts) {
+        for (const SPresentPart& part : plan.parts)
+            rects.push_back({part.picture.left, part.picture.right, part.picture.top, part.picture.bottom});
+    } else if (width > 0 && height > 0) {
+        rects.push_back({0, width, 0, height});
     }
+    m_lastPresentPixels = 0;
+    for (const Platform::SPresentRect& r : rects)
+        m_lastPresentPixels += int64_t(r.right - r.left) * (r.bottom - r.top);
     m_lastPresentRects = int(rects.size());
-    if (GetWindow() && !m_frame.empty() && !rects.empty()) {
+    const bool wholeWindow = plan.show == SPresentPlan::Show_Window;
+    if (GetWindow() && !m_frame.empty() && (!rects.empty() || wholeWindow)) {
         const Geometry::CRect place = GetViewportInClient();
         const Platform::SPresentRect target{place.left, place.right, place.top, place.bottom};
-        GetWindow()->PresentPixels(m_frame.data(), width, height, m_pitch, rects.data(), int(rects.size()), &target);
+        GetWindow()->PresentPixels(m_frame.data(), width, height, m_pitch, rects.data(), int(rects.size()), &target,
+                                   wholeWindow);
     }
 }
 

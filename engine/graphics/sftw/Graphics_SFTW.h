@@ -44,7 +44,7 @@ public:
     bool HasRGBAColorOrder() override { return !m_blueFirst; }
     void gClear(int flags) override;
     bool gBeginScene() override { return true; }
-    void gEndScene() override { m_frameReady = true; }
+    void gEndScene() override { m_frameReady = m_freshFrame = true; }
     void gFlipBuffers() override;
     bool InitDriverLibrary() override { return true; }
     void DoneDriverLibrary() override {}
@@ -76,10 +76,6 @@ public:
     void SetTexGen(int, int) override {}
     void SetTextureMatrix(int, const SMatrix34&) override {}
     void SetTextureStageCombine(int, int, int, int, uint32_t, int, uint32_t) override {}
-    // A window's contents were lost: the whole client is shown again with
-    // the next present, at once while the application is inactive.
-    void OnPaint() override;
-
     // Builds the frame buffer; the created flag.
     bool InitSFTW();
     // The frame buffer again for the current mode.
@@ -91,7 +87,6 @@ public:
     CTexture* GetStageTexture(int stage) const { return stage >= 0 && stage < 4 ? m_stages[stage].get_raw() : nullptr; }
     int GetLastPresentRects() const { return m_lastPresentRects; }
     int64_t GetLastPresentPixels() const { return m_lastPresentPixels; }
-    size_t GetPaintRectCount() const { return m_paintRects.size(); }
 
 protected:
     void BlankWindow() override;
@@ -100,11 +95,6 @@ private:
     bool InitFrameBuffer();
     void DoneFrameBuffer();
 
-    struct SPaintRect
-    {
-        float left, right, top, bottom;
-    };
-
     int m_presentationMode = -1; // 0: through the window surface
     int m_pitch = 0;
     std::vector<uint32_t> m_frame;
@@ -112,11 +102,11 @@ private:
     bool m_clipped = false;
     Geometry::CRect m_clip; // of SetDrawClip
     int m_srcBlend = Blend_SrcAlpha, m_dstBlend = Blend_InvSrcAlpha;
-    std::vector<SPaintRect> m_paintRects;
     ref_ptr<CRenderTarget_SFTW> m_defaultTarget;
     ref_ptr<CRenderTarget> m_currentTarget;
     ref_ptr<CTexture> m_stages[4];
     bool m_blueFirst = false; // the frame buffer's byte order: blue, green, red, alpha
+    bool m_freshFrame = false; // drawn since the last present
     int m_lastPresentRects = 0;
     int64_t m_lastPresentPixels = 0;
 };

@@ -109,11 +109,15 @@ TEST(VideoModes, AnUnlistedFullScreenSizeStaysFullScreenThroughTheLetterbox)
         CRect viewport;
     };
     // No 800 by 600 mode listed; the picture fills the desktop as far as it
-    // fits, in its middle.
+    // fits, in its middle, scaled down into a desktop smaller than it.
     const SCase cases[] = {
         {"same shape", {1024, 768, 60, 32}, CRect(0, 0, 1024, 768)},
         {"narrower desktop", {1280, 1024, 75, 32}, CRect(0, 32, 1280, 992)},
         {"wider desktop", {1000, 600, 60, 16}, CRect(100, 0, 900, 600)},
+        {"smaller desktop", {640, 480, 60, 32}, CRect(0, 0, 640, 480)},
+        {"smaller and narrower", {600, 700, 60, 32}, CRect(0, 125, 600, 575)},
+        {"smaller and wider", {700, 500, 60, 32}, CRect(17, 0, 683, 500)},
+        {"one pixel", {1, 1, 60, 32}, CRect(0, 0, 1, 1)},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +133,11 @@ TEST(VideoModes, AnUnlistedFullScreenSizeStaysFullScreenThroughTheLetterbox)
         EXPECT_EQ(mode.refreshRate, std::min(85, c.desktop.refreshRate));
         EXPECT_EQ(mode.width, 800); // the game still draws 800 by 600
     }
+    // A window asked for on a desktop smaller than it is full screen there.
+    const CVideoMode window = Adjust({640, 480, 60, 32}, {{640, 480, 60, 32}}, Request(800, 600, false));
+    EXPECT_TRUE(window.fullScreen);
+    EXPECT_TRUE(window.letterbox);
+    EXPECT_EQ(window.viewport, CRect(0, 0, 640, 480));
 }
 
 TEST(VideoModes, AnEmptyModeListIsAskedForAgainOnce)
@@ -216,9 +225,11 @@ TEST(VideoModes, WindowPlacementFollowsTheMode)
     mode.displayHeight = 768;
     EXPECT_FALSE(CGraphics::ComputeWindowRect(desktop, mode).decorated); // as big as the desktop
 
+    // Full screen too is never kept above the program the player switches to.
     mode.fullScreen = true;
-    EXPECT_TRUE(CGraphics::ComputeWindowRect(desktop, mode).topmost);
-    EXPECT_FALSE(CGraphics::ComputeWindowRect(desktop, mode, true).topmost);
+    p = CGraphics::ComputeWindowRect(desktop, mode);
+    EXPECT_TRUE(p.fullscreen);
+    EXPECT_FALSE(p.topmost);
 }
 
 namespace {

@@ -160,17 +160,29 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     EXPECT_EQ(f.window.pollWaits, std::vector<bool>({false, false}));
 }
 
-TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainOnlyWhileIdle)
+// A paint request shows the last frame again when it comes, active or not:
+// no frame may follow it (at full screen none runs once the focus goes).
+TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainWhateverFollowsIt)
 {
     f.graphics.gEndScene();
     f.graphics.gFlipBuffers();
     ASSERT_EQ(f.graphics.GetPresentCount(), 1);
-    f.graphics.WindowProcedure(Event(EEventType::Paint)); // active: the next frame shows it
-    EXPECT_EQ(f.graphics.GetPresentCount(), 1);
-    f.host.active = false;
-    f.graphics.WindowProcedure(Event(EEventType::Paint));
-    EXPECT_EQ(f.graphics.GetPresentCount(), 2);
-    EXPECT_EQ(f.host.calls, Strings());
+    const struct
+    {
+        const char* what;
+        std::vector<Engine::Platform::SEvent> events;
+    } cases[] = {
+        {"a paint while active", {Event(EEventType::Paint)}},
+        {"a paint, then the focus gone", {Event(EEventType::Paint), Event(EEventType::Deactivate)}},
+        {"the focus gone, then a paint", {Event(EEventType::Deactivate), Event(EEventType::Paint)}},
+    };
+    int presents = 1;
+    for (const auto& c : cases) {
+        f.host.active = true;
+        f.Queue(c.events);
+        EXPECT_FALSE(f.graphics.ProcessMessages(false)); // no wait once the focus went
+        EXPECT_EQ(f.graphics.GetPresentCount(), ++presents) << c.what;
+    }
 }
 
 TEST_F(WindowProcedure, ShapeFifteenHidesThePointerOverTheClientAreaOnly)
@@ -218,6 +230,53 @@ TEST(WindowProcedureFullScreen, ADesktopSizedClientAreaIsScaledToTheDisplay)
     EXPECT_EQ(f.host.calls, Strings({"move 400 300", "move 799 599"}));
 }
 
+// At full screen the window gets out of the way of the program the player
+// switches to: minimised once the application heard it lost the focus, and
+// shown again when it is activated, before the application hears of it;
+// its size while minimised (not full screen) lays nothing out. In a window
+// nothing of that, nor for an application that stays active whatever the
+// window does (a scripted game).
+TEST(WindowProcedureFullScreen, LosingTheFocusMinimisesTheWindowAndActivationShowsItAgain)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    for (const bool fullScreen : {true, false}) {
+        for (const bool staysActive : {false, true}) {
+            const std::string what = std::string(fullScreen ? "full screen" : "a window") +
+                (staysActive ? ", the application staying active" : "");
+            SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+            f.window.width = fullScreen ? 1024 : 800, f.window.height = fullScreen ? 768 : 600;
+            ASSERT_TRUE(f.Create(800, 600, fullScreen)) << what;
+            const CVideoMode laid = f.graphics.GetVideoMode();
+            f.host.calls.clear();
+            f.host.staysActive = staysActive;
+            Engine::Platform::SEvent iconSize = Event(EEventType::Resize), fullSize = Event(EEventType::Resize);
+            iconSize.width = 800, iconSize.height = 600;
+            fullSize.width = f.window.width, fullSize.height = f.window.height;
+            const bool minimised = fullScreen && !staysActive;
+
+            f.graphics.WindowProcedure(Event(EEventType::Deactivate));
+            EXPECT_EQ(f.window.shows, minimised ? Strings{"minimize"} : Strings{}) << what;
+            if (minimised) { // iconified, out of full screen
+                f.window.width = 800, f.window.height = 600;
+                f.graphics.WindowProcedure(iconSize);
+            }
+            f.graphics.WindowProcedure(Event(EEventType::Activate));
+            if (minimised) { // full screen again
+                f.window.width = fullSize.width, f.window.height = fullSize.height;
+                f.graphics.WindowProcedure(fullSize);
+            }
+            EXPECT_EQ(f.window.shows, minimised ? Strings({"minimize", "restore"}) : Strings{}) << what;
+            EXPECT_EQ(f.host.calls,
+                      staysActive ? Strings({"deactivate", "pause"})
+                                  : Strings({"deactivate", "pause", "activate", "resume"}))
+                << what;
+            EXPECT_EQ(f.graphics.GetVideoMode().displayWidth, laid.displayWidth) << what;
+            EXPECT_EQ(f.graphics.GetVideoMode().viewport.right, laid.viewport.right) << what;
+            EXPECT_FALSE(f.window.placement.topmost) << what;
+        }
+    }
+}
+
 namespace {
 
 // The window system gives the fixture's window another size, and the pump
@@ -233,6 +292,25 @@ Strings ResizeWindow(SRendererFixture& f, int width, int height)
     f.Queue({resized, Event(EEventType::MouseMove, 0, width / 2, 40)});
     EXPECT_FALSE(f.graphics.ProcessMessages());
     return f.host.calls;
+}
+
+// What a layout shows: the letterbox flag, the display's size and the
+// viewport.
+std::vector<int> Layout(const CVideoMode& mode)
+{
+    return {mode.letterbox,    mode.displayWidth,   mode.displayHeight,  mode.viewport.left,
+            mode.viewport.top, mode.viewport.right, mode.viewport.bottom};
+}
+
+// The layout of a renderer started at full screen on a desktop of that size,
+// its only mode.
+std::vector<int> FreshStartLayout(int width, int height)
+{
+    const Engine::Platform::SDisplayMode there{width, height, 60, 32, 0};
+    SRendererFixture fresh(there, {there});
+    fresh.window.width = width, fresh.window.height = height;
+    EXPECT_TRUE(fresh.Create(800, 600, true)) << width << "x" << height;
+    return Layout(fresh.graphics.GetVideoMode());
 }
 
 } // namespace
@@ -259,22 +337,74 @@ TEST(WindowResize, AFullScreenWindowIsLaidOutAgainAsAStartAtItsNewSize)
     for (const auto& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(ResizeWindow(f, c.width, c.height), Strings({"restored", c.move})) << size;
-        const Engine::Platform::SDisplayMode there{c.width, c.height, 60, 32, 0};
-        SRendererFixture fresh(there, {there});
-        ASSERT_TRUE(fresh.Create(800, 600, true));
-        const CVideoMode &laid = f.graphics.GetVideoMode(), &started = fresh.graphics.GetVideoMode();
-        EXPECT_TRUE(laid.fullScreen) << size;
-        EXPECT_EQ(laid.letterbox, started.letterbox) << size;
-        EXPECT_EQ(std::vector<int>({laid.displayWidth, laid.displayHeight, laid.viewport.left, laid.viewport.top,
-                                    laid.viewport.right, laid.viewport.bottom}),
-                  std::vector<int>({started.displayWidth, started.displayHeight, started.viewport.left,
-                                    started.viewport.top, started.viewport.right, started.viewport.bottom}))
-            << size;
+        EXPECT_TRUE(f.graphics.GetVideoMode().fullScreen) << size;
+        EXPECT_EQ(Layout(f.graphics.GetVideoMode()), FreshStartLayout(c.width, c.height)) << size;
         EXPECT_EQ(f.window.placement.width, placed.width) << size;
     }
     // The size the layout was made for, reported again (the last step of
     // a mode change of our own): nothing is laid out.
     EXPECT_EQ(ResizeWindow(f, 1024, 768), Strings({"move 400 31"}));
+}
+
+// A display switched to a mode smaller than the picture (640 x 480, where no
+// 800 x 600 mode is listed), or any size a window manager gives the
+// full-screen window, however small or odd: the game goes on, the picture
+// scaled down into the window's letterbox as a start at that size shows it,
+// and a point of the window maps to the logical screen through it.
+TEST(WindowResize, AWindowSmallerThanThePictureShowsItScaledDown)
+{
+    const Engine::Platform::SDisplayMode desktop{1366, 768, 60, 32, 0};
+    SRendererFixture f(desktop, {desktop, {1024, 768, 60, 32, 0}, {640, 480, 60, 32, 0}});
+    f.window.width = desktop.width, f.window.height = desktop.height;
+    ASSERT_TRUE(f.Create(800, 600, true));
+    const struct
+    {
+        int width, height;
+        std::vector<int> viewport;
+        const char* move; // the pointer at the window's middle, 40 pixels down
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}, "move 400 50"},
+        {600, 700, {0, 125, 600, 575}, "move 400 0"}, // above the picture
+        {500, 100, {183, 0, 316, 100}, "move 403 240"},
+        {3, 1, {1, 0, 2, 1}, "move 0 599"},
+        {1, 1, {0, 0, 1, 1}, "move 0 599"},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(ResizeWindow(f, c.width, c.height), Strings({"restored", c.move})) << size;
+        const CVideoMode& laid = f.graphics.GetVideoMode();
+        EXPECT_TRUE(laid.fullScreen) << size;
+        EXPECT_EQ(
+            Layout(laid),
+            (std::vector<int>{true, c.width, c.height, c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]}))
+            << size;
+        EXPECT_EQ(laid.width, 800) << size; // the game still draws 800 x 600
+        EXPECT_EQ(Layout(laid), FreshStartLayout(c.width, c.height)) << size;
+    }
+}
+
+// Where no letterbox may show the picture, a display switched to a mode
+// whose size the fit cannot take (no 800 x 600 listed any more) leaves the
+// picture laid out as it was, shown scaled over the window: the game goes
+// on, and the next size event tries again.
+TEST(WindowResize, ASizeTheFitRefusesKeepsTheLayoutItHad)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+    f.graphics.SetLetterboxAllowed(false);
+    f.window.width = desktop.width, f.window.height = desktop.height;
+    ASSERT_TRUE(f.Create(800, 600, true));
+    const std::vector<int> before = Layout(f.graphics.GetVideoMode());
+    const Engine::Platform::SDisplayMode switched{640, 480, 60, 32, 0};
+    f.graphics.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(switched, std::vector{switched}));
+    EXPECT_EQ(ResizeWindow(f, 640, 480), Strings({"move 400 50"}));
+    EXPECT_TRUE(f.graphics.GetVideoMode().fullScreen);
+    EXPECT_EQ(Layout(f.graphics.GetVideoMode()), before);
+    // The display lists 800 x 600 again: the same size, reported again, is
+    // laid out.
+    f.graphics.SetDisplayModeSource(
+        std::make_unique<CFakeDisplayModes>(switched, std::vector{switched, {800, 600, 60, 32, 0}}));
+    EXPECT_EQ(ResizeWindow(f, 640, 480), Strings({"restored", "move 400 50"}));
 }
 
 // A window resized by a program outside keeps its mode and its size (it is

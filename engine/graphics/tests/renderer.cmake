@@ -3,6 +3,7 @@ engine_tests(engine_graphics_renderer_tests
     ${CMAKE_CURRENT_LIST_DIR}/ClearColorTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceObjectTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DirtyRectsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresentPlanTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderStateCacheTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VideoModeTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcedureTests.cpp

@@ -35,24 +35,39 @@ TEST(MessageBox, WithoutBoxesTheTextGoesToStderrAndTheCallReturns)
     EXPECT_EQ(why, "no display");
 }
 
-// A display that cannot show a box (here: one that does not exist; on a
-// fresh machine: no dialog helper) gives SDL's reason. In a process of its
-// own, so that no window this binary opened elsewhere can show a real box.
+// A display that cannot be opened (here: one that does not exist) shows no
+// box and says why, with a dialog helper installed or without: where its
+// own box cannot show, SDL hands the box to the helper (zenity) and takes
+// the helper's ending for the box shown, though the helper could not open
+// the display either. In a process of its own, so that no window this
+// binary opened elsewhere can show a real box.
 TEST(MessageBox, ABoxThatCannotShowSaysWhy)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CScopedEnvironment env;
-            env.Set("DISPLAY", ":65000");
-            env.Set("WAYLAND_DISPLAY", nullptr);
-            env.Set("ENGINE_NO_MESSAGEBOX", nullptr);
-            std::string why;
-            const bool shown = ShowMessageBox("Error", "text", EMessageBoxKind::Error, &why);
-            std::fprintf(stderr, "shown=%d why=[%s]\n", int(shown), why.c_str());
-            std::exit(!shown && !why.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "shown=0 why=\\[.+\\]");
+    for (const bool helper : {false, true}) {
+        EXPECT_EXIT(
+            {
+                std::string why;
+                bool shown = true;
+                {
+                    CTempFolder helpers;
+                    // What zenity does where it cannot open the display.
+                    WriteWholeFile(helpers / "zenity",
+                                   "#!/bin/sh\necho \"cannot open display: $DISPLAY\" >&2\nexit 1\n");
+                    chmod((helpers / "zenity").c_str(), 0755);
+                    CScopedEnvironment env;
+                    env.Set("PATH", helper ? helpers.Path().c_str() : "/nonexistent");
+                    env.Set("DISPLAY", ":65000");
+                    env.Set("WAYLAND_DISPLAY", nullptr);
+                    env.Set("ENGINE_NO_MESSAGEBOX", nullptr);
+                    shown = ShowMessageBox("Error", "text", EMessageBoxKind::Error, &why);
+                }
+                std::fprintf(stderr, "shown=%d why=[%s]\n", int(shown), why.c_str());
+                std::exit(!shown && !why.empty() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "shown=0 why=\\[.+\\]")
+            << (helper ? "a dialog helper on PATH" : "no dialog helper");
+    }
 }
 
 // A fake xdg-open first in PATH records its arguments, so the tests see

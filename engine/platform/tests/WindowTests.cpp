@@ -5,6 +5,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/tests/PlatformTestSupport.h"
 #include "testsupport/Prerequisites.h"
+#include "testsupport/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdint>
+#include <vector>
 
 using namespace Engine::Platform;
 
@@ -34,55 +31,6 @@ protected:
     }
 
     Testing::CScopedEnvironment env;
-};
-
-// An X server of this test's own (Xvfb, which picks a free display
-// number and tells it), for a test that reads back what the server shows:
-// the suite's server is shared with other tests' windows, which may lie over
-// this one's.
-class CPrivateXServer
-{
-public:
-    CPrivateXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The number, once the server listens (a minute only ends a hung start).
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty() && c == '\n')
-            m_display = ":" + number;
-    }
-    ~CPrivateXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    CPrivateXServer(const CPrivateXServer&) = delete;
-    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
-
-    // Empty when the server did not start.
-    const std::string& GetDisplay() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
 };
 
 } // namespace
@@ -126,12 +74,13 @@ TEST_F(SystemWindow, AWindowHasTheRequestedClientSizeAndTakesCursorShapes)
 
 // Another window covered the black beside the picture and went away: an X
 // window keeps what the other showed there until it is drawn again, and
-// the window system's paint request says so. The next present, of a part
-// of the picture that changed, shows the whole window, the black around
-// the picture too (read back from the X server).
-TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
+// the window system's paint request says so. A present of a part of the
+// picture leaves it; one asked to show the whole window (as the renderers
+// ask after a paint request) shows the black around the picture too, and
+// the picture (read back from the X server).
+TEST_F(SystemWindow, APresentOfTheWholeWindowShowsTheBlackAroundThePicture)
 {
-    const CPrivateXServer server;
+    const EngineTest::CPrivateXServer server;
     ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
     env.Set("DISPLAY", server.GetDisplay().c_str());
     SWindowPlacement placement;
@@ -142,7 +91,7 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
     // A grey 200 x 150 frame scaled into the middle: bars 100 wide.
     const std::vector<uint32_t> frame(200 * 150, 0xFF808080u);
     const SPresentRect target{100, 300, 0, 300}, whole{0, 200, 0, 150}, part{10, 20, 10, 20};
-    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &whole, 1, &target));
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &whole, 1, &target, false));
     std::vector<SEvent> events;
     window->Poll(events, false, 0);
 
@@ -154,7 +103,7 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
     ASSERT_NE(cover, nullptr) << GetLastWindowError();
     const std::vector<uint32_t> covering(150 * 300, 0xFFFF0000u);
     const SPresentRect all{0, 150, 0, 300};
-    ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr));
+    ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr, false));
     cover.reset();
     bool painted = false;
     for (int i = 0; i < 50 && !painted; ++i) {
@@ -164,26 +113,130 @@ TEST_F(SystemWindow, AfterAPaintRequestThePresentShowsTheWholeWindow)
             painted = painted || e.type == EEventType::Paint;
     }
     ASSERT_TRUE(painted) << "no paint request after the covering window went";
-    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target));
 
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
     ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-    XSync(info.info.x11.display, False);
-    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 150, 300, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The lit pixels of the bar and the grey ones of the picture's strip
+    // that was under the cover.
     int lit = 0, grey = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 150; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
-            lit += x < 100 && pixel != 0;
-            grey += x >= 100 && pixel == 0x808080u;
+    auto read = [&] {
+        lit = grey = 0;
+        XSync(info.info.x11.display, False);
+        XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 150, 300, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+                lit += x < 100 && pixel != 0;
+                grey += x >= 100 && pixel == 0x808080u;
+            }
         }
-    }
-    XDestroyImage(image);
+        XDestroyImage(image);
+    };
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target, false));
+    read();
+    EXPECT_GT(lit, 0) << "the window system drew the bar again itself: nothing here is left to the present";
+    ASSERT_TRUE(window->PresentPixels(frame.data(), 200, 150, 800, &part, 1, &target, true));
+    read();
     EXPECT_EQ(lit, 0) << "pixels of the bar not black";
     EXPECT_EQ(grey, 50 * 300) << "of the picture's strip under the covering window";
+}
+
+namespace {
+
+// Sends the window an X event as the server would deliver it.
+void SendToWindow(const SDL_SysWMinfo& info, XEvent event)
+{
+    event.xany.display = info.info.x11.display;
+    event.xany.window = info.info.x11.window;
+    XSendEvent(info.info.x11.display, info.info.x11.window, False, NoEventMask, &event);
+    XSync(info.info.x11.display, False);
+}
+
+void SendButton(const SDL_SysWMinfo& info, int type, unsigned int button)
+{
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.button = button;
+    event.xbutton.x = 40, event.xbutton.y = 30;
+    event.xbutton.same_screen = True;
+    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - 1)) : 0;
+    SendToWindow(info, event);
+}
+
+void SendMotion(const SDL_SysWMinfo& info, int x, int y)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.x = x, event.xmotion.y = y;
+    event.xmotion.same_screen = True;
+    SendToWindow(info, event);
+}
+
+void SendFocus(const SDL_SysWMinfo& info, int type)
+{
+    XEvent event{};
+    event.xfocus.type = type;
+    event.xfocus.mode = NotifyNormal;
+    event.xfocus.detail = NotifyNonlinear;
+    SendToWindow(info, event);
+}
+
+// The pointer's events of the window's next polls, as "move 40 30",
+// "down 0", "up 0".
+std::vector<std::string> Buttons(IWindow& window)
+{
+    std::vector<std::string> buttons;
+    std::vector<SEvent> events;
+    for (int i = 0; i < 5; ++i) {
+        events.clear();
+        window.Poll(events, true, 20);
+        for (const SEvent& e : events) {
+            if (e.type == EEventType::MouseMove)
+                buttons.push_back("move " + std::to_string(e.x) + " " + std::to_string(e.y));
+            else if (e.type == EEventType::MouseButtonDown || e.type == EEventType::MouseButtonUp)
+                buttons.push_back((e.type == EEventType::MouseButtonDown ? "down " : "up ") + std::to_string(e.button));
+        }
+    }
+    return buttons;
+}
+
+} // namespace
+
+// A press on the window, then the focus went (to a program that popped up)
+// and the button was released over that program's window: the release went
+// there, and SDL, which let go of the pointer with the focus, still holds
+// the button down. The next click on the window is a press and a release
+// all the same, as the player made them.
+TEST_F(SystemWindow, AClickAfterAPressReleasedOverAnotherWindowIsWhole)
+{
+    SWindowPlacement placement;
+    placement.width = 160;
+    placement.height = 120;
+    auto window = CreateSystemWindow("engine window test", placement, 0);
+    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    SendFocus(info, FocusIn);
+    SendMotion(info, 40, 30);
+    Buttons(*window);
+
+    SendButton(info, ButtonPress, Button1);
+    EXPECT_EQ(Buttons(*window), std::vector<std::string>{"down 0"});
+    SendFocus(info, FocusOut); // the release goes to the other window
+    Buttons(*window);
+    SendFocus(info, FocusIn);
+    SendButton(info, ButtonPress, Button1);
+    SendButton(info, ButtonRelease, Button1);
+    EXPECT_EQ(Buttons(*window), std::vector<std::string>({"move 40 30", "down 0", "up 0"}));
+    // The right button, which SDL did not think held, as always.
+    SendButton(info, ButtonPress, Button3);
+    SendButton(info, ButtonRelease, Button3);
+    EXPECT_EQ(Buttons(*window), std::vector<std::string>({"down 1", "up 1"}));
 }
 
 // With no display, SDL would start its offscreen driver by itself, and a

@@ -181,6 +181,7 @@ TEST_F(SprFileTest, AnOldGridFrameOfRowsWithoutColumnsLoadsEmpty)
         ASSERT_NE(old, nullptr);
         ASSERT_EQ(old->GetFrameCount(), 1);
         EXPECT_EQ(old->GetPieceCount(0), 0) << rows << " rows";
+        EXPECT_EQ(file->GetDocument().m_gridRowsRead, 0u) << "no empty row walked of " << rows;
         EXPECT_EQ(file->FindSprite("walk")->GetPieceCount(0), 1);
     }
 }

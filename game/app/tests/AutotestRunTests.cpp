@@ -131,7 +131,7 @@ TEST_F(Autotest, SeededProfilesShowInTheStateAndAreSavedAtExit)
     ASSERT_EQ(Play("dump\nquit\n"), 0) << Out();
     EXPECT_EQ(Out(),
               "STATE frame=0 time=0.000 screen=CPartSplash result=0 profiles=2 current=Ann%20Lee level=2 sub=3 "
-              "lives=1 score=1500 pointer=0,0 cursor=0 splash=0 alpha=0.000\n");
+              "lives=1 score=1500 pointer=0,0 cursor=0 capture=- splash=0 alpha=0.000\n");
     EXPECT_EQ(Read(DataFolder() / "Tamberwickson.cfg"), seeded.Bytes());
 }
 

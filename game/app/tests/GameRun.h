@@ -178,8 +178,9 @@ protected:
         return text.str();
     }
 
-    // Starts the game; extraEnv entries are "NAME=value"; its stderr goes to
-    // the file of that name in the scratch folder.
+    // Starts the game; extraEnv entries are "NAME=value", or "NAME" to take
+    // one of the settings below away; its stderr goes to the file of that
+    // name in the scratch folder.
     pid_t Start(const std::vector<std::string>& extraEnv = {}, const char* stderrFile = "stderr.txt")
     {
         const pid_t pid = fork();
@@ -202,8 +203,12 @@ protected:
             setenv("LP_NUM_THREADS", "1", 0);
             if (!m_cookie.empty())
                 putenv(const_cast<char*>(m_cookie.c_str()));
-            for (const std::string& entry : extraEnv)
-                putenv(const_cast<char*>(entry.c_str()));
+            for (const std::string& entry : extraEnv) {
+                if (entry.find('=') == std::string::npos)
+                    unsetenv(entry.c_str());
+                else
+                    putenv(const_cast<char*>(entry.c_str()));
+            }
             dup2(err, 2);
             dup2(out, 1);
             execl(GameExecutable().c_str(), GameExecutable().c_str(), static_cast<char*>(nullptr));

@@ -187,7 +187,7 @@ TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
         const std::string log = Read(DataFolder() / "Tamberwickson.log");
         EXPECT_NE(log.find(expected), std::string::npos) << c.name;
         // No box here: the log says once that the message is on stderr and in it.
-        const std::string noBox = "no message box could be shown";
+        const std::string noBox = "no message box was shown to its end";
         const size_t said = log.find(noBox);
         EXPECT_NE(said, std::string::npos) << c.name;
         EXPECT_EQ(log.find(noBox, said + 1), std::string::npos) << c.name;

@@ -360,8 +360,8 @@ TEST(SprFile, GridFrameLaysPiecesOutRowByRow)
 TEST(SprFile, GridRowsWithoutColumnsMakeAnEmptyFrame)
 {
     // Older files hold frames of rows without columns. Two billion of them
-    // are read at once: the reader does not walk empty rows. The sprite after
-    // it reads from where the grid ends.
+    // are read at once: the reader walks no empty row, only the next
+    // sprite's one. The sprite after it reads from where the grid ends.
     const int32_t cases[][2] = {{0, INT32_MAX}, {0, 1}, {0, 0}, {1, 0}};
     for (const auto& [columns, rows] : cases) {
         CBytes f;
@@ -380,6 +380,7 @@ TEST(SprFile, GridRowsWithoutColumnsMakeAnEmptyFrame)
         EXPECT_EQ(doc.m_sprites[1]->m_name, "next");
         ASSERT_EQ(doc.m_sprites[1]->m_frames[0]->m_pieces.size(), 1u) << columns << " x " << rows;
         EXPECT_EQ(doc.m_sprites[1]->m_frames[0]->m_pieces[0].m_right, 4);
+        EXPECT_EQ(doc.m_gridRowsRead, 1u) << columns << " x " << rows;
     }
 }
 

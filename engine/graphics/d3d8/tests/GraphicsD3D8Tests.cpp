@@ -458,8 +458,9 @@ TEST_F(D3D8DeviceLoss, AFailedResetInAModeChangeRestoresThePreviousMode)
 }
 
 // Where the window system asks for the window again (it was covered, say),
-// presenting the changed rectangles alone would leave the rest as it was.
-TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintRequest)
+// presenting the changed rectangles alone would leave the rest as it was:
+// the request shows it all, at once.
+TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAtAPaintRequest)
 {
     ASSERT_TRUE(Create());
     graphics.InitDirtyRects();
@@ -475,8 +476,9 @@ TEST_F(D3D8Renderer, RedrawingWhatChangedPresentsItAndAllOfItAfterThePaintReques
     };
     EXPECT_EQ(frame(), std::vector<std::string>{"Present((0 0 800 600), (0 0 800 600))"}); // the first is whole
     EXPECT_EQ(frame(), std::vector<std::string>{}); // nothing changed
+    Script().log.clear();
     graphics.OnPaint();
-    EXPECT_EQ(frame(), std::vector<std::string>{"Present(null, null)"});
+    EXPECT_EQ(Script().Calls("Present"), std::vector<std::string>{"Present(null, null)"});
     EXPECT_EQ(frame(), std::vector<std::string>{});
 }
 
@@ -518,10 +520,12 @@ TEST_F(D3D8Renderer, ALetterboxRedrawingWhatChangedPresentsItScaledAndKeepsTheBa
     EXPECT_EQ(frame(true), cell);
     EXPECT_EQ(frame(true), Presents{});
     EXPECT_EQ(frame(false), cell);
+    Script().log.clear();
     graphics.OnPaint();
-    EXPECT_EQ(frame(false),
+    EXPECT_EQ(Script().Calls("Present"),
               (Presents{"Present((0 0 800 600), (240 0 1680 1080))", "Present((800 0 1040 1080), (0 0 240 1080))",
                         "Present((800 0 1040 1080), (1680 0 1920 1080))"}));
+    EXPECT_EQ(frame(false), Presents{});
 }
 
 TEST_F(D3D8Renderer, FullScreenLetterboxPresentsTheLogicalScreenIntoTheViewport)
@@ -606,11 +610,49 @@ TEST_F(D3D8DeviceLoss, ALetterboxDrawsOnlyInsideThePictureAfterEveryReset)
     // The paint request's bars come from beside the picture.
     graphics.InitDirtyRects();
     DirtyFrame(false);
+    Script().log.clear();
     graphics.OnPaint();
     EXPECT_EQ(
-        DirtyFrame(false),
+        Script().Calls("Present"),
         (std::vector<std::string>{"Present((0 0 800 600), (107 0 1173 800))", "Present((800 0 907 800), (0 0 107 800))",
                                   "Present((800 0 907 800), (1173 0 1280 800))"}));
+}
+
+// The window system asks for the window again, and the focus may go at once
+// (a switcher's list hidden as it switches, a window closed and another
+// activated): at full screen no frame follows a deactivation, so a request
+// left to the next frame stayed unanswered, the list on the picture and its
+// outline in a bar. Whatever follows it, the request shows the last frame
+// whole, the bars too, when it comes; the next frame shows what changed.
+TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
+{
+    using Platform::EEventType;
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
+    graphics.InitDirtyRects();
+    DirtyFrame(false);
+    const std::vector<std::string> whole{"Present((0 0 800 600), (240 0 1680 1080))",
+                                         "Present((800 0 1040 1080), (0 0 240 1080))",
+                                         "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+    const struct
+    {
+        const char* what;
+        std::vector<EEventType> events;
+    } cases[] = {
+        {"a paint, then the focus gone", {EEventType::Paint, EEventType::Deactivate}},
+        {"the focus gone, then a paint", {EEventType::Deactivate, EEventType::Paint}},
+        {"a paint while active", {EEventType::Paint}},
+    };
+    for (const auto& c : cases) {
+        host.active = true;
+        std::vector<Platform::SEvent> batch;
+        for (EEventType type : c.events)
+            batch.push_back(Event(type));
+        window.batches.push_back(batch);
+        Script().log.clear();
+        EXPECT_FALSE(graphics.ProcessMessages(false));
+        EXPECT_EQ(Script().Calls("Present"), whole) << c.what;
+        EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the next frame";
+    }
 }
 
 // A window manager gives a full-screen window the display's new size (a
@@ -640,6 +682,15 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
          "Present((60 95 195 195), (96 184 312 344))"},
         {900, 700, "Reset(900x700, windowed 0)", "Present((0 0 800 600), (0 12 900 687))",
          "Present((64 96 192 192), (72 120 216 228))"},
+        // A display shorter than the picture: the back buffer still holds
+        // all of it, shown scaled down.
+        {1024, 576, "Reset(1024x600, windowed 0)", "Present((0 0 800 600), (128 0 896 576))",
+         "Present((50 75 200 200), (176 72 320 192))"},
+        // Smaller still, and no 800 x 600 mode listed: the same.
+        {640, 480, "Reset(800x600, windowed 0)", "Present((0 0 800 600), (0 0 640 480))",
+         "Present((60 95 195 195), (48 76 156 156))"},
+        {600, 700, "Reset(800x700, windowed 0)", "Present((0 0 800 600), (0 125 600 575))",
+         "Present((64 96 192 192), (48 197 144 269))"},
         {1024, 768, "Reset(1024x768, windowed 0)", "Present((0 0 800 600), (0 0 1024 768))",
          "Present((50 75 200 200), (64 96 256 256))"},
     };
@@ -659,6 +710,46 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedFromOutsideIsLaidOutAgainForItsSize
     // The window's size reported again, as after a mode change of our own:
     // nothing to lay out.
     ResizeWindow(1024, 768);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
+}
+
+// A reset at the window's new size that fails (the renderer puts its
+// previous mode back) leaves that size not laid out: the picture stays
+// laid out for the old one, and the size reported again is tried again.
+TEST_F(D3D8Renderer, AFailedLayoutForTheWindowsNewSizeIsTriedAgain)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1024, 768, 60, 32, 0}));
+    Script().FailNext("Reset", D3DERR_INVALIDCALL);
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"),
+              (std::vector<std::string>{"Reset(800x600, windowed 0)", "Reset(1024x768, windowed 0)"}));
+    EXPECT_EQ(graphics.GetVideoMode().displayWidth, 1024);
+    EXPECT_TRUE(Logged("CGraphics::OnWindowResized() : FAILED"));
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 0)"});
+    EXPECT_EQ(graphics.GetVideoMode().displayWidth, 640);
+    EXPECT_EQ(graphics.GetVideoMode().viewport, Geometry::CRect(0, 0, 640, 480));
+}
+
+// A minimised full-screen device is lost: every reset fails, the old
+// mode's too, until the window is back. A size given meanwhile (a display
+// switched while the game was minimised) is laid out in the first frame
+// after it is back.
+TEST_F(D3D8Renderer, AFullScreenWindowResizedWhileMinimisedIsLaidOutOnceItIsBack)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1024, 768, 60, 32, 0}));
+    window.minimized = true;
+    Script().FailNext("Reset", D3DERR_DEVICELOST, 2);
+    ResizeWindow(640, 480);
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
+    Script().results.erase("Reset");
+    window.minimized = false;
+    Script().log.clear();
+    EXPECT_FALSE(graphics.ProcessMessages(false));
+    EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 0)"});
+    EXPECT_EQ(graphics.GetVideoMode().viewport, Geometry::CRect(0, 0, 640, 480));
+    Script().log.clear();
+    EXPECT_FALSE(graphics.ProcessMessages(false));
     EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
 }
 

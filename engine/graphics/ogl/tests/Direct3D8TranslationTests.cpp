@@ -662,6 +662,41 @@ TEST_F(D3D8Translation, AScaledPresentWithoutASwapKeepsTheBackBuffer)
     }
 }
 
+// A back buffer larger than the window (a picture shown scaled down into a
+// smaller window or display) keeps what is drawn beyond the window, and a
+// scaled present shows all of it in the window, with a swap or without.
+TEST_F(D3D8Translation, ABackBufferLargerThanTheWindowKeepsAllOfItAndShowsItScaledDown)
+{
+    for (const bool bySwap : {false, true}) {
+        SCOPED_TRACE(bySwap ? "by swapping" : "without a swap");
+        if (bySwap) {
+            TearDown();
+            env.Set("ENGINE_GL_PRESENT_BY_SWAP", "1");
+            SetUp();
+            ASSERT_NE(device, nullptr);
+        }
+        D3DPRESENT_PARAMETERS larger = parameters;
+        larger.BackBufferWidth = 2 * kSize; // 128 x 96 into the 64 x 64 window
+        larger.BackBufferHeight = 3 * kSize / 2;
+        ASSERT_EQ(device->Reset(&larger), D3D_OK);
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0);
+        DrawQuad(7.5f, 7.5f, 23.5f, 23.5f, 0xFF0000FF);
+        DrawQuad(95.5f, 71.5f, 111.5f, 87.5f, 0xFFFF0000); // beyond the window both ways
+        device->EndScene();
+        EXPECT_EQ(Pixel(100, 80), 0xFF0000u);
+        EXPECT_EQ(Pixel(120, 90), 0x00FF00u);
+        const RECT picture{0, 0, 2 * kSize, 3 * kSize / 2}, shown{0, 8, kSize, kSize - 8};
+        ASSERT_EQ(device->Present(&picture, &shown, nullptr, nullptr), D3D_OK);
+        // GL rows run bottom up: row kSize - 1 - y is the window's row y.
+        const std::vector<uint32_t> window = Shown();
+        auto at = [&](int x, int y) { return window[size_t(kSize - 1 - y) * kSize + size_t(x)]; };
+        EXPECT_EQ(at(8, 16), 0x0000FFu);
+        EXPECT_EQ(at(52, 48), 0xFF0000u);
+        EXPECT_EQ(at(60, 52), 0x00FF00u);
+    }
+}
+
 TEST(D3D8TranslationFormats, BlockFormatsOnlyWithTheDriversS3TC)
 {
     ENGINE_REQUIRE_DISPLAY();

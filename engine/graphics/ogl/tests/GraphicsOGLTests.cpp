@@ -181,15 +181,18 @@ TEST_F(OpenGLTest, RenderTargetsAreSquarePowersOfTwo)
     EXPECT_EQ(target.get_raw(), graphics->GetRenderTarget().get_raw());
 }
 
-// The frame a paint while idle presents again is drawn into the back buffer
+// The frame a paint request presents again is drawn into the back buffer
 // before the swap (which leaves the back buffer as it was on this X server:
-// the swap copies). What X shows is checked by gfxprobe's test.
-TEST_F(OpenGLTest, APaintWhileIdleShowsTheLastFrameAgain)
+// the swap copies). What X shows is checked by gfxprobe's test. The request
+// is shown when it comes, whatever follows it: a frame drawn while active
+// is kept too, since the focus may go at once and no frame follow (at full
+// screen).
+TEST_F(OpenGLTest, APaintShowsTheLastFrameAgainWhateverFollowsIt)
 {
     env.Set("ENGINE_GL_PRESENT_BY_SWAP", "1");
     ASSERT_TRUE(Create(64, 32));
     ASSERT_FALSE(graphics->PresentsKeepingBackBuffer());
-    constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00;
+    constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
     auto frame = [this](float r, float g, float b) {
         graphics->SetClearColor(r, g, b);
         graphics->gClear(Clear_Color);
@@ -206,23 +209,22 @@ TEST_F(OpenGLTest, APaintWhileIdleShowsTheLastFrameAgain)
         EXPECT_TRUE(ReadBackBuffer_OGL(*graphics, width, height, pixels));
         return pixels.empty() ? 0u : pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
     };
-    host.active = false; // the tick after a deactivation draws this frame
+    host.active = true;
     frame(1, 0, 0);
     spoilBackBuffer();
     graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
-    EXPECT_EQ(pixel(10, 10), kRed);
+    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Deactivate));
+    EXPECT_EQ(pixel(10, 10), kRed) << "a paint, then the focus gone";
     EXPECT_EQ(pixel(63, 31), kRed);
     spoilBackBuffer();
     graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint)); // as often as asked
     EXPECT_EQ(pixel(0, 0), kRed);
 
-    // A frame drawn while active is not kept: a later paint presents nothing.
     host.active = true;
     frame(0, 0, 1);
-    host.active = false;
     spoilBackBuffer();
     graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
-    EXPECT_EQ(pixel(10, 10), kGreen);
+    EXPECT_EQ(pixel(10, 10), kBlue) << "a paint while active";
 
     // The kept frame leaves the render states as the cache knows them.
     frame(1, 0, 0);

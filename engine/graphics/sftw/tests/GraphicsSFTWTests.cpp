@@ -241,13 +241,48 @@ TEST(GraphicsSFTW, DirtyModeRedrawsAndPresentsOnlyTheCellsThatChanged)
         EXPECT_EQ(s.At(int(f.x) - 1, 110), kFrameBlue) << "left of it the background";
         EXPECT_EQ(s.At(int(f.x) + 32, 110), kFrameBlue) << "right of it the background";
     }
-    // A paint event shows the whole client again with the next present.
-    s.graphics.OnPaint();
-    s.graphics.gFlipBuffers();
-    int rectangles = 0;
-    int64_t pixels = 0;
-    GetLastPresent_SFTW(s.graphics, rectangles, pixels);
-    EXPECT_EQ(pixels, 480000);
+}
+
+// The window system asks for the window again, and the focus may go at once
+// (a switcher's list hidden as it switches, a window closed and another
+// activated): at full screen no frame follows a deactivation. Whatever
+// follows it, the request shows the whole window, the black around the
+// picture too, when it comes; the next frame shows what changed.
+TEST(GraphicsSFTW, APaintRequestIsShownWholeWhateverFollowsIt)
+{
+    using Platform::EEventType;
+    SSoftware s;
+    ASSERT_TRUE(s.created);
+    s.graphics.InitDirtyRects();
+    auto frame = [&s] {
+        s.window.presents.clear();
+        s.graphics.ClearDirtyRects();
+        s.graphics.gBeginScene();
+        s.graphics.gClear(Clear_Color);
+        s.graphics.UpdateDirtyRects();
+        s.graphics.gEndScene();
+        s.graphics.gFlipBuffers();
+        return s.window.presents;
+    };
+    using Presents = std::vector<std::string>;
+    EXPECT_EQ(frame(), Presents{"(0 0 800 600)"});
+    const struct
+    {
+        const char* what;
+        std::vector<Platform::SEvent> events;
+    } cases[] = {
+        {"a paint, then the focus gone", {Event(EEventType::Paint), Event(EEventType::Deactivate)}},
+        {"the focus gone, then a paint", {Event(EEventType::Deactivate), Event(EEventType::Paint)}},
+        {"a paint while active", {Event(EEventType::Paint)}},
+    };
+    for (const auto& c : cases) {
+        s.host.active = true;
+        s.window.presents.clear();
+        s.window.batches.push_back(c.events);
+        EXPECT_FALSE(s.graphics.ProcessMessages(false));
+        EXPECT_EQ(s.window.presents, Presents{"window (0 0 800 600)"}) << c.what;
+        EXPECT_EQ(frame(), Presents{}) << c.what << ": the next frame";
+    }
 }
 
 TEST(GraphicsSFTW, InDirtyModeAMovedLineIsRedrawnWhereItWasAndWhereItIs)

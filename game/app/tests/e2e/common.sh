@@ -122,22 +122,31 @@ report() {
   exit 1
 }
 # The STATE line of step N, once the game has written it. The two minutes
-# only end a hung run.
+# only end a hung run; state N SECONDS WHAT waits that long and fails with
+# WHAT.
 state() {
-  local n=$1 end=$((SECONDS + 120))
+  local n=$1 end=$((SECONDS + ${2:-120}))
   while [ $SECONDS -lt $end ]; do
     line=$(grep '^STATE ' "$work/stdout.txt" | sed -n "${n}p")
     [ -n "$line" ] && { echo "$line"; return 0; }
     kill -0 "$pid" 2>/dev/null || report "the game ended before step $n"
     sleep 0.1
   done
-  report "no step $n"
+  report "${3:-no step $n}"
 }
 # Step N's state has every KEY=VALUE given, else the test fails with WHAT.
 expect() {
-  local n=$1 what=$2 line field
+  local n=$1 what=$2
   shift 2
-  line=$(state "$n") || { echo "$line"; exit 1; }
+  expect_within 120 "$n" "$what" "$@"
+}
+# The same for a step that answers what the test just did (a click, a key)
+# and comes within SECONDS unless that went unheard: else the test fails
+# with WHAT then, not after the wait that only ends a hung run.
+expect_within() {
+  local bound=$1 n=$2 what=$3 line field
+  shift 3
+  line=$(state "$n" "$bound" "$what (no step $n within $bound s)") || { echo "$line"; exit 1; }
   for field in "$@"; do
     [[ " $line " == *" $field "* ]] || report "$what (step $n wants $field): $line"
   done

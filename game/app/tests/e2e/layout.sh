@@ -8,9 +8,10 @@
 #   then one over the whole display: not one pixel of the bars is lit.
 # - A window manager resizes a full-screen window when the display changes
 #   size: the window is resized from outside (grown past the display, shrunk,
-#   given its size back), and each time it shows the picture laid out for
-#   its size as a fresh start there lays it out (scaled, centred, black
-#   around it), alive (the menu's flames move).
+#   shrunk below the picture's 800 x 600 to 640 x 480, a size the display
+#   lists no 800 x 600 mode beside, given its size back), and each time it
+#   shows the picture laid out for its size as a fresh start there lays it
+#   out (scaled, centred, black around it), alive (the menu's flames move).
 # - Switched to a window (through the options, as a player switches), the
 #   window resized from outside shows the picture over it, alive; the
 #   switch back to full screen shows the fresh start's picture and black
@@ -70,6 +71,7 @@ bars_black() {
 shows() {
   local w=$1 h=$2 what=$3 name pw ph left top vw vh best=1 differ=0 error i
   name="$work/$(echo "$3" | tr ' ' -)"
+  kill -0 "$pid" 2>/dev/null || report "$renderer: $what: the game ended"
   vw=$((w < screen_w - X ? w : screen_w - X)) vh=$((h < screen_h - Y ? h : screen_h - Y))
   read -r pw ph left top < <(place "$w" "$h")
   convert -size "${w}x${h}" xc:black \( "$work/picture.png" -sample "${pw}x${ph}!" \) -geometry "+$left+$top" \
@@ -185,6 +187,8 @@ for renderer in D3D8 OpenGL SFTW; do
   shows 1600 1024 "grown"
   resize 900 700
   shows 900 700 "shrunk"
+  resize 640 480
+  shows 640 480 "smaller than the picture"
   resize "$screen_w" "$screen_h"
   shows "$screen_w" "$screen_h" "given the display's size back"
   bars_black "given the display's size back"

@@ -1,0 +1,127 @@
+#include "engine/platform/QuitSignals.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace Engine::Platform {
+
+namespace {
+
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kQuitSignalCount = int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0]));
+
+std::atomic<bool> g_pending{false};
+std::atomic<int> g_first{0};
+std::atomic<int> g_watched{0};
+
+// What the watch replaced, to put back at its end.
+struct SWatchState
+{
+    bool active = false;
+    bool replaced[kQuitSignalCount] = {};
+    struct sigaction previous[kQuitSignalCount];
+};
+SWatchState g_watch;
+
+void NoteFirst(std::atomic<int>& slot, int signal)
+{
+    int none = 0;
+    slot.compare_exchange_strong(none, signal);
+}
+
+extern "C" void OnQuitSignal(int signal)
+{
+    NoteFirst(g_first, signal);
+    g_pending.store(true);
+}
+
+extern "C" void OnWatchedSignal(int signal)
+{
+    NoteFirst(g_watched, signal);
+}
+
+bool IsIgnored(const struct sigaction& action)
+{
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+} // namespace
+
+void InstallQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kQuitSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+bool IsQuitSignalPending()
+{
+    return g_pending.load();
+}
+
+bool TakeQuitSignal()
+{
+    return g_pending.exchange(false);
+}
+
+int GetQuitSignal()
+{
+    return g_first.load();
+}
+
+const char* GetSignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        break;
+    }
+    static thread_local char name[24];
+    std::snprintf(name, sizeof(name), "signal %d", signal);
+    return name;
+}
+
+CQuitSignalWatch::CQuitSignalWatch()
+{
+    if (g_watch.active)
+        return;
+    g_watch.active = m_watching = true;
+    g_watched.store(0);
+    struct sigaction watching = {};
+    watching.sa_handler = &OnWatchedSignal;
+    sigemptyset(&watching.sa_mask);
+    for (int i = 0; i < kQuitSignalCount; ++i) {
+        sigaction(kQuitSignals[i], nullptr, &g_watch.previous[i]);
+        // A signal the program ignores (SIGHUP under nohup) ends no wait.
+        g_watch.replaced[i] = !IsIgnored(g_watch.previous[i]);
+        if (g_watch.replaced[i])
+            sigaction(kQuitSignals[i], &watching, nullptr);
+    }
+}
+
+CQuitSignalWatch::~CQuitSignalWatch()
+{
+    if (!m_watching)
+        return;
+    for (int i = 0; i < kQuitSignalCount; ++i)
+        if (g_watch.replaced[i])
+            sigaction(kQuitSignals[i], &g_watch.previous[i], nullptr);
+    g_watch = SWatchState();
+    if (const int signal = g_watched.exchange(0))
+        std::raise(signal);
+}
+
+int CQuitSignalWatch::GetSignal() const
+{
+    return g_watched.load();
+}
+
+} // namespace Engine::Platform

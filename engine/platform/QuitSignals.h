@@ -1,0 +1,50 @@
+// The signals that ask the program to end: SIGINT (Ctrl+C), SIGTERM (kill,
+// a logout) and SIGHUP (the terminal closing). The game ends in order on
+// each: the event pump reports one as a Quit record. A wait that holds the
+// main thread (a message box) watches them as well, so that none goes
+// unheard while it lasts.
+#pragma once
+
+namespace Engine::Platform {
+
+// From now on the quit signals are noted (below) instead of ending the
+// process at once. Again does no harm.
+void InstallQuitSignals();
+
+// True while a quit signal has arrived that TakeQuitSignal has not taken:
+// long work between two polls (a loading pass) can stop at its next safe
+// point. Safe to ask at any time; it does not take the signal.
+bool IsQuitSignalPending();
+
+// Takes the pending quit signal; false when none was pending.
+bool TakeQuitSignal();
+
+// The first quit signal the process noted, 0 while none has come; never
+// forgotten, taken or not: a program that a signal ends does only what
+// ending needs (no page opened, no box waiting for a click).
+int GetQuitSignal();
+
+// "SIGINT", "SIGTERM", "SIGHUP", else "signal N".
+const char* GetSignalName(int signal);
+
+// For as long as it lives, the quit signals the program does not ignore
+// are noted here in place of the program's own handling of them; at its
+// end that handling is back and a signal noted meanwhile is raised again,
+// so that it does what it would have done (end the process, or be noted as
+// above). On the main thread; a watch inside another leaves the work to it.
+class CQuitSignalWatch
+{
+public:
+    CQuitSignalWatch();
+    ~CQuitSignalWatch();
+    CQuitSignalWatch(const CQuitSignalWatch&) = delete;
+    CQuitSignalWatch& operator=(const CQuitSignalWatch&) = delete;
+
+    // The signal that came during the watch, 0 while none has.
+    int GetSignal() const;
+
+private:
+    bool m_watching = false;
+};
+
+} // namespace Engine::Platform

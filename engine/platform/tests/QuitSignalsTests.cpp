@@ -1,0 +1,71 @@
+#include "engine/platform/QuitSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace Engine::Platform;
+
+namespace {
+
+// The program's own handling of the signal for the length of a scope.
+class CScopedHandling
+{
+public:
+    CScopedHandling(int signal, void (*handler)(int)) : m_signal(signal)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &m_previous);
+    }
+    ~CScopedHandling() { sigaction(m_signal, &m_previous, nullptr); }
+    CScopedHandling(const CScopedHandling&) = delete;
+    CScopedHandling& operator=(const CScopedHandling&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_previous;
+};
+
+} // namespace
+
+// A watch notes a quit signal in place of the program's handling, and at
+// its end hands it on to that handling: the game notes it, a signal the
+// program ignores ends nothing, and by default the process ends by it.
+TEST(QuitSignalWatch, NotesTheSignalAndHandsItOnAtItsEnd)
+{
+    {
+        InstallQuitSignals();
+        TakeQuitSignal();
+        const int first = GetQuitSignal();
+        {
+            const CQuitSignalWatch watch;
+            ASSERT_EQ(raise(SIGTERM), 0);
+            EXPECT_EQ(watch.GetSignal(), SIGTERM);
+            EXPECT_FALSE(IsQuitSignalPending()) << "the program's handling waits for the watch's end";
+        }
+        EXPECT_TRUE(TakeQuitSignal());
+        EXPECT_EQ(GetQuitSignal(), first ? first : SIGTERM);
+    }
+    {
+        const CScopedHandling ignored(SIGHUP, SIG_IGN);
+        const CQuitSignalWatch watch;
+        ASSERT_EQ(raise(SIGHUP), 0);
+        EXPECT_EQ(watch.GetSignal(), 0);
+    }
+    EXPECT_FALSE(IsQuitSignalPending());
+    EXPECT_EXIT(
+        {
+            const CScopedHandling byDefault(SIGINT, SIG_DFL);
+            {
+                const CQuitSignalWatch watch;
+                raise(SIGINT);
+                if (watch.GetSignal() != SIGINT)
+                    std::exit(1);
+            }
+            std::exit(2); // not reached: the signal ends the process
+        },
+        testing::KilledBySignal(SIGINT), "");
+}

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# What the window system leaves on the full-screen game's picture when the
+# focus moves on at once, with each renderer and on OpenGL's path for a
+# graphics card (-hw: frames swapped, the last one kept for such a
+# request), on a display whose shape leaves black bars beside the picture
+# (the CTest's X server is 1366 x 768), under a window manager (`wm`:
+# openbox, started on this display) or on a bare X server. Another program
+# (xmessage) is open beside the game. At full screen no frame runs once the
+# game has lost the focus: only its answer to the window system's request
+# to paint itself again puts its picture back (under a window manager the
+# game is minimised then, on a bare server it stays).
+# - A cover closed and the focus moved on at once: a window over the
+#   picture (xrefresh's, in a colour the game never shows) goes, and
+#   another program is given the focus in the same moment (the game,
+#   stopped meanwhile, hears of both at once). Nothing of the cover stays.
+# Under the window manager:
+# - Alt+Tab (openbox's own binding) to the other program: the screen shows
+#   what it shows once every window has been asked to paint itself again
+#   (xrefresh): nothing of the switcher's list or of its outline stays, and
+#   the bars are black.
+# - Alt+Tab back to the game: at full screen, the bars black.
+# The shots stay in the artefacts folder.
+#   switcher.sh GAME PACK ARTEFACTS [wm|bare]
+set -uo pipefail
+game=$1 pack=$2 artefacts=$3 desktop=${4:-wm}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+need_x_input xmessage xrefresh import convert compare
+need_game_and_pack
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+# The checks of the bars need some: a display wider than 4:3.
+[ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail "the display is ${screen_w}x${screen_h}: no bars beside the picture"
+picture_w=$((screen_h * 4 / 3))
+bar_w=$(((screen_w - picture_w) / 2))
+
+fresh_artefacts
+[ "$desktop" = wm ] && start_window_manager
+end_game_on_exit
+other_pid=
+at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
+
+# shot NAME: the screen, in the run folder.
+shot() {
+  import -window root "$work/$1.png" || report "$run: no shot of the screen"
+}
+# count NAME REGION [+opaque COLOUR]: the lit pixels of a region of the
+# shot, the other program's corner left out; with +opaque, only those of
+# that colour.
+count() {
+  local name=$1 region=$2
+  shift 2
+  convert "$work/$name.png" -fill black "$@" -draw "rectangle 0,0,199,99" -crop "$region" +repage \
+    -threshold 1% -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+bars_lit() {
+  echo $(($(count "$1" "${bar_w}x${screen_h}+0+0") + $(count "$1" "${bar_w}x${screen_h}+$((screen_w - bar_w))+0")))
+}
+# until_so WHAT COMMAND...: waits (20 s) until the command succeeds, else fails with WHAT.
+until_so() {
+  local what=$1 end=$((SECONDS + 20))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $end ] || report "$run: $what"
+    kill -0 "$pid" 2>/dev/null || report "$run: the game ended"
+    sleep 0.1
+  done
+}
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# give_focus WINDOW: as a window manager activates it, or, on a bare
+# server, the keyboard focus alone.
+give_focus() {
+  if [ "$desktop" = wm ]; then
+    xdotool windowactivate --sync "$1" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null
+  fi
+}
+full_screen() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,${screen_w}x$screen_h" ]
+}
+
+finish_run() {
+  kill "$pid" "$other_pid" 2>/dev/null
+  wait "$pid" "$other_pid" 2>/dev/null
+  pid= other_pid=
+}
+
+# The splash and the intro run on the scripted clock; the menu then waits
+# for the player at the display's rate, until the game is ended.
+script="exit-cap 600000
+wait screen=CPartMainMenu menu=idle
+pace on
+dump
+wait dialog=CPlayersDlg
+quit
+"
+for run in D3D8 OpenGL SFTW OpenGL-hw; do
+  renderer=${run%-hw}
+  if [ "$run" != "$renderer" ]; then export ENGINE_GL_AS_HARDWARE=1; else unset ENGINE_GL_AS_HARDWARE; fi
+  start "$run" "$script" "$renderer" full
+  xmessage -geometry 150x50+5+5 "another program" 2>/dev/null &
+  other_pid=$!
+  other=$(xdotool search --sync --pid "$other_pid" --classname xmessage | head -1)
+  [ -n "$other" ] || report "$run: no other program's window"
+  give_focus "$wid" || report "$run: the game could not be given the focus"
+  until_so "the game is not at full screen" full_screen
+  sleep 1
+  shot start
+  [ "$(count start "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")" = 0 ] ||
+    report "$run: the game shows the cover's colour itself"
+
+  # The cover closed and the focus moved on, both before the game's next look.
+  kill -STOP "$pid"
+  xrefresh -solid "#FF00FF" -geometry 600x400+$(((screen_w - 600) / 2))+$(((screen_h - 400) / 2))
+  give_focus "$other" || report "$run: the other program could not be given the focus"
+  xdotool getmouselocation > /dev/null # a round trip: the server has made every event
+  kill -CONT "$pid"
+  sleep 1
+  shot covered
+  left=$(count covered "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
+  echo "$run: a cover closed as the focus went: $left of its pixels left"
+  [ "$left" = 0 ] || report "$run: $left pixels of the closed cover stay on the screen (shot in $work/covered.png)"
+  if [ "$desktop" != wm ]; then
+    finish_run
+    continue
+  fi
+
+  give_focus "$wid" || report "$run: the game could not be activated again"
+  until_so "the game is not at full screen again" full_screen
+  sleep 1
+  xdotool key alt+Tab
+  until_so "Alt+Tab did not activate the other program" active_is "$other"
+  sleep 1
+  shot switched
+  xrefresh
+  sleep 1
+  shot repainted
+  differ=$(compare -metric AE "$work/switched.png" "$work/repainted.png" "$work/switched-diff.png" 2>&1)
+  lit=$(bars_lit switched)
+  echo "$run: switched away with Alt+Tab: $differ pixels not as painted again, $lit pixels of the bars lit"
+  [ "$differ" = 0 ] ||
+    report "$run: after Alt+Tab $differ pixels are not the game's picture (shots $work/switched*.png, repainted.png)"
+  [ "$lit" = 0 ] || report "$run: after Alt+Tab $lit pixels of the bars are lit (shot $work/switched.png)"
+
+  xdotool key alt+Tab
+  until_so "Alt+Tab did not bring the game back" active_is "$wid"
+  until_so "the game did not come back to full screen" full_screen
+  sleep 1
+  shot back
+  lit=$(bars_lit back)
+  echo "$run: back with Alt+Tab: $lit pixels of the bars lit"
+  [ "$lit" = 0 ] || report "$run: back with Alt+Tab, $lit pixels of the bars are lit (shot $work/back.png)"
+
+  finish_run
+done
+if [ "$desktop" = wm ]; then
+  echo "the switcher and a closed cover leave nothing on the full-screen game, with every renderer (shots in $artefacts)"
+else
+  echo "a closed cover leaves nothing on the full-screen game on a bare server, with every renderer (shots in $artefacts)"
+fi

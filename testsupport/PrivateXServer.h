@@ -1,0 +1,61 @@
+// An X server of a test's own (Xvfb, which picks a free display number and
+// tells it), for a test that reads back what the server shows or leaves
+// windows on it: the suite's server is shared with other tests' windows.
+// Ended, with whatever is still connected to it, at the end of the scope.
+#pragma once
+
+#include <csignal>
+#include <string>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace EngineTest {
+
+class CPrivateXServer
+{
+public:
+    explicit CPrivateXServer(const char* screen = "640x480x24")
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The number, once the server listens (a minute only ends a hung start).
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty() && c == '\n')
+            m_display = ":" + number;
+    }
+    ~CPrivateXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CPrivateXServer(const CPrivateXServer&) = delete;
+    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& GetDisplay() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+} // namespace EngineTest
