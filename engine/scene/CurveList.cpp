@@ -92,16 +92,22 @@ double CEaseCurveList::EaseTime(double time)
             continue;
         Reflection::CValue value;
         curve->GetValueInPass(eased, value);
-        // A curve of another value type (a file may hold a bool curve or a
-        // vector controller there) maps nothing: evaluation must not throw.
-        if (value.IsEmpty())
-            continue;
-        if (value.GetType() == Reflection::GetType<double>())
-            eased = Reflection::CastValue<double>(value);
-        else if (value.GetType() == Reflection::GetType<float>())
-            eased = double(Reflection::CastValue<float>(value));
+        eased = NextTime(value, eased);
     }
     return eased;
+}
+
+double CEaseCurveList::NextTime(const Reflection::CValue& value, double time)
+{
+    // A curve of another value type (a file may hold a bool curve or a
+    // vector controller there) maps nothing: evaluation must not throw.
+    if (value.IsEmpty())
+        return time;
+    if (value.GetType() == Reflection::GetType<double>())
+        return Reflection::CastValue<double>(value);
+    if (value.GetType() == Reflection::GetType<float>())
+        return double(Reflection::CastValue<float>(value));
+    return time;
 }
 
 CMultCurveList::CMultCurveList(IAnimatableTarget*) {}

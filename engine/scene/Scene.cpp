@@ -258,7 +258,6 @@ bool CScene::Serialize(CArchive& archive)
         if (next < GetObjectCounter())
             SetObjectCounter(uint32_t(next));
     }
-    CheckValueLookups(*this);
     return true;
 }
 

@@ -8,8 +8,6 @@
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
 #include "engine/scene/CurveList.h"
-#include "engine/scene/EaseCurveList.h"
-#include "engine/scene/StdController.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
 
@@ -18,7 +16,6 @@
 #include <string>
 #include <map>
 #include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -315,116 +312,6 @@ void ReleaseSceneGraph(CAnimatable* root)
 {
     if (root)
         ReleaseGraphs({root}, true);
-}
-
-namespace {
-
-// What one lookup of a controller's value costs: the lookups it makes, its
-// own and those of the controllers it asks in turn (its ease curves, its
-// components), once per path, and how deep they nest.
-struct SLookupCost
-{
-    uint64_t lookups = 1;
-    int depth = 1;
-};
-
-constexpr uint64_t kNoMoreLookups = uint64_t(1) << 62;
-
-// The controllers a lookup of controller asks: the curves of its ease list
-// (multiplier curves are never asked) and the controllers of its pairs.
-std::vector<CController*> AskedBy(CController& controller)
-{
-    std::vector<CController*> asked;
-    if (auto* standard = dynamic_cast<CStdController*>(&controller)) {
-        if (ref_ptr<CEaseCurveList> list = standard->GetEaseList()) {
-            for (int i = 0; i < list->GetCurveCount(); ++i)
-                if (ref_ptr<CController> curve = list->GetCurve(i))
-                    asked.push_back(curve.Get());
-        }
-    }
-    for (int i = 0; i < controller.GetPairCount(); ++i)
-        if (ref_ptr<CController> component = controller.GetController(i))
-            asked.push_back(component.Get());
-    return asked;
-}
-
-// The cost of each controller below start, worked out after the costs of
-// those it asks, without recursion. A controller met again on its own way
-// (which no file makes) counts as one lookup.
-void AddLookupCosts(CController* start, std::unordered_map<CController*, SLookupCost>& costs)
-{
-    struct SStep
-    {
-        CController* controller;
-        std::vector<CController*> asked;
-        size_t next;
-    };
-    std::unordered_set<CController*> onTheWay{start};
-    std::vector<SStep> way{SStep{start, AskedBy(*start), 0}};
-    while (!way.empty()) {
-        SStep& step = way.back();
-        if (step.next < step.asked.size()) {
-            CController* asked = step.asked[step.next++];
-            if (costs.count(asked) == 0 && onTheWay.insert(asked).second)
-                way.push_back(SStep{asked, AskedBy(*asked), 0});
-            continue;
-        }
-        SLookupCost cost;
-        for (CController* asked : step.asked) {
-            const auto found = costs.find(asked);
-            const SLookupCost part = found != costs.end() ? found->second : SLookupCost();
-            cost.lookups = std::min(kNoMoreLookups, cost.lookups + part.lookups);
-            cost.depth = std::max(cost.depth, part.depth + 1);
-        }
-        costs[step.controller] = cost;
-        onTheWay.erase(step.controller);
-        way.pop_back();
-    }
-}
-
-} // namespace
-
-void CheckValueLookups(CAnimatable& scene)
-{
-    // The objects below the scene, and their size: the objects and the
-    // entries that name them (members, pairs, curves, repeats included).
-    std::vector<CAnimatable*> objects;
-    uint64_t size = 1;
-    std::unordered_set<CAnimatable*> seen;
-    std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(&scene)};
-    while (!pending.empty()) {
-        ref_ptr<CAnimatable> object = pending.back();
-        pending.pop_back();
-        if (!object.IsValid() || !seen.insert(object.Get()).second)
-            continue;
-        objects.push_back(object.Get());
-        size += 1 + uint64_t(object->GetControllerCount());
-        for (int i = 0; i < object->GetControllerCount(); ++i)
-            pending.push_back(object->GetSubAnim(i));
-    }
-    // An evaluation asks the controllers of every object's pairs; each
-    // asked at one time gives its value once.
-    std::unordered_map<CController*, SLookupCost> costs;
-    std::unordered_set<CController*> asked;
-    uint64_t lookups = 0;
-    for (CAnimatable* object : objects) {
-        for (int i = 0; i < object->GetPairCount(); ++i) {
-            ref_ptr<CController> controller = object->GetController(i);
-            if (!controller.IsValid() || !asked.insert(controller.Get()).second)
-                continue;
-            if (costs.count(controller.Get()) == 0)
-                AddLookupCosts(controller.Get(), costs);
-            const SLookupCost& cost = costs[controller.Get()];
-            if (cost.depth > kMaxRecordDepth)
-                throw CSceneFileException("Scene serialization error: controllers nested too deeply to evaluate");
-            lookups = std::min(kNoMoreLookups, lookups + cost.lookups);
-        }
-    }
-    if (lookups > uint64_t(kLookupsPerEntry) * size)
-        throw CSceneFileException(FormatString("Scene serialization error: controllers asked by too many paths to "
-                                               "evaluate (%llu lookups for %llu entries)",
-                                               static_cast<unsigned long long>(lookups),
-                                               static_cast<unsigned long long>(size)));
 }
 
 void CheckCount(CArchive& archive, int32_t count, int32_t itemSize)

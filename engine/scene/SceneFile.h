@@ -41,12 +41,8 @@ constexpr uint32_t kAnimatableChunkId = 0xCCDD;
 constexpr uint32_t kAnimatableChunkVersion = 258;
 constexpr uint32_t kOldAnimatableChunkId = 0x12D2;
 constexpr uint32_t kOldMemberEndChunkId = 0xA1B3;
-// Records nested deeper than this are refused before the stack runs out;
-// so are curves whose lookups nest deeper (CheckValueLookups).
+// Records nested deeper than this are refused before the stack runs out.
 constexpr int kMaxRecordDepth = 64;
-// The lookups of one evaluation a scene may make for each of its entries
-// (an object, or a place that names one: a member, pair or curve).
-constexpr int kLookupsPerEntry = 64;
 
 // "Scene serialization error: unknown class \"NAME\"", the name's bytes that
 // are not printable ASCII shown as \xNN.
@@ -109,17 +105,6 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 // alive). Whatever outside the graph depends on an object of it hears the
 // object go (message 18) and is unlinked from it.
 void ReleaseSceneGraph(CAnimatable* root);
-
-// After a scene is read: refuses it (CSceneFileException) when evaluating
-// it would ask its curves without bound. A controller's lookup asks its ease
-// curves, each at the time the one before gave, and its components; a curve
-// that several paths reach is asked once on each, at a time of each path's
-// own, so that a list holding the next curve twice, level after level,
-// doubles the lookups at every level. Refused: lookups that nest deeper than
-// kMaxRecordDepth, and an evaluation of more than kLookupsPerEntry lookups
-// for each entry of the scene, so that evaluating takes time in proportion
-// to the file.
-void CheckValueLookups(CAnimatable& scene);
 
 // Throws the archive's short-read CException when count items of at least
 // itemSize bytes each cannot be left in the stream (or count is negative).

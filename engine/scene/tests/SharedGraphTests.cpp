@@ -2,6 +2,7 @@
 // evaluates each object once, a controller gives each value once, a
 // broadcast tells each object once, and releasing a scene frees rings.
 #include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/scene/EaseCurveList.h"
 #include "engine/scene/EvaluationPass.h"
@@ -176,25 +177,21 @@ TEST(SceneCoreSharedGraph, CompoundSharedByBothComponentsIsAskedOnce)
     EXPECT_EQ(leaf->m_keyCountsAsked, 1);
 }
 
-TEST(SceneCoreSharedGraph, ReaderRefusesCurvesAskedWithoutBound)
+TEST(SceneCoreSharedGraph, ChainsOfEveryShapeLoadAndEvaluateOnce)
 {
     struct SCase
     {
         const char* shape;
         int count;
         ELink link;
-        const char* error; // null: loads
     };
-    // The ease curves of a property's controller: each of its lookups asks
-    // them, each at the time the one before gave. Shared by two paths at
-    // every level, 20 levels make a million lookups; a chain read flat (its
-    // curves members first) may nest deeper than records can.
+    // Read as a file: the doubled lists as deep as records nest, the chain
+    // flat (its curves members first). Every curve maps a time to itself:
+    // each is asked at one time.
     const SCase cases[] = {
-        {"ease lists holding the next twice, 6 deep", 7, ELink::EaseTwice, nullptr},
-        {"ease lists holding the next twice, 20 deep", 21, ELink::EaseTwice,
-         "Scene serialization error: controllers asked by too many paths to evaluate (2097151 lookups for 69 entries)"},
-        {"a chain of 100, each eased by the next", 100, ELink::EaseOnce,
-         "Scene serialization error: controllers nested too deeply to evaluate"},
+        {"ease lists holding the next twice", SceneChains::kLongestNestedChain, ELink::EaseTwice},
+        {"ease and multiplier lists holding the next", SceneChains::kLongestNestedChain, ELink::EaseAndMult},
+        {"a chain, each eased by the next", 2400, ELink::EaseOnce},
     };
     for (const SCase& c : cases) {
         ResetSceneState();
@@ -202,27 +199,72 @@ TEST(SceneCoreSharedGraph, ReaderRefusesCurvesAskedWithoutBound)
         {
             CSceneHolder written;
             const auto chain = MakeChainOf<CProbeController>(c.count, c.link);
-            ref_ptr<CSubScene> sub =
-                SceneChains::AddChain(*written, chain, c.link == ELink::EaseOnce); // flat: every curve a member
+            ref_ptr<CSubScene> sub = SceneChains::AddChain(*written, chain, c.link == ELink::EaseOnce);
             ref_ptr<CCountingController> object(new CCountingController);
             object->ReplaceController(object->IndexOfSubAnimName("Seen", true), ref_ptr<CController>(chain[0].Get()));
             sub->AddMember(object);
             bytes = SceneChains::StoreScene(*written);
         }
         CSceneHolder loaded;
+        Read(bytes, *loaded);
+        auto curves = BelowOfClass<CProbeController>(*loaded);
+        curves.erase(std::remove_if(curves.begin(), curves.end(),
+                                    [](CProbeController* curve) { return dynamic_cast<CCountingController*>(curve); }),
+                     curves.end());
+        ASSERT_EQ(int(curves.size()), c.count) << c.shape;
+        for (CProbeController* curve : curves)
+            curve->m_reads = 0;
+        OnAStackOf(128 * 1024, [&] { loaded->ResetToStartTime(); });
+        const auto counted = BelowOfClass<CCountingController>(*loaded);
+        ASSERT_EQ(counted.size(), 1u) << c.shape;
+        EXPECT_EQ(counted[0]->m_evaluations, 1) << c.shape;
+        EXPECT_EQ(counted[0]->m_seen, 0.0f) << c.shape;
+        EXPECT_EQ(Spread(curves, [](const CProbeController& curve) { return curve.m_reads; }), std::make_pair(1, 1))
+            << c.shape << ": the fewest and the most values one curve gave";
+    }
+}
+
+TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
+{
+    // Each curve adds 1 to its eased time, and each ease list holds the next
+    // curve twice: the second copy is asked at the time the first gave, so
+    // the times a curve is asked at double with every level. Each time is
+    // looked up once, and the value is that of walking every path; past
+    // what a controller may be asked in one evaluation, it is refused.
+    struct SCase
+    {
+        int count;
+        float value; // the head's value at time 1: 1 + 2^count - 1
+        const char* error;
+    };
+    const SCase cases[] = {
+        {5, 32.0f, nullptr},
+        {12, 0.0f, "Scene evaluation error: a controller is asked at more than 64 times in one evaluation"},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        CSceneHolder scene;
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        AddSubScene(*scene)->AddMember(object);
+        const auto curves = MakeChainOf<CProbeController>(c.count, ELink::EaseTwice);
+        for (const auto& curve : curves)
+            static_cast<CProbeController&>(*curve).m_offset = 1.0f;
+        object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
+        for (const auto& curve : curves)
+            static_cast<CProbeController&>(*curve).m_reads = 0;
         std::string error = "no error";
         try {
-            Read(bytes, *loaded);
+            object->Evaluate(1.0);
         } catch (const Engine::CException& thrown) {
             error = thrown.GetMessage().c_str();
         }
-        EXPECT_EQ(error, c.error ? c.error : "no error") << c.shape;
+        EXPECT_EQ(error, c.error ? c.error : "no error");
         if (c.error)
             continue;
-        loaded->ResetToStartTime();
-        const auto counted = BelowOfClass<CCountingController>(*loaded);
-        ASSERT_EQ(counted.size(), 1u);
-        EXPECT_EQ(counted[0]->m_evaluations, 1) << c.shape;
+        EXPECT_EQ(object->m_a, c.value);
+        // Level k is asked at 2^k times, each once.
+        for (int k = 0; k < c.count; ++k)
+            EXPECT_EQ(static_cast<CProbeController&>(*curves[size_t(k)]).m_reads, 1 << k) << "level " << k;
     }
 }
 
@@ -239,6 +281,35 @@ TEST(SceneCoreSharedGraph, LongChainEvaluatesWithoutStack)
     SceneChains::AddChain(*scene, chain, false);
     OnAStackOf(128 * 1024, [&] { scene->ResetToStartTime(); });
     EXPECT_EQ(last->m_evaluations, 1);
+}
+
+TEST(SceneCoreSharedGraph, LongChainOfComponentsIsAskedWithoutStack)
+{
+    // 2000 vector controllers, each both components of the one above, over
+    // a curve: the head asks whether each changes, and then each value down
+    // the whole chain, before the first vector is refused as a component.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeController> leaf(new CProbeController);
+    leaf->m_keys = 1;
+    const auto chain = SceneChains::MakeSharedByBothComponents(2000, leaf);
+    AddSubScene(*scene)->AddMember(chain[0]);
+    leaf->m_keyCountsAsked = 0;
+    OnAStackOf(128 * 1024, [&] { scene->Rewind(); });
+    EXPECT_EQ(leaf->m_keyCountsAsked, 1);
+    EXPECT_EQ(leaf->m_reads, 0);
+
+    leaf->m_keys = 2;
+    bool refused = false;
+    OnAStackOf(128 * 1024, [&] {
+        try {
+            scene->Rewind();
+        } catch (const Engine::CException&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(leaf->m_reads, 1);
 }
 
 TEST(SceneCoreSharedGraph, FailedReadReleasesEachObjectOnce)
