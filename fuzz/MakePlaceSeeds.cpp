@@ -23,6 +23,7 @@
 #include "engine/scene/tests/SceneChains.h"
 #include "engine/scene/tests/SceneFileForms.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -256,10 +257,29 @@ void WriteSharedChains(const std::string& folder)
     Write(folder + "/point_angle_eased_twice.place", PlaceTest::StoreDocument(d.doc, *scene));
 }
 
+// A chain of count controllers, each eased by the next, all members of one
+// sub-scene, and count points animated in one sub-scene: documents too large
+// for seeds, written to measure a load.
+void WriteLongShapes(const std::string& folder, int count)
+{
+    RegisterAnimatedPlaceObjects();
+    Engine::Scene::CSceneHolder scene;
+    SceneChains::AddChain(*scene, SceneChains::MakeLinearChain(count, SceneChains::ELink::EaseOnce), true);
+    Write(folder + "/member_chain_" + std::to_string(count) + ".place", PlaceTest::StorePlaceWithScene(*scene));
+    Write(folder + "/points_" + std::to_string(count) + "_in_one_sub_scene.place",
+          PlaceTest::StorePointsInOneSubScene(count));
+}
+
 } // namespace
 
+// make_place_seeds FOLDER writes the seeds; make_place_seeds FOLDER COUNT
+// only the long shapes, COUNT long.
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::atoi(argv[2]) > 0) {
+        WriteLongShapes(argv[1], std::atoi(argv[2]));
+        return 0;
+    }
     if (argc != 2)
         return 2;
     const std::string folder = argv[1];

@@ -7,6 +7,12 @@
 namespace Engine {
 namespace Scene {
 
+namespace {
+
+uint64_t s_membersSearched = 0;
+
+} // namespace
+
 bool CSceneContainer::AddMember(AnimatablePtr member)
 {
     if (!member.IsValid() || m_memberSet.count(member.get_raw()) != 0)
@@ -28,10 +34,16 @@ int CSceneContainer::IndexOfMember(const AnimatablePtr& member) const
     if (wanted && m_memberSet.count(wanted) == 0)
         return -1;
     for (int i = 0; i < int(m_members.size()); ++i) {
+        ++s_membersSearched;
         if (m_members[i].Get() == wanted)
             return i;
     }
     return -1;
+}
+
+uint64_t CSceneContainer::GetMembersSearched()
+{
+    return s_membersSearched;
 }
 
 void CSceneContainer::RemoveAllMembers()

@@ -5,6 +5,7 @@
 
 #include "engine/scene/Animatable.h"
 
+#include <cstdint>
 #include <deque>
 #include <unordered_set>
 
@@ -19,6 +20,9 @@ public:
     // and sends 19 from the added member.
     bool AddMember(AnimatablePtr member);
     int IndexOfMember(const AnimatablePtr& member) const;
+    // How many members IndexOfMember has looked at, in every container of
+    // the process: what a load of many members costs in searching.
+    static uint64_t GetMembersSearched();
     void RemoveAllMembers();
     // Empties the list without releasing or unlinking the members: for the
     // release of a whole graph, which releases each member in its turn.

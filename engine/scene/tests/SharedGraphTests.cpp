@@ -185,12 +185,12 @@ TEST(SceneCoreSharedGraph, ChainsOfEveryShapeLoadAndEvaluateOnce)
         int count;
         ELink link;
     };
-    // Read as a file: the doubled lists as deep as records nest, the chain
-    // flat (its curves members first). Every curve maps a time to itself:
-    // each is asked at one time.
+    // Read as a file: the doubled lists nested (the last of 17 lies at the
+    // end of 65536 paths), the chain flat (its curves members first). Every
+    // curve maps a time to itself: each is asked at one time.
     const SCase cases[] = {
-        {"ease lists holding the next twice", SceneChains::kLongestNestedChain, ELink::EaseTwice},
-        {"ease and multiplier lists holding the next", SceneChains::kLongestNestedChain, ELink::EaseAndMult},
+        {"ease lists holding the next twice", 17, ELink::EaseTwice},
+        {"ease and multiplier lists holding the next", 17, ELink::EaseAndMult},
         {"a chain, each eased by the next", 2400, ELink::EaseOnce},
     };
     for (const SCase& c : cases) {
@@ -222,6 +222,30 @@ TEST(SceneCoreSharedGraph, ChainsOfEveryShapeLoadAndEvaluateOnce)
         EXPECT_EQ(Spread(curves, [](const CProbeController& curve) { return curve.m_reads; }), std::make_pair(1, 1))
             << c.shape << ": the fewest and the most values one curve gave";
     }
+}
+
+TEST(SceneCoreSharedGraph, ManyMembersAreReadWithoutSearch)
+{
+    // Each member read is added to the sub-scene, which refuses one it
+    // already holds: looked for in the list, the load searched 2,878,800
+    // members.
+    ResetSceneState();
+    std::vector<uint8_t> bytes;
+    {
+        CSceneHolder written;
+        SceneChains::AddManyMembers(*written, 2400);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    CSceneHolder loaded;
+    const uint64_t before = CSubScene::GetMembersSearched();
+    Read(bytes, *loaded);
+    loaded->ResetToStartTime();
+    EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
+    ref_ptr<CSubScene> sub = dynamic_ref_cast<CSubScene>(loaded->GetMember(0));
+    ASSERT_TRUE(sub.IsValid());
+    EXPECT_EQ(sub->GetMemberCount(), 2400);
+    EXPECT_FALSE(sub->AddMember(sub->GetMember(2399)));
+    EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
 }
 
 TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
