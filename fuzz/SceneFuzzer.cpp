@@ -1,6 +1,7 @@
 // Reads the input as the scene part of a .place file with every scene class
 // registered. A scene that loads is evaluated at a few times (an evaluation
-// may refuse a mistyped value, as it does for the loaders), written, and
+// may refuse a mistyped value, or a controller asked at too many times, as
+// it does for the loaders), written, and
 // must read back from what was written. The engine's scene holder frees
 // each graph, so that the leak checker sees what its release leaves.
 #include "engine/core/Archive.h"
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             scene->Rewind();
             scene->ResetToStartTime();
         } catch (const Engine::CException&) {
-            // A controller of another value type where a property belongs:
-            // its write is refused, as the place loaders refuse such a file.
+            // A controller of another value type where a property belongs,
+            // or curves that would be asked at ever more times: refused, as
+            // the place loaders refuse such a file.
         }
         CMemoryFile file;
         {
