@@ -62,10 +62,13 @@ public:
     // when there is none); null when the controller was not asked at time.
     const Reflection::CValue* FoundValue(uint64_t pass, double time) const;
 
-    // Within one pass a controller is asked at the time of the pass, or at a
-    // time an ease curve before it in a list gave. Only a list of several
-    // curves makes another time; a file whose lists hold such curves shared
-    // level after level would double the times with every level.
+    // Within one pass a controller is asked at the time of the pass unless a
+    // curve before it in an ease list (or before a controller that asks it)
+    // mapped that time: where every list holds one curve, each controller is
+    // asked at one time. Lists of several curves that hold the same curves
+    // level after level double the times with every level, and no noting of
+    // answers saves the work their values take: past this many times the
+    // evaluation is refused.
     static constexpr int kTimesAskedInPass = 64;
 
 protected:
