@@ -1,9 +1,11 @@
 // Writes the seeds of the place target (run by hand: make_place_seeds
 // fuzz/corpus/place): a document with every object kind, every modifier and
 // an animated counterpart for each, documents in older forms written field
-// by field, damaged copies, and a controller eased by a step controller, as
-// a member of the scene, as a member's property controller, and in a morph
-// target's record that a later record replaced.
+// by field, damaged copies, a controller eased by a step controller (as a
+// member of the scene, as a member's property controller, and in a morph
+// target's record that a later record replaced), and controllers reached by
+// many paths or down long chains, which an evaluation must not walk again
+// and again.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
@@ -16,10 +18,14 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "sdk/place/SplineShape.h"
+#include "sdk/place/tests/PlaceWithScene.h"
 #include "sdk/place/tests/RawPlaceDoc.h"
+#include "engine/scene/tests/SceneChains.h"
 #include "engine/scene/tests/SceneFileForms.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,10 +220,66 @@ std::vector<uint8_t> MorphTargetNamedTwice()
     return bytes;
 }
 
+// The shapes of the scene seeds of that name behind a document of one
+// point, a layer of points animated in one sub-scene, and the point's angle
+// eased by a chain whose paths double with every level.
+void WriteSharedChains(const std::string& folder)
+{
+    using SceneChains::ELink;
+    RegisterAnimatedPlaceObjects();
+    const auto write = [&](const char* name, const std::function<void(Engine::Scene::CScene&)>& fill) {
+        Engine::Scene::CSceneHolder scene;
+        fill(*scene);
+        Write(folder + "/" + name, PlaceTest::StorePlaceWithScene(*scene));
+    };
+    const int nested = SceneChains::kLongestNestedChain;
+    write("ease_twice_chain.place", [&](Engine::Scene::CScene& scene) {
+        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(nested, ELink::EaseTwice), false);
+    });
+    write("ease_and_mult_chain.place", [&](Engine::Scene::CScene& scene) {
+        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(nested, ELink::EaseAndMult), false);
+    });
+    write("member_chain.place", [](Engine::Scene::CScene& scene) {
+        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true);
+    });
+    Write(folder + "/points_in_one_sub_scene.place", PlaceTest::StorePointsInOneSubScene(24));
+
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
+    // The point and its controller are two levels of records more.
+    const auto chain = SceneChains::MakeLinearChain(nested - 1, ELink::EaseTwice);
+    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), chain.front());
+    sub->AddMember(member);
+    scene->AddMember(sub);
+    Write(folder + "/point_angle_eased_twice.place", PlaceTest::StoreDocument(d.doc, *scene));
+}
+
+// A chain of count controllers, each eased by the next, all members of one
+// sub-scene, and count points animated in one sub-scene: documents too large
+// for seeds, written to measure a load.
+void WriteLongShapes(const std::string& folder, int count)
+{
+    RegisterAnimatedPlaceObjects();
+    Engine::Scene::CSceneHolder scene;
+    SceneChains::AddChain(*scene, SceneChains::MakeLinearChain(count, SceneChains::ELink::EaseOnce), true);
+    Write(folder + "/member_chain_" + std::to_string(count) + ".place", PlaceTest::StorePlaceWithScene(*scene));
+    Write(folder + "/points_" + std::to_string(count) + "_in_one_sub_scene.place",
+          PlaceTest::StorePointsInOneSubScene(count));
+}
+
 } // namespace
 
+// make_place_seeds FOLDER writes the seeds; make_place_seeds FOLDER COUNT
+// only the long shapes, COUNT long.
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::atoi(argv[2]) > 0) {
+        WriteLongShapes(argv[1], std::atoi(argv[2]));
+        return 0;
+    }
     if (argc != 2)
         return 2;
     const std::string folder = argv[1];
@@ -252,5 +314,6 @@ int main(int argc, char** argv)
     Write(folder + "/eased_by_step.place", EasedByStep());
     Write(folder + "/member_property_eased_by_step.place", MemberPropertyEasedByStep());
     Write(folder + "/morph_target_named_twice.place", MorphTargetNamedTwice());
+    WriteSharedChains(folder);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Writes the seeds of the scene target (run by hand: make_scene_seeds
 // fuzz/corpus/scene): scenes the writer makes with every class that can be
 // made by name, every scene version the reader accepts, old-form members,
-// the damaged and hostile forms the reader must refuse cleanly, and a
-// property named twice.
+// the damaged and hostile forms the reader must refuse cleanly, a
+// property named twice, and controllers reached by many paths or down long
+// chains (which an evaluation must not walk again and again).
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -14,9 +15,11 @@
 #include "engine/scene/SceneRegistration.h"
 #include "engine/scene/StepBoolCtrl.h"
 #include "engine/scene/SubScene.h"
+#include "engine/scene/tests/SceneChains.h"
 #include "engine/scene/tests/SceneFileForms.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,36 @@ Bytes PropertyNamedTwice()
     return SceneForms::SRaw().SceneHead(261).U32(1).Raw(SceneForms::VectorNamingXTwice(stepId)).bytes;
 }
 
+// One sub-scene: the head of a chain whose paths double with every level,
+// as deep as the reader takes; every controller of a chain eased by the
+// next, deepest first; many members; vector controllers each both
+// components of the one above (the last ones hold vectors where floats
+// belong, which the evaluation refuses).
+void WriteSharedChains(const std::string& folder)
+{
+    using SceneChains::ELink;
+    const auto write = [&](const char* name, const std::function<void(CScene&)>& fill) {
+        CSceneHolder scene;
+        fill(*scene);
+        Write(folder + "/" + name, StoreScene(*scene));
+    };
+    const int nested = SceneChains::kLongestNestedChain;
+    write("ease_twice_chain.scn", [&](CScene& scene) {
+        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(nested, ELink::EaseTwice), false);
+    });
+    write("ease_and_mult_chain.scn", [&](CScene& scene) {
+        SceneChains::AddChain(scene, SceneChains::MakeLinearChain(nested, ELink::EaseAndMult), false);
+    });
+    write("member_chain.scn",
+          [](CScene& scene) { SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true); });
+    write("many_members.scn", [](CScene& scene) { SceneChains::AddManyMembers(scene, 24); });
+    write("vector_shared_by_both.scn", [](CScene& scene) {
+        ref_ptr<CSubScene> sub(new CSubScene);
+        sub->AddMember(SceneChains::MakeSharedByBothComponents(kMaxRecordDepth - 6, nullptr).front());
+        scene.AddMember(sub);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,5 +141,6 @@ int main(int argc, char** argv)
     Write(folder + "/cycle_old_member.scn", SceneForms::OldMemberCycle(0x40000000));
     Write(folder + "/misplaced_ease_list.scn", MisplacedEaseList());
     Write(folder + "/property_named_twice.scn", PropertyNamedTwice());
+    WriteSharedChains(folder);
     return 0;
 }

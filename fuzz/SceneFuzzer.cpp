@@ -1,5 +1,7 @@
 // Reads the input as the scene part of a .place file with every scene class
-// registered. A scene that loads is evaluated at a few times, written, and
+// registered. A scene that loads is evaluated at a few times (an evaluation
+// may refuse a mistyped value, or a controller asked at too many times, as
+// it does for the loaders), written, and
 // must read back from what was written. The engine's scene holder frees
 // each graph, so that the leak checker sees what its release leaves.
 #include "engine/core/Archive.h"
@@ -41,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CSceneHolder scene;
     if (Read(data, size, *scene)) {
-        scene->Rewind();
-        scene->ResetToStartTime();
+        try {
+            scene->Rewind();
+            scene->ResetToStartTime();
+        } catch (const Engine::CException&) {
+            // A controller of another value type where a property belongs,
+            // or curves that would be asked at ever more times: refused, as
+            // the place loaders refuse such a file.
+        }
         CMemoryFile file;
         {
             CArchive archive(file, true);

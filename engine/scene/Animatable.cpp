@@ -12,6 +12,7 @@
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
 #include "engine/scene/CurveList.h"
+#include "engine/scene/EvaluationPass.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SubScene.h"
 #include "engine/scene/KeyControl.h"
@@ -260,22 +261,50 @@ void CAnimatable::RebuildProperties()
 
 void CAnimatable::Evaluate(double time)
 {
-    const int count = GetControllerCount();
-    const int pairs = int(m_properties.size());
-    for (int i = 0; i < count; ++i) {
-        if (i < pairs && m_properties[i].controller.IsValid())
+    CEvaluationPass pass(time);
+    if (m_evaluatedIn == pass.GetId())
+        return;
+    m_evaluatedIn = pass.GetId();
+    // Each object's extra sub-anims go before its own pairs, depth first.
+    // The walk keeps its own stack, so that a long chain of curves takes
+    // none; the first step holds no reference (the caller holds the object).
+    struct SStep
+    {
+        CAnimatable* object;
+        AnimatablePtr keep;
+        int count;
+        int pairs;
+        int next;
+    };
+    std::vector<SStep> way{SStep{this, AnimatablePtr(), GetControllerCount(), int(m_properties.size()), 0}};
+    while (!way.empty()) {
+        SStep& step = way.back();
+        if (step.next == step.count) {
+            step.object->EvaluatePairs(time);
+            way.pop_back();
             continue;
-        AnimatablePtr sub = GetSubAnim(i);
-        if (sub.IsValid())
-            sub->Evaluate(time);
+        }
+        const int i = step.next++;
+        if (i < step.pairs && step.object->m_properties[size_t(i)].controller.IsValid())
+            continue;
+        AnimatablePtr sub = step.object->GetSubAnim(i);
+        if (!sub.IsValid() || sub->m_evaluatedIn == pass.GetId())
+            continue;
+        sub->m_evaluatedIn = pass.GetId();
+        CAnimatable* raw = sub.get_raw();
+        way.push_back(SStep{raw, std::move(sub), raw->GetControllerCount(), int(raw->m_properties.size()), 0});
     }
+}
+
+void CAnimatable::EvaluatePairs(double time)
+{
     // The pairs are read by index each step: a setter may change the list.
     for (int i = 0; i < int(m_properties.size()); ++i) {
         ControllerPtr controller = m_properties[i].controller;
-        if (!controller.IsValid() || controller->IsConstant())
+        if (!controller.IsValid() || controller->IsConstantInPass())
             continue;
         CValue value;
-        controller->GetValue(time, value);
+        controller->GetValueInPass(time, value);
         CPropertyInfo* property = GetProperty(i);
         if (!value.IsEmpty() && property)
             property->SetValue(m_targetValue, value);
@@ -330,7 +359,7 @@ SAnimType CAnimatable::GetSubAnimType(int i) const
 bool CAnimatable::IsConstant() const
 {
     for (const SPropertyPair& pair : m_properties) {
-        if (pair.controller.IsValid() && !pair.controller->IsConstant())
+        if (pair.controller.IsValid() && !pair.controller->IsConstantInPass())
             return false;
     }
     if (s_bForcedEvaluation)

@@ -74,7 +74,9 @@ public:
     // then Record(0, true).
     virtual void RebuildProperties();
     // Evaluates the extra sub-anims, then writes every changing controller's
-    // value at time into its property.
+    // value at time into its property. Once per evaluation pass: an object
+    // reached again in the same pass is left as it is (CEvaluationPass). The
+    // sub-anims below are walked here, not through their own Evaluate.
     virtual void Evaluate(double time);
     // Releases the controller of pair i (unlinking it) and empties the pair.
     virtual void RemoveController(int i);
@@ -151,6 +153,9 @@ public:
     static void SetForcedEvaluation(bool forced);
 
 private:
+    // Writes every changing controller's value at time into its property.
+    void EvaluatePairs(double time);
+
     struct SPropertyPair
     {
         Reflection::CPropertyInfo* property = nullptr;
@@ -162,6 +167,8 @@ private:
     int32_t m_flags = 0;
     uint32_t m_objectId;
     std::vector<SPropertyPair> m_properties;
+    // The evaluation pass that last evaluated the object; 0 for none.
+    uint64_t m_evaluatedIn = 0;
 };
 
 // Sets the forced-evaluation flag for a scope and puts back what it was,

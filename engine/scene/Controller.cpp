@@ -6,8 +6,10 @@
 #include "engine/core/Exception.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/ClassDir.h"
+#include "engine/scene/EvaluationPass.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace Engine {
 namespace Scene {
@@ -22,6 +24,120 @@ void CController::AddEaseCurve(ControllerPtr) {}
 float CController::GetMultiplier(double)
 {
     return 1.0f;
+}
+
+void CController::GetValueInPass(double time, Reflection::CValue& out)
+{
+    CEvaluationPass pass(time, CEvaluationPass::EJoin::AnyTime);
+    if (!FoundValue(pass.GetId(), time))
+        LookUp(pass.GetId(), time);
+    const Reflection::CValue* value = FoundValue(pass.GetId(), time);
+    if (value && !value->IsEmpty())
+        out = *value;
+}
+
+const Reflection::CValue* CController::FoundValue(uint64_t pass, double time) const
+{
+    if (m_foundPass != pass)
+        return nullptr;
+    for (const SFound& found : m_found) {
+        if (CEvaluationPass::SameTime(found.time, time))
+            return &found.value;
+    }
+    return nullptr;
+}
+
+bool CController::FindUnfoundLookup(double, uint64_t, SLookup&) const
+{
+    return false;
+}
+
+void CController::BeginLookup(uint64_t pass, double time)
+{
+    if (m_foundPass != pass) {
+        m_found.clear();
+        m_foundPass = pass;
+    }
+    if (m_found.size() >= size_t(kTimesAskedInPass))
+        throw CException(FormatString("Scene evaluation error: a controller is asked at more than %d times in one "
+                                      "evaluation",
+                                      kTimesAskedInPass));
+    // Noted before it is found: a ring of curves that leads back here at
+    // this time finds no value instead of asking without end.
+    m_found.push_back(SFound{time, Reflection::CValue()});
+}
+
+void CController::LookUp(uint64_t pass, double time)
+{
+    // The controllers a lookup asks are found first, deepest first, on a
+    // stack of their own: a chain of curves, each easing the next, is as
+    // deep as it is long. GetValue then finds each value it asks noted.
+    struct SStep
+    {
+        CController* controller;
+        ControllerPtr keep;
+        double time;
+    };
+    BeginLookup(pass, time);
+    std::vector<SStep> way{SStep{this, ControllerPtr(), time}};
+    while (!way.empty()) {
+        CController& controller = *way.back().controller;
+        const double at = way.back().time;
+        SLookup next;
+        if (controller.FindUnfoundLookup(at, pass, next)) {
+            next.controller->BeginLookup(pass, next.time);
+            way.push_back(SStep{next.controller, ControllerPtr(next.controller), next.time});
+            continue;
+        }
+        Reflection::CValue value;
+        controller.GetValue(at, value);
+        for (SFound& found : controller.m_found) {
+            if (CEvaluationPass::SameTime(found.time, at)) {
+                found.value = std::move(value);
+                break;
+            }
+        }
+        way.pop_back();
+    }
+}
+
+bool CController::IsConstantInPass() const
+{
+    CEvaluationPass pass(0.0, CEvaluationPass::EJoin::AnyTime);
+    if (m_constantPass != pass.GetId())
+        FindConstancy(pass.GetId());
+    return m_bConstant;
+}
+
+void CController::FindConstancy(uint64_t pass) const
+{
+    // A controller's constancy asks its components': theirs are found
+    // first, on a stack of their own. One met again on its own way (a ring)
+    // answers that it changes.
+    struct SStep
+    {
+        const CController* controller;
+        ControllerPtr keep;
+        int next;
+    };
+    m_constantPass = pass;
+    m_bConstant = false;
+    std::vector<SStep> way{SStep{this, ControllerPtr(), 0}};
+    while (!way.empty()) {
+        SStep& step = way.back();
+        if (step.next < step.controller->GetPairCount()) {
+            ControllerPtr component = step.controller->GetController(step.next++);
+            if (component.IsValid() && component->m_constantPass != pass) {
+                component->m_constantPass = pass;
+                component->m_bConstant = false;
+                const CController* raw = component.get_raw();
+                way.push_back(SStep{raw, std::move(component), 0});
+            }
+            continue;
+        }
+        step.controller->m_bConstant = step.controller->IsConstant();
+        way.pop_back();
+    }
 }
 
 SAnimType CController::GetValueType() const

@@ -9,6 +9,9 @@
 #include "engine/scene/Animatable.h"
 #include "engine/scene/SceneTypes.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Engine {
 namespace Scene {
 
@@ -46,9 +49,59 @@ public:
     virtual void GetValue(double time, Reflection::CValue& out) = 0;
     virtual void SetValue(double time, const Reflection::CValue& value, int flag) = 0;
 
+    // GetValue and IsConstant as the evaluation asks them: once per
+    // evaluation pass (for GetValueInPass, once per time asked); a controller
+    // reached again in the pass answers what it answered before. Each opens a
+    // pass of its own when none is open. Neither recurses down the curves and
+    // components it asks, however long their chain. out must be empty.
+    // GetValueInPass throws CException when the controller would be asked at
+    // more than kTimesAskedInPass times in the pass.
+    void GetValueInPass(double time, Reflection::CValue& out);
+    bool IsConstantInPass() const;
+    // The value found for time in pass (empty while it is being found, or
+    // when there is none); null when the controller was not asked at time.
+    const Reflection::CValue* FoundValue(uint64_t pass, double time) const;
+
+    // Within one pass a controller is asked at the time of the pass unless a
+    // curve before it in an ease list (or before a controller that asks it)
+    // mapped that time: where every list holds one curve, each controller is
+    // asked at one time. Lists of several curves that hold the same curves
+    // level after level double the times with every level, and no noting of
+    // answers saves the work their values take: past this many times the
+    // evaluation is refused.
+    static constexpr int kTimesAskedInPass = 64;
+
+protected:
+    // A lookup that GetValue at time makes of another controller.
+    struct SLookup
+    {
+        CController* controller = nullptr;
+        double time = 0.0;
+    };
+    // The first lookup GetValue at time would make that pass has not seen
+    // yet (nothing here: this class asks no other controller).
+    virtual bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const;
+
 private:
+    struct SFound
+    {
+        double time;
+        Reflection::CValue value;
+    };
+    // Notes a lookup at time as begun in pass.
+    void BeginLookup(uint64_t pass, double time);
+    // Finds the value at time, and first, without recursion, each value it
+    // needs from the controllers it asks.
+    void LookUp(uint64_t pass, double time);
+    void FindConstancy(uint64_t pass) const;
+
     int32_t m_outOfRangeBefore = 0;
     int32_t m_outOfRangeAfter = 0;
+    // The values found in the pass m_foundPass (0: none).
+    uint64_t m_foundPass = 0;
+    std::vector<SFound> m_found;
+    mutable uint64_t m_constantPass = 0;
+    mutable bool m_bConstant = false;
 };
 
 } // namespace Scene

@@ -33,6 +33,12 @@ void CCurveList::AppendCurve(ControllerPtr curve)
     m_curves.push_back(curve);
 }
 
+void CCurveList::ForgetCurves()
+{
+    std::vector<ControllerPtr> curves;
+    curves.swap(m_curves);
+}
+
 void CCurveList::SetController(ControllerPtr curve, int i)
 {
     if (i >= 0 && i < int(m_curves.size()))
@@ -85,17 +91,23 @@ double CEaseCurveList::EaseTime(double time)
         if (!curve.IsValid())
             continue;
         Reflection::CValue value;
-        curve->GetValue(eased, value);
-        // A curve of another value type (a file may hold a bool curve or a
-        // vector controller there) maps nothing: evaluation must not throw.
-        if (value.IsEmpty())
-            continue;
-        if (value.GetType() == Reflection::GetType<double>())
-            eased = Reflection::CastValue<double>(value);
-        else if (value.GetType() == Reflection::GetType<float>())
-            eased = double(Reflection::CastValue<float>(value));
+        curve->GetValueInPass(eased, value);
+        eased = NextTime(value, eased);
     }
     return eased;
+}
+
+double CEaseCurveList::NextTime(const Reflection::CValue& value, double time)
+{
+    // A curve of another value type (a file may hold a bool curve or a
+    // vector controller there) maps nothing: evaluation must not throw.
+    if (value.IsEmpty())
+        return time;
+    if (value.GetType() == Reflection::GetType<double>())
+        return Reflection::CastValue<double>(value);
+    if (value.GetType() == Reflection::GetType<float>())
+        return double(Reflection::CastValue<float>(value));
+    return time;
 }
 
 CMultCurveList::CMultCurveList(IAnimatableTarget*) {}

@@ -23,6 +23,10 @@ public:
     ControllerPtr GetCurve(int i) const;
     // A null curve is kept as a null entry (as a file may hold one).
     void AppendCurve(ControllerPtr curve);
+    // Empties the list without a message, for the release of a whole graph:
+    // a curve that holds, through its own lists, the list that holds it
+    // would keep that ring alive.
+    void ForgetCurves();
 
     // Replaces curve i.
     void SetController(ControllerPtr curve, int i) override;

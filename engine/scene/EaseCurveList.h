@@ -17,6 +17,9 @@ public:
     // The time through every curve in order; a curve without a value at a
     // time leaves it unchanged.
     virtual double EaseTime(double time);
+    // The time a curve's value gives to the next curve: the value itself
+    // when it is a number, else time unchanged.
+    static double NextTime(const Reflection::CValue& value, double time);
 };
 
 } // namespace Scene

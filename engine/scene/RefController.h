@@ -60,7 +60,7 @@ public:
     {
         for (int i = 0; i < GetPairCount(); ++i) {
             ControllerPtr component = GetController(i);
-            if (component.IsValid() && !component->IsConstant())
+            if (component.IsValid() && !component->IsConstantInPass())
                 return false;
         }
         return true;
@@ -72,10 +72,10 @@ public:
         for (int i = 0; i < GetPairCount(); ++i) {
             ControllerPtr component = GetController(i);
             Reflection::CPropertyInfo* property = GetProperty(i);
-            if (!component.IsValid() || component->IsConstant() || !property || !property->GetSetter())
+            if (!component.IsValid() || component->IsConstantInPass() || !property || !property->GetSetter())
                 continue;
             Reflection::CValue value;
-            component->GetValue(time, value);
+            component->GetValueInPass(time, value);
             if (!value.IsEmpty())
                 property->SetValue(GetTargetValue(), value);
         }
@@ -104,6 +104,22 @@ public:
     }
 
 protected:
+    // The components GetValue asks, each at time.
+    bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const override
+    {
+        for (int i = 0; i < GetPairCount(); ++i) {
+            ControllerPtr component = GetController(i);
+            Reflection::CPropertyInfo* property = GetProperty(i);
+            if (!component.IsValid() || component->IsConstantInPass() || !property || !property->GetSetter())
+                continue;
+            if (!component->FoundValue(pass, time)) {
+                next = SLookup{component.get_raw(), time};
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The controller becomes its own target, one pair per component, each
     // with the default float controller.
     void BuildComponents()

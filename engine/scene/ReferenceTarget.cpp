@@ -2,7 +2,9 @@
 
 #include "engine/scene/SceneTypes.h"
 
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Engine {
 namespace Scene {
@@ -16,6 +18,46 @@ CReferenceTarget::Ptr LiveEntry(const CReferenceTarget::Ptr& entry)
     return entry.IsValid() ? entry : CReferenceTarget::Ptr();
 }
 
+// The answers of the objects a broadcast has told, for the ways that lead
+// to one of them again. Few are searched, many indexed as well.
+class CHeard
+{
+public:
+    bool Find(const CReferenceTarget* object, int& answer) const
+    {
+        if (m_bIndexed) {
+            const auto found = m_index.find(object);
+            if (found == m_index.end())
+                return false;
+            answer = found->second;
+            return true;
+        }
+        for (const auto& entry : m_told) {
+            if (entry.first == object) {
+                answer = entry.second;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Note(const CReferenceTarget* object, int answer)
+    {
+        m_told.emplace_back(object, answer);
+        if (m_bIndexed) {
+            m_index.emplace(object, answer);
+        } else if (m_told.size() > kSearched) {
+            m_index.insert(m_told.begin(), m_told.end());
+            m_bIndexed = true;
+        }
+    }
+
+private:
+    static constexpr size_t kSearched = 16;
+    std::vector<std::pair<const CReferenceTarget*, int>> m_told;
+    std::unordered_map<const CReferenceTarget*, int> m_index;
+    bool m_bIndexed = false;
+};
+
 } // namespace
 
 CReferenceTarget::~CReferenceTarget()
@@ -24,27 +66,36 @@ CReferenceTarget::~CReferenceTarget()
     // that reaches its destructor through Release has no counterpart that
     // still lists it; only a dependent added on its own can remain, and it
     // hears of the end without a sender.
-    if (!m_dependents.empty())
+    if (!m_dependents.IsEmpty())
         Broadcast(Ptr(), kMessageDropped, true);
-    m_references.clear();
-    m_dependents.clear();
+    m_references.Clear();
+    m_dependents.Clear();
 }
 
-int CReferenceTarget::ClampIndex(int index, int count)
+int CReferenceTarget::CLinks::Insert(const Ptr& object, int index)
 {
-    if (index < 0 || count == 0)
-        return 0;
-    return index >= count ? count - 1 : index;
+    const int count = Count();
+    const int at = index < 0 || count == 0 ? 0 : (index >= count ? count - 1 : index);
+    m_entries.insert(m_entries.end() - at, object);
+    return at;
 }
 
-int CReferenceTarget::IndexOf(const std::vector<Ptr>& entries, const Ptr& object)
+int CReferenceTarget::CLinks::IndexOf(const Ptr& object) const
 {
     CReferenceTarget* wanted = object.Get();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].Get() == wanted)
-            return int(i);
+    for (int i = 0; i < Count(); ++i) {
+        if (At(i).Get() == wanted)
+            return i;
     }
     return -1;
+}
+
+CReferenceTarget::Ptr CReferenceTarget::CLinks::Take(int i)
+{
+    const auto at = m_entries.end() - 1 - i;
+    Ptr taken = std::move(*at);
+    m_entries.erase(at);
+    return taken;
 }
 
 CReferenceTarget::Ptr CReferenceTarget::Self()
@@ -54,24 +105,23 @@ CReferenceTarget::Ptr CReferenceTarget::Self()
 
 CReferenceTarget::Ptr CReferenceTarget::GetReference(int i) const
 {
-    if (i < 0 || i >= int(m_references.size()))
+    if (i < 0 || i >= m_references.Count())
         return Ptr();
-    return LiveEntry(m_references[i]);
+    return LiveEntry(m_references.At(i));
 }
 
 CReferenceTarget::Ptr CReferenceTarget::GetDependent(int i) const
 {
-    if (i < 0 || i >= int(m_dependents.size()))
+    if (i < 0 || i >= m_dependents.Count())
         return Ptr();
-    return LiveEntry(m_dependents[i]);
+    return LiveEntry(m_dependents.At(i));
 }
 
 bool CReferenceTarget::AddReference(Ptr target, int index)
 {
     if (!target.IsValid() || target.get_raw() == this)
         return false;
-    const int at = ClampIndex(index, int(m_references.size()));
-    m_references.insert(m_references.begin() + at, target);
+    const int at = m_references.Insert(target, index);
     // Not Self(): a new object links itself from its constructor, before
     // anyone holds it, and the dependent entry becomes its first reference.
     target->AddDependent(Ptr(this), at);
@@ -85,22 +135,54 @@ int CReferenceTarget::OnNotify(Ptr, int)
 
 int CReferenceTarget::NotifyDependents(int message, bool passOn)
 {
-    if (m_dependents.empty())
+    if (m_dependents.IsEmpty())
         return kNotifyContinue;
     return Broadcast(Self(), message, passOn);
 }
 
 int CReferenceTarget::Broadcast(const Ptr& sender, int message, bool passOn)
 {
-    // The count is read anew each step: a handler may change the array.
-    for (size_t i = 0; i < m_dependents.size(); ++i) {
-        Ptr dependent = LiveEntry(m_dependents[i]);
+    // The way up from this object, walked depth first as a recursion would:
+    // each step an object passing the message on, the dependent it has come
+    // to, and the object as the sender. The first step holds no reference
+    // (this object may be going).
+    struct SStep
+    {
+        CReferenceTarget* object;
+        Ptr keep;
+        Ptr sender;
+        int next;
+    };
+    std::vector<SStep> way;
+    way.push_back(SStep{this, Ptr(), sender, 0});
+    CHeard heard;
+    while (!way.empty()) {
+        SStep& step = way.back();
+        // The count is read anew each step: a handler may change the array.
+        if (step.next >= step.object->m_dependents.Count()) {
+            way.pop_back();
+            continue;
+        }
+        Ptr dependent = LiveEntry(step.object->m_dependents.At(step.next++));
         if (!dependent)
             continue;
-        if (dependent->OnNotify(sender, message) == kNotifyStop)
-            return kNotifyStop;
-        if (passOn)
-            dependent->NotifyDependents(message, passOn);
+        int answer = kNotifyContinue;
+        const bool told = heard.Find(dependent.get_raw(), answer);
+        if (!told) {
+            answer = dependent->OnNotify(step.sender, message);
+            heard.Note(dependent.get_raw(), answer);
+        }
+        if (answer == kNotifyStop) {
+            if (way.size() == 1)
+                return kNotifyStop;
+            way.pop_back();
+            continue;
+        }
+        if (told || !passOn || dependent->m_dependents.IsEmpty())
+            continue;
+        CReferenceTarget* raw = dependent.get_raw();
+        Ptr self = dependent->Self();
+        way.push_back(SStep{raw, std::move(dependent), std::move(self), 0});
     }
     return kNotifyContinue;
 }
@@ -109,8 +191,7 @@ bool CReferenceTarget::AddDependent(Ptr dependent, int index)
 {
     if (!dependent.IsValid() || dependent.get_raw() == this)
         return false;
-    const int at = ClampIndex(index, int(m_dependents.size()));
-    m_dependents.insert(m_dependents.begin() + at, dependent);
+    m_dependents.Insert(dependent, index);
     return true;
 }
 
@@ -120,12 +201,11 @@ bool CReferenceTarget::RemoveReference(Ptr target)
     // would otherwise take the next occurrence too.
     if (m_pUnlinking && target.get_raw() == m_pUnlinking)
         return false;
-    const int i = IndexOf(m_references, target);
+    const int i = m_references.IndexOf(target);
     if (i < 0)
         return false;
     Ptr keep = Self();
-    Ptr removed = std::move(m_references[i]);
-    m_references.erase(m_references.begin() + i);
+    Ptr removed = m_references.Take(i);
     if (removed.IsValid()) {
         CReferenceTarget* outer = m_pUnlinking;
         m_pUnlinking = removed.get_raw();
@@ -139,19 +219,18 @@ bool CReferenceTarget::RemoveDependent(Ptr dependent)
 {
     if (m_pUnlinking && dependent.get_raw() == m_pUnlinking)
         return false;
-    const int i = IndexOf(m_dependents, dependent);
+    const int i = m_dependents.IndexOf(dependent);
     if (i < 0)
         return false;
     Ptr keep = Self();
-    Ptr removed = std::move(m_dependents[i]);
-    m_dependents.erase(m_dependents.begin() + i);
+    Ptr removed = m_dependents.Take(i);
     if (removed.IsValid()) {
         CReferenceTarget* outer = m_pUnlinking;
         m_pUnlinking = removed.get_raw();
         removed->RemoveReference(keep);
         m_pUnlinking = outer;
     }
-    if (m_dependents.empty())
+    if (m_dependents.IsEmpty())
         ReleaseControllers();
     return true;
 }
@@ -160,10 +239,10 @@ bool CReferenceTarget::DropAllReferences()
 {
     Ptr keep = Self();
     NotifyDependents(kMessageDropped, true);
-    while (!m_references.empty())
-        RemoveReference(LiveEntry(m_references.front()));
-    while (!m_dependents.empty())
-        RemoveDependent(LiveEntry(m_dependents.front()));
+    while (!m_references.IsEmpty())
+        RemoveReference(LiveEntry(m_references.At(0)));
+    while (!m_dependents.IsEmpty())
+        RemoveDependent(LiveEntry(m_dependents.At(0)));
     return true;
 }
 

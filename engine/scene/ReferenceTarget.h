@@ -37,8 +37,14 @@ public:
     // The answer to a message from a reference: kNotifyContinue or kNotifyStop.
     virtual int OnNotify(Ptr sender, int message);
     // Sends message to each dependent in order (and, with passOn, up each
-    // dependent's own chain). A dependent answering kNotifyStop ends the whole
-    // broadcast with that answer; otherwise the answer is kNotifyContinue.
+    // dependent's own chain, depth first). A dependent answering kNotifyStop
+    // ends its own level of the broadcast, and the whole broadcast with that
+    // answer when it is a direct dependent; otherwise the answer is
+    // kNotifyContinue. Each object hears a message once: a later way to it
+    // gets its first answer and goes no further up, so that shared links
+    // do not double the broadcast at every level and a ring of links ends.
+    // The chains are walked here, not through each dependent's
+    // NotifyDependents, so that a long one takes no stack.
     virtual int NotifyDependents(int message, bool passOn);
     // As AddReference on the dependent array, without calling back.
     virtual bool AddDependent(Ptr dependent, int index);
@@ -52,8 +58,8 @@ public:
     // Lets go of everything this object uses; here DropAllReferences.
     virtual void ReleaseControllers();
 
-    int GetReferenceCount() const { return int(m_references.size()); }
-    int GetDependentCount() const { return int(m_dependents.size()); }
+    int GetReferenceCount() const { return m_references.Count(); }
+    int GetDependentCount() const { return m_dependents.Count(); }
     // Entry i (a strong reference), null for a dead entry or a bad index.
     Ptr GetReference(int i) const;
     Ptr GetDependent(int i) const;
@@ -66,11 +72,29 @@ protected:
     int Broadcast(const Ptr& sender, int message, bool passOn);
 
 private:
-    static int ClampIndex(int index, int count);
-    static int IndexOf(const std::vector<Ptr>& entries, const Ptr& object);
+    // A link array. Links are added and dropped at the front (a container
+    // links each new member at index 0, an object drops its links first to
+    // last), so the entries are kept last first: the front is the vector's
+    // cheap end.
+    class CLinks
+    {
+    public:
+        int Count() const { return int(m_entries.size()); }
+        bool IsEmpty() const { return m_entries.empty(); }
+        const Ptr& At(int i) const { return m_entries[m_entries.size() - 1 - size_t(i)]; }
+        // Inserts at index clamped to [0, count - 1]; answers the index.
+        int Insert(const Ptr& object, int index);
+        // The first entry equal to object (a dead one equals null), or -1.
+        int IndexOf(const Ptr& object) const;
+        Ptr Take(int i);
+        void Clear() { m_entries.clear(); }
 
-    std::vector<Ptr> m_dependents;
-    std::vector<Ptr> m_references;
+    private:
+        std::vector<Ptr> m_entries;
+    };
+
+    CLinks m_dependents;
+    CLinks m_references;
     // The object this one is removing a link with right now: its call back
     // is the end of the exchange, so that each removal takes one link.
     CReferenceTarget* m_pUnlinking = nullptr;

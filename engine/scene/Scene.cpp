@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/scene/EvaluationPass.h"
 #include "engine/scene/SceneFile.h"
 
 #include "engine/scene/SceneTypes.h"
@@ -68,6 +69,7 @@ void CScene::Rewind()
 {
     m_settings.time = 0.0;
     UpdateCurrentTime();
+    CEvaluationPass pass(m_settings.current);
     for (int i = 0; i < GetMemberCount(); ++i) {
         ref_ptr<CSubScene> subScene = dynamic_ref_cast<CSubScene>(GetMember(i));
         if (!subScene.IsValid() || !subScene->IsEnabled())
@@ -82,14 +84,17 @@ void CScene::Rewind()
 
 void CScene::ResetToStartTime()
 {
+    // The flag is set for every sub-scene in turn unless it was set before:
+    // set once for them all, one pass covers every member of every one.
+    if (IsForcedEvaluation())
+        return;
+    CForcedEvaluationScope forced;
+    CEvaluationPass pass(0.0);
     for (int i = 0; i < GetMemberCount(); ++i) {
-        if (IsForcedEvaluation())
-            continue;
         ref_ptr<CSubScene> subScene = dynamic_ref_cast<CSubScene>(GetMember(i));
         CScene* holder = subScene.IsValid() ? subScene->GetScene() : nullptr;
         if (!holder)
             continue;
-        CForcedEvaluationScope forced;
         holder->m_settings.time = 0.0;
         holder->UpdateCurrentTime();
         for (int k = 0; k < subScene->GetMemberCount(); ++k) {
@@ -114,6 +119,7 @@ int CScene::OnNotify(Ptr sender, int message)
     CSceneContainer::OnNotify(sender, message);
     if (message == kMessageValueChanged && !IsForcedEvaluation()) {
         CForcedEvaluationScope forced;
+        CEvaluationPass pass(m_settings.current);
         for (int i = 0; i < GetMemberCount(); ++i) {
             AnimatablePtr member = GetMember(i);
             if (member.IsValid())

@@ -7,15 +7,22 @@
 namespace Engine {
 namespace Scene {
 
+namespace {
+
+uint64_t s_membersSearched = 0;
+
+} // namespace
+
 bool CSceneContainer::AddMember(AnimatablePtr member)
 {
-    if (!member.IsValid() || IndexOfMember(member) >= 0)
+    if (!member.IsValid() || m_memberSet.count(member.get_raw()) != 0)
         return false;
     // Refuses the container itself: a scene inside itself would evaluate
     // and broadcast without end.
     if (!AddReference(member, 0))
         return false;
     m_members.push_back(member);
+    m_memberSet.insert(member.get_raw());
     member->NotifyDependents(kMessageMemberAdded, true);
     return true;
 }
@@ -23,11 +30,20 @@ bool CSceneContainer::AddMember(AnimatablePtr member)
 int CSceneContainer::IndexOfMember(const AnimatablePtr& member) const
 {
     CAnimatable* wanted = member.Get();
+    // A null one may still match an entry whose object is going.
+    if (wanted && m_memberSet.count(wanted) == 0)
+        return -1;
     for (int i = 0; i < int(m_members.size()); ++i) {
+        ++s_membersSearched;
         if (m_members[i].Get() == wanted)
             return i;
     }
     return -1;
+}
+
+uint64_t CSceneContainer::GetMembersSearched()
+{
+    return s_membersSearched;
 }
 
 void CSceneContainer::RemoveAllMembers()
@@ -38,8 +54,9 @@ void CSceneContainer::RemoveAllMembers()
 
 void CSceneContainer::ForgetMembers()
 {
-    std::vector<AnimatablePtr> members;
+    std::deque<AnimatablePtr> members;
     members.swap(m_members);
+    m_memberSet.clear();
 }
 
 CAnimatable::AnimatablePtr CSceneContainer::GetMember(int i) const
@@ -55,6 +72,7 @@ CAnimatable::AnimatablePtr CSceneContainer::TakeMember(int i)
         return AnimatablePtr();
     AnimatablePtr member = std::move(m_members[i]);
     m_members.erase(m_members.begin() + i);
+    m_memberSet.erase(member.get_raw());
     return member;
 }
 

@@ -5,7 +5,9 @@
 
 #include "engine/scene/Animatable.h"
 
-#include <vector>
+#include <cstdint>
+#include <deque>
+#include <unordered_set>
 
 namespace Engine {
 namespace Scene {
@@ -18,6 +20,9 @@ public:
     // and sends 19 from the added member.
     bool AddMember(AnimatablePtr member);
     int IndexOfMember(const AnimatablePtr& member) const;
+    // How many members IndexOfMember has looked at, in every container of
+    // the process: what a load of many members costs in searching.
+    static uint64_t GetMembersSearched();
     void RemoveAllMembers();
     // Empties the list without releasing or unlinking the members: for the
     // release of a whole graph, which releases each member in its turn.
@@ -40,7 +45,10 @@ protected:
     AnimatablePtr TakeMember(int i);
 
 private:
-    std::vector<AnimatablePtr> m_members;
+    // In order; a deque, as members are taken from the front one by one.
+    std::deque<AnimatablePtr> m_members;
+    // The same objects, for the membership test of every member added.
+    std::unordered_set<const CAnimatable*> m_memberSet;
     CString m_name;
 };
 

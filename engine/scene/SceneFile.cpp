@@ -7,6 +7,7 @@
 #include "engine/scene/AnimatableTarget.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/CurveList.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "engine/scene/SceneContainer.h"
 
@@ -74,6 +75,23 @@ std::string Printable(const CString& name)
     return text;
 }
 
+// Releases the graphs below the roots (ReleaseSceneGraph) in one walk, so
+// that what several roots share is walked once. Curve lists are emptied
+// when the graphs go whole; a part of a graph that lives on keeps them, as
+// a curve in one may be the curve of an object that stays.
+void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists);
+
+// Releases, in one walk, the graphs of the objects that nothing links to.
+void ReleaseUnlinked(const std::vector<ref_ptr<CAnimatable>>& objects)
+{
+    std::vector<CReferenceTarget*> roots;
+    for (const ref_ptr<CAnimatable>& object : objects) {
+        if (object.IsValid() && object->GetDependentCount() == 0)
+            roots.push_back(object.Get());
+    }
+    ReleaseGraphs(roots, false);
+}
+
 } // namespace
 
 std::string UnknownClassMessage(const CString& className)
@@ -87,10 +105,7 @@ void ClearObjectMap()
     // its own curve lists, whose links hold both ways.
     std::vector<ref_ptr<CAnimatable>> dropped;
     dropped.swap(Dropped());
-    for (ref_ptr<CAnimatable>& object : dropped) {
-        if (object.IsValid() && object->GetDependentCount() == 0)
-            ReleaseSceneGraph(object.Get());
-    }
+    ReleaseUnlinked(dropped);
     ObjectMap().clear();
 }
 
@@ -99,10 +114,7 @@ void ReleaseUnlinkedObjects()
     std::vector<ref_ptr<CAnimatable>> objects;
     for (const auto& entry : ObjectMap())
         objects.push_back(entry.second);
-    for (ref_ptr<CAnimatable>& object : objects) {
-        if (object.IsValid() && object->GetDependentCount() == 0)
-            ReleaseSceneGraph(object.Get());
-    }
+    ReleaseUnlinked(objects);
 }
 
 void NoteDroppedObject(ref_ptr<CAnimatable> object)
@@ -225,48 +237,48 @@ std::vector<CReferenceTarget::Ptr> PartsBelow(CReferenceTarget& object)
     return parts;
 }
 
-// Every object below root, each once, every object before the objects it
-// holds (where the graph has no cycle): the reverse of a depth-first
+// Every object below the roots, each once, every object before the objects
+// it holds (where the graph has no cycle): the reverse of a depth-first
 // post-order, walked without recursion.
-std::vector<CReferenceTarget::Ptr> GraphFromTheTop(CReferenceTarget* root)
+std::vector<CReferenceTarget::Ptr> GraphFromTheTop(const std::vector<CReferenceTarget*>& roots)
 {
     struct SStep
     {
         CReferenceTarget::Ptr object;
         std::vector<CReferenceTarget::Ptr> left;
     };
-    std::unordered_set<CReferenceTarget*> seen{root};
-    std::vector<SStep> path;
-    path.push_back(SStep{CReferenceTarget::Ptr(root), PartsBelow(*root)});
+    std::unordered_set<CReferenceTarget*> seen;
     std::vector<CReferenceTarget::Ptr> order;
-    while (!path.empty()) {
-        SStep& step = path.back();
-        if (step.left.empty()) {
-            order.push_back(std::move(step.object));
-            path.pop_back();
+    for (CReferenceTarget* root : roots) {
+        if (!seen.insert(root).second)
             continue;
+        std::vector<SStep> path;
+        path.push_back(SStep{CReferenceTarget::Ptr(root), PartsBelow(*root)});
+        while (!path.empty()) {
+            SStep& step = path.back();
+            if (step.left.empty()) {
+                order.push_back(std::move(step.object));
+                path.pop_back();
+                continue;
+            }
+            CReferenceTarget::Ptr part = std::move(step.left.back());
+            step.left.pop_back();
+            if (!part.IsValid() || !seen.insert(part.get_raw()).second)
+                continue;
+            std::vector<CReferenceTarget::Ptr> below = PartsBelow(*part);
+            path.push_back(SStep{std::move(part), std::move(below)});
         }
-        CReferenceTarget::Ptr part = std::move(step.left.back());
-        step.left.pop_back();
-        if (!part.IsValid() || !seen.insert(part.get_raw()).second)
-            continue;
-        std::vector<CReferenceTarget::Ptr> below = PartsBelow(*part);
-        path.push_back(SStep{std::move(part), std::move(below)});
     }
     std::reverse(order.begin(), order.end());
     return order;
 }
 
-} // namespace
-
-void ReleaseSceneGraph(CAnimatable* root)
+void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists)
 {
-    if (!root)
-        return;
     // Everything is found before anything is unlinked: releasing a member
     // lets go of its property controllers, and what hangs below them (the
     // curves of their lists) could no longer be reached.
-    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(root);
+    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(roots);
     // An object whose last dependent goes releases itself, and so on down
     // its references: a long chain of controllers would recurse as deep as
     // it is long. Each object keeps a link of its own until its turn, and
@@ -285,11 +297,21 @@ void ReleaseSceneGraph(CAnimatable* root)
         const bool kept = object.RemoveDependent(keepers[i]);
         if (!kept || object.GetDependentCount() != 0)
             object.ReleaseControllers();
-        // The members are released in their own turn; a container that
-        // still held them would keep a membership cycle alive.
+        // The members and curves are released in their own turn; a
+        // container or list that still held them would keep a cycle alive.
         if (auto* container = dynamic_cast<CSceneContainer*>(&object))
             container->ForgetMembers();
+        else if (auto* list = dynamic_cast<CCurveList*>(&object); list && emptyCurveLists)
+            list->ForgetCurves();
     }
+}
+
+} // namespace
+
+void ReleaseSceneGraph(CAnimatable* root)
+{
+    if (root)
+        ReleaseGraphs({root}, true);
 }
 
 void CheckCount(CArchive& archive, int32_t count, int32_t itemSize)

@@ -101,8 +101,9 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 // both ways, free the whole graph once the last outside reference goes.
 // Each object is released once, top first, and none inside another's
 // release: neither a cycle nor a long chain makes it recurse. Containers
-// are left empty. Whatever outside the graph depends on an object of it
-// hears the object go (message 18) and is unlinked from it.
+// and curve lists are left empty (a ring of curves would keep itself
+// alive). Whatever outside the graph depends on an object of it hears the
+// object go (message 18) and is unlinked from it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // Throws the archive's short-read CException when count items of at least

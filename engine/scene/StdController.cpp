@@ -94,6 +94,25 @@ double CStdController::Repeats(const SKeyRange& range, double time)
     return 0.0;
 }
 
+bool CStdController::FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const
+{
+    if (!m_pEaseList.IsValid())
+        return false;
+    double eased = time;
+    for (int i = 0; i < m_pEaseList->GetCurveCount(); ++i) {
+        const ControllerPtr curve = m_pEaseList->GetCurve(i);
+        if (!curve.IsValid())
+            continue;
+        const Reflection::CValue* value = curve->FoundValue(pass, eased);
+        if (!value) {
+            next = SLookup{curve.get_raw(), eased};
+            return true;
+        }
+        eased = CEaseCurveList::NextTime(*value, eased);
+    }
+    return false;
+}
+
 void CStdController::GetValue(double time, Reflection::CValue& out)
 {
     const double eased = Ease(time);

@@ -63,6 +63,10 @@ public:
     // empty range).
     static double Repeats(const SKeyRange& range, double time);
 
+protected:
+    // The ease curves in order, each at the time the one before gave.
+    bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const override;
+
 private:
     enum class ESubAnimList
     {

@@ -6,6 +6,7 @@
 #include "engine/scene/AnimatableTarget.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/CreateInstanceAs.h"
+#include "engine/scene/EvaluationPass.h"
 #include "engine/scene/SceneFile.h"
 
 #include "engine/scene/Scene.h"
@@ -46,6 +47,7 @@ int CSubScene::OnNotify(Ptr sender, int message)
         return kNotifyContinue;
     CForcedEvaluationScope forced;
     const double time = scene->GetTimeSettings().current;
+    CEvaluationPass pass(time);
     auto* changed = dynamic_cast<CAnimatable*>(sender.Get());
     if (changed) {
         changed->Evaluate(time);

@@ -16,10 +16,9 @@
 #include "engine/scene/Vector2Controller.h"
 #include "engine/scene/Vector3Controller.h"
 #include "engine/scene/tests/SceneFileForms.h"
+#include "engine/scene/tests/SceneProbes.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <cstring>
 #include <functional>
@@ -417,24 +416,6 @@ TEST_F(SceneFile, ACurveOfAnotherValueTypeEasesNothing)
     EXPECT_FLOAT_EQ(5.0f, Reflection::CastValue<float>(value));
 }
 
-// Runs work on a thread of its own with a stack of the given size, so that
-// a recursion as deep as the data shows without data the size of a real
-// stack's worth.
-void OnAStackOf(size_t bytes, const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(0, pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(0, pthread_join(thread, nullptr));
-}
-
 TEST_F(SceneFile, ReleasingALongChainOfControllersNeverRecursesDownIt)
 {
     // Vector controllers, each the X component of the next (a file shares
@@ -460,7 +441,7 @@ TEST_F(SceneFile, ReleasingALongChainOfControllersNeverRecursesDownIt)
     top = nullptr;
     bottom = nullptr;
 
-    OnAStackOf(128 * 1024, [&] { ReleaseSceneGraph(scene.Get()); });
+    SceneTest::OnAStackOf(128 * 1024, [&] { ReleaseSceneGraph(scene.Get()); });
     EXPECT_EQ(0, sub->GetMemberCount());
     sub = nullptr;
     EXPECT_FALSE(watchTop.IsValid());

@@ -4,6 +4,10 @@
 #include "engine/reflection/Reflector.h"
 #include "engine/scene/Key.h"
 
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
 namespace SceneTest {
 
 using Engine::Reflection::CastValue;
@@ -22,6 +26,7 @@ void CProbeAnimatable::SetTargetToSelf()
 
 void CProbeController::GetOwnValue(double time, CValue& out)
 {
+    ++m_reads;
     out = CValue(float(m_bTimeValued ? time : 0.0) + m_offset);
 }
 
@@ -41,6 +46,21 @@ int CProbeController::AddKey(IKey* key)
     return -1;
 }
 
+CCountingController::CCountingController(IAnimatableTarget*)
+{
+    SetTargetValue(CValue(this));
+    RebuildProperties();
+    ReplaceController(IndexOfSubAnimName("Seen", true), ref_ptr<CController>(new CProbeController));
+}
+
+int CCountingController::s_releases = 0;
+
+void CCountingController::ReleaseControllers()
+{
+    ++s_releases;
+    CProbeController::ReleaseControllers();
+}
+
 int CListener::OnNotify(Ptr sender, int message)
 {
     m_messages.push_back(message);
@@ -52,6 +72,21 @@ CUnlinkAtEnd::~CUnlinkAtEnd()
 {
     for (CReferenceTarget::Ptr& object : m_objects)
         object->ReleaseControllers();
+}
+
+void OnAStackOf(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(0, pthread_join(thread, nullptr));
 }
 
 namespace {
@@ -67,6 +102,11 @@ const bool s_registered = [] {
         .WithRefPtr()
         .Base<CStdController>()
         .Ctor<IAnimatableTarget*>("pTarget");
+    Reflect<CCountingController>("SceneTest::CCountingController")
+        .WithRefPtr()
+        .Base<CProbeController>()
+        .Ctor<IAnimatableTarget*>("pTarget")
+        .Property("Seen", &CCountingController::GetSeen, &CCountingController::SetSeen);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // Small animation objects for the scene tests: an animatable with two float
 // properties, a standard controller whose own value is its time (plus an
-// offset) over a range the test sets, and a listener that records messages.
+// offset) over a range the test sets, one that counts its evaluations, a
+// listener that records messages, and a thread with a small stack.
 #pragma once
 
 #include "engine/reflection/Value.h"
@@ -9,6 +10,8 @@
 #include "engine/scene/KeyControl.h"
 #include "engine/scene/StdController.h"
 
+#include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,7 +45,7 @@ public:
     void SetOwnValue(double time, const Engine::Reflection::CValue& value, int flag) override;
     SKeyRange GetKeyRange(int) const override { return m_range; }
     void OffsetKeyValues(const Engine::Reflection::CValue& delta, bool selectedOnly) override;
-    int GetKeyCount() const override { return m_keys; }
+    int GetKeyCount() const override { return ++m_keyCountsAsked, m_keys; }
     int AddKey(IKey* key) override;
     void SortKeys() override {}
 
@@ -51,6 +54,25 @@ public:
     float m_offset = 0.0f;
     int m_keys = 2;
     std::vector<std::pair<double, float>> m_stored;
+    int m_reads = 0; // GetOwnValue calls
+    mutable int m_keyCountsAsked = 0;
+};
+
+// A probe controller whose evaluations can be counted: it is its own
+// target, and its property Seen, driven by another probe controller, is
+// written once by every evaluation.
+class CCountingController : public CProbeController
+{
+public:
+    explicit CCountingController(IAnimatableTarget* = nullptr);
+    float GetSeen() const { return m_seen; }
+    void SetSeen(float value) { m_seen = value, ++m_evaluations; }
+    // Counted in s_releases, for objects that are gone when it is read.
+    void ReleaseControllers() override;
+
+    float m_seen = 0.0f;
+    int m_evaluations = 0;
+    static int s_releases;
 };
 
 // Records every message it hears and answers m_answer.
@@ -79,5 +101,10 @@ public:
 private:
     std::vector<CReferenceTarget::Ptr> m_objects;
 };
+
+// Runs work on a thread of its own with a stack of the given size, so that
+// a recursion as deep as the data shows without data the size of a real
+// stack's worth.
+void OnAStackOf(size_t bytes, const std::function<void()>& work);
 
 } // namespace SceneTest

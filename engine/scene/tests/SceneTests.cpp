@@ -85,6 +85,20 @@ TEST_F(SceneCoreSceneGraph, AddMemberLinksOnceAndAnnounces)
     EXPECT_FALSE(subScene->AddMember(nullptr));
 }
 
+TEST_F(SceneCoreSceneGraph, MemberTakenOutCanJoinAgain)
+{
+    subScene->RemoveController(0);
+    EXPECT_EQ(subScene->IndexOfMember(object), -1);
+    EXPECT_TRUE(subScene->AddMember(object));
+    EXPECT_FALSE(subScene->AddMember(object));
+    EXPECT_EQ(subScene->IndexOfMember(object), 0);
+    subScene->RemoveAllMembers();
+    EXPECT_TRUE(subScene->AddMember(object));
+    scene->RemoveController(0);
+    EXPECT_TRUE(scene->AddMember(subScene));
+    EXPECT_EQ(scene->GetMemberCount(), 1);
+}
+
 TEST_F(SceneCoreSceneGraph, ResetToStartTimeWritesEveryMemberAtZero)
 {
     controller->m_keys = 1; // constant: skipped by an ordinary evaluation

@@ -1,0 +1,60 @@
+// CEvaluationPass: one evaluation of the animation model at one time under
+// one forced-evaluation flag. Objects are shared: a curve may stand twice in
+// a list or in the lists of several controllers, a controller may drive
+// several components, a member may also be another member's curve. Within a
+// pass each object is evaluated once and each controller gives its value at
+// a time once, however many paths lead to it; walking every path again
+// would double the work with every level of such sharing. Nothing of the
+// graph changes while it is evaluated, so what was found first is what any
+// later path would find.
+//
+// Evaluate opens a pass for itself when none is open at its time; a caller
+// that evaluates several objects at one time (a scene its members) holds one
+// open around them all. An evaluation at another time or under another flag
+// (a notification handler re-evaluating at the scene's time) runs in a pass
+// of its own while the outer one waits. Passes are numbered from 1 and
+// never reused, so a mark left by a closed pass is simply stale.
+//
+// Process-wide state (the open pass); main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+namespace Scene {
+
+class CEvaluationPass
+{
+public:
+    // What an open pass must share with the new one to be joined: the time
+    // too (evaluating objects), or only the forced flag (looking a value up
+    // at whatever time an ease curve maps to).
+    enum class EJoin
+    {
+        SameTime,
+        AnyTime
+    };
+
+    // Joins the open pass when it matches, else opens a pass of its own.
+    explicit CEvaluationPass(double time, EJoin join = EJoin::SameTime);
+    // Closes the pass this one opened, putting back the one it interrupted.
+    ~CEvaluationPass();
+    CEvaluationPass(const CEvaluationPass&) = delete;
+    CEvaluationPass& operator=(const CEvaluationPass&) = delete;
+
+    // The number of the pass in effect (never 0).
+    uint64_t GetId() const { return m_id; }
+    // Whether two times are the same time: bit for bit, so that a NaN time
+    // matches itself.
+    static bool SameTime(double a, double b);
+
+private:
+    uint64_t m_id;
+    bool m_bOpened;
+    uint64_t m_previousId;
+    double m_previousTime;
+    bool m_bPreviousForced;
+};
+
+} // namespace Scene
+} // namespace Engine

@@ -1,0 +1,461 @@
+// Objects reached by many paths, long chains and rings of links: a scene
+// evaluates each object once, a controller gives each value once, a
+// broadcast tells each object once, and releasing a scene frees rings.
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/scene/EaseCurveList.h"
+#include "engine/scene/EvaluationPass.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneState.h"
+#include "engine/scene/SceneTypes.h"
+#include "engine/scene/SubScene.h"
+#include "engine/scene/Vector2Controller.h"
+#include "engine/scene/tests/SceneChains.h"
+#include "engine/scene/tests/SceneProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace SceneTest {
+namespace {
+
+using Engine::weak_ref_ptr;
+using SceneChains::ELink;
+
+void Read(const std::vector<uint8_t>& bytes, CScene& scene)
+{
+    Engine::CMemoryFile file(bytes.data(), int32_t(bytes.size()));
+    Engine::CArchive archive(file, false);
+    scene.Serialize(archive);
+}
+
+// Every object below root, through sub-anims, each once.
+std::vector<ref_ptr<CAnimatable>> Below(CAnimatable& root)
+{
+    std::vector<ref_ptr<CAnimatable>> found;
+    std::unordered_set<CAnimatable*> seen;
+    std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(&root)};
+    while (!pending.empty()) {
+        ref_ptr<CAnimatable> object = pending.back();
+        pending.pop_back();
+        if (!object.IsValid() || !seen.insert(object.Get()).second)
+            continue;
+        found.push_back(object);
+        for (int i = 0; i < object->GetControllerCount(); ++i)
+            pending.push_back(object->GetSubAnim(i));
+    }
+    return found;
+}
+
+template <class T> std::vector<T*> BelowOfClass(CAnimatable& root)
+{
+    std::vector<T*> objects;
+    for (const ref_ptr<CAnimatable>& object : Below(root))
+        if (auto* typed = dynamic_cast<T*>(object.Get()))
+            objects.push_back(typed);
+    return objects;
+}
+
+// The fewest and the most that count finds on one of the objects.
+template <class T, class F> std::pair<int, int> Spread(const std::vector<T>& objects, F count)
+{
+    std::pair<int, int> spread{0, 0};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const int n = count(*objects[i]);
+        spread = i == 0 ? std::make_pair(n, n) : std::make_pair(std::min(spread.first, n), std::max(spread.second, n));
+    }
+    return spread;
+}
+
+template <class T> std::vector<ref_ptr<CStdController>> MakeChainOf(int count, ELink link)
+{
+    return SceneChains::MakeChain(count, link, [] { return ref_ptr<CStdController>(new T); });
+}
+
+// count controllers in a ring: each holds the next in its ease list, or as
+// its X component (a link). Linked from the last to the first, so that only
+// the link that closes the ring tells a message round it.
+std::vector<ref_ptr<CController>> Ring(int count, bool easeLinks)
+{
+    std::vector<ref_ptr<CController>> ring;
+    for (int i = 0; i < count; ++i)
+        ring.emplace_back(easeLinks ? static_cast<CController*>(new CProbeController) : new CVector2Controller);
+    for (int i = count - 1; i >= 0; --i) {
+        const ref_ptr<CController>& next = ring[size_t(i + 1) % size_t(count)];
+        if (easeLinks)
+            dynamic_ref_cast<CStdController>(ring[size_t(i)])->GetEaseList()->AppendCurve(next);
+        else
+            ring[size_t(i)]->ReplaceController(0, next);
+    }
+    return ring;
+}
+
+ref_ptr<CSubScene> AddSubScene(CScene& scene)
+{
+    ref_ptr<CSubScene> sub(new CSubScene);
+    scene.AddMember(sub);
+    return sub;
+}
+
+TEST(SceneCoreSharedGraph, LoadedSceneEvaluatesEachObjectOnce)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        ELink link;
+        bool everyMember;
+    };
+    // The deepest of 17 controllers lies at the end of 65536 paths from the
+    // head; of 300 members, each evaluated down its chain, the last is
+    // reached from every one.
+    const SCase cases[] = {
+        {"each ease list holding the next twice", 17, ELink::EaseTwice, false},
+        {"each ease and multiplier list holding the next", 17, ELink::EaseAndMult, false},
+        {"every member eased by the next", 300, ELink::EaseOnce, true},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<uint8_t> bytes;
+        {
+            CSceneHolder written;
+            SceneChains::AddChain(*written, MakeChainOf<CCountingController>(c.count, c.link), c.everyMember);
+            bytes = SceneChains::StoreScene(*written);
+        }
+        CSceneHolder loaded;
+        Read(bytes, *loaded);
+        const std::vector<CCountingController*> chain = BelowOfClass<CCountingController>(*loaded);
+        ASSERT_EQ(int(chain.size()), c.count) << c.shape;
+        for (CCountingController* controller : chain)
+            controller->m_evaluations = 0;
+        loaded->ResetToStartTime();
+        EXPECT_EQ(Spread(chain, [](const CCountingController& counted) { return counted.m_evaluations; }),
+                  std::make_pair(1, 1))
+            << c.shape << ": the fewest and the most evaluations of one controller";
+    }
+}
+
+TEST(SceneCoreSharedGraph, EaseCurveOnEveryPathGivesItsValueOnce)
+{
+    // A property's controller whose ease list holds the next curve twice,
+    // 16 deep. The curves map a time to itself, so every path asks each
+    // curve at the same time.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+    AddSubScene(*scene)->AddMember(object);
+    const auto curves = MakeChainOf<CProbeController>(16, ELink::EaseTwice);
+    object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
+
+    object->Evaluate(3.0);
+    EXPECT_EQ(object->m_a, 3.0f);
+    EXPECT_EQ(Spread(curves, [](CStdController& curve) { return static_cast<CProbeController&>(curve).m_reads; }),
+              std::make_pair(1, 1));
+}
+
+TEST(SceneCoreSharedGraph, CompoundSharedByBothComponentsIsAskedOnce)
+{
+    // 20 vector controllers, each both components of the one above, over a
+    // constant curve: rewinding asks each once whether it changes.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeController> leaf(new CProbeController);
+    leaf->m_keys = 1;
+    const auto chain = SceneChains::MakeSharedByBothComponents(20, leaf);
+    AddSubScene(*scene)->AddMember(chain[0]);
+    leaf->m_keyCountsAsked = 0;
+
+    scene->Rewind();
+    EXPECT_EQ(leaf->m_keyCountsAsked, 1);
+}
+
+TEST(SceneCoreSharedGraph, ChainsOfEveryShapeLoadAndEvaluateOnce)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        ELink link;
+    };
+    // Read as a file: the doubled lists nested (the last of 17 lies at the
+    // end of 65536 paths), the chain flat (its curves members first). Every
+    // curve maps a time to itself: each is asked at one time.
+    const SCase cases[] = {
+        {"ease lists holding the next twice", 17, ELink::EaseTwice},
+        {"ease and multiplier lists holding the next", 17, ELink::EaseAndMult},
+        {"a chain, each eased by the next", 2400, ELink::EaseOnce},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<uint8_t> bytes;
+        {
+            CSceneHolder written;
+            const auto chain = MakeChainOf<CProbeController>(c.count, c.link);
+            ref_ptr<CSubScene> sub = SceneChains::AddChain(*written, chain, c.link == ELink::EaseOnce);
+            ref_ptr<CCountingController> object(new CCountingController);
+            object->ReplaceController(object->IndexOfSubAnimName("Seen", true), ref_ptr<CController>(chain[0].Get()));
+            sub->AddMember(object);
+            bytes = SceneChains::StoreScene(*written);
+        }
+        CSceneHolder loaded;
+        Read(bytes, *loaded);
+        auto curves = BelowOfClass<CProbeController>(*loaded);
+        curves.erase(std::remove_if(curves.begin(), curves.end(),
+                                    [](CProbeController* curve) { return dynamic_cast<CCountingController*>(curve); }),
+                     curves.end());
+        ASSERT_EQ(int(curves.size()), c.count) << c.shape;
+        for (CProbeController* curve : curves)
+            curve->m_reads = 0;
+        OnAStackOf(128 * 1024, [&] { loaded->ResetToStartTime(); });
+        const auto counted = BelowOfClass<CCountingController>(*loaded);
+        ASSERT_EQ(counted.size(), 1u) << c.shape;
+        EXPECT_EQ(counted[0]->m_evaluations, 1) << c.shape;
+        EXPECT_EQ(counted[0]->m_seen, 0.0f) << c.shape;
+        EXPECT_EQ(Spread(curves, [](const CProbeController& curve) { return curve.m_reads; }), std::make_pair(1, 1))
+            << c.shape << ": the fewest and the most values one curve gave";
+    }
+}
+
+TEST(SceneCoreSharedGraph, ManyMembersAreReadWithoutSearch)
+{
+    // Each member read is added to the sub-scene, which refuses one it
+    // already holds: looked for in the list, the load searched 2,878,800
+    // members.
+    ResetSceneState();
+    std::vector<uint8_t> bytes;
+    {
+        CSceneHolder written;
+        SceneChains::AddManyMembers(*written, 2400);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    CSceneHolder loaded;
+    const uint64_t before = CSubScene::GetMembersSearched();
+    Read(bytes, *loaded);
+    loaded->ResetToStartTime();
+    EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
+    ref_ptr<CSubScene> sub = dynamic_ref_cast<CSubScene>(loaded->GetMember(0));
+    ASSERT_TRUE(sub.IsValid());
+    EXPECT_EQ(sub->GetMemberCount(), 2400);
+    EXPECT_FALSE(sub->AddMember(sub->GetMember(2399)));
+    EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
+}
+
+TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
+{
+    // Each curve adds 1 to its eased time, and each ease list holds the next
+    // curve twice: the second copy is asked at the time the first gave, so
+    // the times a curve is asked at double with every level. Each time is
+    // looked up once, and the value is that of walking every path; past
+    // what a controller may be asked in one evaluation, it is refused.
+    struct SCase
+    {
+        int count;
+        float value; // the head's value at time 1: 1 + 2^count - 1
+        const char* error;
+    };
+    const SCase cases[] = {
+        {5, 32.0f, nullptr},
+        {12, 0.0f, "Scene evaluation error: a controller is asked at more than 64 times in one evaluation"},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        CSceneHolder scene;
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        AddSubScene(*scene)->AddMember(object);
+        const auto curves = MakeChainOf<CProbeController>(c.count, ELink::EaseTwice);
+        for (const auto& curve : curves)
+            static_cast<CProbeController&>(*curve).m_offset = 1.0f;
+        object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
+        for (const auto& curve : curves)
+            static_cast<CProbeController&>(*curve).m_reads = 0;
+        std::string error = "no error";
+        try {
+            object->Evaluate(1.0);
+        } catch (const Engine::CException& thrown) {
+            error = thrown.GetMessage().c_str();
+        }
+        EXPECT_EQ(error, c.error ? c.error : "no error");
+        if (c.error)
+            continue;
+        EXPECT_EQ(object->m_a, c.value);
+        // Level k is asked at 2^k times, each once.
+        for (int k = 0; k < c.count; ++k)
+            EXPECT_EQ(static_cast<CProbeController&>(*curves[size_t(k)]).m_reads, 1 << k) << "level " << k;
+    }
+}
+
+TEST(SceneCoreSharedGraph, LongChainEvaluatesWithoutStack)
+{
+    // The head of 2000 curves, each easing the next, each first reached from
+    // the one above it: walked as a recursion, the evaluation ran out of
+    // this stack (128 KiB, a main thread's has 8 MiB) within a few hundred.
+    ResetSceneState();
+    CSceneHolder scene;
+    auto chain = MakeChainOf<CProbeController>(2000, ELink::EaseOnce);
+    ref_ptr<CCountingController> last(new CCountingController);
+    chain.back()->GetEaseList()->AppendCurve(ref_ptr<CController>(last.Get()));
+    SceneChains::AddChain(*scene, chain, false);
+    OnAStackOf(128 * 1024, [&] { scene->ResetToStartTime(); });
+    EXPECT_EQ(last->m_evaluations, 1);
+}
+
+TEST(SceneCoreSharedGraph, LongChainOfComponentsIsAskedWithoutStack)
+{
+    // 2000 vector controllers, each both components of the one above, over
+    // a curve: the head asks whether each changes, and then each value down
+    // the whole chain, before the first vector is refused as a component.
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeController> leaf(new CProbeController);
+    leaf->m_keys = 1;
+    const auto chain = SceneChains::MakeSharedByBothComponents(2000, leaf);
+    AddSubScene(*scene)->AddMember(chain[0]);
+    leaf->m_keyCountsAsked = 0;
+    OnAStackOf(128 * 1024, [&] { scene->Rewind(); });
+    EXPECT_EQ(leaf->m_keyCountsAsked, 1);
+    EXPECT_EQ(leaf->m_reads, 0);
+
+    leaf->m_keys = 2;
+    bool refused = false;
+    OnAStackOf(128 * 1024, [&] {
+        try {
+            scene->Rewind();
+        } catch (const Engine::CException&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(leaf->m_reads, 1);
+}
+
+TEST(SceneCoreSharedGraph, FailedReadReleasesEachObjectOnce)
+{
+    // One controller whose ease list holds 200 curves, each easing the next
+    // in the list, read flat; the file ends inside the controller's record,
+    // so that every curve is an object nothing links to.
+    ResetSceneState();
+    std::vector<uint8_t> bytes;
+    {
+        CSceneHolder written;
+        const auto chain = MakeChainOf<CCountingController>(200, ELink::EaseOnce);
+        ref_ptr<CProbeController> holder(new CProbeController);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            holder->GetEaseList()->AppendCurve(ref_ptr<CController>(it->Get()));
+        AddSubScene(*written)->AddMember(holder);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    bytes.pop_back();
+    CCountingController::s_releases = 0;
+    {
+        CSceneHolder loaded;
+        EXPECT_THROW(Read(bytes, *loaded), Engine::CException);
+        ClearObjectMap();
+    }
+    EXPECT_EQ(CCountingController::s_releases, 200);
+}
+
+TEST(SceneCoreSharedGraph, PassEvaluatesOnceAtItsTimeUnderItsFlag)
+{
+    ResetSceneState();
+    CUnlinkAtEnd unlink;
+    auto object = unlink(new CProbeAnimatable);
+    auto controller = unlink(new CProbeController);
+    object->ReplaceController(0, controller);
+    {
+        CEvaluationPass pass(1.0);
+        object->Evaluate(1.0);
+        object->m_a = -1.0f;
+        object->Evaluate(1.0);
+        EXPECT_EQ(object->m_a, -1.0f); // once in the pass
+        {
+            CForcedEvaluationScope forced;
+            object->Evaluate(1.0);
+        }
+        EXPECT_EQ(object->m_a, 1.0f); // another flag: a pass of its own
+        object->Evaluate(2.0);
+        EXPECT_EQ(object->m_a, 2.0f); // another time: a pass of its own
+        object->Evaluate(1.0);
+        EXPECT_EQ(object->m_a, 1.0f); // evaluated at 2 since: evaluated again
+    }
+    controller->m_offset = 5.0f;
+    object->Evaluate(1.0);
+    EXPECT_EQ(object->m_a, 6.0f); // a new pass reads the controller anew
+}
+
+TEST(SceneCoreSharedGraph, BroadcastTellsEachObjectOnce)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        bool ring; // else each vector both components of the one above
+    };
+    const SCase cases[] = {
+        {"ring of 2 X-component links", 2, true},
+        {"ring of 1000 X-component links", 1000, true},
+        {"20 deep, each shared by both components", 20, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        CSceneHolder scene;
+        ref_ptr<CListener> listener(new CListener);
+        ref_ptr<CProbeController> leaf;
+        std::vector<ref_ptr<CController>> objects;
+        if (c.ring) {
+            objects = Ring(c.count, false);
+        } else {
+            leaf = new CProbeController;
+            for (const auto& vector : SceneChains::MakeSharedByBothComponents(c.count, leaf))
+                objects.emplace_back(vector.Get());
+        }
+        listener->AddReference(objects[0], 0);
+        if (c.ring)
+            AddSubScene(*scene)->AddMember(objects[0]); // tells its dependents
+        else
+            leaf->NotifyDependents(kMessageMemberAdded, true);
+        EXPECT_EQ(listener->m_messages, std::vector<int>{kMessageMemberAdded}) << c.shape;
+        listener->DropAllReferences();
+        if (!c.ring)
+            ReleaseSceneGraph(objects[0].Get());
+    }
+}
+
+TEST(SceneCoreSharedGraph, ReleasedSceneFreesRings)
+{
+    struct SCase
+    {
+        const char* shape;
+        int count;
+        bool easeLinks;
+    };
+    const SCase cases[] = {
+        {"ring of 2 ease links", 2, true},
+        {"ring of 1000 ease links", 1000, true},
+        {"ring of 2 X-component links", 2, false},
+        {"ring of 1000 X-component links", 1000, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<weak_ref_ptr<CController>> watched;
+        {
+            CSceneHolder scene;
+            const std::vector<ref_ptr<CController>> ring = Ring(c.count, c.easeLinks);
+            AddSubScene(*scene)->AddMember(ring[0]);
+            watched.assign(ring.begin(), ring.end());
+        }
+        const auto alive = std::count_if(watched.begin(), watched.end(),
+                                         [](const weak_ref_ptr<CController>& object) { return object.IsValid(); });
+        EXPECT_EQ(alive, 0) << c.shape << " of " << c.count;
+    }
+}
+
+} // namespace
+} // namespace SceneTest
