@@ -50,20 +50,28 @@ differs() {
   changed=$(compare -metric AE -fuzz 10% "$work/differs-a.ppm" "$work/differs-b.ppm" null: 2>&1 | cut -d' ' -f1)
   echo $((100 * ${changed%.*} / ((screen_w / 4) * (screen_h / 4))))
 }
-# Waits up to ten seconds for a condition (a command), else fails with WHAT.
+# Waits up to ten seconds for a condition (a command), else fails with WHAT
+# and what the condition last saw, when it says ($seen).
 within() {
   local what=$1 end=$((SECONDS + 10))
   shift
+  seen=
   until "$@"; do
-    [ $SECONDS -lt $end ] || report "$what"
+    [ $SECONDS -lt $end ] || report "$what${seen:+: $seen}"
     sleep 0.1
   done
 }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 iconic() { xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
-full_screen_shown() {
-  xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
-    xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+# Shown at full screen over the display: the manager's state and the
+# window's place, which a manager bringing a window back may set a moment
+# after the state.
+over_display() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  seen="at $X,$Y ${WIDTH}x$HEIGHT, $(xprop -id "$wid" WM_STATE _NET_WM_STATE 2>/dev/null | grep -v 'icon window' |
+    tr -s '\t\n' '  ')"
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$screen_w,$screen_h" ] && [[ $seen == *"window state: Normal"* ]] &&
+    [[ $seen == *_NET_WM_STATE_FULLSCREEN* ]]
 }
 # The picture fills the display: at least 90 % of each 8-pixel edge strip
 # lit (no bar at 4:3, nothing left out of a whole picture).
@@ -101,11 +109,7 @@ switch_away_and_back() {
   [ "$share" -ge 50 ] || report "$renderer: the other program is not on the screen ($share% of it light)"
   xdotool key alt+Tab
   within "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
-  within "$renderer: the game did not come back to full screen: $(xprop -id "$wid" WM_STATE _NET_WM_STATE)" \
-    full_screen_shown
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$screen_w,$screen_h" ] ||
-    report "$renderer: back at $X,$Y ${WIDTH}x$HEIGHT, not over the display"
+  within "$renderer: the game did not come back to full screen over the display" over_display
   sleep 0.5 # a frame or two drawn
   import -window root "$work/back.png" || report "$renderer: no shot of the screen"
   fills_display "$work/back.png" "once back"
