@@ -19,7 +19,7 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Large enough for the handler's small frame plus ASan's bookkeeping.
 alignas(16) char g_alternateStack[64 * 1024];
 
-const char* GetSignalName(int signal)
+const char* GetCrashSignalName(int signal)
 {
     switch (signal) {
     case SIGSEGV:
@@ -83,7 +83,7 @@ void OnProcessorException(int signal, siginfo_t* info, void* /*context*/)
     char line[160];
     char* end = line + sizeof(line) - 1;
     char* out = AppendText(line, end, "Fatal exception occurred: ");
-    out = AppendText(out, end, GetSignalName(signal));
+    out = AppendText(out, end, GetCrashSignalName(signal));
     out = AppendText(out, end, " (signal ");
     out = AppendDecimal(out, end, signal);
     out = AppendText(out, end, ")");

@@ -91,7 +91,7 @@ std::vector<ref_ptr<CController>> Ring(int count, bool easeLinks)
     for (int i = count - 1; i >= 0; --i) {
         const ref_ptr<CController>& next = ring[size_t(i + 1) % size_t(count)];
         if (easeLinks)
-            dynamic_ref_cast<CStdController>(ring[size_t(i)])->GetEaseList()->AppendCurve(next);
+            Engine::dynamic_ref_cast<CStdController>(ring[size_t(i)])->GetEaseList()->AppendCurve(next);
         else
             ring[size_t(i)]->ReplaceController(0, next);
     }
@@ -241,7 +241,7 @@ TEST(SceneCoreSharedGraph, ManyMembersAreReadWithoutSearch)
     Read(bytes, *loaded);
     loaded->ResetToStartTime();
     EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
-    ref_ptr<CSubScene> sub = dynamic_ref_cast<CSubScene>(loaded->GetMember(0));
+    ref_ptr<CSubScene> sub = Engine::dynamic_ref_cast<CSubScene>(loaded->GetMember(0));
     ASSERT_TRUE(sub.IsValid());
     EXPECT_EQ(sub->GetMemberCount(), 2400);
     EXPECT_FALSE(sub->AddMember(sub->GetMember(2399)));
