@@ -14,6 +14,7 @@ elif ! xvfb-run -a -s '-screen 0 1024x768x24' xdpyinfo > /dev/null 2>&1; then
 fi
 
 command -v openbox > /dev/null || say "the window manager openbox (the package openbox)"
+command -v i3 > /dev/null || say "the tiling window manager i3 (the package i3-wm)"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   x11-xserver-utils # xrefresh: a display test asks every window to paint itself again
   openbox # a window manager: the desktop tests run the game under one, as players do
+  i3-wm # a tiling manager that ignores a request to minimise: the desktop tests run the game under it too
   xdg-utils # xdg-open: the game opens its page in the desktop's browser on quit
   python3 # the map check (scripts/map_test.py) and some tools' tests
 )
