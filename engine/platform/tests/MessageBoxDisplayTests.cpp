@@ -393,3 +393,30 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalWhileTheBoxStartsEndsTheWaitAndTheBox)
         EXPECT_TRUE(WaitForWindow("Box under test", false)) << DescribeWindows();
     }
 }
+
+// Only a box's start makes a program a box: the argument alone, as a user
+// may type it after any program's name, starts the program as usual (here:
+// the probe, which refuses arguments it does not know).
+TEST(MessageBoxProcess, TheArgumentAloneStartsTheProgramAsUsual)
+{
+    const struct
+    {
+        std::vector<std::string> command;
+        int status;
+        const char* output;
+    } cases[] = {
+        {{MESSAGEBOX_PROBE, "--engine-message-box"}, 0, "shown=0 why=[no display]\n"},
+        {{MESSAGEBOX_PROBE, "--engine-message-box", "error", "Title", "text"}, 2, ""},
+    };
+    Testing::CScopedEnvironment env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.size());
+        CProbe program(c.command, "MESSAGEBOX_TEST_RUN=plain");
+        ASSERT_TRUE(program.WaitForEnd()) << program.Describe();
+        EXPECT_TRUE(WIFEXITED(program.GetStatus()) && WEXITSTATUS(program.GetStatus()) == c.status)
+            << program.GetStatus() << ": " << program.Describe();
+        EXPECT_EQ(program.GetOutput(), c.output) << program.Describe();
+    }
+}
