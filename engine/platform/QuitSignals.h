@@ -1,8 +1,9 @@
 // The signals that ask the program to end: SIGINT (Ctrl+C), SIGTERM (kill,
 // a logout) and SIGHUP (the terminal closing). The game ends in order on
-// each: the event pump reports one as a Quit record. A wait that holds the
-// main thread (a message box) watches them as well, so that none goes
-// unheard while it lasts.
+// each: the event pump reports one as a Quit record, and the game then ends
+// by the signal (EndByQuitSignalAtExit). A wait that holds the main thread
+// (a message box) watches them as well, so that none goes unheard while it
+// lasts.
 #pragma once
 
 namespace Engine::Platform {
