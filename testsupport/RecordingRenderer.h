@@ -367,4 +367,29 @@ inline Platform::SEvent Event(Platform::EEventType type, int key = 0, int x = 0,
     return e;
 }
 
+// For the renderers' own tests, which sit below the application: what the
+// application's window procedure (engine/app, CWindowProcedure, tested
+// there) asks of the renderer for a paint request, a new size, and the focus
+// lost (the host hears it first; at full screen the window steps aside).
+inline void AskAsTheWindowProcedure(CGraphics& graphics, CFakeHost& host, Platform::EEventType type)
+{
+    switch (type) {
+    case Platform::EEventType::Paint:
+        graphics.OnPaint();
+        break;
+    case Platform::EEventType::Resize:
+        graphics.OnWindowResized();
+        break;
+    case Platform::EEventType::Deactivate:
+        host.OnActivate(false);
+        host.Pause(true);
+        if (graphics.IsCreated() && !graphics.IsWindowed() && !host.IsActive())
+            graphics.StepAsideFromFullScreen();
+        break;
+    default:
+        ADD_FAILURE() << "no renderer's part in event " << int(type);
+        break;
+    }
+}
+
 } // namespace Engine::Graphics::Testing
