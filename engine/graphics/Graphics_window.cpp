@@ -187,14 +187,15 @@ bool CGraphics::LayOutForWindow()
 
 void CGraphics::ReturnToFullScreen()
 {
-    // A window manager that carried the minimise out shows the window
-    // again at full screen itself; one that ignored it (a tiling manager)
-    // left the window where SDL put it to ask, out of full screen:
-    // Restore puts it back over the display either way.
     m_window->Restore();
     if (!m_awayAtFullScreen)
         return;
     m_awayAtFullScreen = false;
+    // A window manager that carried the minimise out shows the window at
+    // full screen again by itself; one that ignored it (a tiling manager)
+    // left the window where SDL put it to ask, out of full screen, and no
+    // restore comes: placed at full screen again, over the display.
+    m_window->SetPlacement(ComputeWindowRect(m_desktopMode, m_videoMode));
     // The sizes the window passed through while away were not laid out.
     // Back at full screen it covers the display again: the picture needs
     // laying out only when the display itself changed meanwhile.

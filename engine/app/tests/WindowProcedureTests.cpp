@@ -431,3 +431,55 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
     EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"restored", "move 400 40"}));
     EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"move 400 40"}));
 }
+
+// Away from full screen and back, under a window manager that minimises
+// (openbox) and under one that ignores the request (i3, a tiling manager).
+// SDL takes the window out of full screen before it asks (the window at its
+// placed size, before the manager's answer); the manager minimises it, or
+// leaves it tiled under a title bar, and then no restore ever comes. Active
+// again, the window is at full screen over the display, the picture laid
+// out as at the start; nothing was laid out on the way out or back (a
+// layout is a mode change of the back end: a device reset, the textures
+// loaded again), as the display kept its size.
+TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLaidOutOnTheWay)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    for (const bool ignores : {false, true}) {
+        const std::string what = ignores ? "the minimise ignored" : "minimised";
+        SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+        f.window.width = desktop.width, f.window.height = desktop.height;
+        f.window.ignoresMinimise = ignores;
+        ASSERT_TRUE(f.Create(800, 600, true)) << what;
+        const std::vector<int> started = Layout(f.graphics.GetVideoMode());
+        CWindowProcedure procedure(f.host);
+        f.host.calls.clear();
+        auto sized = [&f](int width, int height) {
+            f.window.width = width, f.window.height = height;
+            Engine::Platform::SEvent resized = Event(EEventType::Resize);
+            resized.width = width, resized.height = height;
+            return resized;
+        };
+        f.Queue({Event(EEventType::Deactivate)});
+        EXPECT_FALSE(procedure.Pump(&f.graphics, false)) << what;
+        f.window.minimized = false; // out of full screen before the manager's answer
+        f.Queue({sized(800, 600)});
+        procedure.Pump(&f.graphics, false);
+        f.window.minimized = !ignores;
+        if (ignores) {
+            f.Queue({sized(1024, 740)}); // tiled, under a title bar
+            procedure.Pump(&f.graphics, false);
+        }
+        f.Queue({Event(EEventType::Activate)});
+        procedure.Pump(&f.graphics, false);
+        f.Queue({sized(1024, 768)}); // over the display again
+        procedure.Pump(&f.graphics, false);
+
+        EXPECT_EQ(f.window.shows, ignores ? Strings({"minimize", "fullscreen"}) : Strings({"minimize", "restore"}))
+            << what;
+        EXPECT_TRUE(f.window.placement.fullscreen) << what;
+        EXPECT_FALSE(f.window.outOfFullScreen) << what;
+        EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
+            << what << ": a \"restored\" is a layout";
+        EXPECT_EQ(Layout(f.graphics.GetVideoMode()), started) << what;
+    }
+}
