@@ -14,6 +14,7 @@
 
 #include "engine/platform/QuitSignals.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,7 +83,7 @@ private:
     bool m_keyReleaseSent = false;
     // The key releases last taken, one after the other, that the window
     // system did not send: SDL's own when the focus loss follows.
-    size_t m_madeUpReleases = 0;
+    std::size_t m_madeUpReleases = 0;
 };
 
 // True while a quit signal is pending (QuitSignals.h), or a quit or a
