@@ -376,13 +376,21 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
     // that change nothing and then one curve, adding 1, many times over:
     // that curve is asked at a new time each time it comes. The lookups are
     // the property controller's, one of each distinct curve and one for
-    // each copy; the controllers asked are all but the copies.
+    // each copy; the controllers asked are all but the copies. An
+    // evaluation may look up 64 values for each controller it asks and
+    // 65,536 more: 2 controllers 65,664 values, 1,002 controllers 129,664.
     struct SCase
     {
         int distinct;
-        int beyond; // lookups past what the controllers asked allow
+        int copies;
+        bool loads;
     };
-    const SCase cases[] = {{0, 0}, {0, 1}, {1000, 0}, {1000, 1}};
+    const SCase cases[] = {
+        {0, 65663, true},
+        {0, 65664, false},
+        {1000, 128663, true},
+        {1000, 128664, false},
+    };
     for (const SCase& c : cases) {
         ResetSceneState();
         CSceneHolder scene;
@@ -392,10 +400,8 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
         repeated->m_offset = 1.0f;
         for (int i = 0; i < c.distinct; ++i)
             property->GetEaseList()->AppendCurve(ref_ptr<CController>(new CProbeController));
-        const uint64_t controllers = uint64_t(c.distinct) + 2;
-        const uint64_t copies =
-            CEvaluationPass::LookupsAllowed(controllers) - 1 - uint64_t(c.distinct) + uint64_t(c.beyond);
-        for (uint64_t i = 0; i < copies; ++i)
+        const int copies = c.copies;
+        for (int i = 0; i < copies; ++i)
             property->GetEaseList()->AppendCurve(ref_ptr<CController>(repeated.Get()));
         object->ReplaceController(0, ref_ptr<CController>(property.Get()));
         std::string error = "no error";
@@ -404,15 +410,18 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
         } catch (const Engine::CException& thrown) {
             error = thrown.GetMessage().c_str();
         }
-        const std::string named = "Scene evaluation error: controller " + std::to_string(repeated->GetObjectId()) +
+        // Refused, the message names the curve and the count it passed.
+        const int lookups = 1 + c.distinct + copies - 1;
+        const std::string refusal = "Scene evaluation error: controller " + std::to_string(repeated->GetObjectId()) +
             " of class \"SceneTest::CProbeController\" is asked at more times than the "
-            "document allows";
-        if (c.beyond == 0) {
+            "document allows: " +
+            std::to_string(lookups) + " lookups in one evaluation of " + std::to_string(c.distinct + 2) +
+            " controllers, " + std::to_string(copies - 1) + " of them of this one";
+        if (c.loads) {
             EXPECT_EQ(error, "no error") << c.distinct << " distinct curves, " << copies << " copies";
             EXPECT_EQ(object->m_a, float(copies)) << c.distinct << " distinct curves";
         } else {
-            EXPECT_EQ(error.substr(0, named.size()), named)
-                << c.distinct << " distinct curves, " << copies << " copies";
+            EXPECT_EQ(error, refusal);
         }
     }
 }
