@@ -23,6 +23,7 @@
 #include "engine/scene/tests/SceneChains.h"
 #include "engine/scene/tests/SceneFileForms.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -302,8 +303,11 @@ void WriteSharedChains(const std::string& folder)
 
 // A chain of count controllers, each eased by the next, all members of one
 // sub-scene, count points animated in one sub-scene, count points sharing a
-// curve after delays of their own, and a layer of count points without a
-// scene: documents too large for seeds, written to measure a load.
+// curve after delays of their own, a layer of count points without a scene
+// and a point's angle eased by a chain of curves, each adding half a
+// second, each ease list holding the next twice: the times double with
+// every level (count levels, or as many as the reader takes). Documents
+// too large for seeds, written to measure a load.
 void WriteLongShapes(const std::string& folder, int count)
 {
     RegisterAnimatedPlaceObjects();
@@ -313,6 +317,26 @@ void WriteLongShapes(const std::string& folder, int count)
     Write(folder + "/points_" + std::to_string(count) + "_in_one_sub_scene.place",
           PlaceTest::StorePointsInOneSubScene(count));
     Write(folder + "/points_" + std::to_string(count) + "_sharing_a_curve.place", PointsSharingACurve(count));
+    {
+        CPlainPlaceDocument d;
+        CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
+        Engine::Scene::CSceneHolder scene;
+        ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+        ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
+        // The point and its controller are two levels of records more.
+        const auto chain = SceneChains::MakeChain(
+            std::min(count, SceneChains::kLongestNestedChain - 1), SceneChains::ELink::EaseTwice, [] {
+                ref_ptr<Engine::Scene::CLinearFloatCtrl> curve(new Engine::Scene::CLinearFloatCtrl);
+                for (const double key : {0.0, 1e6})
+                    curve->SetValue(key, Engine::Reflection::CValue(float(key) + 0.5f), 1);
+                return ref_ptr<Engine::Scene::CStdController>(curve.Get());
+            });
+        member->ReplaceController(member->IndexOfSubAnimName("Angle", true), chain.front());
+        sub->AddMember(member);
+        scene->AddMember(sub);
+        Write(folder + "/point_angle_doubling_times_" + std::to_string(count) + ".place",
+              PlaceTest::StoreDocument(d.doc, *scene));
+    }
     CPlainPlaceDocument d;
     PlaceTest::AddPoints(d, count);
     Engine::Scene::CSceneHolder empty;
