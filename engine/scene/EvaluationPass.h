@@ -15,15 +15,17 @@
 // of its own while the outer one waits. Passes are numbered from 1 and
 // never reused, so a mark left by a closed pass is simply stale.
 //
-// The work a pass may do is bounded by what it evaluates: a controller is
-// looked up once per time it is asked at, and where every ease list holds
-// one curve each is asked at about one time, so the lookups stay near the
-// number of controllers however many objects share a curve. Ease lists of
-// several curves that hold the same curves level after level double the
-// times with every level, and their values really need every one of them:
-// past kLookupsPerController lookups for each controller the pass has met,
-// and kLookupsFloor more, the pass is refused. The bound is checked as the
-// work goes, so it holds at every step, not only at the end.
+// The work a pass may do is bounded by the size of what it evaluates, the
+// controllers it asks: a controller is looked up once for each time it is
+// asked at. A curve that many objects share after delays of their own is
+// asked at as many times as there are objects, and each object brings
+// controllers of its own, so the lookups stay within a few per controller.
+// Ease lists that hold the same curves several times, level after level,
+// double the times with every level, and their values really need every
+// one of them: past kLookupsPerController lookups for each controller the
+// pass has asked, and kLookupsFloor more, the pass is refused. The bound is
+// checked as the work goes, against the controllers asked so far, so that
+// it holds at every step.
 //
 // Process-wide state (the open pass); main thread only.
 #pragma once

@@ -76,9 +76,12 @@ std::string Printable(const CString& name)
 }
 
 // Releases the graphs below the roots (ReleaseSceneGraph) in one walk, so
-// that what several roots share is walked once. Curve lists are emptied
-// when the graphs go whole; a part of a graph that lives on keeps them, as
-// a curve in one may be the curve of an object that stays.
+// that what several roots share is walked once. What a holder outside the
+// graphs still links (another scene's member, say) is left as it is, with
+// all it holds: only the links to it go. Curve lists are emptied when the
+// graphs go whole, so that rings of curves are freed; a part of a graph
+// that lives on keeps them, as a curve in one may be the curve of an
+// object that stays.
 void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists);
 
 // Releases, in one walk, the graphs of the objects that nothing links to.
