@@ -105,7 +105,7 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 // alive). An object that something outside the graph still links (a
 // member of another scene, say) is left as it is, with everything it
 // holds: the released graph only lets go of it, and the other holder sees
-// no change; what it holds is freed once that holder lets go too.
+// no change; it goes with the release of the last graph that holds it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // Throws the archive's short-read CException when count items of at least
