@@ -471,8 +471,9 @@ TEST(SceneCoreSharedGraph, ReleasedSceneChangesNothingAnotherSceneHolds)
         Engine::Reflection::CValue value;
         eased->GetValueInPass(1.0, value);
         EXPECT_EQ(Engine::Reflection::CastValue<float>(value), 3.0f) << c.shape << ": eased after the first scene went";
-        if (c.vector)
+        if (c.vector) {
             EXPECT_EQ(held->GetController(0).get_raw(), eased.get_raw()) << c.shape;
+        }
         held = nullptr;
         eased = nullptr;
         other.reset();
