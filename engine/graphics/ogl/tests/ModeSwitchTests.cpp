@@ -178,7 +178,7 @@ protected:
     {
         SMatrix34 identity;
         identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
-        graphics->gBeginScene();
+        EXPECT_TRUE(graphics->gBeginScene()) << "the frame may be drawn";
         graphics->SetViewMatrix(identity);
         graphics->SetWorldMatrix(identity);
         graphics->SetOrtho2(float(kLogicalWidth), float(kLogicalHeight), -1.0f, 1.0f);
