@@ -322,8 +322,8 @@ TEST_P(ModeSwitch, AFullScreenGameMinimisedAndBackDrawsAtOnceWithItsTextures)
     const int restoredBefore = Restored(host);
     ASSERT_NE(systemWindow, nullptr);
     systemWindow->minimized = true;
-    DrawFrame(); // a frame or a paint request while away
-    graphics->ProcessMessages(false);
+    graphics->OnPaint(); // the window system asks for the window as it goes
+    DrawFrame(); // a frame while away
     systemWindow->minimized = false;
     graphics->ProcessMessages(false);
     ExpectPicture(128, "the first frame back");
