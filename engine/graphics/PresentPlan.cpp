@@ -57,6 +57,7 @@ void AddParts(const SPresentRequest& r, int32_t stepX, int32_t stepY, SPresentPl
 void MakePresentPlan(const SPresentRequest& r, SPresentPlan& plan)
 {
     plan.parts.clear();
+    plan.place = r.place;
     plan.scaled = r.place.left != 0 || r.place.top != 0 || r.place.right != r.width || r.place.bottom != r.height;
     if (!r.frameReady) {
         plan.show = SPresentPlan::Show_Nothing;

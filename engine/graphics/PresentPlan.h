@@ -67,7 +67,10 @@ struct SPresentPlan
         Show_Parts, // the parts, possibly none
     };
     EShow show = Show_Nothing;
-    // The place is not the picture's own rectangle at the window's corner.
+    // Where the picture shows in the window's client area (the request's
+    // place), and whether that is not the picture's own rectangle at the
+    // window's corner: a present then scales the picture into it.
+    Geometry::CRect place;
     bool scaled = false;
     std::vector<SPresentPart> parts;
 };

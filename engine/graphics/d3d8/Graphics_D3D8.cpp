@@ -866,7 +866,13 @@ bool CGraphics_D3D8::gBeginScene()
     if (level != D3DERR_DEVICELOST) {
         if (level == D3DERR_DEVICENOTRESET) {
             const uint64_t t1 = StopwatchNow();
-            ReleaseDeviceObjects();
+            // A reset loses only what lies in the default pool (render
+            // targets, vertex buffers, the quad indices): the managed
+            // textures and index buffers keep their contents through it, as
+            // through a mode change's, and the sprite bitmaps need no
+            // reload. (Releasing them made every texture again from its
+            // bitmap, read again from the pack: seconds of black.)
+            const bool texturesLost = ReleaseDeviceObjectsLostByModeChange();
             ReleaseQuadIndexBuffer();
             if (IsWindowed()) {
                 m_d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &m_desktopDisplayMode);
@@ -878,7 +884,7 @@ bool CGraphics_D3D8::gBeginScene()
                 throw CException(
                     FormatString("CGraphics_D3D8::gBeginScene() : Reset(...) : FAILED : %s", D3D8ResultName(result)));
             UpdateCursor(true);
-            RestoreAfterReset(t1);
+            RestoreAfterReset(t1, texturesLost);
         } else if (m_device->BeginScene() == D3D_OK) {
             if (g_lost) {
                 ShiftStopwatch(g_lossTime);

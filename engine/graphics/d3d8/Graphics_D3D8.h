@@ -106,21 +106,21 @@ private:
     void ReleaseQuadIndexBuffer();
     // After the device's reset: the frame starts afresh, the device objects
     // and the default states come back, and the reset's time is taken off
-    // the game time. texturesLost: the sprite bitmaps are reloaded (a
-    // device loss; a mode change keeps the managed textures).
-    void RestoreAfterReset(uint64_t since, bool texturesLost = true);
+    // the game time. texturesLost: textures were released before the
+    // reset, and the sprite bitmaps are reloaded to make them again (a
+    // reset keeps the managed ones).
+    void RestoreAfterReset(uint64_t since, bool texturesLost);
     void SetDefaultStates();
     void SetupTextureFormats();
     void ReleaseDevice();
     bool IsFullScreenLetterbox() const { return m_videoMode.fullScreen && m_videoMode.letterbox; }
     // --- presents (Graphics_D3D8_present.cpp) ---
-    // Where the picture shows in the window's client area; true when that
-    // is not the back buffer's logical rectangle as it is (a letterbox, or
-    // a window resized from outside), so that presents scale into it.
-    bool GetShownPlace(Geometry::CRect& place) const;
+    // The back buffer holds the picture alone (not a letterbox's display,
+    // nor a picture larger than the display).
+    bool BackBufferIsThePicture() const;
     // The whole picture scaled into the place; withBars: the bars around
-    // it too.
-    void PresentScaled(const Geometry::CRect& place, bool withBars);
+    // it too. False when the device showed nothing of it (lost).
+    bool PresentScaled(const Geometry::CRect& place, bool withBars);
     // The viewport of the logical screen on the default target, as its
     // activation sets it: a reset gives the device the whole back buffer,
     // and a sprite partly off the screen would draw beside the picture,

@@ -28,8 +28,7 @@ void CGraphics_D3D8::gFlipBuffers()
     if (plan.show == SPresentPlan::Show_Nothing)
         return;
     m_freshFrame = false;
-    Geometry::CRect place;
-    const bool scaled = GetShownPlace(place);
+    bool shown = true;
     switch (plan.show) {
     case SPresentPlan::Show_Parts:
         // The device keeps the rest of its back buffer, in a letterbox too
@@ -38,38 +37,41 @@ void CGraphics_D3D8::gFlipBuffers()
             const SCellRect &from = part.picture, &to = part.window;
             const RECT source{from.left, from.top, from.right, from.bottom};
             const RECT destination{to.left, to.top, to.right, to.bottom};
-            m_device->Present(&source, &destination, nullptr, nullptr);
+            shown = Succeeded(m_device->Present(&source, &destination, nullptr, nullptr)) && shown;
         }
-        return;
+        break;
     case SPresentPlan::Show_Picture:
     case SPresentPlan::Show_Window:
-        if (scaled)
-            PresentScaled(place, plan.show == SPresentPlan::Show_Window);
+        // A back buffer larger than the picture (a letterbox's holds the
+        // display) is shown from the picture's rectangle even where that
+        // lands on its own place.
+        if (plan.scaled || !BackBufferIsThePicture())
+            shown = PresentScaled(plan.place, plan.show == SPresentPlan::Show_Window);
         else
-            m_device->Present(nullptr, nullptr, nullptr, nullptr);
-        return;
+            shown = Succeeded(m_device->Present(nullptr, nullptr, nullptr, nullptr));
+        break;
     case SPresentPlan::Show_Nothing:
-        return;
+        break;
     }
+    // A lost device shows nothing: the window keeps what the window system
+    // left there, or the frame before, until a present shows all of it.
+    if (!shown)
+        RepeatPaint();
 }
 
-bool CGraphics_D3D8::GetShownPlace(Geometry::CRect& place) const
+bool CGraphics_D3D8::BackBufferIsThePicture() const
 {
-    // The letterbox's viewport; or a window that a program outside gave
-    // another size than its mode's shows the picture scaled over it, as the
-    // window procedure maps the pointer.
-    place = GetViewportInClient();
-    return m_videoMode.letterbox || place.left != 0 || place.top != 0 || place.right != m_videoMode.width ||
-        place.bottom != m_videoMode.height;
+    return int(m_presentParameters.BackBufferWidth) == m_videoMode.width &&
+        int(m_presentParameters.BackBufferHeight) == m_videoMode.height;
 }
 
-void CGraphics_D3D8::PresentScaled(const Geometry::CRect& v, bool withBars)
+bool CGraphics_D3D8::PresentScaled(const Geometry::CRect& v, bool withBars)
 {
     const RECT source{0, 0, m_videoMode.width, m_videoMode.height};
     const RECT destination{v.left, v.top, v.right, v.bottom};
-    m_device->Present(&source, &destination, nullptr, nullptr);
+    bool shown = Succeeded(m_device->Present(&source, &destination, nullptr, nullptr));
     if (!withBars || !IsDirtyRectsEnabled())
-        return;
+        return shown;
     // The device shows only the destination: the bars beside it, which the
     // window system may have painted over, come from the back buffer's parts
     // right of and below the picture, black since the mode change (a frame
@@ -88,12 +90,13 @@ void CGraphics_D3D8::PresentScaled(const Geometry::CRect& v, bool withBars)
             continue;
         if (width + barWidth <= displayWidth && barHeight <= displayHeight) {
             const RECT black{width, 0, width + barWidth, barHeight};
-            m_device->Present(&black, &bar, nullptr, nullptr);
+            shown = Succeeded(m_device->Present(&black, &bar, nullptr, nullptr)) && shown;
         } else if (barWidth <= displayWidth && height + barHeight <= displayHeight) {
             const RECT black{0, height, barWidth, height + barHeight};
-            m_device->Present(&black, &bar, nullptr, nullptr);
+            shown = Succeeded(m_device->Present(&black, &bar, nullptr, nullptr)) && shown;
         }
     }
+    return shown;
 }
 
 } // namespace Engine::Graphics

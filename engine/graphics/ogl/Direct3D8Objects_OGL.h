@@ -387,7 +387,6 @@ private:
     SGLAdapterInfo m_info;
     SGLEntryPoints m_gl;
     D3DPRESENT_PARAMETERS m_parameters;
-    bool m_lost = false;
     bool m_reset = false; // Reset has run since the device was made
     bool m_cursorShown = false;
     std::set<CDeviceChild_OGL*> m_children;

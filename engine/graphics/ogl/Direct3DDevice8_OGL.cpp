@@ -93,13 +93,12 @@ void CDevice8_OGL::ReturnLevelBytes(CLevelBytes& bytes)
 
 HRESULT CDevice8_OGL::TestCooperativeLevel()
 {
-    // A minimised full-screen window has lost its device; once restored it
-    // waits for the reset.
-    if (!m_parameters.Windowed && m_window->IsMinimized())
-        m_lost = true;
-    else if (m_lost)
-        return D3DERR_DEVICENOTRESET;
-    return m_lost ? D3DERR_DEVICELOST : D3D_OK;
+    // Nothing the device holds is lost while its window is away: the GL
+    // context, its textures and buffers stay with the window, minimised at
+    // full screen too (the full screen is a window over the desktop, not a
+    // display of the device's own). A loss reported there made the renderer
+    // reset and make every texture again at each return: seconds of black.
+    return D3D_OK;
 }
 
 HRESULT CDevice8_OGL::GetDeviceCaps(D3DCAPS8* caps)
@@ -119,10 +118,7 @@ HRESULT CDevice8_OGL::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
     if (!parameters || !m_context->MakeCurrent())
         return D3DERR_INVALIDCALL;
-    if (TestCooperativeLevel() == D3DERR_DEVICELOST)
-        return D3DERR_DEVICELOST;
     m_parameters = *parameters;
-    m_lost = false;
     // The new mode draws into the window until a present scales it.
     DropOwnBackBuffer();
     m_backBuffer->SetSize(m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, m_parameters.BackBufferFormat);

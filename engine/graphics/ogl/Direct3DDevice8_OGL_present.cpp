@@ -26,8 +26,6 @@ namespace Engine::Graphics::D3D8 {
 
 HRESULT CDevice8_OGL::Present(const RECT* source, const RECT* destination, void*, const void*)
 {
-    if (TestCooperativeLevel() != D3D_OK)
-        return D3DERR_DEVICELOST;
     int clientWidth = 0, clientHeight = 0;
     m_window->GetClientSize(clientWidth, clientHeight);
     const RECT whole{0, 0, int32_t(m_parameters.BackBufferWidth), int32_t(m_parameters.BackBufferHeight)};

@@ -513,7 +513,7 @@ void CGraphics_SFTW::gFlipBuffers()
     m_lastPresentRects = int(rects.size());
     const bool wholeWindow = plan.show == SPresentPlan::Show_Window;
     if (GetWindow() && !m_frame.empty() && (!rects.empty() || wholeWindow)) {
-        const Geometry::CRect place = GetViewportInClient();
+        const Geometry::CRect& place = plan.place;
         const Platform::SPresentRect target{place.left, place.right, place.top, place.bottom};
         GetWindow()->PresentPixels(m_frame.data(), width, height, m_pitch, rects.data(), int(rects.size()), &target,
                                    wholeWindow);

@@ -7,6 +7,7 @@
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/VertexBuffer.h"
+#include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "testsupport/RecordingDevice8.h"
 #include "testsupport/LogCapture.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -439,6 +441,74 @@ TEST_F(D3D8DeviceLoss, NoFrameWhileLostThenTheResetOrderAndTheStopwatchShift)
     EXPECT_TRUE(graphics.gBeginScene());
     // The three lost seconds do not count.
     EXPECT_EQ(CStopwatch::GetInstance().GetElapsedMicroseconds(), before);
+}
+
+// Direct3D 8 keeps what lies in the managed pool through a reset: the reset
+// after a loss releases and makes again only the default pool's objects
+// (which the recording device checks: it refuses a reset while one lives),
+// not the textures, and no sprite bitmap is read again for them. (Releasing
+// them all made every texture again from a bitmap read again from the pack:
+// seconds of black at each return to a full-screen game.)
+TEST_F(D3D8DeviceLoss, AResetAfterALossMakesOnlyTheDefaultPoolAgain)
+{
+    ASSERT_TRUE(Create());
+    int reloads = 0;
+    graphics.SetSpriteBitmapReloader([&reloads] { ++reloads; });
+    ref_ptr<CBitmap> bitmap(new CBitmap);
+    ASSERT_TRUE(bitmap->Create(16, 16));
+    SHardwareTextureParams params;
+    params.bitmap = bitmap;
+    params.discardPixelsAfterUpload = false;
+    ref_ptr<CHardwareTexture> texture = graphics.CreateHardwareTexture(params);
+    ASSERT_TRUE(texture);
+    const auto* held = static_cast<CHardwareTexture_D3D8*>(texture.get_raw())->GetTexture();
+    ref_ptr<CRenderTarget> target = graphics.CreateRenderTarget(64, 64);
+    ref_ptr<CVertexBuffer> vertices =
+        graphics.CreateVertexBuffer(4, int(sizeof(SSpriteVertex)), kSpriteVertexFormat, true);
+    Script().cooperativeLevels = {D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET};
+    Script().log.clear();
+    EXPECT_FALSE(graphics.gBeginScene());
+    EXPECT_FALSE(graphics.gBeginScene());
+    EXPECT_EQ(Script().Calls("Reset").size(), 1u);
+    // Made again: the target's texture and the vertex buffer, of the default
+    // pool (the last number).
+    EXPECT_EQ(Script().Calls("CreateTexture"),
+              std::vector<std::string>{"CreateTexture(64, 64, 1, 0x00000001, 0x00000016, 0)"});
+    EXPECT_EQ(Script().Calls("CreateVertexBuffer").size(), 1u);
+    EXPECT_EQ(static_cast<CHardwareTexture_D3D8*>(texture.get_raw())->GetTexture(), held);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(graphics.gBeginScene());
+}
+
+// A paint request presented while the device is lost shows nothing: it is
+// asked again, and the first present once the device is back shows the whole
+// window, the letterbox's bars too, though that frame changed nothing.
+TEST_F(D3D8DeviceLoss, APaintRequestTheLostDeviceCouldNotShowIsShownByTheNextPresent)
+{
+    ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
+    graphics.InitDirtyRects();
+    DirtyFrame(false);
+    DirtyFrame(false);
+    const std::vector<std::string> whole{"Present((0 0 800 600), (240 0 1680 1080))",
+                                         "Present((800 0 1040 1080), (0 0 240 1080))",
+                                         "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+    const struct
+    {
+        const char* what;
+        std::deque<HRESULT> levels;
+    } cases[] = {
+        {"lost for a moment", {}},
+        {"lost, then reset", {D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET}},
+    };
+    for (const auto& c : cases) {
+        Script().FailNext("Present", D3DERR_DEVICELOST, 3);
+        graphics.OnPaint();
+        Script().cooperativeLevels = c.levels;
+        for (size_t i = 0; i < c.levels.size(); ++i)
+            EXPECT_FALSE(graphics.gBeginScene()) << c.what;
+        EXPECT_EQ(DirtyFrame(false), whole) << c.what;
+        EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the frame after";
+    }
 }
 
 TEST_F(D3D8DeviceLoss, AFailedResetInAModeChangeRestoresThePreviousMode)

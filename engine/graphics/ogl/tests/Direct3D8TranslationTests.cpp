@@ -1,7 +1,7 @@
 // The Direct3D 8 device interface translated onto OpenGL, on a real window
 // of the test X server: the device's pixel centres and viewport clears,
 // texture formats uploaded on unlock (the driver keeping the only copy),
-// refused ranges, device loss while a full-screen window is minimised,
+// refused ranges, the device kept while a full-screen window is minimised,
 // render targets by copy, presenting again, and the formats the driver
 // offers.
 #include "engine/graphics/PixelConversion.h"
@@ -26,33 +26,7 @@ namespace {
 using namespace Engine;
 using namespace Engine::Graphics;
 using namespace Engine::Graphics::D3D8;
-
-// A system window whose minimised state the test decides (a bare X server
-// has no window manager to iconify it).
-class CMinimizableWindow : public Platform::IWindow
-{
-public:
-    explicit CMinimizableWindow(std::unique_ptr<Platform::IWindow> window) : m_window(std::move(window)) {}
-
-    void SetTitle(const char* title) override { m_window->SetTitle(title); }
-    void SetPlacement(const Platform::SWindowPlacement& placement) override { m_window->SetPlacement(placement); }
-    void Poll(std::vector<Platform::SEvent>& out, bool wait, int timeoutMs) override
-    {
-        m_window->Poll(out, wait, timeoutMs);
-    }
-    bool GetCursorPosition(int& x, int& y) const override { return m_window->GetCursorPosition(x, y); }
-    void GetClientSize(int& width, int& height) const override { m_window->GetClientSize(width, height); }
-    void SetCursor(bool show, Platform::ESystemCursor cursor) override { m_window->SetCursor(show, cursor); }
-    void SetCapture(bool capture) override { m_window->SetCapture(capture); }
-    bool HasCapture() const override { return m_window->HasCapture(); }
-    void* GetNativeHandle() const override { return m_window->GetNativeHandle(); }
-    bool IsMinimized() const override { return minimized; }
-
-    bool minimized = false;
-
-private:
-    std::unique_ptr<Platform::IWindow> m_window;
-};
+using namespace Engine::Graphics::Testing;
 
 constexpr int kSize = 64;
 
@@ -399,23 +373,32 @@ TEST_F(D3D8Translation, RangesOutsideTheBuffersAreRefused)
     SafeRelease(indices);
 }
 
-TEST_F(D3D8Translation, AMinimisedFullScreenWindowLosesTheDeviceUntilItIsReset)
+// The full screen is a window over the desktop, and its GL context with
+// everything made in it stays with the window while it is minimised: the
+// device is not lost there, it presents, and a texture made before draws
+// after it without a reset. (A loss reported there had the renderer reset
+// and make every texture again at each return.)
+TEST_F(D3D8Translation, AMinimisedFullScreenWindowKeepsTheDeviceAndWhatItHolds)
 {
-    window->minimized = true;
-    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK); // a window keeps its device
     D3DPRESENT_PARAMETERS fullScreen = parameters;
     fullScreen.Windowed = 0;
-    window->minimized = false;
     ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    SolidTexture(0xFF00FF00, texture);
     window->minimized = true;
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-    EXPECT_EQ(device->Reset(&fullScreen), D3DERR_DEVICELOST);
-    window->minimized = false;
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    window->minimized = false;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0);
+    device->SetTexture(0, texture);
+    DrawQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    EXPECT_EQ(Pixel(8, 8), 0x00FF00u);
+    EXPECT_EQ(Pixel(48, 48), 0x0000FFu);
+    SafeRelease(texture);
 }
 
 TEST_F(D3D8Translation, ARenderTargetKeepsItsPictureAndTheBackBufferItsCorner)

@@ -130,6 +130,15 @@ protected:
         title = std::string("modeswitch-") + GetParam().name + "-" + std::to_string(getpid());
         graphics.reset(GetParam().make(&host.input));
         graphics->SetSpriteBitmapReloader([this] { ++reloads; });
+        graphics->SetWindowFactory(
+            [this](const char* caption, const Platform::SWindowPlacement& placement, uint32_t flags) {
+                std::unique_ptr<Platform::IWindow> system = Platform::CreateSystemWindow(caption, placement, flags);
+                if (!system)
+                    return std::unique_ptr<Platform::IWindow>();
+                auto window = std::make_unique<CMinimizableWindow>(std::move(system));
+                systemWindow = window.get();
+                return std::unique_ptr<Platform::IWindow>(std::move(window));
+            });
         CVideoMode mode;
         mode.width = kLogicalWidth;
         mode.height = kLogicalHeight;
@@ -169,7 +178,7 @@ protected:
     {
         SMatrix34 identity;
         identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 1.0f;
-        graphics->gBeginScene();
+        EXPECT_TRUE(graphics->gBeginScene()) << "the frame may be drawn";
         graphics->SetViewMatrix(identity);
         graphics->SetWorldMatrix(identity);
         graphics->SetOrtho2(float(kLogicalWidth), float(kLogicalHeight), -1.0f, 1.0f);
@@ -275,19 +284,24 @@ protected:
     ref_ptr<CTexture> texture;
     std::string title;
     int reloads = 0;
+    CMinimizableWindow* systemWindow = nullptr; // the renderer's
 };
+
+// The number of times the application heard of a reset or a mode change.
+int Restored(const CFakeHost& host)
+{
+    int count = 0;
+    for (const std::string& call : host.calls)
+        count += call == "restored";
+    return count;
+}
 
 TEST_P(ModeSwitch, WindowToFullScreenAndBackKeepsThePictureAndTheTextures)
 {
     const SGeometry window{(kDesktopWidth - kLogicalWidth) / 2, (kDesktopHeight - kLogicalHeight) / 2, kLogicalWidth,
                            kLogicalHeight};
     const SGeometry desktop{0, 0, kDesktopWidth, kDesktopHeight};
-    auto restored = [this] {
-        int count = 0;
-        for (const std::string& call : host.calls)
-            count += call == "restored";
-        return count;
-    };
+    auto restored = [this] { return Restored(host); };
     const int restoredBefore = restored();
     if (!(XGeometry(title) == window))
         GTEST_SKIP() << "the X screen is not the 1024x768 desktop without a window manager these cases are for: "
@@ -303,6 +317,34 @@ TEST_P(ModeSwitch, WindowToFullScreenAndBackKeepsThePictureAndTheTextures)
     ExpectPicture(100, "windowed after 16-bit colour");
     EXPECT_EQ(reloads, 0) << "no bitmap is read again: the textures outlive the switches";
     EXPECT_EQ(restored() - restoredBefore, 4) << "the application hears of each switch";
+}
+
+// Another program takes the focus from the full-screen game, which goes to
+// an icon, and the player brings it back: nothing the renderer holds is
+// lost meanwhile (its context stays with the window), so the first frame
+// after is drawn and shown whole, without a reset or a texture made again
+// (a reset there made every texture again from bitmaps read from the pack
+// again: seconds of black).
+TEST_P(ModeSwitch, AFullScreenGameMinimisedAndBackDrawsAtOnceWithItsTextures)
+{
+    const SGeometry desktop{0, 0, kDesktopWidth, kDesktopHeight};
+    if (!(XGeometry(title) ==
+          SGeometry{(kDesktopWidth - kLogicalWidth) / 2, (kDesktopHeight - kLogicalHeight) / 2, kLogicalWidth,
+                    kLogicalHeight}))
+        GTEST_SKIP() << "the X screen is not the 1024x768 desktop without a window manager these cases are for: "
+                     << XGeometry(title);
+    Switch(true, desktop);
+    ExpectPicture(128, "full screen");
+    const int restoredBefore = Restored(host);
+    ASSERT_NE(systemWindow, nullptr);
+    systemWindow->minimized = true;
+    graphics->OnPaint(); // the window system asks for the window as it goes
+    DrawFrame(); // a frame while away
+    systemWindow->minimized = false;
+    graphics->ProcessMessages(false);
+    ExpectPicture(128, "the first frame back");
+    EXPECT_EQ(Restored(host) - restoredBefore, 0) << "resets on the way out and back";
+    EXPECT_EQ(reloads, 0) << "sprite bitmaps read again";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRenderer, ModeSwitch,

@@ -5,6 +5,7 @@
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/Graphics_OGL.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/Window.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -90,6 +91,48 @@ protected:
     EngineTest::CScopedEnvironment env;
     CFakeHost host;
     std::unique_ptr<CGraphics_OGL> graphics;
+};
+
+// A system window whose minimised state the test decides (the test X server
+// has no window manager to iconify it).
+class CMinimizableWindow : public Platform::IWindow
+{
+public:
+    explicit CMinimizableWindow(std::unique_ptr<Platform::IWindow> window) : m_window(std::move(window)) {}
+
+    void SetTitle(const char* title) override { m_window->SetTitle(title); }
+    void SetPlacement(const Platform::SWindowPlacement& placement) override { m_window->SetPlacement(placement); }
+    void Poll(std::vector<Platform::SEvent>& out, bool wait, int timeoutMs) override
+    {
+        m_window->Poll(out, wait, timeoutMs);
+    }
+    bool GetCursorPosition(int& x, int& y) const override { return m_window->GetCursorPosition(x, y); }
+    void GetClientSize(int& width, int& height) const override { m_window->GetClientSize(width, height); }
+    void SetCursor(bool show, Platform::ESystemCursor cursor) override { m_window->SetCursor(show, cursor); }
+    void SetCapture(bool capture) override { m_window->SetCapture(capture); }
+    bool HasCapture() const override { return m_window->HasCapture(); }
+    void WarpPointer(int x, int y) override { m_window->WarpPointer(x, y); }
+    bool IsMinimized() const override { return minimized; }
+    bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
+    {
+        return m_window->SetImageCursor(pixels, width, height, hotX, hotY);
+    }
+    void ShowImageCursor(bool show) override { m_window->ShowImageCursor(show); }
+    void* GetNativeHandle() const override { return m_window->GetNativeHandle(); }
+    bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const Platform::SPresentRect* rects,
+                       int count, const Platform::SPresentRect* target, bool wholeWindow) override
+    {
+        return m_window->PresentPixels(pixels, width, height, pitch, rects, count, target, wholeWindow);
+    }
+    bool ReadSurface(std::vector<uint32_t>& pixels, int& width, int& height) const override
+    {
+        return m_window->ReadSurface(pixels, width, height);
+    }
+
+    bool minimized = false;
+
+private:
+    std::unique_ptr<Platform::IWindow> m_window;
 };
 
 } // namespace Engine::Graphics::Testing
