@@ -113,9 +113,10 @@ void CGraphics::OnWindowResized()
     }
     if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
         return;
-    // A minimised window shows nothing, and a minimised full-screen
-    // Direct3D 8 device is lost: no reset, not even back to the old mode,
-    // can succeed then. The first frame after it is back lays it out.
+    // A minimised window shows nothing, and a Direct3D 8 device that lost
+    // itself with the window (a real one at full screen; the translation
+    // never does) refuses every reset, even back to the old mode. The first
+    // frame after it is back lays it out.
     if (m_window->IsMinimized()) {
         m_layoutPending = true;
         return;
