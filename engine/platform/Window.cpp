@@ -1,5 +1,6 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/VideoSubsystem.h"
 
 #include <SDL.h>
@@ -51,7 +52,7 @@ public:
     ~CSdlWindow() override
     {
         SDL_CaptureMouse(SDL_FALSE);
-        SDL_DestroyWindow(m_window);
+        DestroyWatchedWindow(m_window);
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor)
                 SDL_FreeCursor(cursor);
@@ -307,6 +308,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    WatchWindow(window);
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
     if (!(flags & Window_Hidden)) {

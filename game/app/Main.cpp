@@ -1,7 +1,9 @@
 // Program entry: one application object with the game's screens, run once.
 // ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails);
 // with ENGINE_AUTOTEST_WINDOW_INPUT=1 the real pointer and keyboard reach
-// the game as well.
+// the game as well. A display or window that goes away ends it with status
+// 4 (engine/platform/DisplayLoss.h).
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/Environment.h"
 #include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool ran = app->Run();
+    // A window another program destroyed: saved as on a close, but not a
+    // normal end (a lost display ends the process with it from within Xlib).
+    if (Platform::GetWindowLoss())
+        return Platform::kDisplayLostStatus;
     if (app->GetAutotest() && app->GetAutotest()->HasFailed())
         return Game::CAutotest::kFailureStatus;
     return ran ? 0 : 1;
