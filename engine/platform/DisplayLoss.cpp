@@ -169,9 +169,10 @@ void DestroyWatchedWindow(void* sdlWindow)
         ForgetDisplayWithoutWindows();
         return;
     }
-    // SDL hides a window before it destroys it, and waits for the X
-    // server's word that it is unmapped: it would wait for ever for a window
-    // that is gone. The word is there already.
+    // SDL hides a window before it destroys it: it asks whether the window
+    // is mapped (a question that fails for a window that is gone, its answer
+    // left unset) and, if it thinks so, waits for the X server's word that
+    // it is unmapped, which would never come. The word is there already.
     XEvent unmapped = {};
     unmapped.xunmap.type = UnmapNotify;
     unmapped.xunmap.display = w.display;
@@ -186,6 +187,18 @@ void DestroyWatchedWindow(void* sdlWindow)
 #else
     SDL_DestroyWindow(window);
 #endif
+}
+
+bool IsWindowLost(const void* sdlWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    for (const SWatchedWindow& w : g_watched)
+        if (w.sdl == sdlWindow)
+            return IsLost(w.window);
+#else
+    (void)sdlWindow;
+#endif
+    return false;
 }
 
 void NoteWindowSystemEvent(const void* xEvent)

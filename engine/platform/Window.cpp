@@ -67,6 +67,8 @@ public:
 
     void SetPlacement(const SWindowPlacement& placement) override
     {
+        if (IsWindowLost(m_window))
+            return;
         const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
         if (placement.fullscreen) {
             // Full screen is a request to the window manager, and an X
@@ -119,9 +121,17 @@ public:
 
     // While iconified SDL takes a full-screen window out of full screen
     // (a window of its placed size) and puts it back when it is shown again.
-    void Minimize() override { SDL_MinimizeWindow(m_window); }
+    void Minimize() override
+    {
+        if (!IsWindowLost(m_window))
+            SDL_MinimizeWindow(m_window);
+    }
 
-    void Restore() override { SDL_RestoreWindow(m_window); }
+    void Restore() override
+    {
+        if (!IsWindowLost(m_window))
+            SDL_RestoreWindow(m_window);
+    }
 
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
