@@ -6,9 +6,12 @@
 // - a head whose ease lists hold the next controller twice (or once in each
 //   list), 20 and 30 deep: each level doubles the paths, and the load is
 //   that of as many lone members (minimum of five repetitions);
-// - chains of members each eased by the next, and sub-scenes of points:
-//   the load grows linearly (the complexity fit reports O(N), as for the
-//   lone members); 9,600 of either load in a fraction of a second.
+// - chains of members each eased by the next, sub-scenes of points,
+//   members each eased by a delay of its own and then by one curve they
+//   all share (the shared curve asked at as many times), and one layer of
+//   points without a scene: the load grows linearly (the complexity fit
+//   reports O(N), as for the lone members); 9,600 of any load in a
+//   fraction of a second.
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/placeobjects/AniPlaceObjects.h"
@@ -100,6 +103,22 @@ void MemberChain(benchmark::State& state)
              }));
 }
 BENCHMARK(MemberChain)->Apply(Scaling);
+
+void MembersSharingACurve(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    LoadEach(state, Document([count](CScene& scene) { SceneChains::AddMembersSharingACurve(scene, count); }));
+}
+BENCHMARK(MembersSharingACurve)->Apply(Scaling);
+
+void LayerOfPoints(benchmark::State& state)
+{
+    PlaceSDK::CPlainPlaceDocument bundle;
+    PlaceTest::AddPoints(bundle, int(state.range(0)));
+    CSceneHolder empty;
+    LoadEach(state, PlaceTest::StoreDocument(bundle.doc, *empty));
+}
+BENCHMARK(LayerOfPoints)->Apply(Scaling);
 
 void PointsInOneSubScene(benchmark::State& state)
 {

@@ -23,6 +23,7 @@
 #include "engine/scene/tests/SceneChains.h"
 #include "engine/scene/tests/SceneFileForms.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -220,6 +221,48 @@ std::vector<uint8_t> MorphTargetNamedTwice()
     return bytes;
 }
 
+// count points whose angles ease their time by a delay of their own and
+// then by one curve they all share (the shared curve asked at count times).
+std::vector<uint8_t> PointsSharingACurve(int count)
+{
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = PlaceTest::AddPoints(d, count);
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    const ref_ptr<Engine::Scene::CController> shared(SceneChains::MakeLinear(0.0f, 5.0f).Get());
+    int place = 0;
+    for (CPlaceObject* point : layer->GetObjects()) {
+        ref_ptr<Engine::Scene::CAnimatable> member = point->CreateAnimatable();
+        const ref_ptr<Engine::Scene::CLinearFloatCtrl> angle = SceneChains::MakeLinear(0.0f, 90.0f);
+        SceneChains::DelayThenShare(*angle, place++, shared);
+        member->ReplaceController(member->IndexOfSubAnimName("Angle", true), angle);
+        sub->AddMember(member);
+    }
+    scene->AddMember(sub);
+    return PlaceTest::StoreDocument(d.doc, *scene);
+}
+
+// Points sharing a curve after delays of their own, and a point whose
+// angle's ease list holds one curve many times over (asked at a new time
+// each time it comes).
+void WriteSharedCurves(const std::string& folder)
+{
+    Write(folder + "/points_sharing_a_curve.place", PointsSharingACurve(70));
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
+    const ref_ptr<Engine::Scene::CLinearFloatCtrl> angle = SceneChains::MakeLinear(0.0f, 90.0f);
+    const ref_ptr<Engine::Scene::CController> step(SceneChains::MakeLinear(0.5f, 10.5f).Get());
+    for (int i = 0; i < 100; ++i)
+        angle->GetEaseList()->AppendCurve(step);
+    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), angle);
+    sub->AddMember(member);
+    scene->AddMember(sub);
+    Write(folder + "/point_angle_eased_by_one_curve_many_times.place", PlaceTest::StoreDocument(d.doc, *scene));
+}
+
 // The shapes of the scene seeds of that name behind a document of one
 // point, a layer of points animated in one sub-scene, and the point's angle
 // eased by a chain whose paths double with every level.
@@ -255,11 +298,16 @@ void WriteSharedChains(const std::string& folder)
     sub->AddMember(member);
     scene->AddMember(sub);
     Write(folder + "/point_angle_eased_twice.place", PlaceTest::StoreDocument(d.doc, *scene));
+    WriteSharedCurves(folder);
 }
 
 // A chain of count controllers, each eased by the next, all members of one
-// sub-scene, and count points animated in one sub-scene: documents too large
-// for seeds, written to measure a load.
+// sub-scene, count points animated in one sub-scene, count points sharing a
+// curve after delays of their own, a layer of count points without a scene
+// and a point's angle eased by a chain of curves, each adding half a
+// second, each ease list holding the next twice: the times double with
+// every level (count levels, or as many as the reader takes). Documents
+// too large for seeds, written to measure a load.
 void WriteLongShapes(const std::string& folder, int count)
 {
     RegisterAnimatedPlaceObjects();
@@ -268,6 +316,31 @@ void WriteLongShapes(const std::string& folder, int count)
     Write(folder + "/member_chain_" + std::to_string(count) + ".place", PlaceTest::StorePlaceWithScene(*scene));
     Write(folder + "/points_" + std::to_string(count) + "_in_one_sub_scene.place",
           PlaceTest::StorePointsInOneSubScene(count));
+    Write(folder + "/points_" + std::to_string(count) + "_sharing_a_curve.place", PointsSharingACurve(count));
+    {
+        CPlainPlaceDocument d;
+        CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
+        Engine::Scene::CSceneHolder scene;
+        ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+        ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
+        // The point and its controller are two levels of records more.
+        const auto chain = SceneChains::MakeChain(
+            std::min(count, SceneChains::kLongestNestedChain - 1), SceneChains::ELink::EaseTwice, [] {
+                ref_ptr<Engine::Scene::CLinearFloatCtrl> curve(new Engine::Scene::CLinearFloatCtrl);
+                for (const double key : {0.0, 1e6})
+                    curve->SetValue(key, Engine::Reflection::CValue(float(key) + 0.5f), 1);
+                return ref_ptr<Engine::Scene::CStdController>(curve.Get());
+            });
+        member->ReplaceController(member->IndexOfSubAnimName("Angle", true), chain.front());
+        sub->AddMember(member);
+        scene->AddMember(sub);
+        Write(folder + "/point_angle_doubling_times_" + std::to_string(count) + ".place",
+              PlaceTest::StoreDocument(d.doc, *scene));
+    }
+    CPlainPlaceDocument d;
+    PlaceTest::AddPoints(d, count);
+    Engine::Scene::CSceneHolder empty;
+    Write(folder + "/layer_of_" + std::to_string(count) + "_points.place", PlaceTest::StoreDocument(d.doc, *empty));
 }
 
 } // namespace

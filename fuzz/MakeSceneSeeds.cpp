@@ -114,6 +114,8 @@ void WriteSharedChains(const std::string& folder)
     write("member_chain.scn",
           [](CScene& scene) { SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true); });
     write("many_members.scn", [](CScene& scene) { SceneChains::AddManyMembers(scene, 24); });
+    write("members_sharing_a_curve.scn", [](CScene& scene) { SceneChains::AddMembersSharingACurve(scene, 70); });
+    write("one_curve_many_times.scn", [](CScene& scene) { SceneChains::AddOneCurveManyTimes(scene, 100); });
     write("vector_shared_by_both.scn", [](CScene& scene) {
         ref_ptr<CSubScene> sub(new CSubScene);
         sub->AddMember(SceneChains::MakeSharedByBothComponents(kMaxRecordDepth - 6, nullptr).front());

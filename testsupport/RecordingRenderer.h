@@ -34,7 +34,13 @@ struct SWindowLog
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
     bool minimized = false;
-    std::vector<std::string> shows; // "minimize", and "restore" of a minimised window
+    // A window manager that ignores a minimise (a tiling manager): the
+    // window stays, out of full screen (SDL leaves full screen to ask).
+    bool ignoresMinimise = false;
+    bool outOfFullScreen = false;
+    // "minimize", "restore" of a minimised window, and "fullscreen" for a
+    // full-screen placement of a window left out of full screen.
+    std::vector<std::string> shows;
     // Every PresentPixels: "window " when the whole window was asked for,
     // then the rectangles "(left top right bottom)" of the frame buffer.
     std::vector<std::string> presents;
@@ -45,7 +51,13 @@ class CFakeWindow : public Platform::IWindow
 public:
     explicit CFakeWindow(SWindowLog& log) : m_log(log) {}
     void SetTitle(const char*) override {}
-    void SetPlacement(const Platform::SWindowPlacement& placement) override { m_log.placement = placement; }
+    void SetPlacement(const Platform::SWindowPlacement& placement) override
+    {
+        m_log.placement = placement;
+        if (placement.fullscreen && m_log.outOfFullScreen)
+            m_log.shows.push_back("fullscreen");
+        m_log.outOfFullScreen = false;
+    }
     void Poll(std::vector<Platform::SEvent>& out, bool wait, int) override
     {
         m_log.pollWaits.push_back(wait);
@@ -74,13 +86,16 @@ public:
     bool IsMinimized() const override { return m_log.minimized; }
     void Minimize() override
     {
-        m_log.minimized = true;
+        m_log.outOfFullScreen = m_log.placement.fullscreen;
+        m_log.minimized = !m_log.ignoresMinimise;
         m_log.shows.push_back("minimize");
     }
     void Restore() override
     {
-        if (m_log.minimized)
+        if (m_log.minimized) { // SDL puts full screen back as it comes back from the icon
             m_log.shows.push_back("restore");
+            m_log.outOfFullScreen = false;
+        }
         m_log.minimized = false;
     }
     void SetCapture(bool capture) override { m_log.capture = capture; }
@@ -365,6 +380,31 @@ inline Platform::SEvent Event(Platform::EEventType type, int key = 0, int x = 0,
     e.wheel = key;
     e.character = char16_t(key);
     return e;
+}
+
+// For the renderers' own tests, which sit below the application: what the
+// application's window procedure (engine/app, CWindowProcedure, tested
+// there) asks of the renderer for a paint request, a new size, and the focus
+// lost (the host hears it first; at full screen the window steps aside).
+inline void AskAsTheWindowProcedure(CGraphics& graphics, CFakeHost& host, Platform::EEventType type)
+{
+    switch (type) {
+    case Platform::EEventType::Paint:
+        graphics.OnPaint();
+        break;
+    case Platform::EEventType::Resize:
+        graphics.OnWindowResized();
+        break;
+    case Platform::EEventType::Deactivate:
+        host.OnActivate(false);
+        host.Pause(true);
+        if (graphics.IsCreated() && !graphics.IsWindowed() && !host.IsActive())
+            graphics.StepAsideFromFullScreen();
+        break;
+    default:
+        ADD_FAILURE() << "no renderer's part in event " << int(type);
+        break;
+    }
 }
 
 } // namespace Engine::Graphics::Testing

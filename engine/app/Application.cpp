@@ -61,12 +61,13 @@ bool CApplication::ProcessMessages(bool mayWait)
     m_justActivated = m_justDeactivated = m_justPaused = m_justResumed = false;
     if (m_quitRequested)
         return true;
-    // Once a renderer exists its window's pump feeds the loop.
-    if (m_graphics)
-        return m_graphics->ProcessMessages(mayWait) || m_quitRequested;
     // Without the focus the loop waits for events instead of spinning; the
     // tick right after a windowed deactivation still runs (just-paused).
-    if (m_pump && m_pump->Pump(*this, mayWait && !(m_active || m_justPaused)))
+    // A renderer's window is pumped by the same window procedure, also in
+    // an application that was not started (tests).
+    if (!m_pump && m_graphics)
+        m_pump = std::make_unique<CPlatformMessagePump>(false);
+    if (m_pump && m_pump->Pump(*this, mayWait))
         return true;
     return m_quitRequested;
 }

@@ -14,6 +14,7 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/Shell.h"
@@ -76,7 +77,9 @@ void CApplication::ReportFatalError()
         return;
     ShowMessage("Application Error", m_errorMessage.c_str(), Platform::EMessageBoxKind::Error);
     // As the process dies without saving: nothing may run that could write
-    // the config with half-released state.
+    // the config with half-released state. A quit signal that ended the box
+    // ends the process.
+    Platform::EndByQuitSignal();
     std::_Exit(255);
 }
 

@@ -1,7 +1,6 @@
-// The source of window events for the application's message loop.
-//
-// Once a renderer exists it owns the window and its pump; before that (and in
-// tests) a pump without a window feeds the loop.
+// The source of window events for the application's message loop: the
+// application's window procedure (PlatformMessagePump.h), over the renderer's
+// window once one exists, before that over an event pump without a window.
 #pragma once
 
 namespace Engine {
@@ -13,9 +12,10 @@ class IMessagePump
 public:
     virtual ~IMessagePump() = default;
     // Handles the waiting events, turning them into the application's window
-    // calls. Fetches without waiting when wait is false; otherwise blocks for
-    // a while for the next event. Returns true when the application must quit.
-    virtual bool Pump(CApplication& application, bool wait) = 0;
+    // calls and the renderer's work. Fetches without waiting when mayWait is
+    // false; otherwise an inactive application waits for events (see
+    // CWindowProcedure::Pump). Returns true when the application must quit.
+    virtual bool Pump(CApplication& application, bool mayWait) = 0;
 };
 
 } // namespace Engine

@@ -1,73 +1,57 @@
 #include "engine/app/PlatformMessagePump.h"
 
 #include "engine/app/Application.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/GraphicsHost.h"
 #include "engine/platform/EventPump.h"
+#include "engine/platform/Window.h"
 
 namespace Engine {
 
 namespace {
-
-// True when the event asks the application to quit.
-bool Dispatch(CApplication& app, const Platform::SEvent& event)
-{
-    using Platform::EEventType;
-    switch (event.type) {
-    case EEventType::Quit:
-    case EEventType::Close:
-        return true;
-    case EEventType::FullscreenToggle:
-        app.RequestFullscreenToggle();
-        break;
-    case EEventType::Activate:
-    case EEventType::Deactivate: {
-        const bool active = event.type == EEventType::Activate;
-        app.OnActivate(active);
-        app.Pause(!active);
-        break;
-    }
-    case EEventType::KeyDown:
-        app.OnKeyDown(event.key);
-        break;
-    case EEventType::KeyUp:
-        app.OnKeyUp(event.key);
-        break;
-    case EEventType::Char:
-        app.OnChar(event.character);
-        break;
-    case EEventType::MouseMove:
-        app.OnMouseMove(event.x, event.y);
-        break;
-    case EEventType::MouseButtonDown:
-        app.OnMouseButtonDown(event.button);
-        break;
-    case EEventType::MouseButtonUp:
-        app.OnMouseButtonUp(event.button);
-        break;
-    case EEventType::MouseWheel:
-        app.OnMouseWheel(event.wheel);
-        break;
-    case EEventType::MouseEnter:
-        app.OnMouseEnter();
-        break;
-    case EEventType::MouseLeave:
-        app.OnMouseLeave();
-        break;
-    case EEventType::Paint:
-    case EEventType::Resize:
-        break; // nothing is shown before a renderer exists
-    }
-    return false;
-}
-
+// While inactive the pump waits in slices, so that signals stay prompt.
+constexpr int kWaitSliceMs = 100;
 } // namespace
 
-CPlatformMessagePump::CPlatformMessagePump() : m_pump(std::make_unique<Platform::CEventPump>()) {}
+CWindowProcedure::CWindowProcedure(Graphics::IGraphicsHost& application, Platform::CEventPump* pump)
+    : m_app(application), m_pump(pump)
+{}
 
-CPlatformMessagePump::~CPlatformMessagePump() = default;
+CWindowProcedure::~CWindowProcedure() = default;
 
-bool CPlatformMessagePump::Pump(CApplication& application, bool wait)
+bool CWindowProcedure::Pump(Graphics::CGraphics* graphics, bool mayWait)
 {
+    if (!graphics)
+        return PumpWithoutRenderer(mayWait);
+    if (graphics->IsCloseRequested())
+        return true;
+    for (;;) {
+        Platform::IWindow* window = graphics->GetWindow();
+        // Without a window nothing could end a wait: never wait then.
+        const bool wait = mayWait && window && !(m_app.IsActive() || m_app.IsJustPaused());
+        m_events.clear();
+        if (window)
+            window->Poll(m_events, wait, kWaitSliceMs);
+        if (m_events.empty()) {
+            if (wait)
+                continue;
+            graphics->LayOutPendingSize();
+            return false;
+        }
+        for (const Platform::SEvent& event : m_events)
+            if (Handle(graphics, event))
+                return true;
+    }
+}
+
+bool CWindowProcedure::PumpWithoutRenderer(bool mayWait)
+{
+    if (!m_pump) {
+        m_ownPump = std::make_unique<Platform::CEventPump>();
+        m_pump = m_ownPump.get();
+    }
     m_events.clear();
+    bool wait = mayWait && !(m_app.IsActive() || m_app.IsJustPaused());
     if (!m_started) {
         // The first activation arrives as the window appears; the pump
         // stands in for it so that the loop starts ticking.
@@ -77,11 +61,185 @@ bool CPlatformMessagePump::Pump(CApplication& application, bool wait)
         m_events.push_back(activate);
         wait = false;
     }
-    m_pump->Poll(m_events, wait, 100);
-    bool quit = false;
-    for (const Platform::SEvent& event : m_events)
-        quit = Dispatch(application, event) || quit;
-    return quit;
+    m_pump->Poll(m_events, wait, kWaitSliceMs);
+    // Handle may make a renderer's window pump; this batch is this pump's.
+    const std::vector<Platform::SEvent> events = std::move(m_events);
+    m_events.clear();
+    for (const Platform::SEvent& event : events)
+        if (Handle(nullptr, event))
+            return true;
+    return false;
+}
+
+bool CWindowProcedure::Handle(Graphics::CGraphics* graphics, const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    switch (event.type) {
+    case EEventType::Quit:
+        return true;
+    case EEventType::Close:
+        if (graphics)
+            graphics->RequestClose(); // the window stays until the application ends
+        return true;
+    case EEventType::Activate:
+    case EEventType::Deactivate:
+        OnActivation(graphics, event.type == EEventType::Activate);
+        return false;
+    case EEventType::KeyDown:
+    case EEventType::KeyUp:
+    case EEventType::Char:
+    case EEventType::FullscreenToggle:
+        OnKey(event);
+        return false;
+    case EEventType::Paint:
+        if (graphics)
+            graphics->OnPaint();
+        return false; // nothing is shown before a renderer exists
+    case EEventType::Resize:
+        if (graphics)
+            graphics->OnWindowResized(); // a minimised window's once it is back
+        return false;
+    default:
+        OnPointer(graphics, event);
+        return false;
+    }
+}
+
+void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
+{
+    const bool fullScreen = graphics && graphics->IsCreated() && !graphics->IsWindowed() && graphics->GetWindow();
+    // Back at full screen over the display before the application hears of
+    // it, whatever the window manager did with the minimise.
+    if (active && fullScreen)
+        graphics->ReturnToFullScreen();
+    // A key's release while another window has the focus never comes
+    // here: a key swallowed until its release would swallow its next
+    // press too.
+    if (!active)
+        m_swallowedKeys.clear();
+    if (active != m_app.IsActive()) {
+        m_app.OnActivate(active);
+        m_app.Pause(!active);
+    }
+    // A full-screen game that another program took the focus from gets out
+    // of its way: it covers the whole display, and that program would be
+    // active but hidden. (An application that stays active whatever the
+    // window does, a scripted game, keeps it.)
+    if (!active && fullScreen && !m_app.IsActive())
+        graphics->StepAsideFromFullScreen();
+}
+
+void CWindowProcedure::OnKey(const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    const bool swallowed = m_swallowedKeys.count(event.key) != 0;
+    switch (event.type) {
+    case EEventType::KeyDown:
+        if (!swallowed)
+            m_app.OnKeyDown(event.key);
+        break;
+    case EEventType::KeyUp:
+        if (!swallowed)
+            m_app.OnKeyUp(event.key);
+        m_swallowedKeys.erase(event.key);
+        break;
+    case EEventType::Char:
+        m_app.OnChar(event.character);
+        break;
+    case EEventType::FullscreenToggle:
+        m_app.RequestFullscreenToggle();
+        // The Enter press became the toggle, so its release must not reach
+        // the application either. Alt's press was passed on: its release is
+        // too, or the keyboard state would keep Alt down.
+        m_swallowedKeys.insert(event.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event)
+{
+    using Platform::EEventType;
+    Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
+    if (window != m_window) {
+        m_window = window; // a new window: the pointer has not left it
+        m_mouseLeft = false;
+    }
+    if (!window) { // no renderer: nothing to map the pointer or hold it
+        switch (event.type) {
+        case EEventType::MouseMove:
+            m_app.OnMouseMove(event.x, event.y);
+            break;
+        case EEventType::MouseButtonDown:
+            m_app.OnMouseButtonDown(event.button);
+            break;
+        case EEventType::MouseButtonUp:
+            m_app.OnMouseButtonUp(event.button);
+            break;
+        case EEventType::MouseWheel:
+            m_app.OnMouseWheel(event.wheel);
+            break;
+        case EEventType::MouseEnter:
+            m_app.OnMouseEnter();
+            break;
+        case EEventType::MouseLeave:
+            m_app.OnMouseLeave();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    const bool captured = window->HasCapture();
+    switch (event.type) {
+    case EEventType::MouseMove: {
+        if (!captured && m_mouseLeft) {
+            m_mouseLeft = false;
+            m_app.OnMouseEnter();
+        }
+        graphics->UpdateCursor(false);
+        const Geometry::CPoint p = graphics->PointerToScreen(event.x, event.y);
+        m_app.OnMouseMove(p.x, p.y);
+        graphics->SetCursorPosition(event.x, event.y);
+        break;
+    }
+    case EEventType::MouseButtonDown:
+        m_app.OnMouseButtonDown(event.button);
+        window->SetCapture(true);
+        break;
+    case EEventType::MouseButtonUp:
+        m_app.OnMouseButtonUp(event.button);
+        if (captured)
+            window->SetCapture(false);
+        break;
+    case EEventType::MouseWheel:
+        m_app.OnMouseWheel(event.wheel);
+        break;
+    case EEventType::MouseEnter:
+        graphics->UpdateCursor(false); // the application hears of it with the first move
+        break;
+    case EEventType::MouseLeave:
+        m_mouseLeft = true;
+        if (!captured)
+            m_app.OnMouseLeave();
+        break;
+    default:
+        break;
+    }
+}
+
+CPlatformMessagePump::CPlatformMessagePump(bool eventPump)
+    : m_pump(eventPump ? std::make_unique<Platform::CEventPump>() : nullptr)
+{}
+
+CPlatformMessagePump::~CPlatformMessagePump() = default;
+
+bool CPlatformMessagePump::Pump(CApplication& application, bool mayWait)
+{
+    if (!m_procedure)
+        m_procedure = std::make_unique<CWindowProcedure>(application, m_pump.get());
+    return m_procedure->Pump(application.GetGraphics(), mayWait);
 }
 
 } // namespace Engine

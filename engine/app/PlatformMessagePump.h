@@ -1,30 +1,86 @@
-// Feeds the application's window calls from the platform's event pump.
+// The application's window procedure: the one place where the window
+// system's events become the application's calls and the renderer's work.
+//
+// Every event passes here once, before a renderer exists (from an event pump
+// of its own: no window yet) and after (from the renderer's window): the
+// focus (the application's activation; at full screen the window stepping
+// aside and coming back, CGraphics::StepAsideFromFullScreen and
+// ReturnToFullScreen), a size (the renderer's layout, OnWindowResized), a
+// paint request (the renderer's present, OnPaint), the keys and the pointer
+// (the application's input, the pointer mapped to the logical screen).
 #pragma once
 
 #include "engine/app/MessagePump.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Engine::Platform {
 class CEventPump;
+class IWindow;
 struct SEvent;
 } // namespace Engine::Platform
 
+namespace Engine::Graphics {
+class CGraphics;
+class IGraphicsHost;
+} // namespace Engine::Graphics
+
 namespace Engine {
 
+class CWindowProcedure
+{
+public:
+    // The application hears the window calls (tests hand in a fake); the
+    // event pump serves before a renderer exists (null: one made then).
+    explicit CWindowProcedure(Graphics::IGraphicsHost& application, Platform::CEventPump* pump = nullptr);
+    ~CWindowProcedure();
+    CWindowProcedure(const CWindowProcedure&) = delete;
+    CWindowProcedure& operator=(const CWindowProcedure&) = delete;
+
+    // Handles the waiting events; true when the application must quit.
+    // With a renderer, its window's: while the application is neither
+    // active nor just paused it waits inside for events, unless mayWait is
+    // false (work that must go on in the background, such as loading), and
+    // a size left for later is laid out once the events are handled. Without
+    // one, the event pump's, one batch, waiting a while when mayWait is set
+    // and the application is inactive.
+    bool Pump(Graphics::CGraphics* graphics, bool mayWait);
+    // One event; true when it asks the application to quit.
+    bool Handle(Graphics::CGraphics* graphics, const Platform::SEvent& event);
+
+private:
+    bool PumpWithoutRenderer(bool mayWait);
+    void OnActivation(Graphics::CGraphics* graphics, bool active);
+    void OnKey(const Platform::SEvent& event);
+    void OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event);
+
+    Graphics::IGraphicsHost& m_app;
+    Platform::CEventPump* m_pump; // before a renderer exists
+    std::unique_ptr<Platform::CEventPump> m_ownPump;
+    bool m_started = false;
+    std::vector<Platform::SEvent> m_events;
+    std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
+    const Platform::IWindow* m_window = nullptr; // the window m_mouseLeft is about
+    bool m_mouseLeft = false;
+};
+
+// The application's message pump: its window procedure over the renderer's
+// window, or over an event pump of its own before a renderer exists.
 class CPlatformMessagePump : public IMessagePump
 {
 public:
-    CPlatformMessagePump();
+    // eventPump: the event pump is made at once (it installs the quit
+    // signals, before anything of the game runs); else once it is needed.
+    explicit CPlatformMessagePump(bool eventPump = true);
     ~CPlatformMessagePump() override;
 
-    bool Pump(CApplication& application, bool wait) override;
+    bool Pump(CApplication& application, bool mayWait) override;
 
 private:
     std::unique_ptr<Platform::CEventPump> m_pump;
-    std::vector<Platform::SEvent> m_events;
-    bool m_started = false;
+    std::unique_ptr<CWindowProcedure> m_procedure;
 };
 
 } // namespace Engine

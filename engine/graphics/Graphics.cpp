@@ -48,7 +48,6 @@ CGraphics::~CGraphics()
     }
     DoneDirtyRects();
     m_textureFormats.clear();
-    m_swallowedKeys.clear();
     DestroyMainWindow();
 }
 

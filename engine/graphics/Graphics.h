@@ -1,6 +1,6 @@
 // The one renderer through which the engine draws. Back ends (OpenGL,
 // software) fill the device operations; the base carries what they share:
-// the main window and its message pump, the video mode and display modes,
+// the main window and what its events ask of the renderer, the video mode and display modes,
 // the render-state cache, the device-object registry with the reset
 // protocol, the cursor, and the dirty-rectangle bookkeeping.
 //
@@ -21,7 +21,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace Engine {
@@ -113,11 +112,6 @@ public:
     virtual bool IsPresentPaced() const { return false; }
     virtual bool InitDriverLibrary() = 0;
     virtual void DoneDriverLibrary() = 0;
-    // Handles the waiting window events; true when the application must
-    // quit. While the application is neither active nor just paused, waits
-    // inside for events, unless mayWait is false (work that must go on in the
-    // background, such as loading). The caller has cleared the just-... flags.
-    virtual bool ProcessMessages(bool mayWait = true);
     // False when the old mode had to be restored.
     virtual bool ChangeVideoMode(const CVideoMode& mode) = 0;
     // Creates the window and the device, then calls OnGraphicsCreate.
@@ -263,10 +257,24 @@ public:
     // The placement for a mode, at creation and after every mode change.
     static Platform::SWindowPlacement ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode);
     void ApplyWindowStyle(const CVideoMode& mode);
-    // Turns one window event into the application's calls.
-    void WindowProcedure(const Platform::SEvent& event);
-    // The window gained or lost the focus (see WindowProcedure).
-    void OnActivation(bool active);
+    // --- what the window's events ask of the renderer --------------------------------------
+    // The application's window procedure (engine/app) reads the events and
+    // calls these; the renderer reads none itself.
+    //
+    // A full-screen window whose application lost the focus gets out of
+    // the way of the program the player switched to: the window manager is
+    // asked to minimise it. Until it is back, the sizes it passes through
+    // (SDL takes it out of full screen to ask) are not laid out.
+    void StepAsideFromFullScreen();
+    // The application is active again at full screen: the window is shown
+    // again over the display, whatever the window manager made of the
+    // minimise (it may have ignored it and left the window out of full
+    // screen), and laid out again only when the display's size changed
+    // while it was away.
+    void ReturnToFullScreen();
+    // A pointer position in client pixels as a point of the logical screen,
+    // clamped to it.
+    Geometry::CPoint PointerToScreen(int x, int y) const;
     // The window's contents must be shown again: the last frame is
     // presented whole at once, the black around the picture too, active or
     // not (at full screen no frame runs once the focus goes, which may
@@ -282,8 +290,16 @@ public:
     // scaled down into it); a window keeps its mode and shows the picture
     // scaled over its client area. A size not laid out (the change failed,
     // or the window is minimised) is tried again at the next size event,
-    // a minimised window's in the first frame after it is back.
+    // a minimised window's in the first frame after it is back
+    // (LayOutPendingSize).
     void OnWindowResized();
+    // The window's events are all handled: a size left for later (the
+    // window was minimised) is laid out now.
+    void LayOutPendingSize()
+    {
+        if (m_layoutPending)
+            OnWindowResized();
+    }
     // Tests hand in a fake window and display modes before Create.
     void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
     void SetDisplayModeSource(std::unique_ptr<Platform::IDisplayModeSource> source);
@@ -417,8 +433,6 @@ protected:
     uint32_t* m_videoMemory = nullptr; // {total, free} in bytes, -1 unmeasured
     bool m_checkDriver = false;
     int m_minimumFreeVideoMemory = -1;
-    bool m_mouseLeft = false;
-    std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
     float m_transform2D[6] = {1, 0, 0, 0, 1, 0};
     float m_inverseTransform2D[6] = {1, 0, 0, 0, 1, 0};
     bool m_transformIsIdentity = true;
@@ -464,13 +478,12 @@ private:
     // failed and the back end kept its previous mode).
     void TakeWindowAsDesktop(int width, int height);
     bool LayOutForWindow();
-    void DispatchKey(const Platform::SEvent& event);
-    void DispatchMouse(const Platform::SEvent& event);
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
     bool m_layoutPending = false; // resized while minimised: laid out in the first frame after
+    bool m_awayAtFullScreen = false; // see StepAsideFromFullScreen
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;
@@ -479,7 +492,6 @@ private:
     ref_ptr<CReferenced> m_mapFileManagerReference;
     ref_ptr<CReferenced> m_placeFileManagerReference;
     std::unique_ptr<Platform::IDisplayModeSource> m_modeSource;
-    std::vector<Platform::SEvent> m_events;
 };
 
 } // namespace Engine::Graphics

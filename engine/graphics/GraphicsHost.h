@@ -1,6 +1,7 @@
-// The application as the renderer sees it: the window calls its window
-// procedure makes, the hooks around device creation and reset, and the few
-// states its message pump and cursor read.
+// The application as the renderer sees it: the window calls (made by the
+// application's window procedure, engine/app, which also tests use with a
+// fake of this), the hooks around device creation and reset, and the few
+// states the window procedure and the cursor read.
 //
 // The application implements it; the renderer finds it through the input
 // state it is built from, whose application pointer is an IGraphicsHost*.
@@ -37,7 +38,7 @@ public:
     // May change the requested full-screen size before it is fitted.
     virtual void SelectBestVideoMode(CVideoMode& /*mode*/) {}
 
-    // --- states the pump and the cursor read --------------------------------------------
+    // --- states the window procedure and the cursor read -------------------------
     virtual bool IsActive() const = 0;
     virtual bool IsJustPaused() const = 0;
     // Not 0: the system pointer shows over the window (-1 until set).

@@ -1,6 +1,7 @@
-// The renderer's main window: creation and style, the message pump, the
-// window procedure that turns window events into the application's calls,
-// and the pointer's shape.
+// The renderer's main window: creation and style, what the window's events
+// ask of the renderer (layout, paint, full screen left and taken again; the
+// application's window procedure in engine/app calls these), the pointer's
+// place on the logical screen and its shape.
 #include "engine/graphics/Graphics.h"
 
 #include "engine/core/Exception.h"
@@ -13,11 +14,6 @@
 #include <algorithm>
 
 namespace Engine::Graphics {
-
-namespace {
-// While inactive the pump waits in slices, so that signals stay prompt.
-constexpr int kWaitSliceMs = 100;
-} // namespace
 
 Platform::SWindowPlacement CGraphics::ComputeWindowRect(const Platform::SDisplayMode& desktop, const CVideoMode& mode)
 {
@@ -60,7 +56,7 @@ bool CGraphics::CreateMainWindow(const char* caption, uint32_t flags)
                                       m_windowFactory ? "no window" : Platform::GetLastWindowError());
         return false;
     }
-    m_mouseLeft = false;
+    m_awayAtFullScreen = false;
     NoteLayoutSize(m_videoMode, placement);
     if (m_windowRecord)
         m_windowRecord->SetWindow(m_window.get());
@@ -111,6 +107,10 @@ void CGraphics::OnWindowResized()
     m_layoutPending = false;
     // The size the window has now, not the event's: a mode change's own
     // resize may come in steps, and only the last one counts.
+    if (m_created && m_awayAtFullScreen) {
+        m_layoutPending = true; // see StepAsideFromFullScreen
+        return;
+    }
     if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
         return;
     // A minimised window shows nothing, and a minimised full-screen
@@ -181,91 +181,48 @@ bool CGraphics::LayOutForWindow()
     return changed;
 }
 
-// --- message pump -------------------------------------------------------------------------
+// --- the window's side of its events ---------------------------------------------------
+// The application's window procedure (engine/app) decides what each event
+// means and calls these; none of them reads an event.
 
-bool CGraphics::ProcessMessages(bool mayWait)
+void CGraphics::ReturnToFullScreen()
 {
-    if (m_closeRequested)
-        return true;
-    const IGraphicsHost* app = GetApplication();
-    for (;;) {
-        // Without a window nothing could end a wait: never wait then.
-        const bool wait = mayWait && m_window && app && !(app->IsActive() || app->IsJustPaused());
-        m_events.clear();
-        if (m_window)
-            m_window->Poll(m_events, wait, kWaitSliceMs);
-        if (m_events.empty()) {
-            if (wait)
-                continue;
-            if (m_layoutPending)
-                OnWindowResized();
-            return false;
-        }
-        for (const Platform::SEvent& event : m_events) {
-            if (event.type == Platform::EEventType::Quit)
-                return true;
-            WindowProcedure(event);
-            if (m_closeRequested)
-                return true;
-        }
-    }
+    m_window->Restore();
+    if (!m_awayAtFullScreen)
+        return;
+    m_awayAtFullScreen = false;
+    // A window manager that carried the minimise out shows the window at
+    // full screen again by itself; one that ignored it (a tiling manager)
+    // left the window where SDL put it to ask, out of full screen, and no
+    // restore comes: placed at full screen again, over the display.
+    m_window->SetPlacement(ComputeWindowRect(m_desktopMode, m_videoMode));
+    // The sizes the window passed through while away were not laid out.
+    // Back at full screen it covers the display again: the picture needs
+    // laying out only when the display itself changed meanwhile.
+    if (!m_layoutPending)
+        return;
+    Platform::SDisplayMode desktop;
+    if (m_modeSource && m_modeSource->GetDesktopMode(desktop) && desktop.width == m_layoutWidth &&
+        desktop.height == m_layoutHeight)
+        m_layoutPending = false;
 }
 
-// --- window procedure ---------------------------------------------------------------------
-
-void CGraphics::WindowProcedure(const Platform::SEvent& event)
+void CGraphics::StepAsideFromFullScreen()
 {
-    using Platform::EEventType;
-    switch (event.type) {
-    case EEventType::Activate:
-    case EEventType::Deactivate:
-        OnActivation(event.type == EEventType::Activate);
-        break;
-    case EEventType::Close:
-        RequestClose(); // the window stays until the application ends
-        break;
-    case EEventType::KeyDown:
-    case EEventType::KeyUp:
-    case EEventType::Char:
-    case EEventType::FullscreenToggle:
-        DispatchKey(event);
-        break;
-    case EEventType::Quit:
-        break; // the pump's to handle
-    case EEventType::Paint:
-        OnPaint();
-        break;
-    case EEventType::Resize:
-        OnWindowResized(); // a minimised window's once it is back
-        break;
-    default:
-        DispatchMouse(event);
-        break;
-    }
+    // Until the window is back (ReturnToFullScreen), the sizes it passes
+    // through lay nothing out: SDL takes it out of full screen before it
+    // asks for the minimise, and a layout for that size would be made (a
+    // device reset, the textures loaded again) only to be made again on
+    // the way back.
+    m_awayAtFullScreen = true;
+    m_window->Minimize();
 }
 
-void CGraphics::OnActivation(bool active)
+Geometry::CPoint CGraphics::PointerToScreen(int x, int y) const
 {
-    IGraphicsHost* app = GetApplication();
-    const bool fullScreen = m_created && !IsWindowed() && m_window;
-    // Shown again at full screen before the application hears of it.
-    if (active && fullScreen)
-        m_window->Restore();
-    // A key's release while another window has the focus never comes
-    // here: a key swallowed until its release would swallow its next
-    // press too.
-    if (!active)
-        m_swallowedKeys.clear();
-    if (app && active != app->IsActive()) {
-        app->OnActivate(active);
-        app->Pause(!active);
-    }
-    // A full-screen game that another program took the focus from gets out
-    // of its way: it covers the whole display, and that program would be
-    // active but hidden. (An application that stays active whatever the
-    // window does, a scripted game, keeps it.)
-    if (!active && fullScreen && !(app && app->IsActive()))
-        m_window->Minimize();
+    const Geometry::CPoint p = ClientToLogical(ClientToDisplay(x, y));
+    return Geometry::CPoint(std::clamp(p.x, 0, std::max(0, GetScreenWidth() - 1)),
+                            std::clamp(p.y, 0, std::max(0, GetScreenHeight() - 1)));
 }
 
 void CGraphics::OnPaint()
@@ -299,88 +256,6 @@ const SPresentPlan& CGraphics::PlanPresent(bool fresh, bool flipped, EPartScalin
     if (m_presentPlan.show == SPresentPlan::Show_Window)
         m_paintPending = false;
     return m_presentPlan;
-}
-
-void CGraphics::DispatchKey(const Platform::SEvent& event)
-{
-    using Platform::EEventType;
-    IGraphicsHost* app = GetApplication();
-    const bool swallowed = m_swallowedKeys.count(event.key) != 0;
-    switch (event.type) {
-    case EEventType::KeyDown:
-        if (app && !swallowed)
-            app->OnKeyDown(event.key);
-        break;
-    case EEventType::KeyUp:
-        if (app && !swallowed)
-            app->OnKeyUp(event.key);
-        m_swallowedKeys.erase(event.key);
-        break;
-    case EEventType::Char:
-        if (app)
-            app->OnChar(event.character);
-        break;
-    case EEventType::FullscreenToggle:
-        if (app)
-            app->RequestFullscreenToggle();
-        // The Enter press became the toggle, so its release must not reach
-        // the application either. Alt's press was passed on: its release is
-        // too, or the keyboard state would keep Alt down.
-        m_swallowedKeys.insert(event.key);
-        break;
-    default:
-        break;
-    }
-}
-
-void CGraphics::DispatchMouse(const Platform::SEvent& event)
-{
-    using Platform::EEventType;
-    IGraphicsHost* app = GetApplication();
-    const bool captured = m_window && m_window->HasCapture();
-    switch (event.type) {
-    case EEventType::MouseMove: {
-        if (!captured && m_mouseLeft) {
-            m_mouseLeft = false;
-            if (app)
-                app->OnMouseEnter();
-        }
-        UpdateCursor(false);
-        if (app) {
-            const Geometry::CPoint p = ClientToLogical(ClientToDisplay(event.x, event.y));
-            app->OnMouseMove(std::clamp(p.x, 0, std::max(0, GetScreenWidth() - 1)),
-                             std::clamp(p.y, 0, std::max(0, GetScreenHeight() - 1)));
-        }
-        SetCursorPosition(event.x, event.y);
-        break;
-    }
-    case EEventType::MouseButtonDown:
-        if (app)
-            app->OnMouseButtonDown(event.button);
-        if (m_window)
-            m_window->SetCapture(true);
-        break;
-    case EEventType::MouseButtonUp:
-        if (app)
-            app->OnMouseButtonUp(event.button);
-        if (captured)
-            m_window->SetCapture(false);
-        break;
-    case EEventType::MouseWheel:
-        if (app)
-            app->OnMouseWheel(event.wheel);
-        break;
-    case EEventType::MouseEnter:
-        UpdateCursor(false); // the application hears of it with the first move
-        break;
-    case EEventType::MouseLeave:
-        m_mouseLeft = true;
-        if (app && !captured)
-            app->OnMouseLeave();
-        break;
-    default:
-        break;
-    }
 }
 
 Geometry::CPoint CGraphics::ClientToDisplay(int x, int y) const

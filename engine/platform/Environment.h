@@ -36,6 +36,9 @@ inline constexpr char kGLAsHardware[] = "ENGINE_GL_AS_HARDWARE";
 inline constexpr char kAutotest[] = "ENGINE_AUTOTEST";
 // On: the real pointer and keyboard reach the game during an autotest too.
 inline constexpr char kAutotestWindowInput[] = "ENGINE_AUTOTEST_WINDOW_INPUT";
+// Set only in the environment of a message box's own process (MessageBox.cpp):
+// with the argument "--engine-message-box" it makes the program that box.
+inline constexpr char kMessageBoxProcess[] = "ENGINE_MESSAGE_BOX_PROCESS";
 // =N (builds with test hooks only): every loading step takes at least N ms,
 // so that a test can reach the game while it loads.
 inline constexpr char kTestLoadingStepMs[] = "ENGINE_TEST_LOADING_STEP_MS";

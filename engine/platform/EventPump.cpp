@@ -208,16 +208,30 @@ CEventPump::~CEventPump()
 // window-system event's consequences right after it, so a press or release
 // it reported nothing for by the next window-system event is passed on here,
 // with a move to where it happened.
+//
+// As the focus goes, SDL reports a release of every key it holds down (its
+// keyboard state is reset), right before the focus loss itself. Those keys
+// were not let go of over this window, and a release would complete what
+// their press began (a button held with Enter would act): they are left out,
+// and the focus loss lets go of every key. A release the window system sent
+// (the player let go of the key just before the focus went) is kept; where
+// the window system's own events are not seen, every release right before
+// the focus loss counts as SDL's.
 void CEventPump::Take(const void* sdlEvent, std::vector<SEvent>& out)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
     if (event.type == SDL_SYSWMEVENT) {
+        const size_t unreported = out.size();
         TakeUnreported(out);
+        if (out.size() != unreported)
+            m_madeUpReleases = 0;
+        m_keyReleaseSent = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
         const SDL_SysWMmsg* message = event.syswm.msg;
         if (message && message->subsystem == SDL_SYSWM_X11) {
             const XEvent& x = message->msg.x11.event;
             NoteWindowSystemEvent(&x);
+            m_keyReleaseSent = x.type == KeyRelease;
             // X numbers the left, middle and right buttons as SDL does;
             // 4 and on are wheel turns and further buttons.
             const int button = (x.type == ButtonPress || x.type == ButtonRelease) && x.xbutton.button <= Button3
@@ -234,10 +248,20 @@ void CEventPump::Take(const void* sdlEvent, std::vector<SEvent>& out)
 #endif
         return;
     }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        out.resize(out.size() - m_madeUpReleases);
+        m_madeUpReleases = 0;
+    }
     const size_t before = out.size();
     Translate(event, out);
     for (size_t i = before; m_sentPending && i < out.size(); ++i)
         m_sentPending = !(out[i].type == m_sent.type && out[i].button == m_sent.button);
+    if (event.type == SDL_KEYUP && !m_keyReleaseSent)
+        m_madeUpReleases += out.size() - before;
+    else if (out.size() != before)
+        m_madeUpReleases = 0;
+    if (event.type == SDL_KEYUP)
+        m_keyReleaseSent = false; // one release for each the window system sent
 }
 
 void CEventPump::TakeUnreported(std::vector<SEvent>& out)
@@ -256,6 +280,7 @@ void CEventPump::TakeUnreported(std::vector<SEvent>& out)
 
 void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
 {
+    m_madeUpReleases = 0; // only this call's events are looked back at
     if (m_available) {
         SDL_Event event;
         const size_t before = out.size();

@@ -1,17 +1,20 @@
 // Window-system events in the engine's own terms.
 //
-// The pump turns SDL's events into SEvent records; the renderer's window
-// procedure (or, before a window exists, the application frame) turns those
-// into the application's window calls. SIGINT, SIGTERM and SIGHUP arrive as
+// The pump turns SDL's events into SEvent records; the application's window
+// procedure (engine/app) turns those into the application's window calls
+// and the renderer's work. SIGINT, SIGTERM and SIGHUP arrive as
 // a Quit event, so the game ends in order when it is interrupted.
 //
 // Keys arrive as DirectInput codes; control keys that SDL sends no text for
 // also give a Char record (see KeyCodes.h). Alt+Enter gives one
-// FullscreenToggle record in place of the Enter key's KeyDown.
+// FullscreenToggle record in place of the Enter key's KeyDown. The releases
+// SDL makes up for the keys still down as the focus goes are not reported:
+// the Deactivate lets go of every key.
 #pragma once
 
 #include "engine/platform/QuitSignals.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +79,11 @@ private:
     // button and place.
     SEvent m_sent;
     bool m_sentPending = false;
+    // The window system sent a key release, which SDL reports next.
+    bool m_keyReleaseSent = false;
+    // The key releases last taken, one after the other, that the window
+    // system did not send: SDL's own when the focus loss follows.
+    std::size_t m_madeUpReleases = 0;
 };
 
 // True while a quit signal is pending (QuitSignals.h), or a quit or a

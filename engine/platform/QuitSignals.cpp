@@ -3,6 +3,19 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_LEAK_CHECK 1
+#endif
+#endif
+#ifdef ENGINE_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace Engine::Platform {
 
@@ -53,8 +66,12 @@ void InstallQuitSignals()
     struct sigaction action = {};
     action.sa_handler = &OnQuitSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kQuitSignals)
-        sigaction(signal, &action, nullptr);
+    for (const int signal : kQuitSignals) {
+        struct sigaction previous = {};
+        sigaction(signal, nullptr, &previous);
+        if (!IsIgnored(previous))
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 bool IsQuitSignalPending()
@@ -70,6 +87,41 @@ bool TakeQuitSignal()
 int GetQuitSignal()
 {
     return g_first.load();
+}
+
+void EndByQuitSignal()
+{
+    const int signal = g_first.load();
+    if (signal == 0)
+        return;
+    std::fflush(nullptr);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached: the signal ends the process
+}
+
+void EndByQuitSignalAtExit()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // Registered after the sanitizers' own end, so run before it.
+    std::atexit([] {
+        if (g_first.load() == 0)
+            return;
+#ifdef ENGINE_LEAK_CHECK
+        __lsan_do_leak_check();
+#endif
+        EndByQuitSignal();
+    });
 }
 
 const char* GetSignalName(int signal)

@@ -1,14 +1,17 @@
 // The signals that ask the program to end: SIGINT (Ctrl+C), SIGTERM (kill,
 // a logout) and SIGHUP (the terminal closing). The game ends in order on
-// each: the event pump reports one as a Quit record. A wait that holds the
-// main thread (a message box) watches them as well, so that none goes
-// unheard while it lasts.
+// each: the event pump reports one as a Quit record, and the game then ends
+// by the signal (EndByQuitSignalAtExit). A wait that holds the main thread
+// (a message box) watches them as well, so that none goes unheard while it
+// lasts.
 #pragma once
 
 namespace Engine::Platform {
 
 // From now on the quit signals are noted (below) instead of ending the
-// process at once. Again does no harm.
+// process at once. A quit signal the program was started ignoring stays
+// ignored: under `nohup` SIGHUP ends neither the game nor a wait, as nohup
+// promises. Again does no harm.
 void InstallQuitSignals();
 
 // True while a quit signal has arrived that TakeQuitSignal has not taken:
@@ -24,14 +27,30 @@ bool TakeQuitSignal();
 // ending needs (no page opened, no box waiting for a click).
 int GetQuitSignal();
 
+// Ends the process by the first quit signal that came (GetQuitSignal), as
+// that signal ends a program that does not handle it, so that whoever
+// started the program sees how it ended (a shell's status 128 + N: 130 for
+// Ctrl+C, 143 for SIGTERM, 129 for SIGHUP). Output still buffered is
+// written first. Returns at once when no quit signal has come. For an end
+// that runs nothing of the program (a fatal error's).
+void EndByQuitSignal();
+
+// From now on the program's normal end (the return from main, exit) ends
+// the process by the first quit signal instead, when one came, as
+// EndByQuitSignal does: after the ending thread's thread-local objects,
+// before the rest of what exit does, and after the sanitizers' leak check,
+// which a normal end runs too. Again does no harm.
+void EndByQuitSignalAtExit();
+
 // "SIGINT", "SIGTERM", "SIGHUP", else "signal N".
 const char* GetSignalName(int signal);
 
 // For as long as it lives, the quit signals the program does not ignore
-// are noted here in place of the program's own handling of them; at its
-// end that handling is back and a signal noted meanwhile is raised again,
-// so that it does what it would have done (end the process, or be noted as
-// above). On the main thread; a watch inside another leaves the work to it.
+// are noted here in place of the program's own handling of them (one it
+// ignores, as SIGHUP under `nohup`, ends no wait); at its end that handling
+// is back and a signal noted meanwhile is raised again, so that it does
+// what it would have done (end the process, or be noted as above). On the
+// main thread; a watch inside another leaves the work to it.
 class CQuitSignalWatch
 {
 public:

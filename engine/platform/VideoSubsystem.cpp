@@ -32,7 +32,13 @@ bool StartVideoSubsystem()
     // X11 driver drops a press that comes within a moment of the focus, and
     // a window manager gives the focus on that very press: the click that
     // brings the game back would go nowhere, and its release, alone, would
-    // leave a button lit but unpressed.
+    // leave a button lit but unpressed. This hint asks SDL to keep it. SDL
+    // drops a press of its own accord too: it lets go of the pointer with
+    // the focus, so a button pressed on the game and released over another
+    // window stays down for it, and the next press on the game changes
+    // nothing it would report. The event pump (EventPump.cpp) sees X's own
+    // button events (SDL_SYSWMEVENT) and passes on a press or release SDL
+    // reported nothing for: with both, every click on the game is whole.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // An X server that is busy or has just closed other connections now and
     // then refuses a new one (the connect fails with EAGAIN or a reset), and

@@ -78,12 +78,25 @@ public:
             // window over the whole desktop first is full screen with or
             // without a manager; the request then lets a manager raise it
             // above its panels.
-            if (!fullscreen)
+            //
+            // SDL takes a full-screen window out of full screen before it
+            // asks for a minimise, and puts it back only when the window
+            // comes back from the icon. A window manager that ignored the
+            // request (a tiling manager) left the window out of full screen
+            // with no way back, while SDL still counts it at full screen and
+            // would ask for nothing: it is taken out and put back here.
+            if (fullscreen && m_minimiseAsked && !m_iconified && !IsMinimized()) {
+                SDL_SetWindowFullscreen(m_window, 0);
                 CoverDisplay();
+            } else if (!fullscreen) {
+                CoverDisplay();
+            }
+            m_minimiseAsked = false;
             SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
+        m_minimiseAsked = false;
         if (fullscreen)
             SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, placement.decorated ? SDL_TRUE : SDL_FALSE);
@@ -93,7 +106,12 @@ public:
         SDL_ShowWindow(m_window);
     }
 
-    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override { m_pump.Poll(out, wait, timeoutMs); }
+    void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
+    {
+        m_pump.Poll(out, wait, timeoutMs);
+        if (m_minimiseAsked && IsMinimized())
+            m_iconified = true;
+    }
 
     bool GetCursorPosition(int& x, int& y) const override
     {
@@ -123,8 +141,11 @@ public:
     // (a window of its placed size) and puts it back when it is shown again.
     void Minimize() override
     {
-        if (!IsWindowLost(m_window))
-            SDL_MinimizeWindow(m_window);
+        if (IsWindowLost(m_window))
+            return;
+        m_minimiseAsked = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+        m_iconified = false;
+        SDL_MinimizeWindow(m_window);
     }
 
     void Restore() override
@@ -287,6 +308,10 @@ private:
 
     SDL_Window* m_window;
     CEventPump m_pump;
+    // A full-screen window's minimise was asked for (SDL took it out of
+    // full screen to ask), and whether the window was iconified since.
+    bool m_minimiseAsked = false;
+    bool m_iconified = false;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
     SDL_Cursor* m_imageCursor = nullptr;
     std::vector<SDL_Rect> m_rects; // of the last present

@@ -57,6 +57,8 @@ public:
 
     // The text is UTF-8.
     virtual void SetTitle(const char* title) = 0;
+    // A full-screen placement puts the window at full screen over the
+    // display, also after a minimise the window manager ignored.
     virtual void SetPlacement(const SWindowPlacement& placement) = 0;
     // Appends the waiting events; when wait is set and none is waiting,
     // blocks up to timeoutMs for one.
@@ -75,8 +77,9 @@ public:
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // Iconified by the user or the system; fakes never are.
     virtual bool IsMinimized() const { return false; }
-    // Asks the window manager to iconify the window (it may refuse); without
-    // one nothing happens.
+    // Asks the window manager to iconify the window (it may refuse, and a
+    // full-screen window is then left out of full screen until it is placed
+    // at full screen again); without one nothing happens.
     virtual void Minimize() {}
     // Shows an iconified window again as it was placed (full screen goes
     // back to full screen); nothing for a window that is not iconified.

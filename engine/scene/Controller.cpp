@@ -8,6 +8,7 @@
 #include "engine/scene/ClassDir.h"
 #include "engine/scene/EvaluationPass.h"
 
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -40,31 +41,71 @@ const Reflection::CValue* CController::FoundValue(uint64_t pass, double time) co
 {
     if (m_foundPass != pass)
         return nullptr;
-    for (const SFound& found : m_found) {
-        if (CEvaluationPass::SameTime(found.time, time))
-            return &found.value;
-    }
-    return nullptr;
+    const SFound* found = FindFound(time);
+    return found ? &found->value : nullptr;
 }
 
-bool CController::FindUnfoundLookup(double, uint64_t, SLookup&) const
+namespace {
+
+// Up to this many times a controller's noted values are searched in turn.
+constexpr size_t kUnindexedTimes = 8;
+
+uint64_t TimeBits(double time)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &time, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+const CController::SFound* CController::FindFound(double time) const
+{
+    if (m_found.size() <= kUnindexedTimes) {
+        for (const SFound& found : m_found) {
+            if (CEvaluationPass::SameTime(found.time, time))
+                return &found;
+        }
+        return nullptr;
+    }
+    const auto at = m_foundIndex.find(TimeBits(time));
+    return at == m_foundIndex.end() ? nullptr : &m_found[at->second];
+}
+
+bool CController::FindUnfoundLookup(uint64_t, SLookupCursor&, SLookup&) const
 {
     return false;
 }
 
 void CController::BeginLookup(uint64_t pass, double time)
 {
-    if (m_foundPass != pass) {
+    const bool firstInPass = m_foundPass != pass;
+    if (!CEvaluationPass::NoteLookup(firstInPass)) {
+        const CEvaluationPass::SWork work = CEvaluationPass::GetWork();
+        const Reflection::CTypeInfo* type = Reflection::GetTypeRegistry().GetType(typeid(*this));
+        throw CException(
+            FormatString("Scene evaluation error: controller %u of class \"%s\" is asked at more times than the "
+                         "document allows: %llu lookups in one evaluation of %llu controllers, %llu of them of "
+                         "this one",
+                         unsigned(GetObjectId()), type ? type->GetFullName().c_str() : typeid(*this).name(),
+                         static_cast<unsigned long long>(work.lookups),
+                         static_cast<unsigned long long>(work.controllers + (firstInPass ? 1 : 0)),
+                         static_cast<unsigned long long>(firstInPass ? 0 : m_found.size())));
+    }
+    if (firstInPass) {
         m_found.clear();
+        m_foundIndex.clear();
         m_foundPass = pass;
     }
-    if (m_found.size() >= size_t(kTimesAskedInPass))
-        throw CException(FormatString("Scene evaluation error: a controller is asked at more than %d times in one "
-                                      "evaluation",
-                                      kTimesAskedInPass));
     // Noted before it is found: a ring of curves that leads back here at
     // this time finds no value instead of asking without end.
     m_found.push_back(SFound{time, Reflection::CValue()});
+    if (m_found.size() == kUnindexedTimes + 1) {
+        for (size_t i = 0; i < m_found.size(); ++i)
+            m_foundIndex.emplace(TimeBits(m_found[i].time), i);
+    } else if (m_found.size() > kUnindexedTimes + 1) {
+        m_foundIndex.emplace(TimeBits(time), m_found.size() - 1);
+    }
 }
 
 void CController::LookUp(uint64_t pass, double time)
@@ -77,26 +118,24 @@ void CController::LookUp(uint64_t pass, double time)
         CController* controller;
         ControllerPtr keep;
         double time;
+        SLookupCursor cursor;
     };
     BeginLookup(pass, time);
-    std::vector<SStep> way{SStep{this, ControllerPtr(), time}};
+    std::vector<SStep> way{SStep{this, ControllerPtr(), time, SLookupCursor{0, time}}};
     while (!way.empty()) {
         CController& controller = *way.back().controller;
         const double at = way.back().time;
         SLookup next;
-        if (controller.FindUnfoundLookup(at, pass, next)) {
+        if (controller.FindUnfoundLookup(pass, way.back().cursor, next)) {
             next.controller->BeginLookup(pass, next.time);
-            way.push_back(SStep{next.controller, ControllerPtr(next.controller), next.time});
+            way.push_back(
+                SStep{next.controller, ControllerPtr(next.controller), next.time, SLookupCursor{0, next.time}});
             continue;
         }
         Reflection::CValue value;
         controller.GetValue(at, value);
-        for (SFound& found : controller.m_found) {
-            if (CEvaluationPass::SameTime(found.time, at)) {
-                found.value = std::move(value);
-                break;
-            }
-        }
+        if (SFound* found = controller.FindFound(at))
+            found->value = std::move(value);
         way.pop_back();
     }
 }

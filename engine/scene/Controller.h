@@ -10,6 +10,8 @@
 #include "engine/scene/SceneTypes.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -54,22 +56,13 @@ public:
     // reached again in the pass answers what it answered before. Each opens a
     // pass of its own when none is open. Neither recurses down the curves and
     // components it asks, however long their chain. out must be empty.
-    // GetValueInPass throws CException when the controller would be asked at
-    // more than kTimesAskedInPass times in the pass.
+    // GetValueInPass throws CException, naming the controller, when the
+    // lookup would take the pass past the work it may do (CEvaluationPass).
     void GetValueInPass(double time, Reflection::CValue& out);
     bool IsConstantInPass() const;
     // The value found for time in pass (empty while it is being found, or
     // when there is none); null when the controller was not asked at time.
     const Reflection::CValue* FoundValue(uint64_t pass, double time) const;
-
-    // Within one pass a controller is asked at the time of the pass unless a
-    // curve before it in an ease list (or before a controller that asks it)
-    // mapped that time: where every list holds one curve, each controller is
-    // asked at one time. Lists of several curves that hold the same curves
-    // level after level double the times with every level, and no noting of
-    // answers saves the work their values take: past this many times the
-    // evaluation is refused.
-    static constexpr int kTimesAskedInPass = 64;
 
 protected:
     // A lookup that GetValue at time makes of another controller.
@@ -78,9 +71,18 @@ protected:
         CController* controller = nullptr;
         double time = 0.0;
     };
-    // The first lookup GetValue at time would make that pass has not seen
-    // yet (nothing here: this class asks no other controller).
-    virtual bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const;
+    // Where the search for the lookups of one GetValue stands: the lookups
+    // before index are found, and time is what they made of the time asked
+    // (an ease list's time so far). A list of many curves is walked once.
+    struct SLookupCursor
+    {
+        int index = 0;
+        double time = 0.0;
+    };
+    // The first lookup GetValue at the cursor's time would make that pass
+    // has not seen yet, from the cursor on, which it moves up to that
+    // lookup (nothing here: this class asks no other controller).
+    virtual bool FindUnfoundLookup(uint64_t pass, SLookupCursor& cursor, SLookup& next) const;
 
 private:
     struct SFound
@@ -90,6 +92,9 @@ private:
     };
     // Notes a lookup at time as begun in pass.
     void BeginLookup(uint64_t pass, double time);
+    // The value noted for time in the pass m_foundPass, or null.
+    const SFound* FindFound(double time) const;
+    SFound* FindFound(double time) { return const_cast<SFound*>(std::as_const(*this).FindFound(time)); }
     // Finds the value at time, and first, without recursion, each value it
     // needs from the controllers it asks.
     void LookUp(uint64_t pass, double time);
@@ -97,9 +102,12 @@ private:
 
     int32_t m_outOfRangeBefore = 0;
     int32_t m_outOfRangeAfter = 0;
-    // The values found in the pass m_foundPass (0: none).
+    // The values found in the pass m_foundPass (0: none). A curve shared by
+    // many objects, each easing it by a delay of its own, is asked at as
+    // many times: past a few, the times are indexed by their bits.
     uint64_t m_foundPass = 0;
     std::vector<SFound> m_found;
+    std::unordered_map<uint64_t, size_t> m_foundIndex;
     mutable uint64_t m_constantPass = 0;
     mutable bool m_bConstant = false;
 };

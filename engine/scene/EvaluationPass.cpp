@@ -14,6 +14,7 @@ uint64_t s_openId = 0;
 double s_openTime = 0.0;
 bool s_bOpenForced = false;
 uint64_t s_lastId = 0;
+CEvaluationPass::SWork s_openWork;
 
 } // namespace
 
@@ -24,7 +25,7 @@ bool CEvaluationPass::SameTime(double a, double b)
 
 CEvaluationPass::CEvaluationPass(double time, EJoin join)
     : m_id(s_openId), m_bOpened(false), m_previousId(s_openId), m_previousTime(s_openTime),
-      m_bPreviousForced(s_bOpenForced)
+      m_bPreviousForced(s_bOpenForced), m_previousWork(s_openWork)
 {
     const bool forced = CAnimatable::IsForcedEvaluation();
     if (s_openId != 0 && s_bOpenForced == forced && (join == EJoin::AnyTime || SameTime(s_openTime, time)))
@@ -34,6 +35,7 @@ CEvaluationPass::CEvaluationPass(double time, EJoin join)
     s_openId = m_id;
     s_openTime = time;
     s_bOpenForced = forced;
+    s_openWork = SWork();
 }
 
 CEvaluationPass::~CEvaluationPass()
@@ -43,6 +45,22 @@ CEvaluationPass::~CEvaluationPass()
     s_openId = m_previousId;
     s_openTime = m_previousTime;
     s_bOpenForced = m_bPreviousForced;
+    s_openWork = m_previousWork;
+}
+
+bool CEvaluationPass::NoteLookup(bool newController)
+{
+    const uint64_t controllers = s_openWork.controllers + (newController ? 1 : 0);
+    if (s_openWork.lookups + 1 > LookupsAllowed(controllers))
+        return false;
+    s_openWork.controllers = controllers;
+    ++s_openWork.lookups;
+    return true;
+}
+
+CEvaluationPass::SWork CEvaluationPass::GetWork()
+{
+    return s_openWork;
 }
 
 } // namespace Scene

@@ -15,6 +15,18 @@
 // of its own while the outer one waits. Passes are numbered from 1 and
 // never reused, so a mark left by a closed pass is simply stale.
 //
+// The work a pass may do is bounded by the size of what it evaluates, the
+// controllers it asks: a controller is looked up once for each time it is
+// asked at. A curve that many objects share after delays of their own is
+// asked at as many times as there are objects, and each object brings
+// controllers of its own, so the lookups stay within a few per controller.
+// Ease lists that hold the same curves several times, level after level,
+// double the times with every level, and their values really need every
+// one of them: past kLookupsPerController lookups for each controller the
+// pass has asked, and kLookupsFloor more, the pass is refused. The bound is
+// checked as the work goes, against the controllers asked so far, so that
+// it holds at every step.
+//
 // Process-wide state (the open pass); main thread only.
 #pragma once
 
@@ -48,12 +60,29 @@ public:
     // matches itself.
     static bool SameTime(double a, double b);
 
+    static constexpr uint64_t kLookupsPerController = 64;
+    static constexpr uint64_t kLookupsFloor = uint64_t(1) << 16;
+    // The lookups a pass that has met controllers may begin.
+    static uint64_t LookupsAllowed(uint64_t controllers) { return kLookupsPerController * controllers + kLookupsFloor; }
+    // What the pass in effect has done so far.
+    struct SWork
+    {
+        uint64_t lookups = 0;
+        uint64_t controllers = 0;
+    };
+    // Counts a lookup begun in the pass in effect, of a controller met for
+    // the first time in it or not; false (the lookup not counted) when it
+    // would take the pass past its bound.
+    static bool NoteLookup(bool newController);
+    static SWork GetWork();
+
 private:
     uint64_t m_id;
     bool m_bOpened;
     uint64_t m_previousId;
     double m_previousTime;
     bool m_bPreviousForced;
+    SWork m_previousWork;
 };
 
 } // namespace Scene

@@ -105,15 +105,15 @@ public:
 
 protected:
     // The components GetValue asks, each at time.
-    bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const override
+    bool FindUnfoundLookup(uint64_t pass, SLookupCursor& cursor, SLookup& next) const override
     {
-        for (int i = 0; i < GetPairCount(); ++i) {
-            ControllerPtr component = GetController(i);
-            Reflection::CPropertyInfo* property = GetProperty(i);
+        for (; cursor.index < GetPairCount(); ++cursor.index) {
+            ControllerPtr component = GetController(cursor.index);
+            Reflection::CPropertyInfo* property = GetProperty(cursor.index);
             if (!component.IsValid() || component->IsConstantInPass() || !property || !property->GetSetter())
                 continue;
-            if (!component->FoundValue(pass, time)) {
-                next = SLookup{component.get_raw(), time};
+            if (!component->FoundValue(pass, cursor.time)) {
+                next = SLookup{component.get_raw(), cursor.time};
                 return true;
             }
         }

@@ -76,9 +76,12 @@ std::string Printable(const CString& name)
 }
 
 // Releases the graphs below the roots (ReleaseSceneGraph) in one walk, so
-// that what several roots share is walked once. Curve lists are emptied
-// when the graphs go whole; a part of a graph that lives on keeps them, as
-// a curve in one may be the curve of an object that stays.
+// that what several roots share is walked once. What a holder outside the
+// graphs still links (another scene's member, say) is left as it is, with
+// all it holds: only the links to it go. Curve lists are emptied when the
+// graphs go whole, so that rings of curves are freed; a part of a graph
+// that lives on keeps them, as a curve in one may be the curve of an
+// object that stays.
 void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists);
 
 // Releases, in one walk, the graphs of the objects that nothing links to.
@@ -273,12 +276,55 @@ std::vector<CReferenceTarget::Ptr> GraphFromTheTop(const std::vector<CReferenceT
     return order;
 }
 
+// The objects of the graph that a holder outside it links (another scene's
+// member, a controller of another graph whose property or list it is), and
+// everything they hold: they live on, and the other holder must find them
+// as they were. The roots go whoever links them.
+std::unordered_set<CReferenceTarget*> HeldFromOutside(const std::vector<CReferenceTarget::Ptr>& order,
+                                                      const std::vector<CReferenceTarget*>& roots)
+{
+    std::unordered_set<CReferenceTarget*> graph;
+    for (const CReferenceTarget::Ptr& object : order)
+        graph.insert(object.get_raw());
+    const std::unordered_set<CReferenceTarget*> going(roots.begin(), roots.end());
+    std::vector<CReferenceTarget::Ptr> pending;
+    for (const CReferenceTarget::Ptr& object : order) {
+        if (going.count(object.get_raw()) != 0)
+            continue;
+        for (int i = 0; i < object->GetDependentCount(); ++i) {
+            const CReferenceTarget::Ptr holder = object->GetDependent(i);
+            if (holder.IsValid() && graph.count(holder.get_raw()) == 0) {
+                pending.push_back(object);
+                break;
+            }
+        }
+    }
+    std::unordered_set<CReferenceTarget*> held;
+    while (!pending.empty()) {
+        CReferenceTarget::Ptr object = std::move(pending.back());
+        pending.pop_back();
+        if (going.count(object.get_raw()) != 0 || !held.insert(object.get_raw()).second)
+            continue;
+        for (CReferenceTarget::Ptr& part : PartsBelow(*object)) {
+            if (part.IsValid())
+                pending.push_back(std::move(part));
+        }
+    }
+    return held;
+}
+
 void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveLists)
 {
     // Everything is found before anything is unlinked: releasing a member
     // lets go of its property controllers, and what hangs below them (the
     // curves of their lists) could no longer be reached.
-    const std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(roots);
+    std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(roots);
+    // What another holder still links is left as it is: only the links to
+    // it from what goes are dropped.
+    const std::unordered_set<CReferenceTarget*> held = HeldFromOutside(order, roots);
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](const CReferenceTarget::Ptr& object) { return held.count(object.get_raw()) != 0; }),
+                order.end());
     // An object whose last dependent goes releases itself, and so on down
     // its references: a long chain of controllers would recurse as deep as
     // it is long. Each object keeps a link of its own until its turn, and

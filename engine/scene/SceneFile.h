@@ -102,8 +102,10 @@ void WriteAnimatableRef(CArchive& archive, int version, CAnimatable* object);
 // Each object is released once, top first, and none inside another's
 // release: neither a cycle nor a long chain makes it recurse. Containers
 // and curve lists are left empty (a ring of curves would keep itself
-// alive). Whatever outside the graph depends on an object of it hears the
-// object go (message 18) and is unlinked from it.
+// alive). An object that something outside the graph still links (a
+// member of another scene, say) is left as it is, with everything it
+// holds: the released graph only lets go of it, and the other holder sees
+// no change; it goes with the release of the last graph that holds it.
 void ReleaseSceneGraph(CAnimatable* root);
 
 // Throws the archive's short-read CException when count items of at least

@@ -94,21 +94,20 @@ double CStdController::Repeats(const SKeyRange& range, double time)
     return 0.0;
 }
 
-bool CStdController::FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const
+bool CStdController::FindUnfoundLookup(uint64_t pass, SLookupCursor& cursor, SLookup& next) const
 {
     if (!m_pEaseList.IsValid())
         return false;
-    double eased = time;
-    for (int i = 0; i < m_pEaseList->GetCurveCount(); ++i) {
-        const ControllerPtr curve = m_pEaseList->GetCurve(i);
+    for (; cursor.index < m_pEaseList->GetCurveCount(); ++cursor.index) {
+        const ControllerPtr curve = m_pEaseList->GetCurve(cursor.index);
         if (!curve.IsValid())
             continue;
-        const Reflection::CValue* value = curve->FoundValue(pass, eased);
+        const Reflection::CValue* value = curve->FoundValue(pass, cursor.time);
         if (!value) {
-            next = SLookup{curve.get_raw(), eased};
+            next = SLookup{curve.get_raw(), cursor.time};
             return true;
         }
-        eased = CEaseCurveList::NextTime(*value, eased);
+        cursor.time = CEaseCurveList::NextTime(*value, cursor.time);
     }
     return false;
 }

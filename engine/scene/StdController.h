@@ -65,7 +65,7 @@ public:
 
 protected:
     // The ease curves in order, each at the time the one before gave.
-    bool FindUnfoundLookup(double time, uint64_t pass, SLookup& next) const override;
+    bool FindUnfoundLookup(uint64_t pass, SLookupCursor& cursor, SLookup& next) const override;
 
 private:
     enum class ESubAnimList

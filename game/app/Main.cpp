@@ -1,10 +1,13 @@
 // Program entry: one application object with the game's screens, run once.
 // ENGINE_AUTOTEST=FILE plays the script in FILE (status 3 when it fails);
 // with ENGINE_AUTOTEST_WINDOW_INPUT=1 the real pointer and keyboard reach
-// the game as well. A display or window that goes away ends it with status
-// 4 (engine/platform/DisplayLoss.h).
+// the game as well. A game a quit signal ended (Ctrl+C, SIGTERM, SIGHUP)
+// ends by that signal, wherever it was, once what a quit writes is written.
+// A display or window that goes away ends it with status 4
+// (engine/platform/DisplayLoss.h).
 #include "engine/platform/DisplayLoss.h"
 #include "engine/platform/Environment.h"
+#include "engine/platform/QuitSignals.h"
 #include "game/app/Autotest.h"
 #include "game/app/GameApplication.h"
 #include "game/screens/PartFactory.h"
@@ -17,6 +20,7 @@ namespace Platform = Engine::Platform;
 
 int main(int argc, char** argv)
 {
+    Platform::EndByQuitSignalAtExit();
     std::unique_ptr<Game::CGameApplication> app(Game::CreateApplication());
     app->SetPartFactory(Game::CreatePartFactory());
     if (const std::string script = Platform::GetEnvironment(Platform::Switch::kAutotest); !script.empty()) {

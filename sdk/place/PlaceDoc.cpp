@@ -163,6 +163,14 @@ CPlaceLayer::CPlaceLayer(CPlaceDoc* document)
 CPlaceLayer::~CPlaceLayer()
 {
     CPlaceFileFactory* factory = m_pDoc->GetFactory();
+    // Each object leaves the layer as it goes: taken from the front of the
+    // list one by one, the list would move what follows every time.
+    std::vector<CPlaceObject*> objects;
+    objects.swap(m_objects);
+    m_held.clear();
+    for (CPlaceObject* object : objects)
+        factory->DestroyObject(object);
+    // An object a host's destroy put back goes too.
     while (!m_objects.empty()) {
         CPlaceObject* first = m_objects.front();
         factory->DestroyObject(first);
@@ -185,6 +193,17 @@ CPlaceLayer::~CPlaceLayer()
             camera->RemoveLayer(this);
 }
 
+namespace {
+
+uint64_t s_objectsSearched = 0;
+
+} // namespace
+
+uint64_t CPlaceLayer::GetObjectsSearched()
+{
+    return s_objectsSearched;
+}
+
 void CPlaceLayer::AddObject(CPlaceObject* object)
 {
     if (object->m_pLayer == this)
@@ -196,7 +215,7 @@ void CPlaceLayer::AddObject(CPlaceObject* object)
         factory->RemoveFromLayer(object);
         object->m_pLayer = nullptr;
     }
-    if (std::find(m_objects.begin(), m_objects.end(), object) == m_objects.end()) {
+    if (m_held.insert(object).second) {
         object->m_pLayer = this;
         m_objects.push_back(object);
     }
@@ -204,7 +223,11 @@ void CPlaceLayer::AddObject(CPlaceObject* object)
 
 void CPlaceLayer::RemoveObject(CPlaceObject* object)
 {
-    auto it = std::find(m_objects.begin(), m_objects.end(), object);
+    if (m_held.erase(object) == 0)
+        return;
+    auto it = m_objects.begin();
+    while (it != m_objects.end() && (++s_objectsSearched, *it != object))
+        ++it;
     if (it != m_objects.end())
         m_objects.erase(it);
 }

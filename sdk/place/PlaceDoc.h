@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -143,12 +144,19 @@ public:
     void AddObject(CPlaceObject* object);
     // Removes the first occurrence; the object's layer field stays.
     void RemoveObject(CPlaceObject* object);
+    // How many list entries AddObject and RemoveObject have looked at, in
+    // every layer of the process: what a load of many objects costs in
+    // searching.
+    static uint64_t GetObjectsSearched();
     const std::vector<CPlaceObject*>& GetObjects() const { return m_objects; }
     // The top-level object of that name, null when none.
     CPlaceObject* FindObject(const Engine::CString& name) const;
     void Serialize(Engine::CArchive& archive, uint32_t documentVersion);
 
-    std::vector<CPlaceObject*> m_objects; // owned
+    // Owned. Changed only by AddObject, RemoveObject and the destructor,
+    // which keep m_held beside it: a layer of many objects is read without
+    // searching its list for each.
+    std::vector<CPlaceObject*> m_objects;
     bool m_storedFlag1 = false;
     bool m_storedFlag2 = false;
     bool m_storedFlag3 = false;
@@ -159,6 +167,9 @@ public:
     CPlaceDoc* m_pDoc;
     bool m_storedFlag4 = true;
     uint32_t m_readId = 0; // the file ID while the document is read
+
+private:
+    std::unordered_set<const CPlaceObject*> m_held; // the objects of m_objects
 };
 
 // Visits every object depth first: layers in order, each group before its

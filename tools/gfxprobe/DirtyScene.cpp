@@ -63,6 +63,25 @@ void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
     }
 }
 
+// The window's waiting events: the probe has no application, so only what
+// they ask of the renderer (a paint, a size) is done, as the application's
+// window procedure would hand it on.
+void PumpWindow(CGraphics& graphics)
+{
+    Platform::IWindow* window = graphics.GetWindow();
+    if (!window)
+        return;
+    std::vector<Platform::SEvent> events;
+    window->Poll(events, false, 0);
+    for (const Platform::SEvent& event : events) {
+        if (event.type == Platform::EEventType::Paint)
+            graphics.OnPaint();
+        else if (event.type == Platform::EEventType::Resize)
+            graphics.OnWindowResized();
+    }
+    graphics.LayOutPendingSize();
+}
+
 } // namespace
 
 bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader, bool repaintLast)
@@ -89,7 +108,7 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader,
                         {101, 100, 0, 0},      {100, 100, 1, 18432}, {448, 336, 2, 30720}};
     bool passed = sprite.IsValid() && vertices.IsValid();
     for (int n = 0; n < int(std::size(frames)) && passed; ++n) {
-        graphics.ProcessMessages();
+        PumpWindow(graphics);
         graphics.ClearDirtyRects();
         graphics.gBeginScene();
         graphics.gClear(Clear_Color);

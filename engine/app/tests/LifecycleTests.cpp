@@ -1,3 +1,4 @@
+#include "engine/app/PlatformMessagePump.h"
 #include "engine/app/StdApplication.h"
 #include "engine/controls/Button.h"
 #include "engine/controls/ControlsManager.h"
@@ -190,8 +191,8 @@ namespace {
 
 // A menu screen as the game has one: a dialog of three buttons (Play the
 // default) over the desktop, and a dialog that may be open over it, modal,
-// with two buttons. The window's events reach the application through the
-// renderer's window procedure, as in the game; the renderer draws nothing
+// with two buttons. The window's events reach the application through its
+// window procedure, as in the game; the renderer draws nothing
 // and counts the frames it shows.
 using Geometry::CRect;
 using Platform::EEventType;
@@ -364,7 +365,7 @@ private:
     }
     void Send(EEventType type, int keyOrButton = 0, int x = 0, int y = 0)
     {
-        m_renderer.WindowProcedure(Graphics::Testing::Event(type, keyOrButton, x, y));
+        m_procedure.Handle(&m_renderer, Graphics::Testing::Event(type, keyOrButton, x, y));
     }
     ref_ptr<Controls::CDialog> MakeDialog(CRect rect)
     {
@@ -385,6 +386,7 @@ private:
     CControlsApp& m_app;
     Graphics::Testing::SWindowLog m_window; // before the renderer, which holds a window on it
     CShowingRenderer m_renderer;
+    CWindowProcedure m_procedure{m_app};
     double m_time = 0;
     int m_x = 0, m_y = 0;
 };

@@ -6,7 +6,6 @@ engine_tests(engine_graphics_renderer_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresentPlanTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderStateCacheTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VideoModeTests.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WindowProcedureTests.cpp
   DEPS
     engine::graphics
 )

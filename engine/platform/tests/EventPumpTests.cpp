@@ -63,6 +63,8 @@ protected:
             return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
         case EEventType::Paint:
             return "paint";
+        case EEventType::Deactivate:
+            return "deactivate";
         case EEventType::Resize:
             return "resize " + std::to_string(e.width) + " " + std::to_string(e.height);
         default:
@@ -131,6 +133,24 @@ TEST_F(EventPump, WheelNotchesCount120AwayFromTheUser)
     extra.button.button = SDL_BUTTON_X1;
     EXPECT_EQ(Run({wheel, flipped, sideways, button, extra}),
               std::vector<std::string>({"wheel 120", "wheel -120", "bdown 1"}));
+}
+
+// SDL lets go of the keys it holds as the focus goes, each release right
+// before the focus loss: not the player's, so not reported (the focus loss
+// lets go of every key). Where the window system's own events are not seen
+// (here: none), only the releases right before the focus loss count as
+// SDL's; one in an earlier poll was the player's.
+TEST_F(EventPump, TheReleasesSDLMakesUpAsTheFocusGoesAreLeftOut)
+{
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    const SDL_Event enterDown = Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, 0);
+    const SDL_Event enterUp = Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, 0);
+    const SDL_Event shiftUp = Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0);
+    EXPECT_EQ(Run({enterDown, enterUp, shiftUp, lost}), std::vector<std::string>({"down 28", "char 13", "deactivate"}));
+    EXPECT_EQ(Run({enterDown, enterUp}), std::vector<std::string>({"down 28", "char 13", "up 28"}));
+    EXPECT_EQ(Run({lost}), std::vector<std::string>({"deactivate"}));
 }
 
 // A window manager resizes a full-screen window when the display changes

@@ -14,11 +14,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <link.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Engine::Platform;
 
@@ -47,6 +51,127 @@ Window FindTitled(Display* display, Window window, const std::string& title)
     }
     return match;
 }
+
+// The titles of the windows below `window`, for a failure's message.
+void ListTitles(Display* display, Window window, std::string& titles)
+{
+    XTextProperty name = {};
+    if (XGetWMName(display, window, &name) && name.value && name.nitems > 0)
+        titles +=
+            (titles.empty() ? "'" : ", '") + std::string(reinterpret_cast<const char*>(name.value), name.nitems) + "'";
+    if (name.value)
+        XFree(name.value);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            ListTitles(display, children[i], titles);
+        if (children)
+            XFree(children);
+    }
+}
+
+// The dynamic loader this program names, which starts the probe as
+// "ld-linux-x86-64.so.2 messagebox_probe" starts it.
+std::string GetLoaderPath()
+{
+    std::string path;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_INTERP)
+                    *static_cast<std::string*>(data) =
+                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            return 1;
+        },
+        &path);
+    return path;
+}
+
+// The processes whose environment holds `marker` (NAME=value): a probe and
+// everything it started.
+std::vector<pid_t> FindProcessesMarked(const std::string& marker)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        const std::string environment = Testing::ReadWholeFile("/proc/" + std::string(entry->d_name) + "/environ");
+        if (environment.find(std::string(1, '\0') + marker + '\0') != std::string::npos ||
+            environment.compare(0, marker.size() + 1, marker + '\0') == 0)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+// One start of the probe (MessageBoxProbe.cpp) on the test's display, its
+// output in files, marked so that whatever it starts can be found.
+class CProbe
+{
+public:
+    CProbe(const std::vector<std::string>& command, const std::string& marker)
+    {
+        std::vector<char*> argv, environment;
+        for (const std::string& argument : command)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (char** variable = environ; *variable; ++variable)
+            environment.push_back(*variable);
+        environment.push_back(const_cast<char*>(marker.c_str()));
+        environment.push_back(nullptr);
+        const std::string out = Out(), err = Err();
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            execve(argv[0], argv.data(), environment.data());
+            _exit(127);
+        }
+    }
+    ~CProbe()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CProbe(const CProbe&) = delete;
+    CProbe& operator=(const CProbe&) = delete;
+
+    // Waits a minute at most (only a fault takes that long) for the end.
+    bool WaitForEnd()
+    {
+        for (int waited = 0; waited < 60000 && !m_ended; waited += 20) {
+            m_ended = waitpid(m_pid, &m_status, WNOHANG) == m_pid;
+            if (!m_ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_ended;
+    }
+    int GetStatus() const { return m_status; }
+    std::string GetOutput() const { return Testing::ReadWholeFile(Out()); }
+    // What it said on stdout, and stderr's end (the box's text goes there too).
+    std::string Describe() const
+    {
+        const std::string err = Testing::ReadWholeFile(Err());
+        return "probe's stdout: [" + GetOutput() + "] stderr's end: [" +
+            err.substr(err.size() > 600 ? err.size() - 600 : 0) + "]";
+    }
+
+private:
+    std::string Out() const { return m_folder / "stdout.txt"; }
+    std::string Err() const { return m_folder / "stderr.txt"; }
+
+    const Testing::CTempFolder m_folder;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+};
 
 class MessageBoxOnADisplay : public ::testing::Test
 {
@@ -78,6 +203,35 @@ protected:
         return false;
     }
 
+    // The titled windows the server shows, for a failure's message.
+    std::string DescribeWindows()
+    {
+        std::string titles;
+        ListTitles(m_display, DefaultRootWindow(m_display), titles);
+        return "the display shows " + (titles.empty() ? std::string("no titled window") : titles);
+    }
+
+    // Waits until no process of the marker is left (a minute at most), and
+    // ends any that is; false when one was.
+    static bool WaitUntilNoneLeft(const std::string& marker)
+    {
+        for (int waited = 0; waited < 60000; waited += 20) {
+            if (FindProcessesMarked(marker).empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (const pid_t pid : FindProcessesMarked(marker))
+            kill(pid, SIGKILL);
+        return false;
+    }
+
+    // A marker of this test's own for the probe's processes.
+    static std::string NewMarker()
+    {
+        static int count = 0;
+        return "MESSAGEBOX_TEST_RUN=" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    }
+
     // The Return key pressed and released on the box, as its OK takes it.
     void PressReturn(const std::string& title)
     {
@@ -105,19 +259,48 @@ protected:
 } // namespace
 
 // The box waits on the display until its OK is taken, and only then says
-// that it was shown.
+// that it was shown; so wherever the program cannot start a box's process
+// of its own (the box is then SDL's in the program), and for a program
+// started with SIGCHLD ignored (its children are taken away as they end).
+// Each in a program of its own, so that a box that never comes fails the
+// test with what the display showed.
 TEST_F(MessageBoxOnADisplay, ABoxWaitsForItsOkAndSaysItWasShown)
 {
-    bool shown = false;
-    std::string why;
-    std::thread box([&] { shown = ShowMessageBox("Box under test", "text", EMessageBoxKind::Information, &why); });
-    const bool seen = WaitForWindow("Box under test");
-    if (seen)
-        PressReturn("Box under test");
-    box.join();
-    ASSERT_TRUE(seen);
-    EXPECT_TRUE(shown) << why;
-    EXPECT_TRUE(WaitForWindow("Box under test", false));
+    const std::string probe = MESSAGEBOX_PROBE, loader = GetLoaderPath();
+    ASSERT_FALSE(loader.empty());
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"a box", {probe, "Box under test"}},
+        // Longer than an argument may be (128 KiB).
+        {"a long text", {probe, "Box under test", "--text-bytes", "200000"}},
+        {"SIGCHLD ignored", {probe, "Box under test", "--ignore-sigchld"}},
+        {"started through the dynamic loader", {loader, probe, "Box under test"}},
+        {"no /proc", {probe, "Box under test", "--hide-proc"}},
+    };
+    std::string hidingFailed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = NewMarker();
+        CProbe program(c.command, marker);
+        const bool seen = WaitForWindow("Box under test");
+        const std::string sawThen = DescribeWindows();
+        if (seen)
+            PressReturn("Box under test");
+        const bool ended = program.WaitForEnd();
+        if (ended && WIFEXITED(program.GetStatus()) && WEXITSTATUS(program.GetStatus()) == 77) {
+            hidingFailed = program.GetOutput();
+            continue;
+        }
+        EXPECT_TRUE(seen) << "no box within a minute: " << sawThen << "; " << program.Describe();
+        EXPECT_TRUE(ended) << "the program still waits a minute after OK: " << program.Describe();
+        EXPECT_EQ(program.GetOutput(), "shown=1 why=[]\n") << program.Describe();
+        EXPECT_TRUE(WaitForWindow("Box under test", false)) << DescribeWindows();
+        EXPECT_TRUE(WaitUntilNoneLeft(marker)) << "a process of the box outlived the program";
+    }
+    ENGINE_REQUIRE(hidingFailed.empty(), "a user and mount namespace of the test's own (" << hidingFailed << ")");
 }
 
 // SIGINT and SIGTERM end a program whose box waits, at once, as they end it
@@ -176,5 +359,64 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalEndsTheWaitAndTheBox)
         }
         EXPECT_TRUE(WaitForWindow("Box under test", false)) << "the box outlived the program";
         EXPECT_NE(access(started.c_str(), F_OK), 0) << "a helper showed the box";
+    }
+}
+
+// A quit signal that comes while the box's process starts ends the wait and
+// the box as one that comes later does.
+TEST_F(MessageBoxOnADisplay, AQuitSignalWhileTheBoxStartsEndsTheWaitAndTheBox)
+{
+    const struct
+    {
+        int signal;
+        bool notes;
+    } cases[] = {{SIGTERM, true}, {SIGINT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(GetSignalName(c.signal)) + (c.notes ? ", noted" : ", by default"));
+        std::vector<std::string> command = {MESSAGEBOX_PROBE, "Box under test", "--signal-at-start",
+                                            std::to_string(c.signal)};
+        if (c.notes)
+            command.push_back("--note-quit-signals");
+        const std::string marker = NewMarker();
+        CProbe program(command, marker);
+        EXPECT_TRUE(program.WaitForEnd())
+            << "the program still waits a minute after the signal: " << DescribeWindows() << "; " << program.Describe();
+        if (c.notes) {
+            EXPECT_TRUE(WIFEXITED(program.GetStatus()) && WEXITSTATUS(program.GetStatus()) == c.signal)
+                << program.GetStatus();
+            EXPECT_EQ(program.GetOutput(), "shown=0 why=[ended by " + std::string(GetSignalName(c.signal)) + "]\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(program.GetStatus()) && WTERMSIG(program.GetStatus()) == c.signal)
+                << program.GetStatus();
+        }
+        EXPECT_TRUE(WaitUntilNoneLeft(marker)) << "the box outlived the program: " << DescribeWindows();
+        EXPECT_TRUE(WaitForWindow("Box under test", false)) << DescribeWindows();
+    }
+}
+
+// Only a box's start makes a program a box: the argument alone, as a user
+// may type it after any program's name, starts the program as usual (here:
+// the probe, which refuses arguments it does not know).
+TEST(MessageBoxProcess, TheArgumentAloneStartsTheProgramAsUsual)
+{
+    const struct
+    {
+        std::vector<std::string> command;
+        int status;
+        const char* output;
+    } cases[] = {
+        {{MESSAGEBOX_PROBE, "--engine-message-box"}, 0, "shown=0 why=[no display]\n"},
+        {{MESSAGEBOX_PROBE, "--engine-message-box", "error", "Title", "text"}, 2, ""},
+    };
+    Testing::CScopedEnvironment env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.size());
+        CProbe program(c.command, "MESSAGEBOX_TEST_RUN=plain");
+        ASSERT_TRUE(program.WaitForEnd()) << program.Describe();
+        EXPECT_TRUE(WIFEXITED(program.GetStatus()) && WEXITSTATUS(program.GetStatus()) == c.status)
+            << program.GetStatus() << ": " << program.Describe();
+        EXPECT_EQ(program.GetOutput(), c.output) << program.Describe();
     }
 }

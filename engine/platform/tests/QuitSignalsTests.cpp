@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace Engine::Platform;
@@ -68,4 +69,67 @@ TEST(QuitSignalWatch, NotesTheSignalAndHandsItOnAtItsEnd)
             std::exit(2); // not reached: the signal ends the process
         },
         testing::KilledBySignal(SIGINT), "");
+}
+
+// A quit signal the program was started ignoring (SIGHUP under nohup) stays
+// ignored once the program notes the others: it neither ends the game nor
+// is noted. Each case in a process of its own, whose signals start afresh.
+TEST(QuitSignals, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            signal(SIGHUP, SIG_IGN); // as nohup starts the program
+            InstallQuitSignals();
+            raise(SIGHUP);
+            if (IsQuitSignalPending() || GetQuitSignal() != 0)
+                std::exit(1);
+            raise(SIGTERM);
+            std::exit(IsQuitSignalPending() && GetQuitSignal() == SIGTERM ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A program a quit signal ended ends by that signal once it has done what
+// ending does, so that its parent sees it (a shell's 128 + N): at once, or
+// at its normal end; without a quit signal it ends as it would.
+TEST(QuitSignals, EndByQuitSignalEndsAsTheSignalWould)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                static char buffer[256];
+                std::setvbuf(stderr, buffer, _IOFBF, sizeof(buffer));
+                InstallQuitSignals();
+                raise(signal);
+                std::fprintf(stderr, "still buffered");
+                EndByQuitSignal();
+                std::exit(1);
+            },
+            testing::KilledBySignal(signal), "still buffered")
+            << GetSignalName(signal);
+    }
+    EXPECT_EXIT(
+        {
+            InstallQuitSignals();
+            EndByQuitSignal();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+            InstallQuitSignals();
+            EndByQuitSignalAtExit();
+            raise(SIGTERM);
+            std::exit(3);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            InstallQuitSignals();
+            EndByQuitSignalAtExit();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
 }

@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace Engine::Platform;
@@ -237,6 +238,68 @@ TEST_F(SystemWindow, AClickAfterAPressReleasedOverAnotherWindowIsWhole)
     SendButton(info, ButtonPress, Button3);
     SendButton(info, ButtonRelease, Button3);
     EXPECT_EQ(Buttons(*window), std::vector<std::string>({"down 1", "up 1"}));
+}
+
+namespace {
+
+void SendKey(const SDL_SysWMinfo& info, int type, KeySym key)
+{
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.keycode = XKeysymToKeycode(info.info.x11.display, key);
+    event.xkey.same_screen = True;
+    event.xkey.time = CurrentTime;
+    SendToWindow(info, event);
+}
+
+// The keys and the focus of the window's next polls, as "down 28", "up 28",
+// "deactivate".
+std::vector<std::string> KeysAndFocus(IWindow& window)
+{
+    std::vector<std::string> seen;
+    std::vector<SEvent> events;
+    for (int i = 0; i < 5; ++i) {
+        events.clear();
+        window.Poll(events, true, 20);
+        for (const SEvent& e : events) {
+            if (e.type == EEventType::KeyDown || e.type == EEventType::KeyUp)
+                seen.push_back((e.type == EEventType::KeyDown ? "down " : "up ") + std::to_string(e.key));
+            else if (e.type == EEventType::Deactivate)
+                seen.push_back("deactivate");
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+// Enter held on a button when another program takes the focus: SDL lets go
+// of the keys it holds as the focus goes, and that release would press the
+// button, though the player let go of nothing over the game. Only a release
+// the player made (before the focus went) is reported.
+TEST_F(SystemWindow, AKeyStillHeldAsTheFocusGoesIsNotReleasedOverTheWindow)
+{
+    SWindowPlacement placement;
+    placement.width = 160;
+    placement.height = 120;
+    auto window = CreateSystemWindow("engine window test", placement, 0);
+    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    for (const bool released : {false, true}) {
+        SendFocus(info, FocusIn);
+        KeysAndFocus(*window);
+        SendKey(info, KeyPress, XK_Return);
+        if (released)
+            SendKey(info, KeyRelease, XK_Return);
+        SendFocus(info, FocusOut);
+        EXPECT_EQ(KeysAndFocus(*window),
+                  released ? std::vector<std::string>({"down 28", "up 28", "deactivate"})
+                           : std::vector<std::string>({"down 28", "deactivate"}))
+            << (released ? "released before the focus went" : "held");
+    }
 }
 
 // With no display, SDL would start its offscreen driver by itself, and a

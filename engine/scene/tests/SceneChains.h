@@ -115,6 +115,54 @@ inline ref_ptr<CSubScene> AddManyMembers(CScene& scene, int count)
     return sub;
 }
 
+// A linear controller through (0, from) and (10, to).
+inline ref_ptr<CLinearFloatCtrl> MakeLinear(float from, float to)
+{
+    ref_ptr<CLinearFloatCtrl> controller(new CLinearFloatCtrl);
+    controller->SetValue(0.0, Engine::Reflection::CValue(from), 1);
+    controller->SetValue(10.0, Engine::Reflection::CValue(to), 1);
+    return controller;
+}
+
+// Eases controller's time by a delay of its own (a quarter for each place
+// in the order) and then by shared, as an animator staggers one move.
+inline void DelayThenShare(CStdController& controller, int place, const ref_ptr<CController>& shared)
+{
+    const float delay = 0.25f * float(place);
+    controller.GetEaseList()->AppendCurve(ref_ptr<CController>(MakeLinear(delay, 10.0f + delay).Get()));
+    controller.GetEaseList()->AppendCurve(shared);
+}
+
+// One sub-scene in scene with count linear controllers as members, each
+// eased by a delay of its own and then by one curve they all share: the
+// shared curve is asked at count times in one evaluation.
+inline ref_ptr<CSubScene> AddMembersSharingACurve(CScene& scene, int count)
+{
+    ref_ptr<CSubScene> sub(new CSubScene);
+    const ref_ptr<CController> shared(MakeLinear(0.0f, 5.0f).Get());
+    for (int i = 0; i < count; ++i) {
+        ref_ptr<CLinearFloatCtrl> member = MakeLinear(0.0f, 90.0f);
+        DelayThenShare(*member, i, shared);
+        sub->AddMember(ref_ptr<CAnimatable>(member.Get()));
+    }
+    scene.AddMember(sub);
+    return sub;
+}
+
+// One sub-scene in scene with one linear controller as its member, whose
+// ease list holds one curve times times: asked at a new time each time.
+inline ref_ptr<CSubScene> AddOneCurveManyTimes(CScene& scene, int times)
+{
+    ref_ptr<CSubScene> sub(new CSubScene);
+    ref_ptr<CLinearFloatCtrl> member = MakeLinear(0.0f, 90.0f);
+    const ref_ptr<CController> step(MakeLinear(0.5f, 10.5f).Get());
+    for (int i = 0; i < times; ++i)
+        member->GetEaseList()->AppendCurve(step);
+    sub->AddMember(ref_ptr<CAnimatable>(member.Get()));
+    scene.AddMember(sub);
+    return sub;
+}
+
 // The scene part as the writer stores it.
 inline std::vector<uint8_t> StoreScene(CScene& scene)
 {

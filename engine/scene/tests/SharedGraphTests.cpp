@@ -6,6 +6,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/scene/EaseCurveList.h"
 #include "engine/scene/EvaluationPass.h"
+#include "engine/scene/LinearFloatCtrl.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneState.h"
@@ -18,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -261,9 +265,13 @@ TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
         float value; // the head's value at time 1: 1 + 2^count - 1
         const char* error;
     };
+    // Past the work an evaluation of so few controllers may do, it is
+    // refused: 16 levels ask 2^16 - 1 values, 17 levels 2^17 - 1.
     const SCase cases[] = {
         {5, 32.0f, nullptr},
-        {12, 0.0f, "Scene evaluation error: a controller is asked at more than 64 times in one evaluation"},
+        {11, 2048.0f, nullptr},
+        {16, 65536.0f, nullptr},
+        {17, 0.0f, "Scene evaluation error: controller "},
     };
     for (const SCase& c : cases) {
         ResetSceneState();
@@ -282,13 +290,195 @@ TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
         } catch (const Engine::CException& thrown) {
             error = thrown.GetMessage().c_str();
         }
-        EXPECT_EQ(error, c.error ? c.error : "no error");
+        EXPECT_EQ(error.substr(0, c.error ? std::strlen(c.error) : std::string::npos), c.error ? c.error : "no error")
+            << c.count << " levels";
         if (c.error)
             continue;
         EXPECT_EQ(object->m_a, c.value);
         // Level k is asked at 2^k times, each once.
         for (int k = 0; k < c.count; ++k)
             EXPECT_EQ(static_cast<CProbeController&>(*curves[size_t(k)]).m_reads, 1 << k) << "level " << k;
+    }
+}
+
+// A linear controller through the keys given (time, value).
+ref_ptr<CController> Linear(std::initializer_list<std::pair<double, float>> keys)
+{
+    ref_ptr<CLinearFloatCtrl> controller(new CLinearFloatCtrl);
+    for (const auto& key : keys)
+        controller->SetValue(key.first, Engine::Reflection::CValue(key.second), 1);
+    return ref_ptr<CController>(controller.Get());
+}
+
+TEST(SceneCoreSharedGraph, ObjectsSharingACurveAfterDelaysOfTheirOwnLoad)
+{
+    // Each object's property controller eases its time by a delay of its
+    // own and then by one curve all share, as an animator makes a staggered
+    // move: the shared curve is asked at as many times as there are objects.
+    // Loaded, the scene evaluates every member in one evaluation; each
+    // gives what it gives evaluated alone.
+    for (const int count : {65, 200, 1000}) {
+        ResetSceneState();
+        std::vector<uint8_t> bytes;
+        {
+            CSceneHolder written;
+            ref_ptr<CSubScene> sub = AddSubScene(*written);
+            const ref_ptr<CController> shared = Linear({{0.0, 0.0f}, {10000.0, 5000.0f}});
+            for (int i = 0; i < count; ++i) {
+                ref_ptr<CCountingController> object(new CCountingController);
+                const float delay = 0.5f * float(i);
+                ref_ptr<CController> property = Linear({{0.0, 0.0f}, {10000.0, 10000.0f}});
+                auto& ease = *static_cast<CStdController&>(*property).GetEaseList();
+                ease.AppendCurve(Linear({{0.0, delay}, {10.0, 10.0f + delay}}));
+                ease.AppendCurve(shared);
+                object->ReplaceController(object->IndexOfSubAnimName("Seen", true), property);
+                sub->AddMember(object);
+            }
+            bytes = SceneChains::StoreScene(*written);
+        }
+        CSceneHolder loaded;
+        Read(bytes, *loaded);
+        ref_ptr<CSubScene> sub = Engine::dynamic_ref_cast<CSubScene>(loaded->GetMember(0));
+        ASSERT_TRUE(sub.IsValid());
+        ASSERT_EQ(sub->GetMemberCount(), count);
+        std::string error = "no error";
+        try {
+            loaded->ResetToStartTime();
+        } catch (const Engine::CException& thrown) {
+            error = thrown.GetMessage().c_str();
+        }
+        EXPECT_EQ(error, "no error") << count << " objects";
+        // The values the scene's one evaluation gave, and each member's
+        // evaluated alone, in an evaluation of its own.
+        std::vector<float> inScene, alone;
+        for (int k = 0; k < count; ++k) {
+            auto& object = static_cast<CCountingController&>(*sub->GetMember(k));
+            inScene.push_back(object.m_seen);
+            object.m_seen = -1.0f;
+            {
+                CForcedEvaluationScope forced;
+                object.Evaluate(0.0);
+            }
+            alone.push_back(object.m_seen);
+        }
+        EXPECT_EQ(inScene, alone) << count << " objects";
+        // Time 0, delayed by the member's own, then halved by the shared
+        // curve: a quarter of the member's place in the order written.
+        std::sort(inScene.begin(), inScene.end());
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR(inScene[size_t(i)], 0.25f * float(i), 1e-3f) << count << " objects, the " << i << "th value";
+    }
+}
+
+TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
+{
+    // A property controller whose ease list holds first distinct curves
+    // that change nothing and then one curve, adding 1, many times over:
+    // that curve is asked at a new time each time it comes. The lookups are
+    // the property controller's, one of each distinct curve and one for
+    // each copy; the controllers asked are all but the copies. An
+    // evaluation may look up 64 values for each controller it asks and
+    // 65,536 more: 2 controllers 65,664 values, 1,002 controllers 129,664.
+    struct SCase
+    {
+        int distinct;
+        int copies;
+        bool loads;
+    };
+    const SCase cases[] = {
+        {0, 65663, true},
+        {0, 65664, false},
+        {1000, 128663, true},
+        {1000, 128664, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        CSceneHolder scene;
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        AddSubScene(*scene)->AddMember(object);
+        ref_ptr<CProbeController> property(new CProbeController), repeated(new CProbeController);
+        repeated->m_offset = 1.0f;
+        for (int i = 0; i < c.distinct; ++i)
+            property->GetEaseList()->AppendCurve(ref_ptr<CController>(new CProbeController));
+        const int copies = c.copies;
+        for (int i = 0; i < copies; ++i)
+            property->GetEaseList()->AppendCurve(ref_ptr<CController>(repeated.Get()));
+        object->ReplaceController(0, ref_ptr<CController>(property.Get()));
+        std::string error = "no error";
+        try {
+            scene->ResetToStartTime();
+        } catch (const Engine::CException& thrown) {
+            error = thrown.GetMessage().c_str();
+        }
+        // Refused, the message names the curve and the count it passed.
+        const int lookups = 1 + c.distinct + copies - 1;
+        const std::string refusal = "Scene evaluation error: controller " + std::to_string(repeated->GetObjectId()) +
+            " of class \"SceneTest::CProbeController\" is asked at more times than the "
+            "document allows: " +
+            std::to_string(lookups) + " lookups in one evaluation of " + std::to_string(c.distinct + 2) +
+            " controllers, " + std::to_string(copies - 1) + " of them of this one";
+        if (c.loads) {
+            EXPECT_EQ(error, "no error") << c.distinct << " distinct curves, " << copies << " copies";
+            EXPECT_EQ(object->m_a, float(copies)) << c.distinct << " distinct curves";
+        } else {
+            EXPECT_EQ(error, refusal);
+        }
+    }
+}
+
+TEST(SceneCoreSharedGraph, ReleasedSceneChangesNothingAnotherSceneHolds)
+{
+    // Two scenes hold one controller; the first goes. The other finds it as
+    // it was, with its ease curve, its components, the ring it is part of;
+    // once the other goes too, all of it is freed.
+    struct SCase
+    {
+        const char* shape;
+        bool vector; // else a curve eased by another
+        bool ring;
+    };
+    const SCase cases[] = {
+        {"a curve eased by another", false, false},
+        {"a vector whose X is eased", true, false},
+        {"a curve in a ring of ease links", false, true},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        std::vector<weak_ref_ptr<CController>> watched;
+        auto other = std::make_unique<CSceneHolder>();
+        {
+            CSceneHolder first;
+            ref_ptr<CProbeController> eased(new CProbeController), ease(new CProbeController);
+            ease->m_offset = 2.0f;
+            eased->GetEaseList()->AppendCurve(ref_ptr<CController>(ease.Get()));
+            if (c.ring)
+                ease->GetEaseList()->AppendCurve(ref_ptr<CController>(eased.Get()));
+            ref_ptr<CController> held(eased.Get());
+            if (c.vector) {
+                held = new CVector2Controller;
+                held->ReplaceController(0, ref_ptr<CController>(eased.Get()));
+            }
+            AddSubScene(*first)->AddMember(held);
+            AddSubScene(**other)->AddMember(held);
+            watched = {held, ref_ptr<CController>(eased.Get()), ref_ptr<CController>(ease.Get())};
+            Engine::Reflection::CValue value;
+            eased->GetValueInPass(1.0, value);
+            EXPECT_EQ(Engine::Reflection::CastValue<float>(value), 3.0f) << c.shape;
+        }
+        ASSERT_TRUE(watched[0].IsValid() && watched[1].IsValid()) << c.shape;
+        ref_ptr<CController> held = watched[0].Lock();
+        ref_ptr<CController> eased = watched[1].Lock();
+        Engine::Reflection::CValue value;
+        eased->GetValueInPass(1.0, value);
+        EXPECT_EQ(Engine::Reflection::CastValue<float>(value), 3.0f) << c.shape << ": eased after the first scene went";
+        if (c.vector)
+            EXPECT_EQ(held->GetController(0).get_raw(), eased.get_raw()) << c.shape;
+        held = nullptr;
+        eased = nullptr;
+        other.reset();
+        const auto alive = std::count_if(watched.begin(), watched.end(),
+                                         [](const weak_ref_ptr<CController>& object) { return object.IsValid(); });
+        EXPECT_EQ(alive, 0) << c.shape << ": left after both scenes went";
     }
 }
 

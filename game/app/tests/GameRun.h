@@ -261,7 +261,8 @@ protected:
         return WaitForText(DataFolder() / "Tamberwickson.log", text, timeoutMs);
     }
 
-    // One run until the loop ticks, ended by SIGTERM; the exit status.
+    // One run until the loop ticks, ended by SIGTERM; the exit status (128 +
+    // SIGTERM for a game the signal ended in order).
     int RunOnce()
     {
         fs::remove(DataFolder() / "Tamberwickson.log"); // the wait below must see this run's

@@ -1,6 +1,7 @@
 // A quit signal (Ctrl+C in the terminal, the SIGTERM of a logout or of
 // `kill`) ends the game wherever it is: at a message box that waits at the
-// start as at the main menu. A game a signal ends opens no page.
+// start as at the main menu, and always by that signal (a shell's 128 + N),
+// after what ending writes. A game a signal ends opens no page.
 #include "game/app/tests/GameRun.h"
 #include "testsupport/PrivateXServer.h"
 
@@ -41,8 +42,9 @@ bool WaitForWindow(const std::string& display, const std::string& title, bool sh
 } // namespace
 
 // A start that fails shows its box on the display and waits for OK; SIGINT
-// and SIGTERM end it there as they end the game at any other time, the box
-// with it, and the start ends with its failure's status.
+// and SIGTERM end it there as they end the game at any other time: the box
+// goes with it, and the game ends by the signal, not with its failure's
+// status.
 TEST_F(GameStart, AQuitSignalEndsAStartWhoseBoxWaits)
 {
     const EngineTest::CPrivateXServer server;
@@ -55,14 +57,13 @@ TEST_F(GameStart, AQuitSignalEndsAStartWhoseBoxWaits)
         std::function<void()> make, undo;
         const char* env; // with the game's other settings
         const char* title;
-        int status;
     } cases[] = {
         {"no renderer that starts",
          [&] { WriteFile(run / "Settings.xml", "<settings><graphics driver=\"OpenGL\"/></settings>"); },
-         [&] { WriteFile(run / "Settings.xml", settings); }, "SDL_VIDEODRIVER=dummy", "Error", 1},
+         [&] { WriteFile(run / "Settings.xml", settings); }, "SDL_VIDEODRIVER=dummy", "Error"},
         {"no play.url", [&] { fs::remove(run / "play.url"); }, [&] { WriteFile(run / "play.url", url); }, nullptr,
-         "Error", 1},
-        {"no pack", [&] { fs::remove(run / "Tamberwickson.pak"); }, [] {}, nullptr, "Application Error", 255},
+         "Error"},
+        {"no pack", [&] { fs::remove(run / "Tamberwickson.pak"); }, [] {}, nullptr, "Application Error"},
     };
     for (const auto& c : cases) {
         c.make();
@@ -76,15 +77,15 @@ TEST_F(GameStart, AQuitSignalEndsAStartWhoseBoxWaits)
             const bool shown = WaitForWindow(server.GetDisplay(), c.title);
             kill(pid, signal);
             EXPECT_TRUE(shown) << Read(m_root / "stderr.txt");
-            EXPECT_EQ(WaitExit(pid, 60000), c.status) << "-1: still running a minute after the signal";
+            EXPECT_EQ(WaitExit(pid, 60000), 128 + signal) << "-1: still running a minute after the signal";
             EXPECT_TRUE(WaitForWindow(server.GetDisplay(), c.title, false)) << "the box outlived the game";
         }
         c.undo();
     }
 }
 
-// Ctrl+C or a logout's SIGTERM at the main menu ends the game in order, and
-// opens no page in the browser: a player's Quit does (the log names the page
+// Ctrl+C or a logout's SIGTERM at the main menu ends the game in order, by
+// the signal, and opens no page in the browser: a player's Quit does (the log names the page
 // that ENGINE_NO_SHELL_OPEN keeps shut in tests, Autotest's tests read it).
 TEST_F(GameStart, AGameASignalEndsOpensNoPage)
 {
@@ -99,7 +100,7 @@ TEST_F(GameStart, AGameASignalEndsOpensNoPage)
             StartScript("wait screen=CPartMainMenu max 300\n+0 dump\npace on\nwait screen=CPartGame max 30000\n");
         ASSERT_TRUE(WaitForText(m_root / "stdout.txt", "screen=CPartMainMenu")) << Output();
         kill(pid, signal);
-        EXPECT_EQ(WaitExit(pid), 0) << Output();
+        EXPECT_EQ(WaitExit(pid), 128 + signal) << Output();
         const std::string log = Read(DataFolder() / "Tamberwickson.log");
         EXPECT_NE(log.find("[Destroying Standard Application end]"), std::string::npos) << log;
         EXPECT_EQ(log.find("CApplication::ShellOpen()"), std::string::npos) << log;

@@ -25,8 +25,9 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
     const std::string running = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_EQ(running.find("[CPU Info begin]"), running.rfind("[CPU Info begin]"));
 
+    // Ended by the signal, once what a quit writes is written (a shell's 143).
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid), 0);
+    EXPECT_EQ(WaitExit(pid), 128 + SIGTERM);
 
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     const char* blocks[] = {"[CPU Info begin]",
@@ -60,7 +61,7 @@ TEST_F(GameStart, RunsUntilTerminatedAndLogsTheStartUpOutline)
 }
 
 // The other ends of the terminal and the keyboard end the game as SIGTERM
-// does: in order, with the settings saved.
+// does: in order, with the settings saved, and then by the signal.
 TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
 {
     ENGINE_REQUIRE_DISPLAY();
@@ -69,7 +70,7 @@ TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
         const pid_t pid = Start();
         ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]")) << signal;
         kill(pid, signal);
-        EXPECT_EQ(WaitExit(pid), 0) << signal;
+        EXPECT_EQ(WaitExit(pid), 128 + signal) << signal;
         EXPECT_TRUE(fs::exists(DataFolder() / "Tamberwickson.cfg")) << signal;
         EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find("[Destroying Standard Application end]"),
                   std::string::npos)
@@ -79,7 +80,7 @@ TEST_F(GameStart, HangUpAndInterruptQuitInOrderAndSave)
 
 // A quit during the first loading (after the splash, on the demo pack, each
 // step made slow so that the loading lasts) is honoured between two steps:
-// the steps left do not run, the game ends in order with status 0 and saves
+// the steps left do not run, the game ends in order (by the signal, for SIGTERM) and saves
 // its settings. The game runs a script that waits at the menu, so that it
 // goes on whichever window has the focus; the close button's request
 // reaches it while it loads.
@@ -113,7 +114,7 @@ TEST_F(GameStart, AQuitDuringTheFirstLoadingEndsItInOrder)
                 " --name '^Tamberwickson$' | head -1 | xargs " + std::string(GAME_CLOSE_WINDOW) + " >/dev/null 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0);
         }
-        EXPECT_EQ(WaitExit(pid), 0) << Output();
+        EXPECT_EQ(WaitExit(pid), std::string(how) == "SIGTERM" ? 128 + SIGTERM : 0) << Output();
         const std::string log = Read(DataFolder() / "Tamberwickson.log");
         const size_t stopped = log.find("CStdApplication::ProcessDelayedLoaders() : a quit stopped the loading after ");
         ASSERT_NE(stopped, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
@@ -199,13 +200,13 @@ TEST_F(GameStart, AMissingOrDamagedPackIsNamedWithTheReason)
 TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 {
     ENGINE_REQUIRE_DISPLAY();
-    ASSERT_EQ(RunOnce(), 0);
+    ASSERT_EQ(RunOnce(), 128 + SIGTERM);
     const fs::path config = DataFolder() / "Tamberwickson.cfg";
     const std::string bytes = Read(config);
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(chmod(config.c_str(), 0), 0);
 
-    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(RunOnce(), 128 + SIGTERM);
     const std::string line = "Config file '" + config.string() + "' cannot be read (Permission denied)";
     EXPECT_NE(Read(m_root / "stderr.txt").find(line), std::string::npos) << Read(m_root / "stderr.txt");
     EXPECT_NE(Read(DataFolder() / "Tamberwickson.log").find(line), std::string::npos);
@@ -218,12 +219,12 @@ TEST_F(GameStart, UnreadableConfigIsLeftAsItIs)
 }
 
 // A data folder that cannot be made or written: one line on stderr naming it
-// and the reason, no log, no saving, status 0, and never a file in the
+// and the reason, no log, no saving, and never a file in the
 // current folder instead.
 TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
 {
     ENGINE_REQUIRE_DISPLAY();
-    ASSERT_EQ(RunOnce(), 0); // a config and a log to keep
+    ASSERT_EQ(RunOnce(), 128 + SIGTERM); // a config and a log to keep
     const std::string folder = DataFolder().string() + "/";
     const std::string config = Read(DataFolder() / "Tamberwickson.cfg");
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
@@ -256,7 +257,7 @@ TEST_F(GameStart, UnusableDataFolderIsNamedAndNothingLandsInTheCurrentFolder)
             "Tamberwickson: " + c.line + "; running without a log and without saving settings\n";
         EXPECT_TRUE(WaitForText(m_root / "stderr.txt", expected)) << c.name << ": " << Read(m_root / "stderr.txt");
         kill(pid, SIGTERM);
-        EXPECT_EQ(WaitExit(pid), 0) << c.name;
+        EXPECT_EQ(WaitExit(pid), 128 + SIGTERM) << c.name;
         // Said once, and nothing else from the game (a sanitizer may add its summary).
         const std::string err = Read(m_root / "stderr.txt");
         EXPECT_EQ(err.find("Tamberwickson: "), err.rfind("Tamberwickson: ")) << c.name << ": " << err;
@@ -277,7 +278,7 @@ TEST_F(GameStart, WhereOpenGLCannotRunTheSoftwareRendererTakesOver)
     const pid_t pid = Start({"SDL_VIDEODRIVER=dummy"});
     ASSERT_TRUE(WaitForLog("[Initializing Standard Application end]")) << Read(m_root / "stderr.txt");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid), 0);
+    EXPECT_EQ(WaitExit(pid), 128 + SIGTERM);
     EXPECT_EQ(Attempts(), (std::vector<std::string>{"Direct3D 8", "OpenGL", "Software Emulation"}));
     const std::string log = Read(DataFolder() / "Tamberwickson.log");
     EXPECT_NE(log.find("InitGDI() : OK"), std::string::npos) << log;

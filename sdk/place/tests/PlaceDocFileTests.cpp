@@ -9,6 +9,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "sdk/place/SplineShape.h"
+#include "sdk/place/tests/PlaceWithScene.h"
 #include "sdk/place/tests/RawPlaceDoc.h"
 #include "testsupport/ThrownMessage.h"
 
@@ -724,4 +725,40 @@ TEST(PlaceDocFileEffects, TheLibraryMayGoBeforeItsDocument)
     EXPECT_EQ(doc->GetEffectLibrary(), nullptr);
     EXPECT_EQ(fx->GetEmitter(), nullptr) << "the emitter went with its file";
     doc.reset(); // reads nothing of the library
+}
+
+TEST(PlaceDocFileWhole, ALayerOfManyObjectsIsReadWithoutSearch)
+{
+    // Each object read is added to its layer, which takes no object twice:
+    // looked for in the list, 2,400 points searched 2,878,800 entries.
+    // The layer keeps them in the order read, and going lets go of them
+    // without searching either.
+    std::vector<uint8_t> bytes;
+    {
+        CPlainPlaceDocument d;
+        PlaceTest::AddPoints(d, 2400);
+        bytes = WriteDocument(d.doc);
+    }
+    const uint64_t before = CPlaceLayer::GetObjectsSearched();
+    {
+        CPlainPlaceDocument e;
+        ReadDocument(e.doc, bytes);
+        EXPECT_EQ(CPlaceLayer::GetObjectsSearched() - before, 0u);
+        ASSERT_EQ(e.doc.GetLayerCount(), 1);
+        CPlaceLayer& layer = *e.doc.GetLayer(0);
+        ASSERT_EQ(layer.m_objects.size(), 2400u);
+        EXPECT_EQ(layer.m_objects[0]->m_name, "p0");
+        EXPECT_EQ(layer.m_objects[2399]->m_name, "p2399");
+
+        CPlaceObject* middle = layer.m_objects[1200];
+        layer.m_objects[1200]->m_pLayer = nullptr; // as a host that lost track of it
+        layer.AddObject(middle);
+        EXPECT_EQ(layer.m_objects.size(), 2400u) << "an object already in the layer is added again";
+        layer.RemoveObject(middle);
+        layer.AddObject(middle);
+        EXPECT_EQ(layer.m_objects.size(), 2400u);
+        EXPECT_EQ(layer.m_objects.back(), middle);
+        EXPECT_EQ(CPlaceLayer::GetObjectsSearched() - before, 1201u) << "the one removal";
+    }
+    EXPECT_EQ(CPlaceLayer::GetObjectsSearched() - before, 1201u) << "the layer's release";
 }

@@ -80,18 +80,14 @@ protected:
         graphics.gFlipBuffers();
         return Script().Calls("Present");
     }
-    // The window system gives the window another size, and the pump tells.
+    // The window system gives the window another size, and the window
+    // procedure tells the renderer.
     void ResizeWindow(int width, int height)
     {
         window.width = width;
         window.height = height;
-        Platform::SEvent resized;
-        resized.type = Platform::EEventType::Resize;
-        resized.width = width;
-        resized.height = height;
-        window.batches.push_back({resized});
         Script().log.clear();
-        EXPECT_FALSE(graphics.ProcessMessages(false));
+        graphics.OnWindowResized();
     }
 
     SRecordingScript& Script() { return provider.Script(); }
@@ -644,12 +640,9 @@ TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
     };
     for (const auto& c : cases) {
         host.active = true;
-        std::vector<Platform::SEvent> batch;
-        for (EEventType type : c.events)
-            batch.push_back(Event(type));
-        window.batches.push_back(batch);
         Script().log.clear();
-        EXPECT_FALSE(graphics.ProcessMessages(false));
+        for (EEventType type : c.events)
+            AskAsTheWindowProcedure(graphics, host, type);
         EXPECT_EQ(Script().Calls("Present"), whole) << c.what;
         EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the next frame";
     }
@@ -745,11 +738,11 @@ TEST_F(D3D8Renderer, AFullScreenWindowResizedWhileMinimisedIsLaidOutOnceItIsBack
     Script().results.erase("Reset");
     window.minimized = false;
     Script().log.clear();
-    EXPECT_FALSE(graphics.ProcessMessages(false));
+    graphics.LayOutPendingSize(); // the window's events handled
     EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{"Reset(800x600, windowed 0)"});
     EXPECT_EQ(graphics.GetVideoMode().viewport, Geometry::CRect(0, 0, 640, 480));
     Script().log.clear();
-    EXPECT_FALSE(graphics.ProcessMessages(false));
+    graphics.LayOutPendingSize(); // the window's events handled
     EXPECT_EQ(Script().Calls("Reset"), std::vector<std::string>{});
 }
 

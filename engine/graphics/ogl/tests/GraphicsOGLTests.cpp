@@ -212,23 +212,23 @@ TEST_F(OpenGLTest, APaintShowsTheLastFrameAgainWhateverFollowsIt)
     host.active = true;
     frame(1, 0, 0);
     spoilBackBuffer();
-    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
-    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Deactivate));
+    graphics->OnPaint();
+    Testing::AskAsTheWindowProcedure(*graphics, host, Platform::EEventType::Deactivate);
     EXPECT_EQ(pixel(10, 10), kRed) << "a paint, then the focus gone";
     EXPECT_EQ(pixel(63, 31), kRed);
     spoilBackBuffer();
-    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint)); // as often as asked
+    graphics->OnPaint(); // as often as asked
     EXPECT_EQ(pixel(0, 0), kRed);
 
     host.active = true;
     frame(0, 0, 1);
     spoilBackBuffer();
-    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+    graphics->OnPaint();
     EXPECT_EQ(pixel(10, 10), kBlue) << "a paint while active";
 
     // The kept frame leaves the render states as the cache knows them.
     frame(1, 0, 0);
-    graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+    graphics->OnPaint();
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -258,7 +258,7 @@ TEST_F(OpenGLTest, WithoutSwapsAPaintShowsTheFrameTheBackBufferKeeps)
     graphics->gFlipBuffers();
     host.active = false;
     for (int paint = 0; paint < 2; ++paint) {
-        graphics->WindowProcedure(Testing::Event(Platform::EEventType::Paint));
+        graphics->OnPaint();
         EXPECT_EQ(pixel(10, 10), 0xFF0000u) << "paint " << paint + 1;
         EXPECT_EQ(pixel(63, 31), 0xFF0000u) << "paint " << paint + 1;
     }

@@ -269,17 +269,17 @@ TEST(GraphicsSFTW, APaintRequestIsShownWholeWhateverFollowsIt)
     const struct
     {
         const char* what;
-        std::vector<Platform::SEvent> events;
+        std::vector<EEventType> events;
     } cases[] = {
-        {"a paint, then the focus gone", {Event(EEventType::Paint), Event(EEventType::Deactivate)}},
-        {"the focus gone, then a paint", {Event(EEventType::Deactivate), Event(EEventType::Paint)}},
-        {"a paint while active", {Event(EEventType::Paint)}},
+        {"a paint, then the focus gone", {EEventType::Paint, EEventType::Deactivate}},
+        {"the focus gone, then a paint", {EEventType::Deactivate, EEventType::Paint}},
+        {"a paint while active", {EEventType::Paint}},
     };
     for (const auto& c : cases) {
         s.host.active = true;
         s.window.presents.clear();
-        s.window.batches.push_back(c.events);
-        EXPECT_FALSE(s.graphics.ProcessMessages(false));
+        for (EEventType type : c.events)
+            AskAsTheWindowProcedure(s.graphics, s.host, type);
         EXPECT_EQ(s.window.presents, Presents{"window (0 0 800 600)"}) << c.what;
         EXPECT_EQ(frame(), Presents{}) << c.what << ": the next frame";
     }

@@ -1,7 +1,9 @@
+#include "engine/app/PlatformMessagePump.h"
 #include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
+using Engine::CWindowProcedure;
 using namespace Engine::Graphics;
 using namespace Engine::Graphics::Testing;
 using Engine::Platform::EEventType;
@@ -22,13 +24,14 @@ protected:
     {
         f.host.calls.clear();
         f.Queue(std::move(events));
-        const bool q = f.graphics.ProcessMessages();
+        const bool q = procedure.Pump(&f.graphics, true);
         if (quit)
             *quit = q;
         return f.host.calls;
     }
 
     SRendererFixture f;
+    CWindowProcedure procedure{f.host};
 };
 
 } // namespace
@@ -130,12 +133,12 @@ TEST_F(WindowProcedure, CloseAndQuitEndTheLoop)
     Pump({Event(EEventType::Close)}, &quit);
     EXPECT_TRUE(quit);
     EXPECT_NE(f.graphics.GetWindow(), nullptr); // closing does not destroy the window
-    EXPECT_TRUE(f.graphics.ProcessMessages()); // and every later call says so at once
+    EXPECT_TRUE(procedure.Pump(&f.graphics, true)); // and every later call says so at once
 
     SRendererFixture other;
     ASSERT_TRUE(other.Create());
     other.Queue({Event(EEventType::Quit)});
-    EXPECT_TRUE(other.graphics.ProcessMessages());
+    EXPECT_TRUE(CWindowProcedure(other.host).Pump(&other.graphics, true));
 }
 
 TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
@@ -145,7 +148,7 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     f.window.batches.push_back({});
     f.window.batches.push_back({Event(EEventType::Activate)});
     f.window.pollWaits.clear();
-    EXPECT_FALSE(f.graphics.ProcessMessages());
+    EXPECT_FALSE(procedure.Pump(&f.graphics, true));
     // Waited until activated, then fetched without waiting.
     EXPECT_EQ(f.window.pollWaits, std::vector<bool>({true, true, true, false}));
     EXPECT_EQ(f.host.calls, Strings({"activate", "resume"}));
@@ -156,7 +159,7 @@ TEST_F(WindowProcedure, AnInactiveApplicationWaitsInsideThePump)
     f.host.active = false;
     f.window.batches.push_back({Event(EEventType::Paint)});
     f.window.pollWaits.clear();
-    EXPECT_FALSE(f.graphics.ProcessMessages(false));
+    EXPECT_FALSE(procedure.Pump(&f.graphics, false));
     EXPECT_EQ(f.window.pollWaits, std::vector<bool>({false, false}));
 }
 
@@ -180,7 +183,7 @@ TEST_F(WindowProcedure, APaintShowsTheLastFrameAgainWhateverFollowsIt)
     for (const auto& c : cases) {
         f.host.active = true;
         f.Queue(c.events);
-        EXPECT_FALSE(f.graphics.ProcessMessages(false)); // no wait once the focus went
+        EXPECT_FALSE(procedure.Pump(&f.graphics, false)); // no wait once the focus went
         EXPECT_EQ(f.graphics.GetPresentCount(), ++presents) << c.what;
     }
 }
@@ -226,7 +229,7 @@ TEST(WindowProcedureFullScreen, ADesktopSizedClientAreaIsScaledToTheDisplay)
     f.window.height = 768;
     f.host.calls.clear();
     f.Queue({Event(EEventType::MouseMove, 0, 512, 384), Event(EEventType::MouseMove, 0, 1023, 767)});
-    f.graphics.ProcessMessages();
+    CWindowProcedure(f.host).Pump(&f.graphics, true);
     EXPECT_EQ(f.host.calls, Strings({"move 400 300", "move 799 599"}));
 }
 
@@ -244,6 +247,7 @@ TEST(WindowProcedureFullScreen, LosingTheFocusMinimisesTheWindowAndActivationSho
             const std::string what = std::string(fullScreen ? "full screen" : "a window") +
                 (staysActive ? ", the application staying active" : "");
             SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+            CWindowProcedure procedure(f.host);
             f.window.width = fullScreen ? 1024 : 800, f.window.height = fullScreen ? 768 : 600;
             ASSERT_TRUE(f.Create(800, 600, fullScreen)) << what;
             const CVideoMode laid = f.graphics.GetVideoMode();
@@ -254,16 +258,16 @@ TEST(WindowProcedureFullScreen, LosingTheFocusMinimisesTheWindowAndActivationSho
             fullSize.width = f.window.width, fullSize.height = f.window.height;
             const bool minimised = fullScreen && !staysActive;
 
-            f.graphics.WindowProcedure(Event(EEventType::Deactivate));
+            procedure.Handle(&f.graphics, Event(EEventType::Deactivate));
             EXPECT_EQ(f.window.shows, minimised ? Strings{"minimize"} : Strings{}) << what;
             if (minimised) { // iconified, out of full screen
                 f.window.width = 800, f.window.height = 600;
-                f.graphics.WindowProcedure(iconSize);
+                procedure.Handle(&f.graphics, iconSize);
             }
-            f.graphics.WindowProcedure(Event(EEventType::Activate));
+            procedure.Handle(&f.graphics, Event(EEventType::Activate));
             if (minimised) { // full screen again
                 f.window.width = fullSize.width, f.window.height = fullSize.height;
-                f.graphics.WindowProcedure(fullSize);
+                procedure.Handle(&f.graphics, fullSize);
             }
             EXPECT_EQ(f.window.shows, minimised ? Strings({"minimize", "restore"}) : Strings{}) << what;
             EXPECT_EQ(f.host.calls,
@@ -290,7 +294,7 @@ Strings ResizeWindow(SRendererFixture& f, int width, int height)
     resized.height = height;
     f.host.calls.clear();
     f.Queue({resized, Event(EEventType::MouseMove, 0, width / 2, 40)});
-    EXPECT_FALSE(f.graphics.ProcessMessages());
+    EXPECT_FALSE(CWindowProcedure(f.host).Pump(&f.graphics, true));
     return f.host.calls;
 }
 
@@ -426,4 +430,56 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
               std::vector<int>({0, 0, 1000, 750}));
     EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"restored", "move 400 40"}));
     EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"move 400 40"}));
+}
+
+// Away from full screen and back, under a window manager that minimises
+// (openbox) and under one that ignores the request (i3, a tiling manager).
+// SDL takes the window out of full screen before it asks (the window at its
+// placed size, before the manager's answer); the manager minimises it, or
+// leaves it tiled under a title bar, and then no restore ever comes. Active
+// again, the window is at full screen over the display, the picture laid
+// out as at the start; nothing was laid out on the way out or back (a
+// layout is a mode change of the back end: a device reset, the textures
+// loaded again), as the display kept its size.
+TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLaidOutOnTheWay)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    for (const bool ignores : {false, true}) {
+        const std::string what = ignores ? "the minimise ignored" : "minimised";
+        SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+        f.window.width = desktop.width, f.window.height = desktop.height;
+        f.window.ignoresMinimise = ignores;
+        ASSERT_TRUE(f.Create(800, 600, true)) << what;
+        const std::vector<int> started = Layout(f.graphics.GetVideoMode());
+        CWindowProcedure procedure(f.host);
+        f.host.calls.clear();
+        auto sized = [&f](int width, int height) {
+            f.window.width = width, f.window.height = height;
+            Engine::Platform::SEvent resized = Event(EEventType::Resize);
+            resized.width = width, resized.height = height;
+            return resized;
+        };
+        f.Queue({Event(EEventType::Deactivate)});
+        EXPECT_FALSE(procedure.Pump(&f.graphics, false)) << what;
+        f.window.minimized = false; // out of full screen before the manager's answer
+        f.Queue({sized(800, 600)});
+        procedure.Pump(&f.graphics, false);
+        f.window.minimized = !ignores;
+        if (ignores) {
+            f.Queue({sized(1024, 740)}); // tiled, under a title bar
+            procedure.Pump(&f.graphics, false);
+        }
+        f.Queue({Event(EEventType::Activate)});
+        procedure.Pump(&f.graphics, false);
+        f.Queue({sized(1024, 768)}); // over the display again
+        procedure.Pump(&f.graphics, false);
+
+        EXPECT_EQ(f.window.shows, ignores ? Strings({"minimize", "fullscreen"}) : Strings({"minimize", "restore"}))
+            << what;
+        EXPECT_TRUE(f.window.placement.fullscreen) << what;
+        EXPECT_FALSE(f.window.outOfFullScreen) << what;
+        EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
+            << what << ": a \"restored\" is a layout";
+        EXPECT_EQ(Layout(f.graphics.GetVideoMode()), started) << what;
+    }
 }
