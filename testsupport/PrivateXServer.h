@@ -1,7 +1,8 @@
 // An X server of a test's own (Xvfb, which picks a free display number and
 // tells it), for a test that reads back what the server shows or leaves
 // windows on it: the suite's server is shared with other tests' windows.
-// Ended, with whatever is still connected to it, at the end of the scope.
+// Ended, with whatever is still connected to it, at the end of the scope
+// (or by End).
 #pragma once
 
 #include <csignal>
@@ -43,15 +44,20 @@ public:
         if (!number.empty() && c == '\n')
             m_display = ":" + number;
     }
-    ~CPrivateXServer()
+    ~CPrivateXServer() { End(); }
+    CPrivateXServer(const CPrivateXServer&) = delete;
+    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
+
+    // Ends the server now, as a desktop that logs out ends its own: every
+    // client loses its connection. Returns once the server is gone.
+    void End()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    CPrivateXServer(const CPrivateXServer&) = delete;
-    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
 
     // Empty when the server did not start.
     const std::string& GetDisplay() const { return m_display; }

@@ -11,6 +11,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteQueue.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/Environment.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Time.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Engine {
@@ -53,7 +55,10 @@ void TakeTheTestsStepTime(uint64_t stepStart)
 
 CStdApplication::CStdApplication() = default;
 
-CStdApplication::~CStdApplication() = default;
+CStdApplication::~CStdApplication()
+{
+    Platform::SetDisplayLostHandler(nullptr, nullptr);
+}
 
 bool CStdApplication::Run()
 {
@@ -138,6 +143,8 @@ void CStdApplication::Create()
     // Without a data folder the config lives in memory only (empty path).
     m_configPath = m_dataFolder.GetLength() > 0 ? m_dataFolder + GetConfigFileName() : CString();
     LoadConfig();
+    Platform::SetDisplayLostHandler(
+        [](void* app, const char* reason) { static_cast<CStdApplication*>(app)->OnDisplayLost(reason); }, this);
     m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
     InitVideo();
 
@@ -165,10 +172,28 @@ uint32_t CStdApplication::GetRequestedSubsystems() const
 void CStdApplication::Destroy()
 {
     m_running = false;
+    // A window another program destroyed ended the loop as a close does;
+    // the game did not end normally all the same.
+    if (const char* loss = Platform::GetWindowLoss()) {
+        CLog::GetInstance().WriteLine("CStdApplication::Destroy() : %s : the game ends as on a close, with status %d",
+                                      loss, Platform::kDisplayLostStatus);
+        std::fprintf(stderr, "%s: %s: the game ends as on a close\n", m_name.c_str(), loss);
+    }
     OnDestroy(true);
     CloseConfig();
+    Platform::SetDisplayLostHandler(nullptr, nullptr);
     GetTimer().Stop();
     Platform::EndTimerResolution(1);
+}
+
+void CStdApplication::OnDisplayLost(const char* reason)
+{
+    CLog::GetInstance().WriteLine(
+        "CStdApplication::OnDisplayLost() : %s : what a close writes is written, the game ends with status %d", reason,
+        Platform::kDisplayLostStatus);
+    std::fprintf(stderr, "%s: %s: the config is saved, the game ends\n", m_name.c_str(), reason);
+    CloseConfig();
+    CLog::GetInstance().Close();
 }
 
 void CStdApplication::ProcessFrame()

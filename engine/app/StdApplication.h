@@ -146,6 +146,11 @@ protected:
     bool IsAcceptableVideoMode(int width, int height) const;
     // Mounts the data pack, or selects the loose "data" folder.
     virtual void InitDataSource();
+    // The display went away for good (its connection broke) while the
+    // application ran: what a close writes is written, from within the
+    // window system's call, which ends the process after it (see
+    // engine/platform/DisplayLoss.h). No display may be touched here.
+    virtual void OnDisplayLost(const char* reason);
     // The delayed loaders of the resource managers and the sample manager,
     // in the order their steps run.
     virtual void CollectDelayedLoaders(CDelayedLoaders& loaders);

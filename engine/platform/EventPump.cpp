@@ -1,5 +1,6 @@
 #include "engine/platform/EventPump.h"
 
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/Keys.h"
 #include "engine/platform/QuitSignals.h"
@@ -166,7 +167,7 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
 
 bool IsQuitPending()
 {
-    if (IsQuitSignalPending())
+    if (IsQuitSignalPending() || IsWindowLossPending())
         return true;
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
@@ -229,6 +230,7 @@ void CEventPump::Take(const void* sdlEvent, std::vector<SEvent>& out)
         const SDL_SysWMmsg* message = event.syswm.msg;
         if (message && message->subsystem == SDL_SYSWM_X11) {
             const XEvent& x = message->msg.x11.event;
+            NoteWindowSystemEvent(&x);
             m_keyReleaseSent = x.type == KeyRelease;
             // X numbers the left, middle and right buttons as SDL does;
             // 4 and on are wheel turns and further buttons.
@@ -286,7 +288,8 @@ void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
             Take(&event, out);
         TakeUnreported(out);
         // Short waits, so that a signal is seen promptly even without events.
-        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !IsQuitSignalPending();
+        for (int waited = 0;
+             wait && out.size() == before && waited < timeoutMs && !IsQuitSignalPending() && !IsWindowLossPending();
              waited += 20) {
             if (!SDL_WaitEventTimeout(&event, 20))
                 continue;
@@ -298,7 +301,9 @@ void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
     } else if (wait) {
         SDL_Delay(Uint32(timeoutMs > 20 ? 20 : timeoutMs));
     }
-    if (TakeQuitSignal()) {
+    // A window another program destroyed ends the game as a close does.
+    const bool windowLost = TakeWindowLoss();
+    if (TakeQuitSignal() || windowLost) {
         SEvent e;
         e.type = EEventType::Quit;
         out.push_back(e);

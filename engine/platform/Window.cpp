@@ -1,5 +1,6 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/VideoSubsystem.h"
 
 #include <SDL.h>
@@ -51,7 +52,7 @@ public:
     ~CSdlWindow() override
     {
         SDL_CaptureMouse(SDL_FALSE);
-        SDL_DestroyWindow(m_window);
+        DestroyWatchedWindow(m_window);
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor)
                 SDL_FreeCursor(cursor);
@@ -66,6 +67,8 @@ public:
 
     void SetPlacement(const SWindowPlacement& placement) override
     {
+        if (IsWindowLost(m_window))
+            return;
         const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
         if (placement.fullscreen) {
             // Full screen is a request to the window manager, and an X
@@ -138,12 +141,18 @@ public:
     // (a window of its placed size) and puts it back when it is shown again.
     void Minimize() override
     {
+        if (IsWindowLost(m_window))
+            return;
         m_minimiseAsked = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
         m_iconified = false;
         SDL_MinimizeWindow(m_window);
     }
 
-    void Restore() override { SDL_RestoreWindow(m_window); }
+    void Restore() override
+    {
+        if (!IsWindowLost(m_window))
+            SDL_RestoreWindow(m_window);
+    }
 
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
@@ -334,6 +343,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    WatchWindow(window);
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
     if (!(flags & Window_Hidden)) {

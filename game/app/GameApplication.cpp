@@ -14,6 +14,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/input/InputState.h"
 #include "engine/input/MouseState.h"
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Paths.h"
@@ -166,6 +167,8 @@ void CGameApplication::OnDestroyFrame()
     if (const int signal = Engine::Platform::GetQuitSignal())
         CLog::GetInstance().WriteLine("CGameApplication::OnDestroyFrame() : ended by %s : 'play.url' is not opened",
                                       Engine::Platform::GetSignalName(signal));
+    else if (const char* loss = Engine::Platform::GetWindowLoss())
+        CLog::GetInstance().WriteLine("CGameApplication::OnDestroyFrame() : %s : 'play.url' is not opened", loss);
     else
         ShellOpen("play.url");
 }

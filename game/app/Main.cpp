@@ -3,6 +3,9 @@
 // with ENGINE_AUTOTEST_WINDOW_INPUT=1 the real pointer and keyboard reach
 // the game as well. A game a quit signal ended (Ctrl+C, SIGTERM, SIGHUP)
 // ends by that signal, wherever it was, once what a quit writes is written.
+// A display or window that goes away ends it with status 4
+// (engine/platform/DisplayLoss.h).
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/Environment.h"
 #include "engine/platform/QuitSignals.h"
 #include "game/app/Autotest.h"
@@ -41,6 +44,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool ran = app->Run();
+    // A window another program destroyed: saved as on a close, but not a
+    // normal end (a lost display ends the process with it from within Xlib).
+    if (Platform::GetWindowLoss())
+        return Platform::kDisplayLostStatus;
     if (app->GetAutotest() && app->GetAutotest()->HasFailed())
         return Game::CAutotest::kFailureStatus;
     return ran ? 0 : 1;

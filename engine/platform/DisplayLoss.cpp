@@ -1,0 +1,236 @@
+#include "engine/platform/DisplayLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+namespace Engine::Platform {
+
+namespace {
+
+constexpr const char* kWindowDestroyed = "the window was destroyed";
+
+DisplayLostHandler g_handler = nullptr;
+void* g_context = nullptr;
+
+std::atomic<bool> g_windowLost{false};
+std::atomic<bool> g_lossPending{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+struct SWatchedWindow
+{
+    SDL_Window* sdl = nullptr;
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+// Xlib's handlers are the process's, not a display's: what is not about the
+// watched display and windows goes to the handler that was there before
+// (SDL's, which restores the desktop's mode and hands on to Xlib's).
+std::vector<SWatchedWindow> g_watched;
+std::vector<XID> g_lost; // never forgotten: errors about them come late
+Display* g_display = nullptr;
+XErrorHandler g_previousError = nullptr;
+XErrorHandler g_defaultError = nullptr;
+XIOErrorHandler g_previousIOError = nullptr;
+thread_local int g_errorDepth = 0;
+
+bool IsWatched(XID id)
+{
+    return std::any_of(g_watched.begin(), g_watched.end(), [id](const SWatchedWindow& w) { return w.window == id; });
+}
+
+bool IsLost(XID id)
+{
+    return std::find(g_lost.begin(), g_lost.end(), id) != g_lost.end();
+}
+
+void MarkLost(XID id)
+{
+    if (IsLost(id))
+        return;
+    g_lost.push_back(id);
+    g_windowLost.store(true);
+    g_lossPending.store(true);
+}
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (display == g_display && error) {
+        // Every call on a window that is gone fails: the drawing until the
+        // loop hears of it, the renderer's and the window's release.
+        if (IsLost(error->resourceid))
+            return 0;
+        if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsWatched(error->resourceid)) {
+            MarkLost(error->resourceid);
+            return 0;
+        }
+    }
+    // A handler that was put in place while this one was (and so hands on
+    // to it) would send the error round for ever: Xlib's own takes it then.
+    XErrorHandler next = g_errorDepth > 0 || !g_previousError ? g_defaultError : g_previousError;
+    ++g_errorDepth;
+    const int result = next ? next(display, error) : 0;
+    --g_errorDepth;
+    return result;
+}
+
+// Called by Xlib when the connection broke, with its own lock held and the
+// display of no more use; Xlib ends the process when this returns, so it
+// does not return.
+int OnXIOError(Display* display)
+{
+    if (display != g_display || !g_display)
+        return g_previousIOError ? g_previousIOError(display) : 0;
+    static std::atomic<bool> s_ending{false};
+    if (s_ending.exchange(true))
+        _exit(kDisplayLostStatus); // another thread's call, meanwhile
+    char reason[256];
+    const char* name = DisplayString(display);
+    std::snprintf(reason, sizeof(reason), "the connection to the X display '%s' was lost", name ? name : "");
+    if (g_handler)
+        g_handler(g_context, reason);
+    else
+        std::fprintf(stderr, "%s\n", reason);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Not exit(): the libraries' exit handlers would talk to the display.
+    _exit(kDisplayLostStatus);
+}
+
+// Once the last window is gone SDL may close the display, and a display
+// opened later (a message box's) may get its address.
+void ForgetDisplayWithoutWindows()
+{
+    if (g_watched.empty())
+        g_display = nullptr;
+}
+
+void InstallHandlers(Display* display)
+{
+    if (!g_defaultError) {
+        // Xlib hands back its own handler when asked to put the default in.
+        const XErrorHandler current = XSetErrorHandler(nullptr);
+        g_defaultError = XSetErrorHandler(current);
+    }
+    // SDL puts its first handler back when its video ends, and sets its own
+    // again when it starts: ours goes on top of whatever is there now.
+    const XErrorHandler error = XSetErrorHandler(&OnXError);
+    if (error != &OnXError)
+        g_previousError = error;
+    const XIOErrorHandler io = XSetIOErrorHandler(&OnXIOError);
+    if (io != &OnXIOError)
+        g_previousIOError = io;
+    g_display = display;
+}
+
+#endif
+
+} // namespace
+
+void WatchWindow(void* sdlWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    InstallHandlers(info.info.x11.display);
+    g_watched.push_back({window, info.info.x11.display, info.info.x11.window});
+#else
+    (void)sdlWindow;
+#endif
+}
+
+void DestroyWatchedWindow(void* sdlWindow)
+{
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if (!window)
+        return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const auto watched =
+        std::find_if(g_watched.begin(), g_watched.end(), [window](const SWatchedWindow& w) { return w.sdl == window; });
+    if (watched == g_watched.end()) {
+        SDL_DestroyWindow(window);
+        return;
+    }
+    const SWatchedWindow w = *watched;
+    g_watched.erase(watched);
+    if (!IsLost(w.window)) {
+        SDL_DestroyWindow(window);
+        ForgetDisplayWithoutWindows();
+        return;
+    }
+    // SDL hides a window before it destroys it: it asks whether the window
+    // is mapped (a question that fails for a window that is gone, its answer
+    // left unset) and, if it thinks so, waits for the X server's word that
+    // it is unmapped, which would never come. The word is there already.
+    XEvent unmapped = {};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = w.display;
+    unmapped.xunmap.event = w.window;
+    unmapped.xunmap.window = w.window;
+    XPutBackEvent(w.display, &unmapped);
+    SDL_DestroyWindow(window);
+    // The errors of the release arrive here, while our handler is in place,
+    // not when SDL closes the display behind its own.
+    XSync(w.display, False);
+    ForgetDisplayWithoutWindows();
+#else
+    SDL_DestroyWindow(window);
+#endif
+}
+
+bool IsWindowLost(const void* sdlWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    for (const SWatchedWindow& w : g_watched)
+        if (w.sdl == sdlWindow)
+            return IsLost(w.window);
+#else
+    (void)sdlWindow;
+#endif
+    return false;
+}
+
+void NoteWindowSystemEvent(const void* xEvent)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const auto* x = static_cast<const XEvent*>(xEvent);
+    if (x && x->type == DestroyNotify && IsWatched(x->xdestroywindow.window))
+        MarkLost(x->xdestroywindow.window);
+#else
+    (void)xEvent;
+#endif
+}
+
+const char* GetWindowLoss()
+{
+    return g_windowLost.load() ? kWindowDestroyed : nullptr;
+}
+
+bool TakeWindowLoss()
+{
+    return g_lossPending.exchange(false);
+}
+
+bool IsWindowLossPending()
+{
+    return g_lossPending.load();
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler, void* context)
+{
+    g_handler = handler;
+    g_context = context;
+}
+
+} // namespace Engine::Platform

@@ -1,0 +1,56 @@
+// The display going away under the game: the X server ends (a desktop that
+// logs out, a server that crashes), or another program destroys the game's
+// window. Xlib's own answer to either is a line on stderr and the end of
+// the process with status 1, and whatever the player made since the last
+// save is gone. Here both end the game as a close does: what a close
+// writes is written, and the status says the game did not end normally.
+//
+// A destroyed window comes to the event pump as a Quit (after which the
+// application ends as on a close; GetWindowLoss says why), and the errors
+// that the window's X calls bring from then on are dropped. A lost
+// connection cannot be lived through: no X, GL or SDL video call may be made
+// on it any more, so the handler set below runs at once, from within Xlib,
+// and the process then ends with kDisplayLostStatus without returning.
+#pragma once
+
+namespace Engine::Platform {
+
+// The exit status of a game whose display or window went away.
+constexpr int kDisplayLostStatus = 4;
+
+// Watches the X display and window of an SDL window (an SDL_Window*) just
+// made: its destruction by another program, and the loss of the connection.
+// Nothing on other video drivers.
+void WatchWindow(void* sdlWindow);
+
+// SDL_DestroyWindow for a window WatchWindow was given; a lost window's
+// destruction brings errors that are dropped, and no wait for a window that
+// is no more.
+void DestroyWatchedWindow(void* sdlWindow);
+
+// True when that SDL window is a watched one that was lost: SDL's calls on
+// it may wait for ever for the X server's word about a window that is gone
+// (showing it waits to hear that it is mapped), so none is made any more.
+bool IsWindowLost(const void* sdlWindow);
+
+// Called with the X event (an XEvent*) of every window-system event the pump
+// takes: a watched window's DestroyNotify is its loss.
+void NoteWindowSystemEvent(const void* xEvent);
+
+// Why the watched window was lost ("the window was destroyed"), or null
+// while it was not. Never forgotten.
+const char* GetWindowLoss();
+
+// True once after a watched window was lost: the pump's Quit.
+bool TakeWindowLoss();
+// True while a loss waits for TakeWindowLoss.
+bool IsWindowLossPending();
+
+// What a lost connection leaves to do before the process ends: a function
+// that touches no display (the config's save, the log). The reason reads
+// like "the connection to the X display ':1' was lost". Null: none. Main
+// thread.
+using DisplayLostHandler = void (*)(void* context, const char* reason);
+void SetDisplayLostHandler(DisplayLostHandler handler, void* context);
+
+} // namespace Engine::Platform
