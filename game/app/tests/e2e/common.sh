@@ -174,7 +174,8 @@ differs() {
 # of the reference shot (taken at the start, full screen on a 4:3 display):
 # it fills the display (at least 90 % of each 8-pixel edge strip lit: no
 # bar, nothing of the picture left out) and at most 10 % of it differs
-# (the menu moves). $seen says what the shot showed.
+# (the menu moves). REFERENCE "-": the fill alone. $seen says what the
+# shot showed.
 whole_now() {
   local reference=$1 shot=$2 w h strip share
   read -r w h < <(xdotool getdisplaygeometry)
@@ -184,6 +185,7 @@ whole_now() {
     seen="$share% of the edge $strip lit (shot $shot)"
     [ "$share" -ge 90 ] || return 1
   done
+  [ "$reference" != - ] || return 0
   share=$(differs "$reference" "$shot")
   seen="$share% of the picture differs from $reference (shot $shot)"
   [ "$share" -le 10 ]
@@ -195,6 +197,17 @@ picture_whole() {
   wait_for 60 "$3" whole_now "$1" "$2"
 }
 
+# window_place: X and Y, the place of the game's window ($wid) on the
+# screen, WIDTH and HEIGHT its size. (xdotool's own answer counts a
+# manager's frame around the window once more.)
+window_place() {
+  local info
+  info=$(xwininfo -id "$wid" 2>/dev/null) || return 1
+  X=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
+  Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
+  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
+}
 # over_display: the game's window ($wid) covers the display at full screen
 # (X, Y, WIDTH and HEIGHT are set to its place); under a window manager it
 # is shown (not iconic) in the manager's full-screen state. $seen says what
@@ -202,27 +215,27 @@ picture_whole() {
 over_display() {
   local screen state
   screen=$(xdotool getdisplaygeometry | tr ' ' x)
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  window_place
   state=$(xprop -id "$wid" WM_STATE _NET_WM_STATE 2>/dev/null | grep -v 'icon window' | tr -s '\t\n' '  ')
   seen="at $X,$Y ${WIDTH}x$HEIGHT, $state"
   [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,$screen" ] || return 1
   [ -n "${wm_pid:-}" ] || return 0
   [[ $state == *"window state: Normal"* ]] && [[ $state == *_NET_WM_STATE_FULLSCREEN* ]]
 }
-# full_screen WHAT: waits (a minute at most) until the game is at full
-# screen over the display, else fails with WHAT; then it must not be kept
-# above other windows (the program the player switches to would stay
-# hidden behind it). A manager bringing a window back sets its state and
-# its place one after the other.
+# full_screen WHEN: waits (a minute at most) until the game is at full
+# screen over the display; then it must not be kept above other windows
+# (the program the player switches to would stay hidden behind it). WHEN
+# begins the failure's line. A manager bringing a window back sets its
+# state and its place one after the other.
 full_screen() {
-  wait_for 60 "$1" over_display
+  wait_for 60 "$1: the game is not at full screen over the display" over_display
   [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
 }
 
 # The scripts that drive the game with real X input need the display,
 # xdotool and the programs they name (outside CI they skip without them).
 need_x_input() {
-  need_display xdotool "$@"
+  need_display xdotool xwininfo "$@"
 }
 
 # The game knows the autotest commands the scripts use.
@@ -312,7 +325,7 @@ start() {
   [ -n "$wid" ] || report "no window titled Tamberwickson"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   state 1 >/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  window_place
   local want
   want=800x600
   [ "$mode" = full ] && want=$(xdotool getdisplaygeometry | tr ' ' x)

@@ -44,7 +44,7 @@ hidden() {
 back() {
   local what=$1 n=$2
   wait_for 60 "$renderer: $what: the game is not the active window" active_is "$wid"
-  full_screen "$renderer: $what: the game is not at full screen over the display"
+  full_screen "$renderer: $what"
   picture_whole "$work/start.png" "$work/$(echo "$what" | tr ' ' -).png" "$renderer: $what: the picture is not whole"
   xdotool mousemove --sync $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
   expect_within 30 "$n" "$renderer: $what: the first click on the game did not open the options" dialog=COptionsDlg
@@ -77,11 +77,8 @@ for renderer in "${renderers[@]}"; do
   start "$renderer" "$script" "$renderer" full
   expect 1 "$renderer: the menu does not start with the keyboard on Play" focus=CMainMenuDlg/1001
   wait_for 60 "$renderer: the game did not get the focus" active_is "$wid"
-  full_screen "$renderer: the game does not start at full screen over the display"
-  sleep 1 # the menu drawn
-  import -window root "$work/start.png" || report "$renderer: no shot of the screen"
-  whole_now "$work/start.png" "$work/start-again.png" ||
-    report "$renderer: the picture does not fill the display at the start: $seen"
+  full_screen "$renderer: at the start"
+  picture_whole - "$work/start.png" "$renderer: the picture does not fill the display at the start"
 
   # Away to the other workspace for a while, and back.
   xdotool key alt+2
