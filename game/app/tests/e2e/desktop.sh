@@ -16,7 +16,7 @@
 #    (the manager gives the focus on that very press), and the keys act as
 #    above. Switched to full screen through the options, the game is at
 #    full screen as above, not kept above other windows; switched back, in
-#    a window, not kept above either.
+#    a window, not kept above either; the keys act.
 #  - In a level, full screen (the default renderer): the in-level menu open
 #    with the keyboard on Continue, Enter is pressed (a frame takes it) and
 #    released as another program is activated at once; once the game is
@@ -146,7 +146,9 @@ for run in "${runs[@]}"; do
   read -r renderer mode <<< "$run"
   script="$menu_script"
   [ "$renderer" = D3D8 ] && script+="$level_script"
-  [ "$mode" = window ] && script+="$switch_script$switch_script"
+  [ "$mode" = window ] && script+="$switch_script${switch_script}wait focus=CMainMenuDlg/1003
+dump
+"
   script+="quit
 "
   hardware=0
@@ -201,6 +203,9 @@ for run in "${runs[@]}"; do
     picture_whole - "$work/switched.png" "$renderer: the picture does not fill the display once switched"
     switch_mode 8
     wait_for 60 "$renderer: switched back, the game is not in a window" windowed
+    burst "key Down"
+    expect_within 30 10 "$renderer: Down after the switches did not move the keyboard from Options" \
+      focus=CMainMenuDlg/1003
   fi
   close_other
   finish
