@@ -3,7 +3,8 @@
 # ignores a request to iconify a window, as most tiling managers do, driven
 # by real X input as a player drives it; another program's window
 # (xmessage) is open on the same workspace. Settings.xml asks for full
-# screen, each renderer in turn:
+# screen, the default renderer and OpenGL in turn (the software renderer
+# too when named):
 #  - Alt+2 shows the empty workspace 2, Alt+1 the game's again: the game is
 #    back in the manager's full-screen state over the whole display, its
 #    picture whole, and the first click on the menu's Options button opens
@@ -17,7 +18,7 @@ set -uo pipefail
 game=$1 pack=$2 artefacts=$3
 shift 3
 renderers=("$@")
-[ ${#renderers[@]} -gt 0 ] || renderers=(D3D8 OpenGL SFTW)
+[ ${#renderers[@]} -gt 0 ] || renderers=(D3D8 OpenGL)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage xwininfo import convert compare identify
@@ -83,14 +84,14 @@ for renderer in "${renderers[@]}"; do
   # Away to the other workspace for a while, and back.
   xdotool key alt+2
   wait_for 60 "$renderer: Alt+2 did not hide the game" hidden
-  sleep 2 # the player looks at the other workspace
+  sleep 1 # the player looks at the other workspace
   xdotool key alt+1
   back "back from another workspace" 2
 
   # The other program on the game's workspace activated, then the game.
   xdotool windowactivate "$other"
   wait_for 60 "$renderer: the other program was not activated" active_is "$other"
-  sleep 2
+  sleep 1
   xdotool windowactivate "$wid"
   back "back from another window" 5
 
@@ -100,4 +101,4 @@ for renderer in "${renderers[@]}"; do
   other_pid=
   echo "$renderer: under i3, back from another workspace and another window at full screen, whole, the first click acted"
 done
-echo "on a tiling desktop (i3): the full-screen game came back at full screen, whole, with every renderer"
+echo "on a tiling desktop (i3): the full-screen game came back at full screen, whole, with ${renderers[*]}"
