@@ -189,9 +189,10 @@ dump
     expect_within 30 7 "$renderer: Enter did not press Continue" capture=CGameMenuDlg/1002
     burst "keyup Return" "windowactivate --sync $over"
     wait_for 60 "$renderer: the game was not minimised when the other program took the focus" iconic
+    # Back with Alt+Tab: the game's next step, its last, is the judge (it
+    # may end the game before another look at the window).
     xdotool key alt+Tab
-    wait_for 60 "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
-    expect_within 30 8 "$renderer: Enter released just before the focus went did not close the in-level menu" \
+    expect_within 60 8 "$renderer: Enter released just before the focus went did not close the in-level menu" \
       menu_open=0
   fi
   if [ "$mode" = window ]; then
