@@ -83,30 +83,159 @@ end_game_on_exit() {
   at_exit '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null'
 }
 
-# A window manager (openbox) on the script's display, as a player's desktop
-# has one: it gives the focus on a click, puts a full-screen window in its
-# full-screen state, iconifies and restores. It manages windows when this
+# start_window_manager [openbox|i3]: a window manager on the script's
+# display, as a player's desktop has one. openbox (the default) gives the
+# focus on a click, puts a full-screen window in its full-screen state,
+# iconifies and restores. i3, a tiling manager, ignores a request to
+# iconify, as most tiling managers do; it runs on a configuration of its
+# own (in the artefacts folder, its socket there too): Alt+1 and Alt+2 show
+# workspaces 1 and 2, no bar. The manager manages windows when this
 # returns, and ends with the script. Only for scripts on an X server of
 # their own: it would manage every other test's windows too.
 start_window_manager() {
-  command -v openbox > /dev/null || missing "the window manager openbox (the package openbox)"
+  wm=${1:-openbox}
   command -v xprop > /dev/null || missing "the command xprop (the package x11-utils)"
-  openbox --sm-disable > "$artefacts/openbox.txt" 2>&1 &
+  case $wm in
+    openbox)
+      command -v openbox > /dev/null || missing "the window manager openbox (the package openbox)"
+      openbox --sm-disable > "$artefacts/openbox.txt" 2>&1 &
+      ;;
+    i3)
+      command -v i3 > /dev/null || missing "the window manager i3 (the package i3-wm)"
+      mkdir -p "$artefacts/i3"
+      printf '%s\n' "font fixed" "ipc-socket $artefacts/i3/ipc.sock" "bindsym Mod1+1 workspace 1" \
+        "bindsym Mod1+2 workspace 2" > "$artefacts/i3/config"
+      XDG_RUNTIME_DIR="$artefacts/i3" i3 -c "$artefacts/i3/config" --shmlog-size 0 > "$artefacts/i3.txt" 2>&1 &
+      ;;
+    *) fail "no window manager $wm" ;;
+  esac
   wm_pid=$!
-  at_exit 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null'
-  local end=$((SECONDS + 30))
+  at_exit 'stop_window_manager'
   # A manager announces itself on the root window once it has taken it.
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended at its start: $(tail -n 3 "$artefacts/openbox.txt")"
-    [ $SECONDS -lt $end ] || fail "openbox did not take the display within 30 s"
+  wait_for 30 "$wm did not take the display" wm_started
+}
+wm_started() {
+  kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended at its start: $(tail -n 3 "$artefacts/$wm.txt")"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+stop_window_manager() {
+  [ -n "${wm_pid:-}" ] || return 0
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs the command every tenth of a
+# second until it succeeds; after SECONDS the script fails with WHAT and
+# what the command last saw, if it says ($seen). A game started ($pid) that
+# ends meanwhile fails it at once. The deadline is for a machine busy with
+# other work: a state that comes at all comes well within it.
+wait_for() {
+  local bound=$1 what=$2 end
+  shift 2
+  end=$((SECONDS + bound))
+  seen=
+  until "$@"; do
+    if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+      report "$what: the game ended${seen:+ (last seen: $seen)}"
+    fi
+    [ $SECONDS -lt $end ] || report "$what (within $bound s)${seen:+: $seen}"
     sleep 0.1
   done
+}
+
+# lit_pixels SHOT REGION [OPTION...]: the count of lit (not black) pixels
+# in a region (WxH+X+Y) of a shot; ImageMagick options given are applied to
+# the whole shot first (-fill black +opaque COLOUR: count only that colour).
+lit_pixels() {
+  local shot=$1 region=$2
+  shift 2
+  convert "$shot" "$@" -crop "$region" +repage -threshold 1% -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+# lit_share SHOT REGION: the share (per cent, rounded down) of the region
+# that is lit.
+lit_share() {
+  local count size=${2%%+*}
+  count=$(lit_pixels "$1" "$2") || return 1
+  echo $((100 * count / (${size%x*} * ${size#*x})))
+}
+
+# differs A B: the share (per cent) of the pixels that differ between two
+# shots of the screen, sampled.
+differs() {
+  local changed size
+  convert "$1" -sample 25% "$1.small.ppm" && convert "$2" -sample 25% "$2.small.ppm" || return 1
+  size=$(identify -format '%w %h' "$1.small.ppm") || return 1
+  changed=$(compare -metric AE -fuzz 10% "$1.small.ppm" "$2.small.ppm" null: 2>&1 | cut -d' ' -f1)
+  rm -f "$1.small.ppm" "$2.small.ppm"
+  echo $((100 * ${changed%.*} / (${size% *} * ${size#* })))
+}
+# whole_now REFERENCE SHOT: a shot of the screen (SHOT) shows the picture
+# of the reference shot (taken at the start, full screen on a 4:3 display):
+# it fills the display (at least 90 % of each 8-pixel edge strip lit: no
+# bar, nothing of the picture left out) and at most 10 % of it differs
+# (the menu moves). REFERENCE "-": the fill alone. $seen says what the
+# shot showed.
+whole_now() {
+  local reference=$1 shot=$2 w h strip share
+  read -r w h < <(xdotool getdisplaygeometry)
+  import -window root "$shot" || { seen="no shot of the screen"; return 1; }
+  for strip in "${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0"; do
+    share=$(lit_share "$shot" "$strip")
+    seen="$share% of the edge $strip lit (shot $shot)"
+    [ "$share" -ge 90 ] || return 1
+  done
+  [ "$reference" != - ] || return 0
+  share=$(differs "$reference" "$shot")
+  seen="$share% of the picture differs from $reference (shot $shot)"
+  [ "$share" -le 10 ]
+}
+# picture_whole REFERENCE SHOT WHAT: waits (a minute at most: a renderer
+# brought back may load its textures again, for seconds on a busy machine)
+# until the screen shows the picture whole, else fails with WHAT.
+picture_whole() {
+  wait_for 60 "$3" whole_now "$1" "$2"
+}
+
+# window_place: X and Y, the place of the game's window ($wid) on the
+# screen, WIDTH and HEIGHT its size. (xdotool's own answer counts a
+# manager's frame around the window once more.)
+window_place() {
+  local info
+  info=$(xwininfo -id "$wid" 2>/dev/null) || return 1
+  X=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
+  Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
+  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
+}
+# over_display: the game's window ($wid) covers the display at full screen
+# (X, Y, WIDTH and HEIGHT are set to its place); under a window manager it
+# is shown (not iconic) in the manager's full-screen state. $seen says what
+# it is.
+over_display() {
+  local screen state
+  screen=$(xdotool getdisplaygeometry | tr ' ' x)
+  window_place
+  state=$(xprop -id "$wid" WM_STATE _NET_WM_STATE 2>/dev/null | grep -v 'icon window' | tr -s '\t\n' '  ')
+  seen="at $X,$Y ${WIDTH}x$HEIGHT, $state"
+  [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,$screen" ] || return 1
+  [ -n "${wm_pid:-}" ] || return 0
+  [[ $state == *"window state: Normal"* ]] && [[ $state == *_NET_WM_STATE_FULLSCREEN* ]]
+}
+# full_screen WHEN: waits (a minute at most) until the game is at full
+# screen over the display; then it must not be kept above other windows
+# (the program the player switches to would stay hidden behind it). WHEN
+# begins the failure's line. A manager bringing a window back sets its
+# state and its place one after the other.
+full_screen() {
+  wait_for 60 "$1: the game is not at full screen over the display" over_display
+  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
 }
 
 # The scripts that drive the game with real X input need the display,
 # xdotool and the programs they name (outside CI they skip without them).
 need_x_input() {
-  need_display xdotool "$@"
+  need_display xdotool xwininfo "$@"
 }
 
 # The game knows the autotest commands the scripts use.
@@ -124,8 +253,10 @@ work=
 # The failure, with the ends of the game's output.
 report() {
   echo "FAIL: $*"
-  echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 20
-  echo "--- stderr"; tail -n 20 "$work/stderr.txt"
+  if [ -n "$work" ] && [ -f "$work/stdout.txt" ]; then
+    echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 20
+    echo "--- stderr"; tail -n 20 "$work/stderr.txt"
+  fi
   exit 1
 }
 # The STATE line of step N, once the game has written it. The two minutes
@@ -194,7 +325,7 @@ start() {
   [ -n "$wid" ] || report "no window titled Tamberwickson"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   state 1 >/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  window_place
   local want
   want=800x600
   [ "$mode" = full ] && want=$(xdotool getdisplaygeometry | tr ' ' x)

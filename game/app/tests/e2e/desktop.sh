@@ -14,15 +14,20 @@
 #    other program activated while it is held and the button released over
 #    that program; a click on Options brings the game back and opens them
 #    (the manager gives the focus on that very press), and the keys act as
-#    above.
+#    above. Switched to full screen through the options, the game is at
+#    full screen as above, not kept above other windows; switched back, in
+#    a window, not kept above either; the keys act.
 #  - In a level, full screen (the default renderer): the in-level menu open
 #    with the keyboard on Continue, Enter is pressed (a frame takes it) and
 #    released as another program is activated at once; once the game is
 #    brought back the menu is closed.
 # One game from a fresh data folder per run, on an X server of its own.
-#   desktop.sh GAME PACK ARTEFACTS
+#   desktop.sh GAME PACK ARTEFACTS ["RENDERER full|window"...]
 set -uo pipefail
 game=$1 pack=$2 artefacts=$3
+shift 3
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=("D3D8 full" "OpenGL full" "OpenGL-hw full" "SFTW full" "SFTW window")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage import convert compare
@@ -38,50 +43,44 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 # of the menu's buttons in a window).
 other_w=240 other_h=60
 
-# The share (per cent) of lit pixels of a region of a shot, sampled.
-lit() {
-  convert "$1" -crop "$2" +repage -sample 50% -threshold 4% -format '%[fx:int(100*mean)]' info:
+active_is() {
+  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
-# The share (per cent) of the pixels that differ between two shots of the
-# screen, sampled.
-differs() {
-  convert "$1" -sample 25% "$work/differs-a.ppm" && convert "$2" -sample 25% "$work/differs-b.ppm" || return 1
-  local changed
-  changed=$(compare -metric AE -fuzz 10% "$work/differs-a.ppm" "$work/differs-b.ppm" null: 2>&1 | cut -d' ' -f1)
-  echo $((100 * ${changed%.*} / ((screen_w / 4) * (screen_h / 4))))
+iconic() {
+  seen=$(xprop -id "$wid" WM_STATE 2>/dev/null | grep 'window state')
+  [[ $seen == *Iconic* ]]
 }
-# Waits up to ten seconds for a condition (a command), else fails with WHAT
-# and what the condition last saw, when it says ($seen).
-within() {
-  local what=$1 end=$((SECONDS + 10))
-  shift
-  seen=
-  until "$@"; do
-    [ $SECONDS -lt $end ] || report "$what${seen:+: $seen}"
-    sleep 0.1
-  done
+# In a window of 800 x 600, not in the manager's full-screen state, not
+# kept above others.
+windowed() {
+  window_place
+  seen="${WIDTH}x$HEIGHT, $(xprop -id "$wid" _NET_WM_STATE 2>/dev/null)"
+  [ "${WIDTH}x$HEIGHT" = 800x600 ] && [[ $seen != *_NET_WM_STATE_FULLSCREEN* ]] && [[ $seen != *_NET_WM_STATE_ABOVE* ]]
 }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-iconic() { xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
-# Shown at full screen over the display: the manager's state and the
-# window's place, which a manager bringing a window back may set a moment
-# after the state.
-over_display() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  seen="at $X,$Y ${WIDTH}x$HEIGHT, $(xprop -id "$wid" WM_STATE _NET_WM_STATE 2>/dev/null | grep -v 'icon window' |
-    tr -s '\t\n' '  ')"
-  [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$screen_w,$screen_h" ] && [[ $seen == *"window state: Normal"* ]] &&
-    [[ $seen == *_NET_WM_STATE_FULLSCREEN* ]]
+# The other program shows where the game was: the screen changed from the
+# game's full-screen picture, and the other program's light background is
+# in its corner.
+away_now() {
+  local region="${other_w}x${other_h}+$((screen_w - other_w))+$((screen_h - other_h))" changed light
+  import -window root "$work/away.png" || { seen="no shot of the screen"; return 1; }
+  changed=$(differs "$work/full.png" "$work/away.png")
+  light=$(convert "$work/away.png" -crop "$region" +repage -colorspace gray -threshold 60% \
+    -format '%[fx:int(100*mean)]' info:)
+  seen="$changed% of the screen changed, $light% of the other program's corner light (shot $work/away.png)"
+  [ "$changed" -ge 50 ] && [ "$light" -ge 50 ]
 }
-# The picture fills the display: at least 90 % of each 8-pixel edge strip
-# lit (no bar at 4:3, nothing left out of a whole picture).
-fills_display() {
-  local shot=$1 when=$2 strip share
-  for strip in "${screen_w}x8+0+0" "${screen_w}x8+0+$((screen_h - 8))" "8x${screen_h}+0+0" \
-    "8x${screen_h}+$((screen_w - 8))+0"; do
-    share=$(lit "$shot" "$strip")
-    [ "$share" -ge 90 ] || report "$renderer: the picture does not fill the display $when: $share% of $strip lit"
-  done
+# switch_mode STEP: the options' window check box, as a player switches
+# between a window and full screen (the Options button, the check box at
+# 114, 184 in the options at 100, 140, then OK at 24, 306 in them), the
+# options open at step STEP and closed at the next.
+switch_mode() {
+  eval "xdotool $(menu_button 1)"
+  expect_within 30 "$1" "$renderer: the click on Options did not open them" dialog=COptionsDlg
+  eval "xdotool mousemove $(screen_point 230 340) click 1"
+  sleep 0.3
+  eval "xdotool mousemove $(screen_point 199 469) click 1"
+  expect_within 30 $(($1 + 1)) "$renderer: the click on OK did not close the options" menu=idle
 }
 open_other() {
   xmessage -geometry ${other_w}x${other_h}-0-0 "another program" 2>/dev/null &
@@ -96,25 +95,14 @@ close_other() {
 }
 # The full-screen game is active; Alt+Tab to the other program and back.
 switch_away_and_back() {
-  local region="${other_w}x${other_h}+$((screen_w - other_w))+$((screen_h - other_h))" share
   xdotool key alt+Tab
-  within "$renderer: Alt+Tab did not make the other program active" active_is "$over"
-  within "$renderer: the game was not minimised when the other program took the focus" iconic
-  import -window root "$work/away.png" || report "$renderer: no shot of the screen"
-  share=$(differs "$work/full.png" "$work/away.png")
-  [ "$share" -ge 50 ] || report "$renderer: the game still covers the display ($share% changed)"
-  # The other program shows: its light background where the game was.
-  share=$(convert "$work/away.png" -crop "$region" +repage -colorspace gray -threshold 60% \
-    -format '%[fx:int(100*mean)]' info:)
-  [ "$share" -ge 50 ] || report "$renderer: the other program is not on the screen ($share% of it light)"
+  wait_for 60 "$renderer: Alt+Tab did not make the other program active" active_is "$over"
+  wait_for 60 "$renderer: the game was not minimised when the other program took the focus" iconic
+  wait_for 60 "$renderer: the other program is not shown in the game's place" away_now
   xdotool key alt+Tab
-  within "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
-  within "$renderer: the game did not come back to full screen over the display" over_display
-  sleep 0.5 # a frame or two drawn
-  import -window root "$work/back.png" || report "$renderer: no shot of the screen"
-  fills_display "$work/back.png" "once back"
-  share=$(differs "$work/full.png" "$work/back.png")
-  [ "$share" -le 10 ] || report "$renderer: the picture once back is not the menu's ($share% differ)"
+  wait_for 60 "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
+  full_screen "$renderer: back with Alt+Tab"
+  picture_whole "$work/full.png" "$work/back.png" "$renderer: the picture once back is not the menu's whole"
 }
 
 # The splash and the intro run on the scripted clock; the menu then waits
@@ -147,10 +135,20 @@ dump
 wait menu_open=0
 +5 dump
 "
-for run in "D3D8 full" "OpenGL full" "OpenGL-hw full" "SFTW full" "SFTW window"; do
+# In the window's run the player then switches to full screen through the
+# options and back.
+switch_script="wait dialog=COptionsDlg
++30 dump
+wait menu=idle
++30 dump
+"
+for run in "${runs[@]}"; do
   read -r renderer mode <<< "$run"
   script="$menu_script"
   [ "$renderer" = D3D8 ] && script+="$level_script"
+  [ "$mode" = window ] && script+="$switch_script${switch_script}wait focus=CMainMenuDlg/1003
+dump
+"
   script+="quit
 "
   hardware=0
@@ -158,15 +156,10 @@ for run in "D3D8 full" "OpenGL full" "OpenGL-hw full" "SFTW full" "SFTW window";
   open_other
   ENGINE_GL_AS_HARDWARE=$hardware start "$renderer-$mode" "$script" "${renderer%-hw}" "$mode"
   expect 1 "$renderer: the menu does not start with the keyboard on Play" focus=CMainMenuDlg/1001
-  within "$renderer: the game did not get the focus" active_is "$wid"
+  wait_for 60 "$renderer: the game did not get the focus" active_is "$wid"
   if [ "$mode" = full ]; then
-    state=$(xprop -id "$wid" _NET_WM_STATE)
-    [[ $state == *_NET_WM_STATE_FULLSCREEN* ]] ||
-      report "$renderer: the window is not in the manager's full-screen state: $state"
-    [[ $state != *_NET_WM_STATE_ABOVE* ]] || report "$renderer: the full-screen window is kept above others: $state"
-    [ "$X,$Y" = 0,0 ] || report "$renderer: the full-screen window is at $X,$Y"
-    import -window root "$work/full.png" || report "$renderer: no shot of the screen"
-    fills_display "$work/full.png" "at the start"
+    full_screen "$renderer: at the start"
+    picture_whole - "$work/full.png" "$renderer: the picture does not fill the display at the start"
     switch_away_and_back
   else
     # A press on the menu's background, the other program activated while
@@ -195,11 +188,25 @@ for run in "D3D8 full" "OpenGL full" "OpenGL-hw full" "SFTW full" "SFTW window";
     burst "keydown Return"
     expect_within 30 7 "$renderer: Enter did not press Continue" capture=CGameMenuDlg/1002
     burst "keyup Return" "windowactivate --sync $over"
-    within "$renderer: the game was not minimised when the other program took the focus" iconic
+    wait_for 60 "$renderer: the game was not minimised when the other program took the focus" iconic
+    # Back with Alt+Tab: the game's next step, its last, is the judge (it
+    # may end the game before another look at the window).
     xdotool key alt+Tab
-    within "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
-    expect_within 30 8 "$renderer: Enter released just before the focus went did not close the in-level menu" \
+    expect_within 60 8 "$renderer: Enter released just before the focus went did not close the in-level menu" \
       menu_open=0
+  fi
+  if [ "$mode" = window ]; then
+    # To full screen through the options, as a player switches, and back:
+    # the manager shows the game over the display, not kept above others,
+    # then in its window again.
+    switch_mode 6
+    full_screen "$renderer: switched from a window to full screen"
+    picture_whole - "$work/switched.png" "$renderer: the picture does not fill the display once switched"
+    switch_mode 8
+    wait_for 60 "$renderer: switched back, the game is not in a window" windowed
+    burst "key Down"
+    expect_within 30 10 "$renderer: Down after the switches did not move the keyboard from Options" \
+      focus=CMainMenuDlg/1003
   fi
   close_other
   finish

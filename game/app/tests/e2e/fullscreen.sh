@@ -35,11 +35,6 @@ state() {
   report "no step $n"
 }
 stopped() { [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = T ]; }
-# The share (per cent) of non-black pixels of a region of a shot, sampled
-# on a grid.
-lit() {
-  convert "$1" -crop "$2" +repage -sample 25% -threshold 6% -format '%[fx:int(100*mean)]' info:
-}
 
 for renderer in D3D8 OpenGL SFTW; do
   work="$artefacts/$renderer"
@@ -88,8 +83,8 @@ quit
   [ "$status" = 0 ] || report "$renderer: the game ended with status $status"
   # The old picture: the window's top-left 800 x 600 lit, the rest of the
   # screen black.
-  inside=$(lit "$work/switch.png" 800x600+0+0)
-  outside=$(lit "$work/switch.png" $((screen_w - 800))x${screen_h}+800+0)
+  inside=$(lit_share "$work/switch.png" 800x600+0+0)
+  outside=$(lit_share "$work/switch.png" $((screen_w - 800))x${screen_h}+800+0)
   echo "$renderer: at the switch $inside% of the old window's place lit, $outside% of the strip right of it"
   if [ "$inside" -gt 30 ] && [ "$outside" -lt 2 ]; then
     report "$renderer: the screen showed the old 800x600 picture at the new size (shot in $work/switch.png)"

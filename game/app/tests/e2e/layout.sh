@@ -44,21 +44,35 @@ place() {
     echo "$w $((w * 600 / 800)) 0 $(((h - w * 600 / 800) / 2))"
   fi
 }
-# The count of lit pixels in a region (WxH+X+Y) of a shot.
-lit() {
-  convert "$1" -crop "$2" +repage -threshold 1% -format '%[fx:int(w*h*mean+0.5)]' info:
-}
-# bars_black WHAT: a shot of the screen (NAME.png in the run folder, the
-# step's name with its spaces made dashes); the bars beside the picture at
-# full screen are black.
+# bars_black WHAT: the bars beside the picture at full screen are black,
+# waited for (a window that went away may leave them for a moment); the
+# shot of the screen is NAME.png in the run folder, the step's name with
+# its spaces made dashes.
 bars_black() {
+  wait_for 60 "$renderer: $1: the bars are not black" bars_black_now "$1"
+  echo "$renderer: $1: $seen"
+}
+bars_black_now() {
   local shot pw ph left top bars
   shot="$work/$(echo "$1" | tr ' ' -).png"
-  import -window root "$shot" || report "$renderer: no shot of the screen"
+  import -window root "$shot" || { seen="no shot of the screen"; return 1; }
   read -r pw ph left top < <(place "$screen_w" "$screen_h")
-  bars=$(($(lit "$shot" "${left}x${screen_h}+0+0") + $(lit "$shot" "$((screen_w - left - pw))x${screen_h}+$((left + pw))+0")))
-  echo "$renderer: $1: $bars pixels of the bars lit"
-  [ "$bars" = 0 ] || report "$renderer: $1: $bars pixels of the bars are not black (shot in $shot)"
+  bars=$(($(lit_pixels "$shot" "${left}x${screen_h}+0+0") +
+    $(lit_pixels "$shot" "$((screen_w - left - pw))x${screen_h}+$((left + pw))+0")))
+  seen="$bars pixels of the bars lit (shot in $shot)"
+  [ "$bars" = 0 ]
+}
+# The fresh start's picture drawn: the bars black, each edge of the picture
+# lit.
+drawn() {
+  local pw ph left top strip share
+  bars_black_now "at the start" || return 1
+  read -r pw ph left top < <(place "$screen_w" "$screen_h")
+  for strip in "${pw}x8+$left+0" "${pw}x8+$left+$((ph - 8))" "8x$ph+$left+0" "8x$ph+$((left + pw - 8))+0"; do
+    share=$(lit_share "$work/at-the-start.png" "$strip")
+    seen="$share% of the picture's edge $strip lit (shot in $work/at-the-start.png)"
+    [ "$share" -ge 90 ] || return 1
+  done
 }
 # shows W H WHAT: the game's window (at X, Y; W x H, of which the part on
 # the display is looked at) shows the picture of the fresh start laid out
@@ -69,23 +83,13 @@ bars_black() {
 # minute has passed: a renderer brought back may first load its textures
 # again, which takes seconds on a busy machine.
 shows() {
-  local what=$3 end=$((SECONDS + 60))
-  until shows_now "$@"; do
-    [ $SECONDS -lt $end ] || break
-    sleep 0.5
-  done
-  echo "$renderer: $what (${1}x$2): the picture within $best of the fresh start's (RMSE)"
-  [ "$close" = 1 ] ||
-    report "$renderer: $what: the window does not show the picture laid out for ${1}x$2 (RMSE $best; shots $name-*.png)"
-  [ "$differ" = 1 ] || report "$renderer: $what: the picture is frozen (shots $name-*.png)"
+  wait_for 60 "$renderer: $3: the window does not show the picture laid out for ${1}x$2, alive" shows_now "$@"
+  echo "$renderer: $3 (${1}x$2): $seen"
 }
-# shows_now W H WHAT: the check of shows, once; sets best, close, differ
-# and name.
+# shows_now W H WHAT: the check of shows, once.
 shows_now() {
-  local w=$1 h=$2 what=$3 pw ph left top vw vh error i
-  best=1 differ=0 close=0
+  local w=$1 h=$2 what=$3 pw ph left top vw vh error i best=1 differ=0 close=0 name
   name="$work/$(echo "$3" | tr ' ' -)"
-  kill -0 "$pid" 2>/dev/null || report "$renderer: $what: the game ended"
   vw=$((w < screen_w - X ? w : screen_w - X)) vh=$((h < screen_h - Y ? h : screen_h - Y))
   read -r pw ph left top < <(place "$w" "$h")
   convert -size "${w}x${h}" xc:black \( "$work/picture.png" -sample "${pw}x${ph}!" \) -geometry "+$left+$top" \
@@ -100,6 +104,9 @@ shows_now() {
     [ "$i" = 1 ] || [ "$(compare -metric AE "$name-1-small.png" "$name-$i-small.png" null: 2>&1)" = 0 ] || differ=1
   done
   awk -v e="$best" 'BEGIN { exit !(e < 0.1) }' && close=1
+  seen="the picture within $best of the fresh start's (RMSE)"
+  [ "$differ" = 1 ] || seen+=", frozen"
+  seen+=" (shots $name-*.png)"
   [ "$close" = 1 ] && [ "$differ" = 1 ]
 }
 # resize W H: the window resized from outside, as a window manager does,
@@ -107,49 +114,27 @@ shows_now() {
 resize() {
   xdotool windowsize "$wid" "$1" "$2" || report "$renderer: xdotool could not resize the window"
   wait_geometry "$1" "$2"
-  sleep 0.7 # the next frames drawn at the new size
 }
 # wait_geometry W H: until the window has that size (X, Y: its place).
 wait_geometry() {
-  local end=$((SECONDS + 20))
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    [ "${WIDTH}x${HEIGHT}" = "$1x$2" ] && return 0
-    [ $SECONDS -lt $end ] || report "$renderer: the window is ${WIDTH}x${HEIGHT}, not $1x$2"
-    kill -0 "$pid" 2>/dev/null || report "$renderer: the game ended"
-    sleep 0.1
-  done
+  wait_for 60 "$renderer: the window does not take the size $1x$2" has_size "$1" "$2"
 }
-# wait_full_screen: until the window manager shows the window in its
-# full-screen state over the whole display.
-wait_full_screen() {
-  local end=$((SECONDS + 20))
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    if [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,${screen_w}x$screen_h" ] &&
-      xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; then
-      return 0
-    fi
-    [ $SECONDS -lt $end ] || report "$renderer: the window is not at full screen: $X,$Y ${WIDTH}x$HEIGHT, $(xprop -id "$wid" _NET_WM_STATE)"
-    kill -0 "$pid" 2>/dev/null || report "$renderer: the game ended"
-    sleep 0.1
-  done
+has_size() {
+  window_place
+  seen="${WIDTH}x$HEIGHT"
+  [ "${WIDTH}x${HEIGHT}" = "$1x$2" ]
 }
+cover_shown() { xdotool search --onlyvisible --classname xmessage > /dev/null 2>&1; }
 # over GEOMETRY WHAT: another program's window over the game (xmessage at
 # GEOMETRY, as X's -geometry gives it), then gone; then the bars.
 over() {
   xmessage -geometry "$1" "another program" 2>/dev/null &
   cover=$!
-  local end=$((SECONDS + 20))
-  until xdotool search --onlyvisible --classname xmessage >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || report "$renderer: no window over the game"
-    sleep 0.1
-  done
+  wait_for 60 "$renderer: no window over the game" cover_shown
   sleep 0.3
   kill "$cover"
   wait "$cover" 2>/dev/null
   cover=
-  sleep 0.7
   bars_black "$2"
 }
 
@@ -186,11 +171,9 @@ quit
 for renderer in D3D8 OpenGL SFTW; do
   start "$renderer" "$script" "$renderer" full
   step=1
-  sleep 1
-  import -window root "$work/fresh.png" || report "$renderer: no shot of the screen"
+  wait_for 60 "$renderer: the picture is not drawn at the start" drawn
   read -r pw ph left top < <(place "$screen_w" "$screen_h")
-  convert "$work/fresh.png" -crop "${pw}x${ph}+$left+$top" +repage "$work/picture.png"
-  bars_black "at the start"
+  convert "$work/at-the-start.png" -crop "${pw}x${ph}+$left+$top" +repage "$work/picture.png"
 
   over "250x400+0+150" "a window over a bar went away"
   over "${screen_w}x${screen_h}+0+0" "a window over the whole display went away"
@@ -220,12 +203,10 @@ for renderer in D3D8 OpenGL SFTW; do
   xdotool windowminimize --sync "$wid" || report "$renderer: the window manager did not minimise the game"
   sleep 1
   xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the window manager did not bring the game back"
-  wait_full_screen
-  sleep 1
+  full_screen "$renderer: minimised and brought back"
   shows "$screen_w" "$screen_h" "minimised and brought back"
   bars_black "minimised and brought back"
-  kill "$wm_pid"
-  wait "$wm_pid" 2>/dev/null
+  stop_window_manager
 
   kill "$pid"
   wait "$pid" 2>/dev/null

@@ -18,11 +18,15 @@
 #   what it shows once every window has been asked to paint itself again
 #   (xrefresh): nothing of the switcher's list or of its outline stays, and
 #   the bars are black.
-# - Alt+Tab back to the game: at full screen, the bars black.
+# - Alt+Tab back to the game: at full screen, the bars black, the picture
+#   the start's.
 # The shots stay in the artefacts folder.
-#   switcher.sh GAME PACK ARTEFACTS [wm|bare]
+#   switcher.sh GAME PACK ARTEFACTS [wm|bare [RUN...]]
 set -uo pipefail
 game=$1 pack=$2 artefacts=$3 desktop=${4:-wm}
+shift $(($# < 4 ? $# : 4))
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(D3D8 OpenGL SFTW OpenGL-hw)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_x_input xmessage xrefresh import convert compare
@@ -47,23 +51,51 @@ shot() {
 count() {
   local name=$1 region=$2
   shift 2
-  convert "$work/$name.png" -fill black "$@" -draw "rectangle 0,0,199,99" -crop "$region" +repage \
-    -threshold 1% -format '%[fx:int(w*h*mean+0.5)]' info:
+  lit_pixels "$work/$name.png" "$region" -fill black "$@" -draw "rectangle 0,0,199,99"
 }
 bars_lit() {
   echo $(($(count "$1" "${bar_w}x${screen_h}+0+0") + $(count "$1" "${bar_w}x${screen_h}+$((screen_w - bar_w))+0")))
 }
-# until_so WHAT COMMAND...: waits (20 s) until the command succeeds, else fails with WHAT.
-until_so() {
-  local what=$1 end=$((SECONDS + 20))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $end ] || report "$run: $what"
-    kill -0 "$pid" 2>/dev/null || report "$run: the game ended"
-    sleep 0.1
-  done
+# At the start: the bars black, the edges of the picture lit.
+start_whole() {
+  local edge
+  shot start
+  lit=$(bars_lit start)
+  edge=$(lit_share "$work/start.png" "8x${screen_h}+$bar_w+0")
+  seen="$lit pixels of the bars lit, $edge% of the picture's left edge (shot $work/start.png)"
+  [ "$lit" = 0 ] && [ "$edge" -ge 90 ]
 }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Nothing of the cover on the screen.
+cover_gone() {
+  shot covered
+  left=$(count covered "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
+  seen="$left pixels of it (shot in $work/covered.png)"
+  [ "$left" = 0 ]
+}
+# The screen as it is once every window has painted itself again: nothing
+# of the switcher's list or its outline, the bars black.
+as_repainted() {
+  shot switched
+  xrefresh
+  sleep 0.5
+  shot repainted
+  differ=$(compare -metric AE "$work/switched.png" "$work/repainted.png" "$work/switched-diff.png" 2>&1)
+  lit=$(bars_lit switched)
+  seen="$differ pixels not as painted again, $lit pixels of the bars lit (shots $work/switched*.png, repainted.png)"
+  [ "$differ" = 0 ] && [ "$lit" = 0 ]
+}
+# The game's picture as it started, whole, and the bars black.
+back_whole() {
+  shot back
+  lit=$(bars_lit back)
+  differ=$(differs "$work/start.png" "$work/back.png")
+  seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $work/back.png)"
+  [ "$differ" -le 10 ] && [ "$lit" = 0 ]
+}
+active_is() {
+  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
 # give_focus WINDOW: as a window manager activates it, or, on a bare
 # server, the keyboard focus alone.
 give_focus() {
@@ -73,11 +105,6 @@ give_focus() {
     xdotool windowfocus --sync "$1" 2>/dev/null
   fi
 }
-full_screen() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,${screen_w}x$screen_h" ]
-}
-
 finish_run() {
   kill "$pid" "$other_pid" 2>/dev/null
   wait "$pid" "$other_pid" 2>/dev/null
@@ -93,7 +120,7 @@ dump
 wait dialog=CPlayersDlg
 quit
 "
-for run in D3D8 OpenGL SFTW OpenGL-hw; do
+for run in "${runs[@]}"; do
   renderer=${run%-hw}
   if [ "$run" != "$renderer" ]; then export ENGINE_GL_AS_HARDWARE=1; else unset ENGINE_GL_AS_HARDWARE; fi
   start "$run" "$script" "$renderer" full
@@ -102,9 +129,9 @@ for run in D3D8 OpenGL SFTW OpenGL-hw; do
   other=$(xdotool search --sync --pid "$other_pid" --classname xmessage | head -1)
   [ -n "$other" ] || report "$run: no other program's window"
   give_focus "$wid" || report "$run: the game could not be given the focus"
-  until_so "the game is not at full screen" full_screen
-  sleep 1
-  shot start
+  full_screen "$run: at the start"
+  # The menu drawn whole: no bar lit, the picture's edges lit.
+  wait_for 60 "$run: the picture is not whole at the start" start_whole
   [ "$(count start "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")" = 0 ] ||
     report "$run: the game shows the cover's colour itself"
 
@@ -114,41 +141,26 @@ for run in D3D8 OpenGL SFTW OpenGL-hw; do
   give_focus "$other" || report "$run: the other program could not be given the focus"
   xdotool getmouselocation > /dev/null # a round trip: the server has made every event
   kill -CONT "$pid"
-  sleep 1
-  shot covered
-  left=$(count covered "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
-  echo "$run: a cover closed as the focus went: $left of its pixels left"
-  [ "$left" = 0 ] || report "$run: $left pixels of the closed cover stay on the screen (shot in $work/covered.png)"
+  wait_for 60 "$run: the closed cover stays on the screen" cover_gone
+  echo "$run: a cover closed as the focus went: nothing of it left"
   if [ "$desktop" != wm ]; then
     finish_run
     continue
   fi
 
   give_focus "$wid" || report "$run: the game could not be activated again"
-  until_so "the game is not at full screen again" full_screen
-  sleep 1
+  full_screen "$run: activated again"
+  wait_for 60 "$run: activated again, the picture is not the start's" back_whole
   xdotool key alt+Tab
-  until_so "Alt+Tab did not activate the other program" active_is "$other"
-  sleep 1
-  shot switched
-  xrefresh
-  sleep 1
-  shot repainted
-  differ=$(compare -metric AE "$work/switched.png" "$work/repainted.png" "$work/switched-diff.png" 2>&1)
-  lit=$(bars_lit switched)
-  echo "$run: switched away with Alt+Tab: $differ pixels not as painted again, $lit pixels of the bars lit"
-  [ "$differ" = 0 ] ||
-    report "$run: after Alt+Tab $differ pixels are not the game's picture (shots $work/switched*.png, repainted.png)"
-  [ "$lit" = 0 ] || report "$run: after Alt+Tab $lit pixels of the bars are lit (shot $work/switched.png)"
+  wait_for 60 "$run: Alt+Tab did not activate the other program" active_is "$other"
+  wait_for 60 "$run: after Alt+Tab the screen is not as painted again" as_repainted
+  echo "$run: switched away with Alt+Tab: $seen"
 
   xdotool key alt+Tab
-  until_so "Alt+Tab did not bring the game back" active_is "$wid"
-  until_so "the game did not come back to full screen" full_screen
-  sleep 1
-  shot back
-  lit=$(bars_lit back)
-  echo "$run: back with Alt+Tab: $lit pixels of the bars lit"
-  [ "$lit" = 0 ] || report "$run: back with Alt+Tab, $lit pixels of the bars are lit (shot $work/back.png)"
+  wait_for 60 "$run: Alt+Tab did not bring the game back" active_is "$wid"
+  full_screen "$run: back with Alt+Tab"
+  wait_for 60 "$run: back with Alt+Tab, the picture is not the start's" back_whole
+  echo "$run: back with Alt+Tab: $seen"
 
   finish_run
 done
