@@ -341,7 +341,7 @@ TEST_P(ModeSwitch, AFullScreenGameMinimisedAndBackDrawsAtOnceWithItsTextures)
     graphics->OnPaint(); // the window system asks for the window as it goes
     DrawFrame(); // a frame while away
     systemWindow->minimized = false;
-    graphics->ProcessMessages(false);
+    graphics->LayOutPendingSize(); // the window's events handled
     ExpectPicture(128, "the first frame back");
     EXPECT_EQ(Restored(host) - restoredBefore, 0) << "resets on the way out and back";
     EXPECT_EQ(reloads, 0) << "sprite bitmaps read again";
