@@ -34,6 +34,7 @@ fi
 dir=${1:-build/alone}
 jobs=${2:-$(nproc)}
 start=$SECONDS
+mkdir -p "$(dirname "$dir")"
 configure() { # configure DIR UNITY BATCH_SIZE
   CC=clang CXX=clang++ cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_UNITY="$2" \
     -DENGINE_UNITY_BATCH_SIZE="$3" -DENGINE_BENCH=$with -DENGINE_TESTS=$with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
