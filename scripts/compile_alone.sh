@@ -15,7 +15,11 @@
 #   can clash once the batches shift.
 # Both for their syntax only (parsed and checked, no code generated: the
 # builds generate the code). clang parses the fastest of the two compilers
-# the project builds with, and warnings are the builds' business.
+# the project builds with, and warnings are the builds' business but for
+# one: clang takes what C++17 lacks as its extensions, with a warning, where
+# GCC refuses it (a call with template arguments of a function template
+# that only argument-dependent lookup finds, dynamic_ref_cast<T>(p) without
+# its namespace), so those warnings are errors.
 #
 #   scripts/compile_alone.sh [--shipped] [BUILD_DIR] [JOBS]   (build/alone, nproc)
 #
@@ -52,7 +56,7 @@ commands() {
     /^  "command": / {
       sub(/^  "command": "/, ""); sub(/",$/, "")
       gsub(/\\"/, "\""); gsub(/\\\\/, "\\")
-      sub(/ -o [^ ]+ -c /, " -w -fsyntax-only ")
+      sub(/ -o [^ ]+ -c /, " -Wno-everything -Werror=c++20-extensions -fsyntax-only ")
       print directory "\t" $0
     }' "$1/compile_commands.json"
 }
