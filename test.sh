@@ -78,8 +78,24 @@ cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
 cmake --build build/debug -j "$jobs"
 phase "Debug sanitizer build"
 
-# The whole suite last, so that its summary closes the run.
+# The builds' batches hide two faults until the batches shift: a source that
+# lacks an #include, and two sources of a target with file-local names
+# alike. CI compiles every source alone and each target's sources in one
+# batch (scripts/compile_alone.sh, clang, syntax only) beside the tests, at
+# the lowest priority: it runs on what the tests leave idle (the games the
+# display tests play wait for their frames), and what is left of it after
+# them is the next phase. Its own line says its whole cost.
 status=0
+alone=
+if [ "${CI:-}" = "true" ]; then
+  # A group of its own, ended with the run should the run end first.
+  setsid nice -n 19 scripts/compile_alone.sh build/alone "$jobs" > build/compile_alone.log 2>&1 &
+  alone=$!
+  trap 'rm -f "$phase_times"; kill -- -"$alone" 2>/dev/null || true' EXIT
+fi
+
+# The whole suite last, so that its summary closes the run (before the
+# compile-alone check's line).
 # One test more than cores: the games the display tests play wait for their
 # frames, and a core would idle beside them.
 # The X server never resets: one that lost its last client starts afresh
@@ -87,4 +103,9 @@ status=0
 xvfb-run -a -s '-noreset -screen 0 1024x768x24' \
   ctest --test-dir build/debug --output-on-failure -j "$((jobs + 1))" || status=$?
 phase "tests"
+if [ -n "$alone" ]; then
+  wait "$alone" || status=1
+  cat build/compile_alone.log
+  phase "compile-alone check, after the tests"
+fi
 exit $status

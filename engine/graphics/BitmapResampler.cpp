@@ -14,7 +14,7 @@ namespace {
 
 // The source cells one target cell covers along an axis, with the weights
 // of its first and last cell (cells between weigh 1).
-struct SSpan
+struct SCellSpan
 {
     uint32_t first;
     uint32_t last;
@@ -22,12 +22,12 @@ struct SSpan
     float lastWeight;
 };
 
-std::vector<SSpan> MakeSpans(uint32_t sourceSize, uint32_t targetSize, float scale)
+std::vector<SCellSpan> MakeSpans(uint32_t sourceSize, uint32_t targetSize, float scale)
 {
-    std::vector<SSpan> spans(targetSize);
+    std::vector<SCellSpan> spans(targetSize);
     for (uint32_t i = 0; i < targetSize; ++i) {
         const float from = float(i) * scale, to = float(i + 1) * scale;
-        SSpan& span = spans[i];
+        SCellSpan& span = spans[i];
         span.first = std::min(uint32_t(from), sourceSize - 1);
         span.last = std::min(uint32_t(to), sourceSize - 1);
         span.firstWeight = std::min(1.0f - (from - std::floor(from)), to - from);
@@ -36,7 +36,7 @@ std::vector<SSpan> MakeSpans(uint32_t sourceSize, uint32_t targetSize, float sca
     return spans;
 }
 
-float Weight(const SSpan& span, uint32_t k)
+float Weight(const SCellSpan& span, uint32_t k)
 {
     if (k == span.first)
         return span.firstWeight;
@@ -52,8 +52,8 @@ void BoxFilter(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeigh
 {
     const float sx = float(sourceWidth) / float(width), sy = float(sourceHeight) / float(height);
     const float normaliser = 1.0f / (sx * sy);
-    const std::vector<SSpan> rows = MakeSpans(sourceHeight, height, sy);
-    const std::vector<SSpan> columns = MakeSpans(sourceWidth, width, sx);
+    const std::vector<SCellSpan> rows = MakeSpans(sourceHeight, height, sy);
+    const std::vector<SCellSpan> columns = MakeSpans(sourceWidth, width, sx);
     std::vector<float> line(size_t(sourceWidth) * 4);
     for (uint32_t i = 0; i < height; ++i) {
         // Rows of the span summed into one line, then columns of the line.

@@ -32,7 +32,7 @@ void OptionalFloat(const Engine::CXMLElement& element, const char* name, float& 
     out = static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 
-int LeadingInt(const char* text)
+int PageNumber(const char* text)
 {
     long value = std::strtol(text, nullptr, 10);
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
@@ -77,7 +77,7 @@ void ReadLevelDesc(CLevelDesc& desc, const Engine::CXMLElement& element)
     for (int i = 0; i < history->GetChildCount(); ++i) {
         const Engine::CXMLElement& page = *history->GetChild(i);
         if (page.GetName() == "page")
-            desc.m_pages.push_back(LeadingInt(page.GetText().c_str()));
+            desc.m_pages.push_back(PageNumber(page.GetText().c_str()));
     }
     desc.m_toolHintPeriod = element.GetDoubleAttr("tool_hint_period");
 }

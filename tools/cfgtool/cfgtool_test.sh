@@ -76,7 +76,18 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "profile 1 name=A|line 1: profile 1 out of order" \
            "profile 0 hints=012|line 1: hints are at most 32 digits 0 or 1" \
            "speed 3|line 1: unknown setting 'speed'" \
-           "current 0|current profile 0 does not exist"; do
+           "current 0|current profile 0 does not exist" \
+           "current -2|line 1: '-2' is out of range (at least -1)" \
+           "fullscreen -5|line 1: '-5' is out of range (0 to 1)" \
+           "color32 2|line 1: '2' is out of range (0 to 1)" \
+           "profile 0 level=-5|line 1: '-5' is out of range (at least 0)" \
+           "profile 0 sub=-1|line 1: '-1' is out of range (at least 0)" \
+           "profile 0 lives=-3|line 1: '-3' is out of range (at least 0)" \
+           "profile 0 score=-1|line 1: '-1' is out of range (at least 0)" \
+           "profile 0 bonuses=1,-2|line 1: '-2' is out of range (at least 0)" \
+           "profile 0 level= 5|line 1: ' 5' is not a number" \
+           "profile 0 name= Bo|line 1: name ' Bo' holds a blank (written %20)" \
+           "profile|line 1: 'profile' needs an index"; do
   printf '%s\n' "${bad%%|*}" > bad.txt
   check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
 done

@@ -25,6 +25,9 @@ using Game::CPlayerProfile;
 
 using Tools::Usage;
 
+// What separates the words of a line.
+const char kBlanks[] = " \t\r\v\f";
+
 const char kUsage[] = "usage: cfgtool dump FILE\n"
                       "       cfgtool seed FILE < LINES\n";
 
@@ -127,7 +130,7 @@ private:
     {
         throw std::runtime_error("line " + std::to_string(m_line) + ": " + reason);
     }
-    int Int(const std::string& text) const;
+    int Int(const std::string& text, int32_t least = INT32_MIN, int32_t most = INT32_MAX) const;
     float Volume(const std::string& text) const;
     void ReadProfile(std::istringstream& words);
     void SetField(CPlayerProfile& p, const std::string& key, const std::string& value);
@@ -137,11 +140,12 @@ private:
     int m_current = -1;
 };
 
-// Numbers by the tools' one rule ("010" is ten, "0x10" sixteen).
-int CSeedReader::Int(const std::string& text) const
+// Numbers by the tools' one rule ("010" is ten, "0x10" sixteen), from
+// least to most.
+int CSeedReader::Int(const std::string& text, int32_t least, int32_t most) const
 {
     int32_t value = 0;
-    if (!Tools::ParseInt(text.c_str(), value))
+    if (!Tools::ParseInt(text.c_str(), value, least, most))
         Fail(Tools::TakeRefusal());
     return value;
 }
@@ -158,23 +162,26 @@ float CSeedReader::Volume(const std::string& text) const
 
 void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std::string& value)
 {
+    // Progress, lives, score and bonuses count up from 0.
     if (key == "name") {
+        if (value.find_first_of(kBlanks) != std::string::npos)
+            Fail("name '" + value + "' holds a blank (written %20)");
         p.SetName(DecodeName(value).c_str());
     } else if (key == "level") {
-        p.SetLevel(Int(value));
+        p.SetLevel(Int(value, 0));
     } else if (key == "sub") {
-        p.SetSubLevel(Int(value));
+        p.SetSubLevel(Int(value, 0));
     } else if (key == "lives") {
-        p.SetLives(Int(value));
+        p.SetLives(Int(value, 0));
     } else if (key == "score") {
-        p.SetScore(Int(value));
+        p.SetScore(Int(value, 0));
     } else if (key == "bonuses") {
         std::istringstream counts(value);
         int kind = 0;
         for (std::string count; std::getline(counts, count, ','); ++kind) {
             if (kind >= CPlayerProfile::kBonusKinds)
                 Fail("more than 16 bonus counters");
-            p.SetBonusCount(kind, Int(count));
+            p.SetBonusCount(kind, Int(count, 0));
         }
     } else if (key == "hints") {
         if (value.size() > size_t(CPlayerProfile::kHintSlots) || value.find_first_not_of("01") != std::string::npos)
@@ -189,15 +196,34 @@ void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std:
 void CSeedReader::ReadProfile(std::istringstream& words)
 {
     std::string index;
-    words >> index;
+    if (!(words >> index))
+        Fail("'profile' needs an index");
     if (Int(index) != m_config.profiles->GetCount())
         Fail("profile " + index + " out of order");
     ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
-    for (std::string field; words >> field;) {
+    std::string rest;
+    std::getline(words, rest);
+    // FIELD=VALUE words; blanks after '=' and a word after them without '='
+    // are the value as given ("level= 5" is refused for ' 5', not for an
+    // empty value and a stray '5').
+    size_t at = rest.find_first_not_of(kBlanks);
+    while (at != std::string::npos) {
+        size_t end = rest.find_first_of(kBlanks, at);
+        const std::string field = rest.substr(at, end - at);
         const size_t eq = field.find('=');
         if (eq == std::string::npos)
             Fail("'" + field + "' is not FIELD=VALUE");
-        SetField(*profile, field.substr(0, eq), field.substr(eq + 1));
+        std::string value = field.substr(eq + 1);
+        const size_t next = value.empty() ? rest.find_first_not_of(kBlanks, end) : std::string::npos;
+        if (next != std::string::npos) {
+            const size_t nextEnd = rest.find_first_of(kBlanks, next);
+            if (rest.substr(next, nextEnd - next).find('=') == std::string::npos) {
+                value = rest.substr(end, nextEnd - end);
+                end = nextEnd;
+            }
+        }
+        SetField(*profile, field.substr(0, eq), value);
+        at = rest.find_first_not_of(kBlanks, end);
     }
     m_config.profiles->InsertProfile(profile.get_raw(), -1);
 }
@@ -223,15 +249,15 @@ void CSeedReader::ReadLine(const std::string& line, int number)
     } else if (key == "volume1") {
         c.SetGroup1Volume(Volume(value));
     } else if (key == "fullscreen") {
-        c.SetFullScreen(Int(value) != 0);
+        c.SetFullScreen(Int(value, 0, 1) != 0);
     } else if (key == "flag2") {
-        c.SetSecondFlag(Int(value) != 0);
+        c.SetSecondFlag(Int(value, 0, 1) != 0);
     } else if (key == "color32") {
-        c.Set32BitColor(Int(value) != 0);
+        c.Set32BitColor(Int(value, 0, 1) != 0);
     } else if (key == "counter") {
         c.SetCounter(Int(value));
     } else if (key == "current") {
-        m_current = Int(value);
+        m_current = Int(value, -1); // -1: no player chosen
     } else {
         Fail("unknown setting '" + key + "'");
     }

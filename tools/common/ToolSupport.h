@@ -341,10 +341,10 @@ template <class T, size_t N> bool ParseList(const std::string& text, T (&values)
     return true;
 }
 
-// "AxB", two whole numbers from 0 to max in decimal digits alone (columns
+// "AxB", two whole numbers from min to max in decimal digits alone (columns
 // and rows, a width and a height): no sign, no hex ("0x0x4" is no size).
 // False, with the note, for anything else.
-inline bool ParseSize(const std::string& text, int32_t& a, int32_t& b, int32_t max = 4096)
+inline bool ParseSize(const std::string& text, int32_t& a, int32_t& b, int32_t min = 0, int32_t max = 4096)
 {
     const size_t x = text.find('x');
     const auto decimal = [](const std::string& part) {
@@ -352,8 +352,10 @@ inline bool ParseSize(const std::string& text, int32_t& a, int32_t& b, int32_t m
     };
     int32_t first = 0, second = 0;
     if (x == std::string::npos || !decimal(text.substr(0, x)) || !decimal(text.substr(x + 1)) ||
-        !ParseInt(text.substr(0, x).c_str(), first, 0, max) || !ParseInt(text.substr(x + 1).c_str(), second, 0, max))
-        return Refuse(text, "is not a size WxH (whole numbers from 0 to " + std::to_string(max) + ")");
+        !ParseInt(text.substr(0, x).c_str(), first, min, max) ||
+        !ParseInt(text.substr(x + 1).c_str(), second, min, max))
+        return Refuse(
+            text, "is not a size WxH (whole numbers from " + std::to_string(min) + " to " + std::to_string(max) + ")");
     a = first, b = second;
     return true;
 }

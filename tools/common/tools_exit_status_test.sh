@@ -187,10 +187,10 @@ done <<'CASES'
 2|'0x0x1' is not a number|sceneprobe|ort 0 1 0x0x1 0.5
 2|'0x0x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 0x0x4 8x8 gem_red
 2|'-0x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L -0x4 8x8 gem_red
-2|'+4x4' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 +4x4 gem_red
-2|'8x' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 8x gem_red
-2|'x8' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 x8 gem_red
-2|'1x0x8' is not a size WxH (whole numbers from 0 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 1x0x8 gem_red
+2|'+4x4' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 +4x4 gem_red
+2|'8x' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 8x gem_red
+2|'x8' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 x8 gem_red
+2|'1x0x8' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 1x0x8 gem_red
 2|'0x1p3' is not a number|placetool|get good.place main walker Position 0x1p3
 2|'0x1p-1' is not a number|sndtool|units pan 0x1p-1
 2|'inf' is not a number|sceneprobe|snap 1 inf
@@ -203,7 +203,12 @@ done <<'CASES'
 2|'12' is not 8 or 16|sndtool|make-wav out.wav 8000 1 12 10
 2|'3' is out of range (1 to 2)|sndtool|make-wav out.wav 8000 3 16 10
 2|'4294967296' is out of range (0 to 4294967295)|sndtool|make-wav out.wav 8000 1 16 4294967296
-2|'0' is not a step: it must be more than 0|lumotool|sim good.lumo fire 1 0 1
+2|'0' is not more than 0|lumotool|sim good.lumo fire 1 0 1
+2|'-5' is not more than 0|lumotool|sim good.lumo fire 1 -5 1
+2|'0x0' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 0x0 gem_red
+2|'8x0' is not a size WxH (whole numbers from 1 to 4096)|maptool|make out.map --spr good.spr --layer L 1x1 8x0 gem_red
+2|'-5' is out of range (0 to 3)|sceneprobe|maptime 0 50 -5 10
+2|'4' is out of range (0 to 3)|sceneprobe|maptime 0 50 4 10
 2|'1' is out of range (2 to 26)|boardtool|play good.txt --figures 1
 2|'0' is out of range (1 to 1000000)|boardtool|autoplay --pack good.pak --all --seeds 0
 2|'0-1' is not a level and sub-level L-S, each from 1|boardtool|autoplay --pack good.pak --level 0-1
@@ -213,6 +218,7 @@ done <<'CASES'
 2|'-5' is out of range (0 to 2147483647)|ctlprobe|progress 0 -5 5 100
 2|'-1' is out of range (0 to 2147483647)|ctlprobe|progress 0 100 30 -1
 2|'5' is out of range (10 to 2147483647)|ctlprobe|slider 10 5 200 pos 7
+2|'-5' is out of range (0 to 2147483647)|ctlprobe|edit abc --max -5 char:z
 2|'-5' is not more than 0|sceneprobe|event 0 -5 1
 2|'0' is not more than 0|sceneprobe|event 0 0 1
 2|'x' is not KEYS (T:V,T:V,... or -)|sceneprobe|eval linear x 1

@@ -220,7 +220,7 @@ int Edit(int argc, char** argv)
     for (; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0) {
             int32_t length = 0;
-            if (!ParseNumber(argv[i + 1], length))
+            if (!ParseNumber(argv[i + 1], length, 0))
                 return Usage();
             edit->SetMaxLength(length);
         } else if (std::strcmp(argv[i], "--clip") == 0) {

@@ -131,11 +131,9 @@ int Sim(const char* path, const char* name, const char* secondsText, const char*
 {
     double seconds = 0.0, step = 0.0;
     uint32_t seed = 0;
-    if (!Tools::ParseNumber(secondsText, seconds, 0.0) || !Tools::ParseNumber(stepText, step, 0.0) ||
+    if (!Tools::ParseNumber(secondsText, seconds, 0.0) || !Tools::ParsePositive(stepText, step) ||
         !Tools::ParseInt(seedText, seed))
         return Usage();
-    if (step == 0.0)
-        return Usage(stepText, "is not a step: it must be more than 0");
     if (seconds / step > 1e7)
         return Usage(secondsText, "seconds are more than 10000000 steps");
     CLumoParticleLibrary library;

@@ -103,7 +103,9 @@ int Make(int argc, char** argv)
             SLayer l;
             l.name = argv[i + 1];
             l.cells = argv[i + 4];
-            if (!Tools::ParseSize(argv[i + 2], l.columns, l.rows) || !Tools::ParseSize(argv[i + 3], l.width, l.height))
+            // A layer may hold no cells; a cell of no width holds no picture.
+            if (!Tools::ParseSize(argv[i + 2], l.columns, l.rows) ||
+                !Tools::ParseSize(argv[i + 3], l.width, l.height, 1))
                 return Usage();
             layers.push_back(l);
             i += 4;

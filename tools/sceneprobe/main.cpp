@@ -1,6 +1,8 @@
 // sceneprobe: evaluates pieces of the animation model from the command line.
 //
-//   sceneprobe maptime START END MODE T [unbounded]   the scene time of T
+//   sceneprobe maptime START END MODE T [unbounded]   the scene time of T;
+//       MODE 0 forward, 1 reverse, 2 ping-pong, 3 as every other mode a
+//       document may hold (no offset)
 //   sceneprobe ort START END TYPE T                   a controller whose own
 //       value is its time, over the range START..END with out-of-range TYPE
 //       on both sides, evaluated at T ("none" where it gives no value)
@@ -313,7 +315,7 @@ int MapTime(const std::vector<const char*>& args)
     int mode = 0;
     double t = 0.0;
     if (args.size() < 4 || args.size() > 5 || !ParseNumber(args[0], settings.start) ||
-        !ParseNumber(args[1], settings.end) || !ParseInt(args[2], mode) || !ParseNumber(args[3], t))
+        !ParseNumber(args[1], settings.end) || !ParseInt(args[2], mode, 0, 3) || !ParseNumber(args[3], t))
         return Usage();
     if (args.size() == 5) {
         if (std::strcmp(args[4], "unbounded") != 0)

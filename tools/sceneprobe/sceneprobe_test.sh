@@ -15,6 +15,7 @@ expect 40 maptime 0 50 2 60
 expect 10 maptime 0 50 2 110
 expect 2147483387 maptime 0 50 1 5 unbounded
 expect 15 maptime 10 10 0 5
+expect 10 maptime 10 60 3 110
 expect 3 ort 2 6 1 7
 expect 5 ort 2 6 1 1
 expect 6 ort 2 6 1 6
