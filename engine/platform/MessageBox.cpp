@@ -173,22 +173,6 @@ __attribute__((section(".init_array"), used)) void (*g_showBoxIfAsked)(int, char
 
 constexpr char kThisProgram[] = "/proc/self/exe";
 
-// The dynamic loader this program names (its PT_INTERP), empty for none.
-std::string GetLoaderPath()
-{
-    std::string path;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            for (int i = 0; i < info->dlpi_phnum; ++i)
-                if (info->dlpi_phdr[i].p_type == PT_INTERP)
-                    *static_cast<std::string*>(data) =
-                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-            return 1; // the first object is the program
-        },
-        &path);
-    return path;
-}
-
 // Whether kThisProgram starts this program again: there is no /proc in a
 // sandbox or a container without it, and it is the dynamic loader for a
 // program started through the loader ("ld-linux-x86-64.so.2 ./game").
@@ -199,7 +183,7 @@ bool CanStartThisProgram(std::string& why)
         why = std::string(kThisProgram) + ": " + std::strerror(errno);
         return false;
     }
-    const std::string loaderPath = GetLoaderPath();
+    const std::string loaderPath = GetDynamicLoaderPath();
     if (!loaderPath.empty() && stat(loaderPath.c_str(), &loader) == 0 && loader.st_dev == self.st_dev &&
         loader.st_ino == self.st_ino) {
         why = "started through the dynamic loader";
@@ -400,6 +384,21 @@ bool ShowInThisProcess(const std::string& title, const std::string& text, EMessa
 }
 
 } // namespace
+
+std::string GetDynamicLoaderPath()
+{
+    std::string path;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_INTERP)
+                    *static_cast<std::string*>(data) =
+                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            return 1; // the first object is the program
+        },
+        &path);
+    return path;
+}
 
 bool ShowMessageBox(const std::string& title, const std::string& text, EMessageBoxKind kind, std::string* why)
 {

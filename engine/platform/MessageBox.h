@@ -29,4 +29,9 @@ enum class EMessageBoxKind
 bool ShowMessageBox(const std::string& title, const std::string& text, EMessageBoxKind kind,
                     std::string* why = nullptr);
 
+// The dynamic loader this program names (its PT_INTERP), empty for none: a
+// program started through it ("ld-linux-x86-64.so.2 ./game") cannot be
+// started again as itself.
+std::string GetDynamicLoaderPath();
+
 } // namespace Engine::Platform

@@ -16,7 +16,6 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <link.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,23 +68,6 @@ void ListTitles(Display* display, Window window, std::string& titles)
         if (children)
             XFree(children);
     }
-}
-
-// The dynamic loader this program names, which starts the probe as
-// "ld-linux-x86-64.so.2 messagebox_probe" starts it.
-std::string GetLoaderPath()
-{
-    std::string path;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            for (int i = 0; i < info->dlpi_phnum; ++i)
-                if (info->dlpi_phdr[i].p_type == PT_INTERP)
-                    *static_cast<std::string*>(data) =
-                        reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-            return 1;
-        },
-        &path);
-    return path;
 }
 
 // The processes whose environment holds `marker` (NAME=value): a probe and
@@ -266,7 +248,7 @@ protected:
 // test with what the display showed.
 TEST_F(MessageBoxOnADisplay, ABoxWaitsForItsOkAndSaysItWasShown)
 {
-    const std::string probe = MESSAGEBOX_PROBE, loader = GetLoaderPath();
+    const std::string probe = MESSAGEBOX_PROBE, loader = GetDynamicLoaderPath();
     ASSERT_FALSE(loader.empty());
     const struct
     {

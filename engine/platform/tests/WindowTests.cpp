@@ -15,7 +15,9 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine::Platform;
@@ -185,23 +187,49 @@ void SendFocus(const SDL_SysWMinfo& info, int type)
     SendToWindow(info, event);
 }
 
-// The pointer's events of the window's next polls, as "move 40 30",
-// "down 0", "up 0".
-std::vector<std::string> Buttons(IWindow& window)
+// The events of the window's next polls that Name turns into words ("" for
+// the others).
+template <typename Name> std::vector<std::string> NextEvents(IWindow& window, Name name)
 {
-    std::vector<std::string> buttons;
+    std::vector<std::string> seen;
     std::vector<SEvent> events;
     for (int i = 0; i < 5; ++i) {
         events.clear();
         window.Poll(events, true, 20);
         for (const SEvent& e : events) {
-            if (e.type == EEventType::MouseMove)
-                buttons.push_back("move " + std::to_string(e.x) + " " + std::to_string(e.y));
-            else if (e.type == EEventType::MouseButtonDown || e.type == EEventType::MouseButtonUp)
-                buttons.push_back((e.type == EEventType::MouseButtonDown ? "down " : "up ") + std::to_string(e.button));
+            std::string word = name(e);
+            if (!word.empty())
+                seen.push_back(std::move(word));
         }
     }
-    return buttons;
+    return seen;
+}
+
+// The pointer's events of the window's next polls, as "move 40 30",
+// "down 0", "up 0".
+std::vector<std::string> Buttons(IWindow& window)
+{
+    return NextEvents(window, [](const SEvent& e) -> std::string {
+        if (e.type == EEventType::MouseMove)
+            return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+        if (e.type == EEventType::MouseButtonDown || e.type == EEventType::MouseButtonUp)
+            return (e.type == EEventType::MouseButtonDown ? "down " : "up ") + std::to_string(e.button);
+        return "";
+    });
+}
+
+// A small window of the system's on X, and what X knows of it to send it
+// events.
+void CreateX11Window(std::unique_ptr<IWindow>& window, SDL_SysWMinfo& info)
+{
+    SWindowPlacement placement;
+    placement.width = 160;
+    placement.height = 120;
+    window = CreateSystemWindow("engine window test", placement, 0);
+    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
 }
 
 } // namespace
@@ -213,15 +241,9 @@ std::vector<std::string> Buttons(IWindow& window)
 // all the same, as the player made them.
 TEST_F(SystemWindow, AClickAfterAPressReleasedOverAnotherWindowIsWhole)
 {
-    SWindowPlacement placement;
-    placement.width = 160;
-    placement.height = 120;
-    auto window = CreateSystemWindow("engine window test", placement, 0);
-    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     SendFocus(info, FocusIn);
     SendMotion(info, 40, 30);
     Buttons(*window);
@@ -256,19 +278,11 @@ void SendKey(const SDL_SysWMinfo& info, int type, KeySym key)
 // "deactivate".
 std::vector<std::string> KeysAndFocus(IWindow& window)
 {
-    std::vector<std::string> seen;
-    std::vector<SEvent> events;
-    for (int i = 0; i < 5; ++i) {
-        events.clear();
-        window.Poll(events, true, 20);
-        for (const SEvent& e : events) {
-            if (e.type == EEventType::KeyDown || e.type == EEventType::KeyUp)
-                seen.push_back((e.type == EEventType::KeyDown ? "down " : "up ") + std::to_string(e.key));
-            else if (e.type == EEventType::Deactivate)
-                seen.push_back("deactivate");
-        }
-    }
-    return seen;
+    return NextEvents(window, [](const SEvent& e) -> std::string {
+        if (e.type == EEventType::KeyDown || e.type == EEventType::KeyUp)
+            return (e.type == EEventType::KeyDown ? "down " : "up ") + std::to_string(e.key);
+        return e.type == EEventType::Deactivate ? "deactivate" : "";
+    });
 }
 
 } // namespace
@@ -279,15 +293,9 @@ std::vector<std::string> KeysAndFocus(IWindow& window)
 // the player made (before the focus went) is reported.
 TEST_F(SystemWindow, AKeyStillHeldAsTheFocusGoesIsNotReleasedOverTheWindow)
 {
-    SWindowPlacement placement;
-    placement.width = 160;
-    placement.height = 120;
-    auto window = CreateSystemWindow("engine window test", placement, 0);
-    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     for (const bool released : {false, true}) {
         SendFocus(info, FocusIn);
         KeysAndFocus(*window);

@@ -443,6 +443,12 @@ TEST_F(D3D8DeviceLoss, NoFrameWhileLostThenTheResetOrderAndTheStopwatchShift)
     EXPECT_EQ(CStopwatch::GetInstance().GetElapsedMicroseconds(), before);
 }
 
+// An 800x600 picture's whole present into a 1920x1080 letterbox: the
+// picture scaled into its place, then each bar from the back buffer beside it.
+const std::vector<std::string> kWholeLetterbox{"Present((0 0 800 600), (240 0 1680 1080))",
+                                               "Present((800 0 1040 1080), (0 0 240 1080))",
+                                               "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+
 // Direct3D 8 keeps what lies in the managed pool through a reset: the reset
 // after a loss releases and makes again only the default pool's objects
 // (which the recording device checks: it refuses a reset while one lives),
@@ -489,9 +495,7 @@ TEST_F(D3D8DeviceLoss, APaintRequestTheLostDeviceCouldNotShowIsShownByTheNextPre
     graphics.InitDirtyRects();
     DirtyFrame(false);
     DirtyFrame(false);
-    const std::vector<std::string> whole{"Present((0 0 800 600), (240 0 1680 1080))",
-                                         "Present((800 0 1040 1080), (0 0 240 1080))",
-                                         "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+    const std::vector<std::string>& whole = kWholeLetterbox;
     const struct
     {
         const char* what;
@@ -696,9 +700,7 @@ TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
     ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
     graphics.InitDirtyRects();
     DirtyFrame(false);
-    const std::vector<std::string> whole{"Present((0 0 800 600), (240 0 1680 1080))",
-                                         "Present((800 0 1040 1080), (0 0 240 1080))",
-                                         "Present((800 0 1040 1080), (1680 0 1920 1080))"};
+    const std::vector<std::string>& whole = kWholeLetterbox;
     const struct
     {
         const char* what;
