@@ -15,6 +15,7 @@ double s_openTime = 0.0;
 bool s_bOpenForced = false;
 uint64_t s_lastId = 0;
 CEvaluationPass::SWork s_openWork;
+CEvaluationPass::SBound s_bound{CEvaluationPass::kLookupsPerController, CEvaluationPass::kLookupsFloor};
 
 } // namespace
 
@@ -46,6 +47,26 @@ CEvaluationPass::~CEvaluationPass()
     s_openTime = m_previousTime;
     s_bOpenForced = m_bPreviousForced;
     s_openWork = m_previousWork;
+}
+
+CEvaluationPass::SBound CEvaluationPass::GetBound()
+{
+    return s_bound;
+}
+
+uint64_t CEvaluationPass::LookupsAllowed(uint64_t controllers)
+{
+    return s_bound.perController * controllers + s_bound.floor;
+}
+
+CEvaluationPass::CBoundOverride::CBoundOverride(SBound bound) : m_previous(s_bound)
+{
+    s_bound = bound;
+}
+
+CEvaluationPass::CBoundOverride::~CBoundOverride()
+{
+    s_bound = m_previous;
 }
 
 bool CEvaluationPass::NoteLookup(bool newController)

@@ -61,9 +61,36 @@ public:
     static bool SameTime(double a, double b);
 
     static constexpr uint64_t kLookupsPerController = 64;
-    static constexpr uint64_t kLookupsFloor = uint64_t(1) << 16;
+    // A lookup costs a few microseconds and some hundred bytes while the
+    // pass is open: the floor lets ease lists that double the times load
+    // up to 18 levels in well under a second, and refuses deeper ones
+    // after as much work.
+    static constexpr uint64_t kLookupsFloor = uint64_t(1) << 18;
+    // The bound in effect: kLookupsPerController and kLookupsFloor, unless
+    // a CBoundOverride is alive.
+    struct SBound
+    {
+        uint64_t perController;
+        uint64_t floor;
+    };
+    static SBound GetBound();
     // The lookups a pass that has met controllers may begin.
-    static uint64_t LookupsAllowed(uint64_t controllers) { return kLookupsPerController * controllers + kLookupsFloor; }
+    static uint64_t LookupsAllowed(uint64_t controllers);
+    // Puts another bound in effect while it lives. For tests only: they
+    // show the bound's edge with a floor small enough to reach cheaply
+    // under the sanitizers; the real bound is the same rule at the
+    // constants above.
+    class CBoundOverride
+    {
+    public:
+        explicit CBoundOverride(SBound bound);
+        ~CBoundOverride();
+        CBoundOverride(const CBoundOverride&) = delete;
+        CBoundOverride& operator=(const CBoundOverride&) = delete;
+
+    private:
+        SBound m_previous;
+    };
     // What the pass in effect has done so far.
     struct SWork
     {

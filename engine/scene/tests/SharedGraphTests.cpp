@@ -252,21 +252,49 @@ TEST(SceneCoreSharedGraph, ManyMembersAreReadWithoutSearch)
     EXPECT_EQ(CSubScene::GetMembersSearched() - before, 0u);
 }
 
+// Each curve adds 1 to its eased time, and each ease list holds the next
+// curve twice: the second copy is asked at the time the first gave, so the
+// times a curve is asked at double with every level. Evaluates the head of
+// count such levels at time 1: the error, or "no error" and the value,
+// checking that each time was looked up once.
+std::string EvaluateDoublingLevels(int count, float& value)
+{
+    ResetSceneState();
+    CSceneHolder scene;
+    ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+    AddSubScene(*scene)->AddMember(object);
+    const auto curves = MakeChainOf<CProbeController>(count, ELink::EaseTwice);
+    for (const auto& curve : curves)
+        static_cast<CProbeController&>(*curve).m_offset = 1.0f;
+    object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
+    for (const auto& curve : curves)
+        static_cast<CProbeController&>(*curve).m_reads = 0;
+    try {
+        object->Evaluate(1.0);
+    } catch (const Engine::CException& thrown) {
+        return thrown.GetMessage().c_str();
+    }
+    value = object->m_a;
+    // Level k is asked at 2^k times, each once.
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(static_cast<CProbeController&>(*curves[size_t(k)]).m_reads, 1 << k) << "level " << k;
+    return "no error";
+}
+
 TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
 {
-    // Each curve adds 1 to its eased time, and each ease list holds the next
-    // curve twice: the second copy is asked at the time the first gave, so
-    // the times a curve is asked at double with every level. Each time is
-    // looked up once, and the value is that of walking every path; past
-    // what a controller may be asked in one evaluation, it is refused.
+    // Each time is looked up once, and the value is that of walking every
+    // path; past what a controller may be asked in one evaluation, it is
+    // refused. At a floor of 65,536 lookups (cheaper than the real one
+    // under the sanitizers), 16 levels ask 2^16 - 1 values, 17 levels
+    // 2^17 - 1.
+    const CEvaluationPass::CBoundOverride bound({64, 65536});
     struct SCase
     {
         int count;
         float value; // the head's value at time 1: 1 + 2^count - 1
         const char* error;
     };
-    // Past the work an evaluation of so few controllers may do, it is
-    // refused: 16 levels ask 2^16 - 1 values, 17 levels 2^17 - 1.
     const SCase cases[] = {
         {5, 32.0f, nullptr},
         {11, 2048.0f, nullptr},
@@ -274,31 +302,28 @@ TEST(SceneCoreSharedGraph, CurvesAskedAtManyTimesGiveTheValuesOfEveryPath)
         {17, 0.0f, "Scene evaluation error: controller "},
     };
     for (const SCase& c : cases) {
-        ResetSceneState();
-        CSceneHolder scene;
-        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
-        AddSubScene(*scene)->AddMember(object);
-        const auto curves = MakeChainOf<CProbeController>(c.count, ELink::EaseTwice);
-        for (const auto& curve : curves)
-            static_cast<CProbeController&>(*curve).m_offset = 1.0f;
-        object->ReplaceController(0, ref_ptr<CController>(curves[0].Get()));
-        for (const auto& curve : curves)
-            static_cast<CProbeController&>(*curve).m_reads = 0;
-        std::string error = "no error";
-        try {
-            object->Evaluate(1.0);
-        } catch (const Engine::CException& thrown) {
-            error = thrown.GetMessage().c_str();
-        }
+        float value = 0.0f;
+        const std::string error = EvaluateDoublingLevels(c.count, value);
         EXPECT_EQ(error.substr(0, c.error ? std::strlen(c.error) : std::string::npos), c.error ? c.error : "no error")
             << c.count << " levels";
-        if (c.error)
-            continue;
-        EXPECT_EQ(object->m_a, c.value);
-        // Level k is asked at 2^k times, each once.
-        for (int k = 0; k < c.count; ++k)
-            EXPECT_EQ(static_cast<CProbeController&>(*curves[size_t(k)]).m_reads, 1 << k) << "level " << k;
+        if (!c.error) {
+            EXPECT_EQ(value, c.value) << c.count << " levels";
+        }
     }
+}
+
+TEST(SceneCoreSharedGraph, TheEvaluationBoundAdmitsEighteenDoublingLevels)
+{
+    // The real bound: 17 levels, refused by a floor of 65,536, load with
+    // the values of every path. n levels ask 2^n - 1 values of n
+    // controllers, as the tests above count at a smaller floor: 18 levels
+    // are within the bound, 19 past it (evaluated, they would cost seconds
+    // more under the sanitizers).
+    float value = 0.0f;
+    EXPECT_EQ(EvaluateDoublingLevels(17, value), "no error");
+    EXPECT_EQ(value, 131072.0f);
+    EXPECT_LE((uint64_t(1) << 18) - 1, CEvaluationPass::LookupsAllowed(18));
+    EXPECT_GT((uint64_t(1) << 19) - 1, CEvaluationPass::LookupsAllowed(19));
 }
 
 // A linear controller through the keys given (time, value).
@@ -376,9 +401,11 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
     // that change nothing and then one curve, adding 1, many times over:
     // that curve is asked at a new time each time it comes. The lookups are
     // the property controller's, one of each distinct curve and one for
-    // each copy; the controllers asked are all but the copies. An
+    // each copy; the controllers asked are all but the copies. At a floor
+    // of 1,000 (the rule is the real one's, the edge cheaper to reach), an
     // evaluation may look up 64 values for each controller it asks and
-    // 65,536 more: 2 controllers 65,664 values, 1,002 controllers 129,664.
+    // 1,000 more: 2 controllers 1,128 values, 1,002 controllers 65,128.
+    const CEvaluationPass::CBoundOverride bound({64, 1000});
     struct SCase
     {
         int distinct;
@@ -386,10 +413,10 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
         bool loads;
     };
     const SCase cases[] = {
-        {0, 65663, true},
-        {0, 65664, false},
-        {1000, 128663, true},
-        {1000, 128664, false},
+        {0, 1127, true},
+        {0, 1128, false},
+        {1000, 64127, true},
+        {1000, 64128, false},
     };
     for (const SCase& c : cases) {
         ResetSceneState();
