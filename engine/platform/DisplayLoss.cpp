@@ -34,7 +34,7 @@ struct SWatchedWindow
 // Xlib's handlers are the process's, not a display's: what is not about the
 // watched display and windows goes to the handler that was there before
 // (SDL's, which restores the desktop's mode and hands on to Xlib's).
-std::vector<SWatchedWindow> g_watched;
+std::vector<SWatchedWindow> g_watchedWindows;
 std::vector<XID> g_lost; // never forgotten: errors about them come late
 Display* g_display = nullptr;
 XErrorHandler g_previousError = nullptr;
@@ -44,7 +44,8 @@ thread_local int g_errorDepth = 0;
 
 bool IsWatched(XID id)
 {
-    return std::any_of(g_watched.begin(), g_watched.end(), [id](const SWatchedWindow& w) { return w.window == id; });
+    return std::any_of(g_watchedWindows.begin(), g_watchedWindows.end(),
+                       [id](const SWatchedWindow& w) { return w.window == id; });
 }
 
 bool IsLost(XID id)
@@ -109,7 +110,7 @@ int OnXIOError(Display* display)
 // opened later (a message box's) may get its address.
 void ForgetDisplayWithoutWindows()
 {
-    if (g_watched.empty())
+    if (g_watchedWindows.empty())
         g_display = nullptr;
 }
 
@@ -144,7 +145,7 @@ void WatchWindow(void* sdlWindow)
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     InstallHandlers(info.info.x11.display);
-    g_watched.push_back({window, info.info.x11.display, info.info.x11.window});
+    g_watchedWindows.push_back({window, info.info.x11.display, info.info.x11.window});
 #else
     (void)sdlWindow;
 #endif
@@ -156,14 +157,14 @@ void DestroyWatchedWindow(void* sdlWindow)
     if (!window)
         return;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const auto watched =
-        std::find_if(g_watched.begin(), g_watched.end(), [window](const SWatchedWindow& w) { return w.sdl == window; });
-    if (watched == g_watched.end()) {
+    const auto watched = std::find_if(g_watchedWindows.begin(), g_watchedWindows.end(),
+                                      [window](const SWatchedWindow& w) { return w.sdl == window; });
+    if (watched == g_watchedWindows.end()) {
         SDL_DestroyWindow(window);
         return;
     }
     const SWatchedWindow w = *watched;
-    g_watched.erase(watched);
+    g_watchedWindows.erase(watched);
     if (!IsLost(w.window)) {
         SDL_DestroyWindow(window);
         ForgetDisplayWithoutWindows();
@@ -192,7 +193,7 @@ void DestroyWatchedWindow(void* sdlWindow)
 bool IsWindowLost(const void* sdlWindow)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    for (const SWatchedWindow& w : g_watched)
+    for (const SWatchedWindow& w : g_watchedWindows)
         if (w.sdl == sdlWindow)
             return IsLost(w.window);
 #else
