@@ -34,6 +34,7 @@ struct SWindowLog
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
     bool minimized = false;
+    bool focused = false; // as the system last said, ahead of the events
     // A window manager that ignores a minimise (a tiling manager): the
     // window stays, out of full screen (SDL leaves full screen to ask).
     bool ignoresMinimise = false;
@@ -84,6 +85,7 @@ public:
         ++m_log.cursorCalls;
     }
     bool IsMinimized() const override { return m_log.minimized; }
+    bool HasFocus() const override { return m_log.focused; }
     void Minimize() override
     {
         m_log.outOfFullScreen = m_log.placement.fullscreen;

@@ -124,8 +124,12 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
     // A full-screen game that another program took the focus from gets out
     // of its way: it covers the whole display, and that program would be
     // active but hidden. (An application that stays active whatever the
-    // window does, a scripted game, keeps it.)
-    if (!active && fullScreen && !m_app.IsActive())
+    // window does, a scripted game, keeps it.) A loss handled after the
+    // focus came back (a busy game, a player quick to return) asks for
+    // nothing: a minimise asked then would land after the return and hide
+    // the game for good, as a restore of a window the system does not yet
+    // know as minimised does nothing.
+    if (!active && fullScreen && !m_app.IsActive() && !graphics->GetWindow()->HasFocus())
         graphics->StepAsideFromFullScreen();
 }
 

@@ -136,6 +136,9 @@ public:
     }
 
     bool IsMinimized() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+    // SDL sets the flag as it reads the system's events, before it hands
+    // out the first of them.
+    bool HasFocus() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
     // While iconified SDL takes a full-screen window out of full screen
     // (a window of its placed size) and puts it back when it is shown again.

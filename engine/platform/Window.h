@@ -77,6 +77,10 @@ public:
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
     // Iconified by the user or the system; fakes never are.
     virtual bool IsMinimized() const { return false; }
+    // Whether the window has the keyboard focus as the system last said,
+    // which may be ahead of the events not handled yet: a focus loss
+    // handled late may have been undone already. Fakes never have it.
+    virtual bool HasFocus() const { return false; }
     // Asks the window manager to iconify the window (it may refuse, and a
     // full-screen window is then left out of full screen until it is placed
     // at full screen again); without one nothing happens.

@@ -432,6 +432,26 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
     EXPECT_EQ(ResizeWindow(f, 800, 600), Strings({"move 400 40"}));
 }
 
+// A focus loss the game handles only after the focus came back (a busy
+// game, a player quick to return): a minimise asked then would land after
+// the return and hide the game for good. The window stays at full screen,
+// and the application hears both.
+TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheWindowAtFullScreen)
+{
+    const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
+    SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+    f.window.width = desktop.width, f.window.height = desktop.height;
+    ASSERT_TRUE(f.Create(800, 600, true));
+    CWindowProcedure procedure(f.host);
+    f.host.calls.clear();
+    f.window.focused = true;
+    f.Queue({Event(EEventType::Deactivate), Event(EEventType::Activate)});
+    procedure.Pump(&f.graphics, false);
+    EXPECT_EQ(f.window.shows, Strings{});
+    EXPECT_TRUE(f.window.placement.fullscreen);
+    EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}));
+}
+
 // Away from full screen and back, under a window manager that minimises
 // (openbox) and under one that ignores the request (i3, a tiling manager).
 // SDL takes the window out of full screen before it asks (the window at its

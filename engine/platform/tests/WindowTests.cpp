@@ -332,3 +332,26 @@ TEST(VideoSubsystem, WithoutADisplayOnlyAnAskedForStandInStarts)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
+
+// The focus lost and back before the game reads either: the window says it
+// has the focus as it hands out the loss, so that a loss handled late asks
+// for nothing (the application's window procedure); a loss not undone is a
+// loss.
+TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
+{
+    std::unique_ptr<IWindow> window;
+    SDL_SysWMinfo info;
+    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
+    SendFocus(info, FocusIn);
+    KeysAndFocus(*window);
+    ASSERT_TRUE(window->HasFocus());
+    SendFocus(info, FocusOut);
+    SendFocus(info, FocusIn);
+    std::vector<SEvent> events;
+    window->Poll(events, true, 20);
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(window->HasFocus()) << "with the first of the events";
+    SendFocus(info, FocusOut);
+    KeysAndFocus(*window);
+    EXPECT_FALSE(window->HasFocus());
+}
