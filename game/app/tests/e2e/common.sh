@@ -208,6 +208,11 @@ window_place() {
   WIDTH=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
   HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
 }
+# active_is WINDOW: WINDOW is the active window; $seen says which is.
+active_is() {
+  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
 # over_display: the game's window ($wid) covers the display at full screen
 # (X, Y, WIDTH and HEIGHT are set to its place); under a window manager it
 # is shown (not iconic) in the manager's full-screen state. $seen says what
@@ -350,4 +355,11 @@ finish() {
 # 52, the first at 28, 32 in it, one every 62 pixels down): Play, Options,
 # Rules, Players, Quit.
 menu_button() { echo "mousemove $(screen_point 400 $((186 + 32 + $1 * 62 + 26))) click 1"; }
+# In the open options (the demo's): the "Play in a window" check box, then
+# OK, clicked.
+click_window_mode_and_ok() {
+  eval "xdotool mousemove $(screen_point 230 340) click 1"
+  sleep 0.3
+  eval "xdotool mousemove $(screen_point 199 469) click 1"
+}
 

@@ -43,10 +43,6 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 # of the menu's buttons in a window).
 other_w=240 other_h=60
 
-active_is() {
-  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
 iconic() {
   seen=$(xprop -id "$wid" WM_STATE 2>/dev/null | grep 'window state')
   [[ $seen == *Iconic* ]]
@@ -77,9 +73,7 @@ away_now() {
 switch_mode() {
   eval "xdotool $(menu_button 1)"
   expect_within 30 "$1" "$renderer: the click on Options did not open them" dialog=COptionsDlg
-  eval "xdotool mousemove $(screen_point 230 340) click 1"
-  sleep 0.3
-  eval "xdotool mousemove $(screen_point 199 469) click 1"
+  click_window_mode_and_ok
   expect_within 30 $(($1 + 1)) "$renderer: the click on OK did not close the options" menu=idle
 }
 open_other() {

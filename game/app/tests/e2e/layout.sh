@@ -145,9 +145,7 @@ step=1
 switch_mode() {
   eval "xdotool $(menu_button 1)"
   state $((++step)) >/dev/null
-  eval "xdotool mousemove $(screen_point 230 340) click 1"
-  sleep 0.3
-  eval "xdotool mousemove $(screen_point 199 469) click 1"
+  click_window_mode_and_ok
   state $((++step)) >/dev/null
 }
 

@@ -92,10 +92,6 @@ back_whole() {
   seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $work/back.png)"
   [ "$differ" -le 10 ] && [ "$lit" = 0 ]
 }
-active_is() {
-  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
 # give_focus WINDOW: as a window manager activates it, or, on a bare
 # server, the keyboard focus alone.
 give_focus() {

@@ -30,10 +30,6 @@ end_game_on_exit
 other_pid=
 at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
 
-active_is() {
-  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
 # The game's window hidden with its workspace.
 hidden() {
   seen=$(xwininfo -id "$wid" 2>/dev/null | grep 'Map State')
