@@ -123,7 +123,8 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
     // A full-screen game that another program took the focus from gets out
     // of its way: it covers the whole display, and that program would be
     // active but hidden. (An application that stays active whatever the
-    // window does, a scripted game, keeps it.)
+    // window does, a scripted game, keeps it.) The renderer steps aside
+    // only at full screen, and not once the focus is back.
     if (!active && graphics && !m_app.IsActive())
         graphics->StepAsideFromFullScreen();
 }
@@ -160,7 +161,8 @@ void CWindowProcedure::OnKey(const Platform::SEvent& event)
 void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event)
 {
     using Platform::EEventType;
-    // No renderer: nothing to map the pointer to or hold it.
+    // Without a renderer's window nothing maps the pointer or holds it: the
+    // events reach the application as they came.
     Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
     if (window != m_window) {
         m_window = window; // a new window: the pointer has not left it
