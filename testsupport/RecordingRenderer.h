@@ -386,27 +386,44 @@ inline Platform::SEvent Event(Platform::EEventType type, int key = 0, int x = 0,
 
 // For the renderers' own tests, which sit below the application: what the
 // application's window procedure (engine/app, CWindowProcedure, tested
-// there) asks of the renderer for a paint request, a new size, and the focus
-// lost (the host hears it first; at full screen the window steps aside).
+// there) asks of the renderer for a paint request and for the focus lost
+// (the host hears it first; an inactive application's window steps aside,
+// which the renderer does only at full screen).
 inline void AskAsTheWindowProcedure(CGraphics& graphics, CFakeHost& host, Platform::EEventType type)
 {
     switch (type) {
     case Platform::EEventType::Paint:
         graphics.OnPaint();
         break;
-    case Platform::EEventType::Resize:
-        graphics.OnWindowResized();
-        break;
     case Platform::EEventType::Deactivate:
         host.OnActivate(false);
         host.Pause(true);
-        if (graphics.IsCreated() && !graphics.IsWindowed() && !host.IsActive())
+        if (!host.IsActive())
             graphics.StepAsideFromFullScreen();
         break;
     default:
         ADD_FAILURE() << "no renderer's part in event " << int(type);
         break;
     }
+}
+
+// A real window's waiting events, the renderer's part of them (a paint, a
+// size) handled as the application's window procedure hands it on, for
+// tests that have no application.
+inline void PumpWindow(CGraphics& graphics)
+{
+    Platform::IWindow* window = graphics.GetWindow();
+    if (!window)
+        return;
+    std::vector<Platform::SEvent> events;
+    window->Poll(events, false, 0);
+    for (const Platform::SEvent& event : events) {
+        if (event.type == Platform::EEventType::Resize)
+            graphics.OnWindowResized();
+        else if (event.type == Platform::EEventType::Paint)
+            graphics.OnPaint();
+    }
+    graphics.LayOutPendingSize();
 }
 
 } // namespace Engine::Graphics::Testing

@@ -116,8 +116,9 @@ public:
     virtual bool IsAnotherInstanceRunning();
 
     // --- window calls -------------------------------------------------------
-    // What the window system reports, through the renderer's window
-    // procedure (or the frame's own pump before a renderer exists). Every
+    // What the window system reports, through the application's window
+    // procedure (CWindowProcedure: over the renderer's window, or over an
+    // event pump of its own before a renderer exists). Every
     // call asks the one gate, AcceptsWindowCall, before its handler below
     // acts on it. The calls of the renderer's host interface are final and
     // the touch and acceleration calls, which no interface declares, are not

@@ -13,8 +13,10 @@ namespace {
 constexpr int kWaitSliceMs = 100;
 } // namespace
 
-CWindowProcedure::CWindowProcedure(Graphics::IGraphicsHost& application, Platform::CEventPump* pump)
-    : m_app(application), m_pump(pump)
+CWindowProcedure::CWindowProcedure(Graphics::IGraphicsHost& application) : m_app(application) {}
+
+CWindowProcedure::CWindowProcedure(Graphics::IGraphicsHost& application, std::unique_ptr<Platform::CEventPump> pump)
+    : m_app(application), m_pump(std::move(pump))
 {}
 
 CWindowProcedure::~CWindowProcedure() = default;
@@ -46,10 +48,8 @@ bool CWindowProcedure::Pump(Graphics::CGraphics* graphics, bool mayWait)
 
 bool CWindowProcedure::PumpWithoutRenderer(bool mayWait)
 {
-    if (!m_pump) {
-        m_ownPump = std::make_unique<Platform::CEventPump>();
-        m_pump = m_ownPump.get();
-    }
+    if (!m_pump)
+        m_pump = std::make_unique<Platform::CEventPump>();
     m_events.clear();
     bool wait = mayWait && !(m_app.IsActive() || m_app.IsJustPaused());
     if (!m_started) {
@@ -107,10 +107,9 @@ bool CWindowProcedure::Handle(Graphics::CGraphics* graphics, const Platform::SEv
 
 void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
 {
-    const bool fullScreen = graphics && graphics->IsCreated() && !graphics->IsWindowed() && graphics->GetWindow();
     // Back at full screen over the display before the application hears of
     // it, whatever the window manager did with the minimise.
-    if (active && fullScreen)
+    if (active && graphics)
         graphics->ReturnToFullScreen();
     // A key's release while another window has the focus never comes
     // here: a key swallowed until its release would swallow its next
@@ -124,12 +123,9 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
     // A full-screen game that another program took the focus from gets out
     // of its way: it covers the whole display, and that program would be
     // active but hidden. (An application that stays active whatever the
-    // window does, a scripted game, keeps it.) A loss handled after the
-    // focus came back (a busy game, a player quick to return) asks for
-    // nothing: a minimise asked then would land after the return and hide
-    // the game for good, as a restore of a window the system does not yet
-    // know as minimised does nothing.
-    if (!active && fullScreen && !m_app.IsActive() && !graphics->GetWindow()->HasFocus())
+    // window does, a scripted game, keeps it.) The renderer steps aside
+    // only at full screen, and not once the focus is back.
+    if (!active && graphics && !m_app.IsActive())
         graphics->StepAsideFromFullScreen();
 }
 
@@ -165,39 +161,20 @@ void CWindowProcedure::OnKey(const Platform::SEvent& event)
 void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event)
 {
     using Platform::EEventType;
+    // Without a renderer's window nothing maps the pointer or holds it: the
+    // events reach the application as they came.
     Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
     if (window != m_window) {
         m_window = window; // a new window: the pointer has not left it
         m_mouseLeft = false;
     }
-    if (!window) { // no renderer: nothing to map the pointer or hold it
-        switch (event.type) {
-        case EEventType::MouseMove:
-            m_app.OnMouseMove(event.x, event.y);
-            break;
-        case EEventType::MouseButtonDown:
-            m_app.OnMouseButtonDown(event.button);
-            break;
-        case EEventType::MouseButtonUp:
-            m_app.OnMouseButtonUp(event.button);
-            break;
-        case EEventType::MouseWheel:
-            m_app.OnMouseWheel(event.wheel);
-            break;
-        case EEventType::MouseEnter:
-            m_app.OnMouseEnter();
-            break;
-        case EEventType::MouseLeave:
-            m_app.OnMouseLeave();
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    const bool captured = window->HasCapture();
+    const bool captured = window && window->HasCapture();
     switch (event.type) {
     case EEventType::MouseMove: {
+        if (!window) {
+            m_app.OnMouseMove(event.x, event.y);
+            break;
+        }
         if (!captured && m_mouseLeft) {
             m_mouseLeft = false;
             m_app.OnMouseEnter();
@@ -210,7 +187,8 @@ void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::
     }
     case EEventType::MouseButtonDown:
         m_app.OnMouseButtonDown(event.button);
-        window->SetCapture(true);
+        if (window)
+            window->SetCapture(true);
         break;
     case EEventType::MouseButtonUp:
         m_app.OnMouseButtonUp(event.button);
@@ -221,7 +199,10 @@ void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::
         m_app.OnMouseWheel(event.wheel);
         break;
     case EEventType::MouseEnter:
-        graphics->UpdateCursor(false); // the application hears of it with the first move
+        if (window)
+            graphics->UpdateCursor(false); // the application hears of it with the first move
+        else
+            m_app.OnMouseEnter();
         break;
     case EEventType::MouseLeave:
         m_mouseLeft = true;
@@ -242,7 +223,7 @@ CPlatformMessagePump::~CPlatformMessagePump() = default;
 bool CPlatformMessagePump::Pump(CApplication& application, bool mayWait)
 {
     if (!m_procedure)
-        m_procedure = std::make_unique<CWindowProcedure>(application, m_pump.get());
+        m_procedure = std::make_unique<CWindowProcedure>(application, std::move(m_pump));
     return m_procedure->Pump(application.GetGraphics(), mayWait);
 }
 

@@ -33,8 +33,10 @@ class CWindowProcedure
 {
 public:
     // The application hears the window calls (tests hand in a fake); the
-    // event pump serves before a renderer exists (null: one made then).
-    explicit CWindowProcedure(Graphics::IGraphicsHost& application, Platform::CEventPump* pump = nullptr);
+    // event pump serves before a renderer exists (without one, or null, one
+    // is made then).
+    explicit CWindowProcedure(Graphics::IGraphicsHost& application);
+    CWindowProcedure(Graphics::IGraphicsHost& application, std::unique_ptr<Platform::CEventPump> pump);
     ~CWindowProcedure();
     CWindowProcedure(const CWindowProcedure&) = delete;
     CWindowProcedure& operator=(const CWindowProcedure&) = delete;
@@ -57,8 +59,7 @@ private:
     void OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event);
 
     Graphics::IGraphicsHost& m_app;
-    Platform::CEventPump* m_pump; // before a renderer exists
-    std::unique_ptr<Platform::CEventPump> m_ownPump;
+    std::unique_ptr<Platform::CEventPump> m_pump; // before a renderer exists
     bool m_started = false;
     std::vector<Platform::SEvent> m_events;
     std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
@@ -79,7 +80,7 @@ public:
     bool Pump(CApplication& application, bool mayWait) override;
 
 private:
-    std::unique_ptr<Platform::CEventPump> m_pump;
+    std::unique_ptr<Platform::CEventPump> m_pump; // until the procedure takes it
     std::unique_ptr<CWindowProcedure> m_procedure;
 };
 

@@ -257,7 +257,7 @@ void CGraphics::ReleaseDeviceObjects()
     ForEachDeviceObject(m_deviceObjects, [](CDeviceObject& object) { object.ReleaseResources(); });
 }
 
-bool CGraphics::ReleaseDeviceObjectsLostByModeChange()
+bool CGraphics::ReleaseDeviceObjectsLostByReset()
 {
     bool textures = false;
     ForEachDeviceObject(m_deviceObjects, [&textures](CDeviceObject& object) {

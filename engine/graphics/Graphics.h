@@ -168,9 +168,10 @@ public:
     void UnregisterDeviceObject(CDeviceObject* object);
     const std::vector<CDeviceObject*>& GetDeviceObjects() const { return m_deviceObjects; }
     void ReleaseDeviceObjects();
-    // A mode change's release: only the objects whose resources do not
-    // survive it; true when a texture made from a bitmap was among them.
-    bool ReleaseDeviceObjectsLostByModeChange();
+    // The release before a device reset (a mode change's, or a lost
+    // device's): only the objects whose resources do not survive it; true
+    // when a texture made from a bitmap was among them.
+    bool ReleaseDeviceObjectsLostByReset();
     void RestoreDeviceObjects(int group);
     // Between the two restore groups: sprite bitmaps (only when textures
     // were lost), then OnGraphicsRestored.
@@ -264,13 +265,16 @@ public:
     // A full-screen window whose application lost the focus gets out of
     // the way of the program the player switched to: the window manager is
     // asked to minimise it. Until it is back, the sizes it passes through
-    // (SDL takes it out of full screen to ask) are not laid out.
+    // (SDL takes it out of full screen to ask) are not laid out. Nothing
+    // unless created, at full screen, with a window, and nothing when the
+    // window has the focus again.
     void StepAsideFromFullScreen();
     // The application is active again at full screen: the window is shown
     // again over the display, whatever the window manager made of the
     // minimise (it may have ignored it and left the window out of full
     // screen), and laid out again only when the display's size changed
-    // while it was away.
+    // while it was away. Nothing unless created, at full screen, with a
+    // window.
     void ReturnToFullScreen();
     // A pointer position in client pixels as a point of the logical screen,
     // clamped to it.
@@ -290,8 +294,8 @@ public:
     // scaled down into it); a window keeps its mode and shows the picture
     // scaled over its client area. A size not laid out (the change failed,
     // or the window is minimised) is tried again at the next size event,
-    // a minimised window's in the first frame after it is back
-    // (LayOutPendingSize).
+    // a minimised window's once the pump's events are handled after it is
+    // back (LayOutPendingSize).
     void OnWindowResized();
     // The window's events are all handled: a size left for later (the
     // window was minimised) is laid out now.
@@ -481,11 +485,14 @@ private:
     // failed and the back end kept its previous mode).
     void TakeWindowAsDesktop(int width, int height);
     bool LayOutForWindow();
+    // Created, at full screen, with a window: what the window steps aside
+    // from and returns to.
+    bool IsShownAtFullScreen() const;
     Geometry::CPoint ClientToDisplay(int x, int y) const;
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
-    bool m_layoutPending = false; // resized while minimised: laid out in the first frame after
+    bool m_layoutPending = false; // resized while minimised: laid out by LayOutPendingSize
     bool m_awayAtFullScreen = false; // see StepAsideFromFullScreen
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;

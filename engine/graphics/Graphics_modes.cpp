@@ -248,7 +248,7 @@ uint64_t CGraphics::BeginModeChange(const CVideoMode& requested)
     CVideoMode mode = requested;
     AdjustVideoMode(mode);
     const uint64_t start = StopwatchNow();
-    m_modeChangeLostTextures = ReleaseDeviceObjectsLostByModeChange();
+    m_modeChangeLostTextures = ReleaseDeviceObjectsLostByReset();
     m_videoMode = mode;
     ApplyWindowStyle(m_videoMode);
     return start;

@@ -103,11 +103,11 @@ void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
 void CGraphics::OnWindowResized()
 {
     int width = 0, height = 0;
+    // The size the window has now, not the event's: a mode change's own
+    // resize may come in steps, and only the last one counts.
     if (m_window)
         m_window->GetClientSize(width, height);
     m_layoutPending = false;
-    // The size the window has now, not the event's: a mode change's own
-    // resize may come in steps, and only the last one counts.
     if (m_created && m_awayAtFullScreen) {
         m_layoutPending = true; // see StepAsideFromFullScreen
         return;
@@ -116,8 +116,9 @@ void CGraphics::OnWindowResized()
         return;
     // A minimised window shows nothing, and a Direct3D 8 device that lost
     // itself with the window (a real one at full screen; the translation
-    // never does) refuses every reset, even back to the old mode. The first
-    // frame after it is back lays it out.
+    // never does) refuses every reset, even back to the old mode. It is
+    // laid out once the pump's events are handled after it is back
+    // (LayOutPendingSize).
     if (m_window->IsMinimized()) {
         m_layoutPending = true;
         return;
@@ -188,8 +189,15 @@ bool CGraphics::LayOutForWindow()
 // The application's window procedure (engine/app) decides what each event
 // means and calls these; none of them reads an event.
 
+bool CGraphics::IsShownAtFullScreen() const
+{
+    return m_created && !IsWindowed() && m_window;
+}
+
 void CGraphics::ReturnToFullScreen()
 {
+    if (!IsShownAtFullScreen())
+        return;
     m_window->Restore();
     if (!m_awayAtFullScreen)
         return;
@@ -212,6 +220,12 @@ void CGraphics::ReturnToFullScreen()
 
 void CGraphics::StepAsideFromFullScreen()
 {
+    // A loss handled after the focus came back (a busy game, a player quick
+    // to return) asks for nothing: a minimise asked then would land after
+    // the return and hide the game for good, as a restore of a window the
+    // system does not yet know as minimised does nothing.
+    if (!IsShownAtFullScreen() || m_window->HasFocus())
+        return;
     // Until the window is back (ReturnToFullScreen), the sizes it passes
     // through lay nothing out: SDL takes it out of full screen before it
     // asks for the minimise, and a layout for that size would be made (a

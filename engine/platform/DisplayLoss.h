@@ -30,7 +30,8 @@ void DestroyWatchedWindow(void* sdlWindow);
 
 // True when that SDL window is a watched one that was lost: SDL's calls on
 // it may wait for ever for the X server's word about a window that is gone
-// (showing it waits to hear that it is mapped), so none is made any more.
+// (showing it waits to hear that it is mapped), so the calls that wait are
+// not made any more.
 bool IsWindowLost(const void* sdlWindow);
 
 // Called with the X event (an XEvent*) of every window-system event the pump

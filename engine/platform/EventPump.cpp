@@ -163,11 +163,17 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
     }
 }
 
+// A quit signal, or the window's loss, not yet taken as a Quit.
+bool IsEndPending()
+{
+    return IsQuitSignalPending() || IsWindowLossPending();
+}
+
 } // namespace
 
 bool IsQuitPending()
 {
-    if (IsQuitSignalPending() || IsWindowLossPending())
+    if (IsEndPending())
         return true;
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
@@ -288,9 +294,7 @@ void CEventPump::Poll(std::vector<SEvent>& out, bool wait, int timeoutMs)
             Take(&event, out);
         TakeUnreported(out);
         // Short waits, so that a signal is seen promptly even without events.
-        for (int waited = 0;
-             wait && out.size() == before && waited < timeoutMs && !IsQuitSignalPending() && !IsWindowLossPending();
-             waited += 20) {
+        for (int waited = 0; wait && out.size() == before && waited < timeoutMs && !IsEndPending(); waited += 20) {
             if (!SDL_WaitEventTimeout(&event, 20))
                 continue;
             Take(&event, out);

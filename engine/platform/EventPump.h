@@ -3,7 +3,8 @@
 // The pump turns SDL's events into SEvent records; the application's window
 // procedure (engine/app) turns those into the application's window calls
 // and the renderer's work. SIGINT, SIGTERM and SIGHUP arrive as
-// a Quit event, so the game ends in order when it is interrupted.
+// a Quit event, so the game ends in order when it is interrupted; so does
+// the window's destruction by another program (DisplayLoss.h).
 //
 // Keys arrive as DirectInput codes; control keys that SDL sends no text for
 // also give a Char record (see KeyCodes.h). Alt+Enter gives one
@@ -86,7 +87,8 @@ private:
     std::size_t m_madeUpReleases = 0;
 };
 
-// True while a quit signal is pending (QuitSignals.h), or a quit or a
+// True while a quit signal is pending (QuitSignals.h) or the window's
+// destruction not yet taken as a Quit (DisplayLoss.h), or a quit or a
 // window's close request waits in the window system's queue (read from it,
 // left there for the next Poll). Main thread only.
 bool IsQuitPending();

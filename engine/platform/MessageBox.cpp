@@ -192,20 +192,31 @@ bool CanStartThisProgram(std::string& why)
     return true;
 }
 
+std::string CannotHandOn(int error)
+{
+    return std::string("the box cannot be handed on (") + std::strerror(error) + ")";
+}
+
+// Why no box is shown once a quit signal came.
+std::string EndingBy(int signal)
+{
+    return std::string("the program is ending (") + GetSignalName(signal) + ")";
+}
+
 // The box to show, in a file of its own (no length limit, unlike an
 // argument), read from its start by the box's process; -1 on failure.
 int WriteRequest(const std::string& title, const std::string& text, EMessageBoxKind kind, std::string& why)
 {
     const int fd = memfd_create("engine-message-box", MFD_CLOEXEC);
     if (fd < 0) {
-        why = std::string("the box cannot be handed on (") + std::strerror(errno) + ")";
+        why = CannotHandOn(errno);
         return -1;
     }
     std::string request = kRequestHeader;
     for (const std::string& field : {std::string(GetKindName(kind)), title, text})
         request.append(field).push_back('\0');
     if (!WriteAll(fd, request) || lseek(fd, 0, SEEK_SET) != 0) {
-        why = std::string("the box cannot be handed on (") + std::strerror(errno) + ")";
+        why = CannotHandOn(errno);
         close(fd);
         return -1;
     }
@@ -338,7 +349,7 @@ EOutcome ShowInOwnProcess(const std::string& title, const std::string& text, EMe
     // box's process starts ends the wait as one that comes later does.
     const CQuitSignalWatch watch;
     if (const int signal = GetQuitSignal() ? GetQuitSignal() : watch.GetSignal()) {
-        why = std::string("the program is ending (") + GetSignalName(signal) + ")";
+        why = EndingBy(signal);
         return EOutcome::NotShown;
     }
     const int request = MoveUp(WriteRequest(title, text, kind, why));
@@ -367,13 +378,11 @@ EOutcome ShowInOwnProcess(const std::string& title, const std::string& text, EMe
 // default for as long.
 bool ShowInThisProcess(const std::string& title, const std::string& text, EMessageBoxKind kind, std::string& why)
 {
-    struct sigaction byDefault = {}, previous = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
+    struct sigaction previous = {};
     sigaction(SIGCHLD, nullptr, &previous);
-    const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+    const bool ignored = IsIgnored(previous);
     if (ignored)
-        sigaction(SIGCHLD, &byDefault, nullptr);
+        SetSignalToDefault(SIGCHLD);
     const bool shown =
         SDL_ShowSimpleMessageBox(GetBoxFlags(GetKindName(kind)), title.c_str(), text.c_str(), nullptr) == 0;
     if (!shown)
@@ -411,11 +420,11 @@ bool ShowMessageBox(const std::string& title, const std::string& text, EMessageB
     else if (IsEnvironmentSet(Switch::kNoMessageBox))
         reason = "message boxes are switched off (ENGINE_NO_MESSAGEBOX)";
     else if (const int signal = GetQuitSignal())
-        reason = std::string("the program is ending (") + GetSignalName(signal) + ")";
+        reason = EndingBy(signal);
     else if (const EOutcome outcome = ShowInOwnProcess(title, text, kind, reason); outcome != EOutcome::NotStarted)
         shown = outcome == EOutcome::Shown;
     else if (const int ending = GetQuitSignal())
-        reason = std::string("the program is ending (") + GetSignalName(ending) + ")";
+        reason = EndingBy(ending);
     else
         shown = ShowInThisProcess(title, text, kind, reason);
     if (!shown && why)

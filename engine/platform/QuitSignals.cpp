@@ -54,12 +54,20 @@ extern "C" void OnWatchedSignal(int signal)
     NoteFirst(g_watched, signal);
 }
 
+} // namespace
+
 bool IsIgnored(const struct sigaction& action)
 {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-} // namespace
+void SetSignalToDefault(int signal)
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+}
 
 void InstallQuitSignals()
 {
@@ -95,10 +103,7 @@ void EndByQuitSignal()
     if (signal == 0)
         return;
     std::fflush(nullptr);
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
+    SetSignalToDefault(signal);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

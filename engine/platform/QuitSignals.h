@@ -6,6 +6,8 @@
 // lasts.
 #pragma once
 
+#include <csignal>
+
 namespace Engine::Platform {
 
 // From now on the quit signals are noted (below) instead of ending the
@@ -44,6 +46,12 @@ void EndByQuitSignalAtExit();
 
 // "SIGINT", "SIGTERM", "SIGHUP", else "signal N".
 const char* GetSignalName(int signal);
+
+// True when the action ignores its signal (SIG_IGN, not a handler).
+bool IsIgnored(const struct sigaction& action);
+
+// The signal's handling back at the system's default (SIG_DFL, no mask).
+void SetSignalToDefault(int signal);
 
 // For as long as it lives, the quit signals the program does not ignore
 // are noted here in place of the program's own handling of them (one it

@@ -872,7 +872,7 @@ bool CGraphics_D3D8::gBeginScene()
             // through a mode change's, and the sprite bitmaps need no
             // reload. (Releasing them made every texture again from its
             // bitmap, read again from the pack: seconds of black.)
-            const bool texturesLost = ReleaseDeviceObjectsLostByModeChange();
+            const bool texturesLost = ReleaseDeviceObjectsLostByReset();
             ReleaseQuadIndexBuffer();
             if (IsWindowed()) {
                 m_d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &m_desktopDisplayMode);
@@ -920,7 +920,7 @@ bool CGraphics_D3D8::ChangeVideoMode(const CVideoMode& requested)
     const uint64_t t1 = StopwatchNow();
     // The textures are in the managed pool: the reset keeps them, and with
     // them the bitmaps need no reload.
-    const bool texturesLost = ReleaseDeviceObjectsLostByModeChange();
+    const bool texturesLost = ReleaseDeviceObjectsLostByReset();
     ReleaseQuadIndexBuffer();
     const CVideoMode previous = m_videoMode;
     m_videoMode = mode;

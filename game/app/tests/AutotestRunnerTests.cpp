@@ -344,7 +344,7 @@ protected:
 
 } // namespace
 
-// Every window call, as the renderer's window procedure makes it, passes the
+// Every window call, as the application's window procedure makes it, passes the
 // one gate: a scripted game hears none of the real window's but its
 // activation, the script's reach it (not a deactivation), and all of the
 // real window's, its focus too, when asked for.

@@ -495,7 +495,6 @@ TEST_F(D3D8DeviceLoss, APaintRequestTheLostDeviceCouldNotShowIsShownByTheNextPre
     graphics.InitDirtyRects();
     DirtyFrame(false);
     DirtyFrame(false);
-    const std::vector<std::string>& whole = kWholeLetterbox;
     const struct
     {
         const char* what;
@@ -510,7 +509,7 @@ TEST_F(D3D8DeviceLoss, APaintRequestTheLostDeviceCouldNotShowIsShownByTheNextPre
         Script().cooperativeLevels = c.levels;
         for (size_t i = 0; i < c.levels.size(); ++i)
             EXPECT_FALSE(graphics.gBeginScene()) << c.what;
-        EXPECT_EQ(DirtyFrame(false), whole) << c.what;
+        EXPECT_EQ(DirtyFrame(false), kWholeLetterbox) << c.what;
         EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the frame after";
     }
 }
@@ -700,7 +699,6 @@ TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
     ASSERT_TRUE(Create(800, 600, true, Platform::SDisplayMode{1920, 1080, 60, 32, 0}));
     graphics.InitDirtyRects();
     DirtyFrame(false);
-    const std::vector<std::string>& whole = kWholeLetterbox;
     const struct
     {
         const char* what;
@@ -715,7 +713,7 @@ TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
         Script().log.clear();
         for (EEventType type : c.events)
             AskAsTheWindowProcedure(graphics, host, type);
-        EXPECT_EQ(Script().Calls("Present"), whole) << c.what;
+        EXPECT_EQ(Script().Calls("Present"), kWholeLetterbox) << c.what;
         EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the next frame";
     }
 }

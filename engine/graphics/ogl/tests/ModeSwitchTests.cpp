@@ -211,22 +211,6 @@ protected:
         graphics->gFlipBuffers();
     }
 
-    // The window's waiting events, the renderer's part of them handled as
-    // the application's window procedure hands it on (there is no
-    // application here).
-    void PumpWindow()
-    {
-        std::vector<Platform::SEvent> events;
-        graphics->GetWindow()->Poll(events, false, 0);
-        for (const Platform::SEvent& event : events) {
-            if (event.type == Platform::EEventType::Resize)
-                graphics->OnWindowResized();
-            else if (event.type == Platform::EEventType::Paint)
-                graphics->OnPaint();
-        }
-        graphics->LayOutPendingSize();
-    }
-
     // Switches, then waits for the X server to have the window where the
     // mode puts it (the window system answers in its own time on a busy
     // machine; the limit only ends a hung run).
@@ -239,11 +223,11 @@ protected:
         EXPECT_EQ(graphics->IsWindowed(), !fullScreen);
         SGeometry now;
         for (int i = 0; i < 150 && !((now = XGeometry(title)) == expected); ++i) {
-            PumpWindow();
+            PumpWindow(*graphics);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(now, expected) << "the X window";
-        PumpWindow();
+        PumpWindow(*graphics);
         int width = 0, height = 0;
         graphics->GetWindow()->GetClientSize(width, height);
         EXPECT_EQ(width, expected.width) << "the window's size as the renderer sees it";
