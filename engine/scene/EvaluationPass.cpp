@@ -49,11 +49,6 @@ CEvaluationPass::~CEvaluationPass()
     s_openWork = m_previousWork;
 }
 
-CEvaluationPass::SBound CEvaluationPass::GetBound()
-{
-    return s_bound;
-}
-
 uint64_t CEvaluationPass::LookupsAllowed(uint64_t controllers)
 {
     return s_bound.perController * controllers + s_bound.floor;

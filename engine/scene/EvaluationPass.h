@@ -66,14 +66,13 @@ public:
     // up to 18 levels in well under a second, and refuses deeper ones
     // after as much work.
     static constexpr uint64_t kLookupsFloor = uint64_t(1) << 18;
-    // The bound in effect: kLookupsPerController and kLookupsFloor, unless
-    // a CBoundOverride is alive.
+    // A bound on the lookups: kLookupsPerController and kLookupsFloor are
+    // in effect unless a CBoundOverride is alive.
     struct SBound
     {
         uint64_t perController;
         uint64_t floor;
     };
-    static SBound GetBound();
     // The lookups a pass that has met controllers may begin.
     static uint64_t LookupsAllowed(uint64_t controllers);
     // Puts another bound in effect while it lives. For tests only: they
