@@ -59,6 +59,10 @@ public:
     // Whether two times are the same time: bit for bit, so that a NaN time
     // matches itself.
     static bool SameTime(double a, double b);
+    // A time's bits: two times are the same time exactly when their keys
+    // are equal, so that what is indexed by the key is found as SameTime
+    // finds it.
+    static uint64_t TimeKey(double time);
 
     static constexpr uint64_t kLookupsPerController = 64;
     // A lookup costs a few microseconds and some hundred bytes while the
