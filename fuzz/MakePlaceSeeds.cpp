@@ -149,6 +149,30 @@ std::vector<uint8_t> EasedByStep()
     return WithScene(plain.Bytes(), PlaceTest::Build([&](CArchive& ar) { scene->Serialize(ar); }));
 }
 
+// d, and a scene whose one sub-scene holds the animated counterpart of
+// point, its Angle controller made by makeAngle. Objects are numbered in the
+// order they are made: the controllers are made after the counterpart, so
+// that their numbers follow its.
+std::vector<uint8_t> PointWithAngle(CPlainPlaceDocument& d, CPlaceObject& point,
+                                    const std::function<ref_ptr<Engine::Scene::CController>()>& makeAngle)
+{
+    Engine::Scene::CSceneHolder scene;
+    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
+    ref_ptr<Engine::Scene::CAnimatable> member = point.CreateAnimatable();
+    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), makeAngle());
+    sub->AddMember(member);
+    scene->AddMember(sub);
+    return PlaceTest::StoreDocument(d.doc, *scene);
+}
+
+// A document of one point, its Angle controller made by makeAngle.
+std::vector<uint8_t> PointWithAngle(const std::function<ref_ptr<Engine::Scene::CController>()>& makeAngle)
+{
+    CPlainPlaceDocument d;
+    CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
+    return PointWithAngle(d, *layer->GetObjects().front(), makeAngle);
+}
+
 // One level deeper: the step controller eases the angle controller of a
 // placed point, a member of the scene. Releasing the member lets go of its
 // property controllers before a walk from the scene could reach the curve.
@@ -160,21 +184,12 @@ std::vector<uint8_t> MemberPropertyEasedByStep()
     layer->m_name = "eased";
     d.factory.AddLayer(&d.doc, layer);
     CPlacePointObject* point = Put(d, layer, d.factory.CreatePointObject(&d.doc), "point");
-    Engine::Scene::CSceneHolder scene;
-    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
-    ref_ptr<Engine::Scene::CAnimatable> member = point->CreateAnimatable();
-    ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
-    eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
-    eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
-    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), eased);
-    sub->AddMember(member);
-    scene->AddMember(sub);
-    Engine::CMemoryFile file;
-    {
-        CArchive ar(file, true);
-        WritePlaceFile(ar, d.doc, *scene);
-    }
-    return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
+    return PointWithAngle(d, *point, [] {
+        ref_ptr<Engine::Scene::CLinearFloatCtrl> eased(new Engine::Scene::CLinearFloatCtrl);
+        eased->SetValue(2.0, Engine::Reflection::CValue(10.0f), 1);
+        eased->AddEaseCurve(ref_ptr<Engine::Scene::CController>(new Engine::Scene::CStepBoolCtrl));
+        return ref_ptr<Engine::Scene::CController>(eased.Get());
+    });
 }
 
 // A mesh whose morph modifier's list names its one target twice, the first
@@ -248,24 +263,17 @@ std::vector<uint8_t> PointsSharingACurve(int count)
 void WriteSharedCurves(const std::string& folder)
 {
     Write(folder + "/points_sharing_a_curve.place", PointsSharingACurve(70));
-    CPlainPlaceDocument d;
-    CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
-    Engine::Scene::CSceneHolder scene;
-    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
-    ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
-    const ref_ptr<Engine::Scene::CLinearFloatCtrl> angle = SceneChains::MakeLinear(0.0f, 90.0f);
-    const ref_ptr<Engine::Scene::CController> step(SceneChains::MakeLinear(0.5f, 10.5f).Get());
-    for (int i = 0; i < 100; ++i)
-        angle->GetEaseList()->AppendCurve(step);
-    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), angle);
-    sub->AddMember(member);
-    scene->AddMember(sub);
-    Write(folder + "/point_angle_eased_by_one_curve_many_times.place", PlaceTest::StoreDocument(d.doc, *scene));
+    Write(folder + "/point_angle_eased_by_one_curve_many_times.place", PointWithAngle([] {
+              const ref_ptr<Engine::Scene::CLinearFloatCtrl> angle = SceneChains::MakeLinear(0.0f, 90.0f);
+              SceneChains::EaseByOneCurve(*angle, 100);
+              return ref_ptr<Engine::Scene::CController>(angle.Get());
+          }));
 }
 
 // The shapes of the scene seeds of that name behind a document of one
-// point, a layer of points animated in one sub-scene, and the point's angle
-// eased by a chain whose paths double with every level.
+// point, a layer of points animated in one sub-scene, the point's angle
+// eased by a chain whose paths double with every level, and the shared
+// curves of WriteSharedCurves.
 void WriteSharedChains(const std::string& folder)
 {
     using SceneChains::ELink;
@@ -286,18 +294,11 @@ void WriteSharedChains(const std::string& folder)
         SceneChains::AddChain(scene, SceneChains::MakeLinearChain(24, ELink::EaseOnce), true);
     });
     Write(folder + "/points_in_one_sub_scene.place", PlaceTest::StorePointsInOneSubScene(24));
-
-    CPlainPlaceDocument d;
-    CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
-    Engine::Scene::CSceneHolder scene;
-    ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
-    ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
     // The point and its controller are two levels of records more.
-    const auto chain = SceneChains::MakeLinearChain(nested - 1, ELink::EaseTwice);
-    member->ReplaceController(member->IndexOfSubAnimName("Angle", true), chain.front());
-    sub->AddMember(member);
-    scene->AddMember(sub);
-    Write(folder + "/point_angle_eased_twice.place", PlaceTest::StoreDocument(d.doc, *scene));
+    Write(folder + "/point_angle_eased_twice.place", PointWithAngle([&] {
+              return ref_ptr<Engine::Scene::CController>(
+                  SceneChains::MakeLinearChain(nested - 1, ELink::EaseTwice).front().Get());
+          }));
     WriteSharedCurves(folder);
 }
 
@@ -317,26 +318,17 @@ void WriteLongShapes(const std::string& folder, int count)
     Write(folder + "/points_" + std::to_string(count) + "_in_one_sub_scene.place",
           PlaceTest::StorePointsInOneSubScene(count));
     Write(folder + "/points_" + std::to_string(count) + "_sharing_a_curve.place", PointsSharingACurve(count));
-    {
-        CPlainPlaceDocument d;
-        CPlaceLayer* layer = PlaceTest::AddPoints(d, 1);
-        Engine::Scene::CSceneHolder scene;
-        ref_ptr<Engine::Scene::CSubScene> sub(new Engine::Scene::CSubScene);
-        ref_ptr<Engine::Scene::CAnimatable> member = layer->GetObjects().front()->CreateAnimatable();
-        // The point and its controller are two levels of records more.
-        const auto chain = SceneChains::MakeChain(
-            std::min(count, SceneChains::kLongestNestedChain - 1), SceneChains::ELink::EaseTwice, [] {
-                ref_ptr<Engine::Scene::CLinearFloatCtrl> curve(new Engine::Scene::CLinearFloatCtrl);
-                for (const double key : {0.0, 1e6})
-                    curve->SetValue(key, Engine::Reflection::CValue(float(key) + 0.5f), 1);
-                return ref_ptr<Engine::Scene::CStdController>(curve.Get());
-            });
-        member->ReplaceController(member->IndexOfSubAnimName("Angle", true), chain.front());
-        sub->AddMember(member);
-        scene->AddMember(sub);
-        Write(folder + "/point_angle_doubling_times_" + std::to_string(count) + ".place",
-              PlaceTest::StoreDocument(d.doc, *scene));
-    }
+    // The point and its controller are two levels of records more.
+    Write(folder + "/point_angle_doubling_times_" + std::to_string(count) + ".place", PointWithAngle([count] {
+              const auto chain = SceneChains::MakeChain(
+                  std::min(count, SceneChains::kLongestNestedChain - 1), SceneChains::ELink::EaseTwice, [] {
+                      ref_ptr<Engine::Scene::CLinearFloatCtrl> curve(new Engine::Scene::CLinearFloatCtrl);
+                      for (const double key : {0.0, 1e6})
+                          curve->SetValue(key, Engine::Reflection::CValue(float(key) + 0.5f), 1);
+                      return ref_ptr<Engine::Scene::CStdController>(curve.Get());
+                  });
+              return ref_ptr<Engine::Scene::CController>(chain.front().Get());
+          }));
     CPlainPlaceDocument d;
     PlaceTest::AddPoints(d, count);
     Engine::Scene::CSceneHolder empty;

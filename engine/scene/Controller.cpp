@@ -8,7 +8,6 @@
 #include "engine/scene/ClassDir.h"
 #include "engine/scene/EvaluationPass.h"
 
-#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -50,13 +49,6 @@ namespace {
 // Up to this many times a controller's noted values are searched in turn.
 constexpr size_t kUnindexedTimes = 8;
 
-uint64_t TimeBits(double time)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &time, sizeof(bits));
-    return bits;
-}
-
 } // namespace
 
 const CController::SFound* CController::FindFound(double time) const
@@ -68,7 +60,7 @@ const CController::SFound* CController::FindFound(double time) const
         }
         return nullptr;
     }
-    const auto at = m_foundIndex.find(TimeBits(time));
+    const auto at = m_foundIndex.find(CEvaluationPass::TimeKey(time));
     return at == m_foundIndex.end() ? nullptr : &m_found[at->second];
 }
 
@@ -102,9 +94,9 @@ void CController::BeginLookup(uint64_t pass, double time)
     m_found.push_back(SFound{time, Reflection::CValue()});
     if (m_found.size() == kUnindexedTimes + 1) {
         for (size_t i = 0; i < m_found.size(); ++i)
-            m_foundIndex.emplace(TimeBits(m_found[i].time), i);
+            m_foundIndex.emplace(CEvaluationPass::TimeKey(m_found[i].time), i);
     } else if (m_found.size() > kUnindexedTimes + 1) {
-        m_foundIndex.emplace(TimeBits(time), m_found.size() - 1);
+        m_foundIndex.emplace(CEvaluationPass::TimeKey(time), m_found.size() - 1);
     }
 }
 

@@ -104,7 +104,7 @@ private:
     int32_t m_outOfRangeAfter = 0;
     // The values found in the pass m_foundPass (0: none). A curve shared by
     // many objects, each easing it by a delay of its own, is asked at as
-    // many times: past a few, the times are indexed by their bits.
+    // many times: past a few, the times are indexed by their keys.
     uint64_t m_foundPass = 0;
     std::vector<SFound> m_found;
     std::unordered_map<uint64_t, size_t> m_foundIndex;

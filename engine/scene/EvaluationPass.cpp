@@ -21,7 +21,15 @@ CEvaluationPass::SBound s_bound{CEvaluationPass::kLookupsPerController, CEvaluat
 
 bool CEvaluationPass::SameTime(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
+    return TimeKey(a) == TimeKey(b);
+}
+
+uint64_t CEvaluationPass::TimeKey(double time)
+{
+    static_assert(sizeof(uint64_t) == sizeof(double), "a time's key holds all of its bits");
+    uint64_t key = 0;
+    std::memcpy(&key, &time, sizeof(key));
+    return key;
 }
 
 CEvaluationPass::CEvaluationPass(double time, EJoin join)
@@ -47,11 +55,6 @@ CEvaluationPass::~CEvaluationPass()
     s_openTime = m_previousTime;
     s_bOpenForced = m_bPreviousForced;
     s_openWork = m_previousWork;
-}
-
-CEvaluationPass::SBound CEvaluationPass::GetBound()
-{
-    return s_bound;
 }
 
 uint64_t CEvaluationPass::LookupsAllowed(uint64_t controllers)

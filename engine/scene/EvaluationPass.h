@@ -59,6 +59,10 @@ public:
     // Whether two times are the same time: bit for bit, so that a NaN time
     // matches itself.
     static bool SameTime(double a, double b);
+    // A time's bits: two times are the same time exactly when their keys
+    // are equal, so that what is indexed by the key is found as SameTime
+    // finds it.
+    static uint64_t TimeKey(double time);
 
     static constexpr uint64_t kLookupsPerController = 64;
     // A lookup costs a few microseconds and some hundred bytes while the
@@ -66,14 +70,13 @@ public:
     // up to 18 levels in well under a second, and refuses deeper ones
     // after as much work.
     static constexpr uint64_t kLookupsFloor = uint64_t(1) << 18;
-    // The bound in effect: kLookupsPerController and kLookupsFloor, unless
-    // a CBoundOverride is alive.
+    // A bound on the lookups: kLookupsPerController and kLookupsFloor are
+    // in effect unless a CBoundOverride is alive.
     struct SBound
     {
         uint64_t perController;
         uint64_t floor;
     };
-    static SBound GetBound();
     // The lookups a pass that has met controllers may begin.
     static uint64_t LookupsAllowed(uint64_t controllers);
     // Puts another bound in effect while it lives. For tests only: they

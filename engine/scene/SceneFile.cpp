@@ -240,18 +240,27 @@ std::vector<CReferenceTarget::Ptr> PartsBelow(CReferenceTarget& object)
     return parts;
 }
 
-// Every object below the roots, each once, every object before the objects
-// it holds (where the graph has no cycle): the reverse of a depth-first
-// post-order, walked without recursion.
-std::vector<CReferenceTarget::Ptr> GraphFromTheTop(const std::vector<CReferenceTarget*>& roots)
+// The objects below some roots: `order` holds each once, every object
+// before the objects it holds (where the graph has no cycle), and `members`
+// the same objects, to tell what is of the graph.
+struct SGraph
+{
+    std::vector<CReferenceTarget::Ptr> order;
+    std::unordered_set<CReferenceTarget*> members;
+};
+
+// The order is the reverse of a depth-first post-order, walked without
+// recursion.
+SGraph GraphFromTheTop(const std::vector<CReferenceTarget*>& roots)
 {
     struct SStep
     {
         CReferenceTarget::Ptr object;
         std::vector<CReferenceTarget::Ptr> left;
     };
-    std::unordered_set<CReferenceTarget*> seen;
-    std::vector<CReferenceTarget::Ptr> order;
+    SGraph graph;
+    std::unordered_set<CReferenceTarget*>& seen = graph.members;
+    std::vector<CReferenceTarget::Ptr>& order = graph.order;
     for (CReferenceTarget* root : roots) {
         if (!seen.insert(root).second)
             continue;
@@ -273,27 +282,23 @@ std::vector<CReferenceTarget::Ptr> GraphFromTheTop(const std::vector<CReferenceT
         }
     }
     std::reverse(order.begin(), order.end());
-    return order;
+    return graph;
 }
 
 // The objects of the graph that a holder outside it links (another scene's
 // member, a controller of another graph whose property or list it is), and
 // everything they hold: they live on, and the other holder must find them
 // as they were. The roots go whoever links them.
-std::unordered_set<CReferenceTarget*> HeldFromOutside(const std::vector<CReferenceTarget::Ptr>& order,
-                                                      const std::vector<CReferenceTarget*>& roots)
+std::unordered_set<CReferenceTarget*> HeldFromOutside(const SGraph& graph, const std::vector<CReferenceTarget*>& roots)
 {
-    std::unordered_set<CReferenceTarget*> graph;
-    for (const CReferenceTarget::Ptr& object : order)
-        graph.insert(object.get_raw());
     const std::unordered_set<CReferenceTarget*> going(roots.begin(), roots.end());
     std::vector<CReferenceTarget::Ptr> pending;
-    for (const CReferenceTarget::Ptr& object : order) {
+    for (const CReferenceTarget::Ptr& object : graph.order) {
         if (going.count(object.get_raw()) != 0)
             continue;
         for (int i = 0; i < object->GetDependentCount(); ++i) {
             const CReferenceTarget::Ptr holder = object->GetDependent(i);
-            if (holder.IsValid() && graph.count(holder.get_raw()) == 0) {
+            if (holder.IsValid() && graph.members.count(holder.get_raw()) == 0) {
                 pending.push_back(object);
                 break;
             }
@@ -318,10 +323,11 @@ void ReleaseGraphs(const std::vector<CReferenceTarget*>& roots, bool emptyCurveL
     // Everything is found before anything is unlinked: releasing a member
     // lets go of its property controllers, and what hangs below them (the
     // curves of their lists) could no longer be reached.
-    std::vector<CReferenceTarget::Ptr> order = GraphFromTheTop(roots);
+    SGraph graph = GraphFromTheTop(roots);
     // What another holder still links is left as it is: only the links to
     // it from what goes are dropped.
-    const std::unordered_set<CReferenceTarget*> held = HeldFromOutside(order, roots);
+    const std::unordered_set<CReferenceTarget*> held = HeldFromOutside(graph, roots);
+    std::vector<CReferenceTarget::Ptr> order = std::move(graph.order);
     order.erase(std::remove_if(order.begin(), order.end(),
                                [&](const CReferenceTarget::Ptr& object) { return held.count(object.get_raw()) != 0; }),
                 order.end());

@@ -149,15 +149,22 @@ inline ref_ptr<CSubScene> AddMembersSharingACurve(CScene& scene, int count)
     return sub;
 }
 
-// One sub-scene in scene with one linear controller as its member, whose
-// ease list holds one curve times times: asked at a new time each time.
+// Eases controller's time by one curve that adds half a second, held
+// times times in its ease list: asked at a new time each time it comes.
+inline void EaseByOneCurve(CStdController& controller, int times)
+{
+    const ref_ptr<CController> step(MakeLinear(0.5f, 10.5f).Get());
+    for (int i = 0; i < times; ++i)
+        controller.GetEaseList()->AppendCurve(step);
+}
+
+// One sub-scene in scene with one linear controller as its member, eased
+// by one curve times times.
 inline ref_ptr<CSubScene> AddOneCurveManyTimes(CScene& scene, int times)
 {
     ref_ptr<CSubScene> sub(new CSubScene);
     ref_ptr<CLinearFloatCtrl> member = MakeLinear(0.0f, 90.0f);
-    const ref_ptr<CController> step(MakeLinear(0.5f, 10.5f).Get());
-    for (int i = 0; i < times; ++i)
-        member->GetEaseList()->AppendCurve(step);
+    EaseByOneCurve(*member, times);
     sub->AddMember(ref_ptr<CAnimatable>(member.Get()));
     scene.AddMember(sub);
     return sub;
