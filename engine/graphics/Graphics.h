@@ -449,9 +449,6 @@ protected:
     bool m_created = false;
     bool m_frameReady = false;
     bool m_paintPending = false; // see PlanPresent
-    // The window's size at the last present or layout: a present at another
-    // size shows the whole window (PlanPresent).
-    int m_shownClientWidth = 0, m_shownClientHeight = 0;
     SPresentPlan m_presentPlan; // the last present's, its storage kept
     std::vector<SCellRect> m_changedRects; // the last present's, its storage kept
     bool m_modeChangeLostTextures = false; // between BeginModeChange and FinishModeChange

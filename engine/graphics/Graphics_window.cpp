@@ -81,7 +81,6 @@ void CGraphics::NoteLayoutSize(const CVideoMode& mode, const Platform::SWindowPl
     // A full-screen window covers the desktop whatever the display's mode.
     m_layoutWidth = mode.fullScreen ? m_desktopMode.width : placement.width;
     m_layoutHeight = mode.fullScreen ? m_desktopMode.height : placement.height;
-    m_shownClientWidth = m_layoutWidth, m_shownClientHeight = m_layoutHeight;
 }
 
 void CGraphics::ApplyWindowStyle(const CVideoMode& mode)
@@ -131,7 +130,6 @@ void CGraphics::OnWindowResized()
         return; // the next size event tries again
     m_layoutWidth = width;
     m_layoutHeight = height;
-    m_shownClientWidth = width, m_shownClientHeight = height; // the layout's mode change shows it whole
 }
 
 void CGraphics::TakeWindowAsDesktop(int width, int height)
@@ -269,19 +267,7 @@ const SPresentPlan& CGraphics::PlanPresent(bool fresh, bool flipped, EPartScalin
     request.place = GetViewportInClient();
     if (m_window)
         m_window->GetClientSize(request.clientWidth, request.clientHeight);
-    // A window whose size changed since the last present (a window manager
-    // putting it back at full screen) shows whatever the system left in
-    // what the change uncovered until it is shown whole: the system's
-    // request to paint it may come frames later, or not at all when the
-    // window comes back to the size its picture was laid out for.
-    if (m_shownClientWidth > 0 &&
-        (request.clientWidth != m_shownClientWidth || request.clientHeight != m_shownClientHeight))
-        request.paint = true;
     MakePresentPlan(request, m_presentPlan);
-    if (m_presentPlan.show != SPresentPlan::Show_Nothing) {
-        m_shownClientWidth = request.clientWidth;
-        m_shownClientHeight = request.clientHeight;
-    }
     if (m_presentPlan.show == SPresentPlan::Show_Window)
         m_paintPending = false;
     return m_presentPlan;

@@ -285,36 +285,6 @@ TEST(GraphicsSFTW, APaintRequestIsShownWholeWhateverFollowsIt)
     }
 }
 
-// A window manager that left the full-screen window smaller while the game
-// was away (a tiling manager's tile) puts it back at the size its picture
-// was laid out for: nothing is laid out again and the system may ask for no
-// paint, yet what the change uncovered shows what the system left there
-// until the window is shown whole. The first present after it is.
-TEST(GraphicsSFTW, AWindowBackAtItsSizeIsShownWholeByTheNextPresent)
-{
-    using Platform::EEventType;
-    SSoftware s;
-    ASSERT_TRUE(s.created);
-    s.graphics.InitDirtyRects();
-    auto frame = [&s] {
-        s.window.presents.clear();
-        s.graphics.ClearDirtyRects();
-        s.graphics.gBeginScene();
-        s.graphics.gClear(Clear_Color);
-        s.graphics.UpdateDirtyRects();
-        s.graphics.gEndScene();
-        s.graphics.gFlipBuffers();
-        return s.window.presents;
-    };
-    using Presents = std::vector<std::string>;
-    EXPECT_EQ(frame(), Presents{"(0 0 800 600)"});
-    s.window.height = 572; // a tile under a title bar
-    AskAsTheWindowProcedure(s.graphics, s.host, EEventType::Paint);
-    s.window.height = 600;
-    EXPECT_EQ(frame(), Presents{"window (0 0 800 600)"});
-    EXPECT_EQ(frame(), Presents{});
-}
-
 TEST(GraphicsSFTW, InDirtyModeAMovedLineIsRedrawnWhereItWasAndWhereItIs)
 {
     SSoftware s;
