@@ -200,6 +200,8 @@ void CGraphics::ReturnToFullScreen()
     if (!m_awayAtFullScreen)
         return;
     m_awayAtFullScreen = false;
+    CLog::GetInstance().WriteLine("CGraphics::ReturnToFullScreen() : %s : placed at full screen again",
+                                  m_window->IsMinimized() ? "minimised" : "not minimised");
     // A window manager that carried the minimise out shows the window at
     // full screen again by itself; one that ignored it (a tiling manager)
     // left the window where SDL put it to ask, out of full screen, and no
@@ -222,14 +224,19 @@ void CGraphics::StepAsideFromFullScreen()
     // to return) asks for nothing: a minimise asked then would land after
     // the return and hide the game for good, as a restore of a window the
     // system does not yet know as minimised does nothing.
-    if (!IsShownAtFullScreen() || m_window->HasFocus())
+    if (!IsShownAtFullScreen())
         return;
+    if (m_window->HasFocus()) {
+        CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the focus is back : nothing asked");
+        return;
+    }
     // Until the window is back (ReturnToFullScreen), the sizes it passes
     // through lay nothing out: SDL takes it out of full screen before it
     // asks for the minimise, and a layout for that size would be made (a
     // device reset, the textures loaded again) only to be made again on
     // the way back.
     m_awayAtFullScreen = true;
+    CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the window is asked to minimise");
     m_window->Minimize();
 }
 
