@@ -88,10 +88,13 @@ end_game_on_exit() {
 # focus on a click, puts a full-screen window in its full-screen state,
 # iconifies and restores. i3, a tiling manager, ignores a request to
 # iconify, as most tiling managers do; it runs on a configuration of its
-# own (in the artefacts folder, its socket there too): Alt+1 and Alt+2 show
-# workspaces 1 and 2, no bar. The manager manages windows when this
-# returns, and ends with the script. Only for scripts on an X server of
-# their own: it would manage every other test's windows too.
+# own (in the artefacts folder): Alt+1 and Alt+2 show workspaces 1 and 2,
+# no bar. Its socket is in a private folder under the system's temporary
+# folder, removed with the manager: a Unix socket's path holds at most 107
+# bytes, fewer than the artefacts folder of a deep checkout needs. The
+# manager manages windows when this returns, and ends with the script. Only
+# for scripts on an X server of their own: it would manage every other
+# test's windows too.
 start_window_manager() {
   wm=${1:-openbox}
   command -v xprop > /dev/null || missing "the command xprop (the package x11-utils)"
@@ -102,10 +105,11 @@ start_window_manager() {
       ;;
     i3)
       command -v i3 > /dev/null || missing "the window manager i3 (the package i3-wm)"
+      wm_sockets=$(mktemp -d "${TMPDIR:-/tmp}/e2e-i3.XXXXXX") || fail "no private folder for i3's socket"
       mkdir -p "$artefacts/i3"
-      printf '%s\n' "font fixed" "ipc-socket $artefacts/i3/ipc.sock" "bindsym Mod1+1 workspace 1" \
+      printf '%s\n' "font fixed" "ipc-socket $wm_sockets/ipc.sock" "bindsym Mod1+1 workspace 1" \
         "bindsym Mod1+2 workspace 2" > "$artefacts/i3/config"
-      XDG_RUNTIME_DIR="$artefacts/i3" i3 -c "$artefacts/i3/config" --shmlog-size 0 > "$artefacts/i3.txt" 2>&1 &
+      XDG_RUNTIME_DIR="$wm_sockets" i3 -c "$artefacts/i3/config" --shmlog-size 0 > "$artefacts/i3.txt" 2>&1 &
       ;;
     *) fail "no window manager $wm" ;;
   esac
@@ -119,29 +123,121 @@ wm_started() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 stop_window_manager() {
-  [ -n "${wm_pid:-}" ] || return 0
-  kill "$wm_pid" 2>/dev/null
-  wait "$wm_pid" 2>/dev/null
-  wm_pid=
+  if [ -n "${wm_pid:-}" ]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+    wm_pid=
+  fi
+  [ -z "${wm_sockets:-}" ] || rm -rf "$wm_sockets"
+  wm_sockets=
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs the command every tenth of a
 # second until it succeeds; after SECONDS the script fails with WHAT and
 # what the command last saw, if it says ($seen). A game started ($pid) that
 # ends meanwhile fails it at once. The deadline is for a machine busy with
-# other work: a state that comes at all comes well within it.
+# other work: a state that comes at all comes well within it. During a
+# return (mark_return) a look begun past the return's bound that still
+# finds the state not come fails the script at once.
 wait_for() {
-  local bound=$1 what=$2 end
+  local bound=$1 what=$2 end looked
   shift 2
   end=$((SECONDS + bound))
   seen=
-  until "$@"; do
+  until looked=$(now_us) && "$@"; do
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
       report "$what: the game ended${seen:+ (last seen: $seen)}"
     fi
+    [ -z "${returned_at:-}" ] || return_not_yet "$what" "$looked"
     [ $SECONDS -lt $end ] || report "$what (within $bound s)${seen:+: $seen}"
     sleep 0.1
   done
+}
+
+# How long a return takes. The minute above says whether the game came back
+# at all: a return that showed black, or what covered the game, for seconds
+# would pass it (a renderer that made every texture again from the pack at
+# each return showed black for 1 to 8 s). From the moment the script asks
+# for a return (mark_return) until it is done (returned_in_time), the screen
+# is shot as often as the machine allows, beside the script's own looks,
+# each shot named by when it began and ended: the return's time is read off
+# them, not off looks that a busy machine delays. A shot or a look begun
+# later than return_bound seconds after the return that still shows the game
+# not back (not active, not at full screen, its picture not right) fails the
+# script, naming the time: only what was seen counts, so a machine slow to
+# look never fails it.
+return_bound=5
+# now_us: the time in microseconds (EPOCHREALTIME's radix follows the locale).
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+# seconds MS: milliseconds as seconds with two decimals.
+seconds() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
+# mark_return: the script asks for the return now (just before the key, the
+# click or the activation that brings the game back); the shots begin.
+shooter=
+mark_return() {
+  returned_at=$(now_us)
+  not_yet_ms= shot_at=
+  return_shots="$work/return-shots"
+  rm -rf "$return_shots"
+  mkdir -p "$return_shots"
+  : > "$return_shots/.shooting"
+  [ -n "${shooter_stopped_on_exit:-}" ] || at_exit 'stop_shooting'
+  shooter_stopped_on_exit=1
+  (
+    while [ -e "$return_shots/.shooting" ]; do
+      began=$(now_us)
+      import -window root "$return_shots/.shot.miff" 2>/dev/null &&
+        mv "$return_shots/.shot.miff" "$return_shots/${began}_$(now_us).miff"
+    done
+  ) &
+  shooter=$!
+}
+stop_shooting() {
+  [ -n "$shooter" ] || return 0
+  rm -f "$return_shots/.shooting"
+  wait "$shooter" 2>/dev/null
+  shooter=
+}
+# return_not_yet WHAT LOOKED: a look (of wait_for) begun at LOOKED found the
+# return not done; past the bound the script fails.
+return_not_yet() {
+  local ms=$((($2 - returned_at) / 1000))
+  [ -n "$not_yet_ms" ] && [ "$not_yet_ms" -ge "$ms" ] || not_yet_ms=$ms
+  [ "$ms" -le $((return_bound * 1000)) ] ||
+    report "$1: still not so $(seconds "$ms") s after the return (bound $return_bound s)${seen:+: $seen}"
+}
+# returned_in_time WHAT JUDGE...: the return is done (its last wait saw it).
+# The shots are judged from the last back (JUDGE... SHOT: the picture in
+# SHOT is right) up to the last one that is not: the return took at least
+# until that one began, at most until the next one ended. The times are
+# logged (and kept in the artefacts folder's return-times.txt); past the
+# bound the script fails with WHAT and what that shot showed.
+returned_in_time() {
+  local what=$1 shots i name at ms done_ms=$(((${shot_at:-$(now_us)} - returned_at) / 1000)) line
+  shift
+  stop_shooting
+  shots=("$return_shots"/*.miff)
+  for ((i = ${#shots[@]} - 1; i >= 0; i--)); do
+    [ -f "${shots[i]}" ] || break
+    name=${shots[i]##*/}
+    name=${name%.miff}
+    if "$@" "${shots[i]}"; then
+      at=${name#*_}
+      ms=$(((at - returned_at) / 1000))
+      [ "$ms" -ge "$done_ms" ] || done_ms=$ms
+      continue
+    fi
+    ms=$(((${name%_*} - returned_at) / 1000))
+    [ -n "$not_yet_ms" ] && [ "$not_yet_ms" -ge "$ms" ] || not_yet_ms=$ms
+    [ "$ms" -le $((return_bound * 1000)) ] ||
+      report "$what: the picture still not right $(seconds "$ms") s after the return (bound $return_bound s): $seen"
+    break
+  done
+  rm -rf "$return_shots"
+  line="$what: the return took $(seconds "$done_ms") s at most"
+  [ -z "$not_yet_ms" ] || line+=", $(seconds "$not_yet_ms") s at least"
+  echo "$line" | tee -a "$artefacts/return-times.txt"
+  returned_at=
 }
 
 # lit_pixels SHOT REGION [OPTION...]: the count of lit (not black) pixels
@@ -177,9 +273,14 @@ differs() {
 # (the menu moves). REFERENCE "-": the fill alone. $seen says what the
 # shot showed.
 whole_now() {
+  import -window root "$2" || { seen="no shot of the screen"; return 1; }
+  shot_at=$(now_us)
+  whole_in "$@"
+}
+# whole_in REFERENCE SHOT: the same of a shot taken.
+whole_in() {
   local reference=$1 shot=$2 w h strip share
   read -r w h < <(xdotool getdisplaygeometry)
-  import -window root "$shot" || { seen="no shot of the screen"; return 1; }
   for strip in "${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0"; do
     share=$(lit_share "$shot" "$strip")
     seen="$share% of the edge $strip lit (shot $shot)"
@@ -195,6 +296,13 @@ whole_now() {
 # until the screen shows the picture whole, else fails with WHAT.
 picture_whole() {
   wait_for 60 "$3" whole_now "$1" "$2"
+}
+# picture_back REFERENCE SHOT WHEN: picture_whole as the last step of a
+# return (mark_return), which it ends; WHEN begins the lines (the renderer,
+# the way back).
+picture_back() {
+  picture_whole "$1" "$2" "$3: the picture is not whole"
+  returned_in_time "$3" whole_in "$1"
 }
 
 # window_place: X and Y, the place of the game's window ($wid) on the

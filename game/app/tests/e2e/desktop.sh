@@ -6,10 +6,10 @@
 #    state, not kept above other windows, and the picture fills the
 #    display. Alt+Tab (openbox's own binding) makes the other program active
 #    and shows it: the game is minimised. Alt+Tab again brings the game back
-#    to full screen with its picture whole, and the first click on the
-#    menu's Options button opens them; then the keys act: Tab moves the
-#    keyboard to the sound slider, Enter is OK's and closes them, Down moves
-#    on from the Options button.
+#    to full screen with its picture whole within the return's bound (the
+#    time logged), and the first click on the menu's Options button opens
+#    them; then the keys act: Tab moves the keyboard to the sound slider,
+#    Enter is OK's and closes them, Down moves on from the Options button.
 #  - In a window (the software renderer): a press on the game's window, the
 #    other program activated while it is held and the button released over
 #    that program; a click on Options brings the game back and opens them
@@ -93,10 +93,11 @@ switch_away_and_back() {
   wait_for 60 "$renderer: Alt+Tab did not make the other program active" active_is "$over"
   wait_for 60 "$renderer: the game was not minimised when the other program took the focus" iconic
   wait_for 60 "$renderer: the other program is not shown in the game's place" away_now
+  mark_return
   xdotool key alt+Tab
   wait_for 60 "$renderer: Alt+Tab did not bring the game back" active_is "$wid"
   full_screen "$renderer: back with Alt+Tab"
-  picture_whole "$work/full.png" "$work/back.png" "$renderer: the picture once back is not the menu's whole"
+  picture_back "$work/full.png" "$work/back.png" "$renderer: back with Alt+Tab"
 }
 
 # The splash and the intro run on the scripted clock; the menu then waits

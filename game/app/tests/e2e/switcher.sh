@@ -20,6 +20,9 @@
 #   the bars are black.
 # - Alt+Tab back to the game: at full screen, the bars black, the picture
 #   the start's.
+# Each comes within the bound of a return (common.sh's return_bound),
+# counted from the game running again after the cover, from its activation,
+# from the Alt+Tab; the times are logged.
 # The shots stay in the artefacts folder.
 #   switcher.sh GAME PACK ARTEFACTS [wm|bare [RUN...]]
 set -uo pipefail
@@ -41,17 +44,19 @@ end_game_on_exit
 other_pid=
 at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
 
-# shot NAME: the screen, in the run folder.
+# shot NAME: the screen, in the run folder ($shot_at: when).
 shot() {
   import -window root "$work/$1.png" || report "$run: no shot of the screen"
+  shot_at=$(now_us)
 }
-# count NAME REGION [+opaque COLOUR]: the lit pixels of a region of the
-# shot, the other program's corner left out; with +opaque, only those of
-# that colour.
+# count SHOT REGION [+opaque COLOUR]: the lit pixels of a region of a shot
+# (a file, or NAME for the run folder's NAME.png), the other program's
+# corner left out; with +opaque, only those of that colour.
 count() {
-  local name=$1 region=$2
+  local file=$1 region=$2
   shift 2
-  lit_pixels "$work/$name.png" "$region" -fill black "$@" -draw "rectangle 0,0,199,99"
+  [[ $file == */* ]] || file="$work/$file.png"
+  lit_pixels "$file" "$region" -fill black "$@" -draw "rectangle 0,0,199,99"
 }
 bars_lit() {
   echo $(($(count "$1" "${bar_w}x${screen_h}+0+0") + $(count "$1" "${bar_w}x${screen_h}+$((screen_w - bar_w))+0")))
@@ -65,11 +70,14 @@ start_whole() {
   seen="$lit pixels of the bars lit, $edge% of the picture's left edge (shot $work/start.png)"
   [ "$lit" = 0 ] && [ "$edge" -ge 90 ]
 }
-# Nothing of the cover on the screen.
+# Nothing of the cover on the screen (cover_gone_in SHOT: in a shot taken).
 cover_gone() {
   shot covered
-  left=$(count covered "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
-  seen="$left pixels of it (shot in $work/covered.png)"
+  cover_gone_in "$work/covered.png"
+}
+cover_gone_in() {
+  left=$(count "$1" "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
+  seen="$left pixels of it (shot in $1)"
   [ "$left" = 0 ]
 }
 # The screen as it is once every window has painted itself again: nothing
@@ -84,12 +92,16 @@ as_repainted() {
   seen="$differ pixels not as painted again, $lit pixels of the bars lit (shots $work/switched*.png, repainted.png)"
   [ "$differ" = 0 ] && [ "$lit" = 0 ]
 }
-# The game's picture as it started, whole, and the bars black.
+# The game's picture as it started, whole, and the bars black
+# (back_whole_in SHOT: in a shot taken).
 back_whole() {
   shot back
-  lit=$(bars_lit back)
-  differ=$(differs "$work/start.png" "$work/back.png")
-  seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $work/back.png)"
+  back_whole_in "$work/back.png"
+}
+back_whole_in() {
+  lit=$(bars_lit "$1")
+  differ=$(differs "$work/start.png" "$1")
+  seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $1)"
   [ "$differ" -le 10 ] && [ "$lit" = 0 ]
 }
 # give_focus WINDOW: as a window manager activates it, or, on a bare
@@ -136,27 +148,34 @@ for run in "${runs[@]}"; do
   xrefresh -solid "#FF00FF" -geometry 600x400+$(((screen_w - 600) / 2))+$(((screen_h - 400) / 2))
   give_focus "$other" || report "$run: the other program could not be given the focus"
   xdotool getmouselocation > /dev/null # a round trip: the server has made every event
+  # The game's answer to the paint request counts from when it runs again.
+  mark_return
   kill -CONT "$pid"
   wait_for 60 "$run: the closed cover stays on the screen" cover_gone
   echo "$run: a cover closed as the focus went: nothing of it left"
+  returned_in_time "$run: a cover closed as the focus went" cover_gone_in
   if [ "$desktop" != wm ]; then
     finish_run
     continue
   fi
 
+  mark_return
   give_focus "$wid" || report "$run: the game could not be activated again"
   full_screen "$run: activated again"
   wait_for 60 "$run: activated again, the picture is not the start's" back_whole
+  returned_in_time "$run: activated again" back_whole_in
   xdotool key alt+Tab
   wait_for 60 "$run: Alt+Tab did not activate the other program" active_is "$other"
   wait_for 60 "$run: after Alt+Tab the screen is not as painted again" as_repainted
   echo "$run: switched away with Alt+Tab: $seen"
 
+  mark_return
   xdotool key alt+Tab
   wait_for 60 "$run: Alt+Tab did not bring the game back" active_is "$wid"
   full_screen "$run: back with Alt+Tab"
   wait_for 60 "$run: back with Alt+Tab, the picture is not the start's" back_whole
   echo "$run: back with Alt+Tab: $seen"
+  returned_in_time "$run: back with Alt+Tab" back_whole_in
 
   finish_run
 done

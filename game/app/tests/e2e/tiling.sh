@@ -36,13 +36,13 @@ hidden() {
   [[ $seen != *IsViewable* ]]
 }
 # back WHAT STEP: the game, brought back, is at full screen with its
-# picture whole; the first click on Options opens them (step STEP), Tab
-# moves the keyboard into them, Enter closes them.
+# picture whole within the return's bound; the first click on Options opens
+# them (step STEP), Tab moves the keyboard into them, Enter closes them.
 back() {
   local what=$1 n=$2
   wait_for 60 "$renderer: $what: the game is not the active window" active_is "$wid"
   full_screen "$renderer: $what"
-  picture_whole "$work/start.png" "$work/$(echo "$what" | tr ' ' -).png" "$renderer: $what: the picture is not whole"
+  picture_back "$work/start.png" "$work/$(echo "$what" | tr ' ' -).png" "$renderer: $what"
   xdotool mousemove --sync $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
   expect_within 30 "$n" "$renderer: $what: the first click on the game did not open the options" dialog=COptionsDlg
   burst "key Tab"
@@ -81,6 +81,7 @@ for renderer in "${renderers[@]}"; do
   xdotool key alt+2
   wait_for 60 "$renderer: Alt+2 did not hide the game" hidden
   sleep 1 # the player looks at the other workspace
+  mark_return
   xdotool key alt+1
   back "back from another workspace" 2
 
@@ -88,6 +89,7 @@ for renderer in "${renderers[@]}"; do
   xdotool windowactivate "$other"
   wait_for 60 "$renderer: the other program was not activated" active_is "$other"
   sleep 1
+  mark_return
   xdotool windowactivate "$wid"
   back "back from another window" 5
 
