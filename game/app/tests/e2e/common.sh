@@ -123,13 +123,11 @@ wm_started() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 stop_window_manager() {
-  if [ -n "${wm_pid:-}" ]; then
-    kill "$wm_pid" 2>/dev/null
-    wait "$wm_pid" 2>/dev/null
-    wm_pid=
-  fi
+  [ -n "${wm_pid:-}" ] || return 0
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
   [ -z "${wm_sockets:-}" ] || rm -rf "$wm_sockets"
-  wm_sockets=
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs the command every tenth of a
