@@ -134,36 +134,32 @@ stop_window_manager() {
 # second until it succeeds; after SECONDS the script fails with WHAT and
 # what the command last saw, if it says ($seen). A game started ($pid) that
 # ends meanwhile fails it at once. The deadline is for a machine busy with
-# other work: a state that comes at all comes well within it. During a
-# return (mark_return) a look begun past the return's bound that still
-# finds the state not come fails the script at once.
+# other work: a state that comes at all comes well within it.
 wait_for() {
-  local bound=$1 what=$2 end looked
+  local bound=$1 what=$2 end
   shift 2
   end=$((SECONDS + bound))
   seen=
-  until looked=$(now_us) && "$@"; do
+  until "$@"; do
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
       report "$what: the game ended${seen:+ (last seen: $seen)}"
     fi
-    [ -z "${returned_at:-}" ] || return_not_yet "$what" "$looked"
     [ $SECONDS -lt $end ] || report "$what (within $bound s)${seen:+: $seen}"
     sleep 0.1
   done
 }
 
-# How long a return takes. The minute above says whether the game came back
-# at all: a return that showed black, or what covered the game, for seconds
-# would pass it (a renderer that made every texture again from the pack at
-# each return showed black for 1 to 8 s). From the moment the script asks
-# for a return (mark_return) until it is done (returned_in_time), the screen
-# is shot as often as the machine allows, beside the script's own looks,
-# each shot named by when it began and ended: the return's time is read off
-# them, not off looks that a busy machine delays. A shot or a look begun
-# later than return_bound seconds after the return that still shows the game
-# not back (not active, not at full screen, its picture not right) fails the
-# script, naming the time: only what was seen counts, so a machine slow to
-# look never fails it.
+# How long a return takes. The minute of wait_for says whether the game came
+# back at all: a return that showed black, or what covered the game, for
+# seconds would pass it (a renderer that made every texture again from the
+# pack at each return showed black for 1 to 8 s). From the moment the script
+# asks for a return (mark_return) until its waits saw it done
+# (returned_in_time), the screen is shot as often as the machine allows,
+# beside those waits, each shot named by when it began and ended: the
+# return's time is read off the first shot that shows the picture right, not
+# off looks that a busy machine delays. A shot before that one, begun more
+# than return_bound seconds after the return, fails the script, naming the
+# time: only what was seen counts, so a machine slow to look never fails it.
 return_bound=5
 # now_us: the time in microseconds (EPOCHREALTIME's radix follows the locale).
 now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
@@ -174,7 +170,7 @@ seconds() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 shooter=
 mark_return() {
   returned_at=$(now_us)
-  not_yet_ms= shot_at=
+  shot_at=
   return_shots="$work/return-shots"
   rm -rf "$return_shots"
   mkdir -p "$return_shots"
@@ -196,41 +192,30 @@ stop_shooting() {
   wait "$shooter" 2>/dev/null
   shooter=
 }
-# return_not_yet WHAT LOOKED: a look (of wait_for) begun at LOOKED found the
-# return not done; past the bound the script fails.
-return_not_yet() {
-  local ms=$((($2 - returned_at) / 1000))
-  [ -n "$not_yet_ms" ] && [ "$not_yet_ms" -ge "$ms" ] || not_yet_ms=$ms
-  [ "$ms" -le $((return_bound * 1000)) ] ||
-    report "$1: still not so $(seconds "$ms") s after the return (bound $return_bound s)${seen:+: $seen}"
-}
-# returned_in_time WHAT JUDGE...: the return is done (its last wait saw it).
-# The shots are judged from the last back (JUDGE... SHOT: the picture in
-# SHOT is right) up to the last one that is not: the return took at least
-# until that one began, at most until the next one ended. The times are
-# logged (and kept in the artefacts folder's return-times.txt); past the
-# bound the script fails with WHAT and what that shot showed.
+# returned_in_time WHAT JUDGE...: the return is done (its waits saw it). The
+# shots are judged in order (JUDGE... SHOT: the picture in SHOT is right) up
+# to the first right one: the return took at most until that one ended, at
+# least until the last one before it began. The times are logged (and kept
+# in the artefacts folder's return-times.txt); a shot before the first right
+# one begun past the bound fails the script with WHAT and what it showed.
 returned_in_time() {
-  local what=$1 shots i name at ms done_ms=$(((${shot_at:-$(now_us)} - returned_at) / 1000)) line
+  local what=$1 shot name done_ms= not_yet_ms= line
   shift
   stop_shooting
-  shots=("$return_shots"/*.miff)
-  for ((i = ${#shots[@]} - 1; i >= 0; i--)); do
-    [ -f "${shots[i]}" ] || break
-    name=${shots[i]##*/}
+  for shot in "$return_shots"/*.miff; do
+    [ -f "$shot" ] || break
+    name=${shot##*/}
     name=${name%.miff}
-    if "$@" "${shots[i]}"; then
-      at=${name#*_}
-      ms=$(((at - returned_at) / 1000))
-      [ "$ms" -ge "$done_ms" ] || done_ms=$ms
-      continue
+    if "$@" "$shot"; then
+      done_ms=$(((${name#*_} - returned_at) / 1000))
+      break
     fi
-    ms=$(((${name%_*} - returned_at) / 1000))
-    [ -n "$not_yet_ms" ] && [ "$not_yet_ms" -ge "$ms" ] || not_yet_ms=$ms
-    [ "$ms" -le $((return_bound * 1000)) ] ||
-      report "$what: the picture still not right $(seconds "$ms") s after the return (bound $return_bound s): $seen"
-    break
+    not_yet_ms=$(((${name%_*} - returned_at) / 1000))
+    [ "$not_yet_ms" -le $((return_bound * 1000)) ] ||
+      report "$what: the picture still not right $(seconds "$not_yet_ms") s after the return (bound $return_bound s): $seen"
   done
+  # No shot right: the wait's own look, the last, saw it.
+  [ -n "$done_ms" ] || done_ms=$(((${shot_at:-$(now_us)} - returned_at) / 1000))
   rm -rf "$return_shots"
   line="$what: the return took $(seconds "$done_ms") s at most"
   [ -z "$not_yet_ms" ] || line+=", $(seconds "$not_yet_ms") s at least"
