@@ -160,14 +160,18 @@ wait_for() {
 # off looks that a busy machine delays. A shot before that one, begun more
 # than return_bound seconds after the return, fails the script, naming the
 # time: only what was seen counts, so a machine slow to look never fails it.
+# Nor does a machine that stops everything for seconds (a shared one was
+# seen to, 6 s once in 50 returns): a beat every tenth of a second is kept
+# meanwhile, and what its gaps hold past half a second is not counted.
 return_bound=5
 # now_us: the time in microseconds (EPOCHREALTIME's radix follows the locale).
 now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 # seconds MS: milliseconds as seconds with two decimals.
 seconds() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 # mark_return: the script asks for the return now (just before the key, the
-# click or the activation that brings the game back); the shots begin.
-shooter=
+# click or the activation that brings the game back); the shots and the
+# beats begin.
+return_loops=()
 mark_return() {
   returned_at=$(now_us)
   shot_at=
@@ -175,8 +179,8 @@ mark_return() {
   rm -rf "$return_shots"
   mkdir -p "$return_shots"
   : > "$return_shots/.shooting"
-  [ -n "${shooter_stopped_on_exit:-}" ] || at_exit 'stop_shooting'
-  shooter_stopped_on_exit=1
+  [ -n "${return_loops_stopped_on_exit:-}" ] || at_exit 'stop_return_loops'
+  return_loops_stopped_on_exit=1
   (
     while [ -e "$return_shots/.shooting" ]; do
       began=$(now_us)
@@ -184,24 +188,40 @@ mark_return() {
         mv "$return_shots/.shot.miff" "$return_shots/${began}_$(now_us).miff"
     done
   ) &
-  shooter=$!
+  return_loops=($!)
+  (
+    while [ -e "$return_shots/.shooting" ]; do
+      now_us >> "$return_shots/beats"
+      sleep 0.1
+    done
+  ) &
+  return_loops+=($!)
 }
-stop_shooting() {
-  [ -n "$shooter" ] || return 0
+stop_return_loops() {
+  [ ${#return_loops[@]} -gt 0 ] || return 0
   rm -f "$return_shots/.shooting"
-  wait "$shooter" 2>/dev/null
-  shooter=
+  wait "${return_loops[@]}" 2>/dev/null
+  return_loops=()
+}
+# stalled_ms UNTIL: the milliseconds from the return to UNTIL (microseconds)
+# that the beats' gaps hold past half a second.
+stalled_ms() {
+  awk -v from="$returned_at" -v to_us="$1" '
+    function gap(to) { if (to - from > 500000) stalled += to - from - 100000; from = to }
+    $1 <= to_us { gap($1) }
+    END { gap(to_us); printf "%d", stalled / 1000 }' "$return_shots/beats" 2>/dev/null || echo 0
 }
 # returned_in_time WHAT JUDGE...: the return is done (its waits saw it). The
 # shots are judged in order (JUDGE... SHOT: the picture in SHOT is right) up
 # to the first right one: the return took at most until that one ended, at
 # least until the last one before it began. The times are logged (and kept
 # in the artefacts folder's return-times.txt); a shot before the first right
-# one begun past the bound fails the script with WHAT and what it showed.
+# one begun past the bound, stalls not counted, fails the script with WHAT
+# and what it showed.
 returned_in_time() {
-  local what=$1 shot name done_ms= not_yet_ms= line
+  local what=$1 shot name done_ms= not_yet_ms= stalled=0 line
   shift
-  stop_shooting
+  stop_return_loops
   for shot in "$return_shots"/*.miff; do
     [ -f "$shot" ] || break
     name=${shot##*/}
@@ -211,14 +231,17 @@ returned_in_time() {
       break
     fi
     not_yet_ms=$(((${name%_*} - returned_at) / 1000))
-    [ "$not_yet_ms" -le $((return_bound * 1000)) ] ||
-      report "$what: the picture still not right $(seconds "$not_yet_ms") s after the return (bound $return_bound s): $seen"
+    stalled=$(stalled_ms "${name%_*}")
+    [ $((not_yet_ms - stalled)) -le $((return_bound * 1000)) ] ||
+      report "$what: the picture still not right $(seconds "$not_yet_ms") s after the return (bound $return_bound s;" \
+        "$(seconds "$stalled") s of it the machine stalled, not counted): $seen"
   done
   # No shot right: the wait's own look, the last, saw it.
   [ -n "$done_ms" ] || done_ms=$(((${shot_at:-$(now_us)} - returned_at) / 1000))
   rm -rf "$return_shots"
   line="$what: the return took $(seconds "$done_ms") s at most"
   [ -z "$not_yet_ms" ] || line+=", $(seconds "$not_yet_ms") s at least"
+  [ "$stalled" = 0 ] || line+=" ($(seconds "$stalled") s of it the machine stalled)"
   echo "$line" | tee -a "$artefacts/return-times.txt"
   returned_at=
 }
