@@ -1,5 +1,5 @@
 #include "engine/platform/Event.h"
-#include "engine/platform/tests/PlatformTestSupport.h"
+#include "testsupport/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(Event, AWaitingThreadWakesOnSet)
     });
     while (waiting == 0)
         std::this_thread::yield();
-    EXPECT_TRUE(Testing::WaitUntilAsleep(waiting));
+    EXPECT_TRUE(EngineTest::WaitUntilAsleep(waiting));
     set = true;
     event.Set();
     waiter.join();
@@ -81,7 +81,7 @@ TEST(Event, WaitForAnyWakesOnASetFromAnotherThread)
     const pid_t self = gettid();
     for (int timeout : {kWaitInfinite, 5000}) {
         std::thread setter([&] {
-            Testing::WaitUntilAsleep(self);
+            EngineTest::WaitUntilAsleep(self);
             events[2].Set();
         });
         EXPECT_EQ(WaitForAnyEvent(list, 3, timeout), 2);
