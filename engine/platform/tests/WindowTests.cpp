@@ -272,9 +272,8 @@ TEST_F(SystemWindow, AClickAfterAPressReleasedOverAnotherWindowIsWhole)
     SDL_SysWMinfo info;
     ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     SendFocus(info, FocusIn);
-    SendMotion(info, 40, 30);
+    SendMotion(info, 40, 30); // not reported: the pointer has not entered
     ASSERT_TRUE(WaitForFocus(*window, true));
-    Buttons(*window, "move 40 30");
 
     SendButton(info, ButtonPress, Button1);
     EXPECT_EQ(Buttons(*window, "down 0"), std::vector<std::string>{"down 0"});
