@@ -162,8 +162,10 @@ wait_for() {
 # time: only what was seen counts, so a machine slow to look never fails it.
 # Nor does a machine that stops everything for seconds (a shared one was
 # seen to, 6 s once in 50 returns): a beat every tenth of a second is kept
-# meanwhile, and what its gaps hold past half a second is not counted.
-return_bound=5
+# meanwhile, and what its gaps hold past half a second is not counted. On
+# two busy cores the last shot not yet right began at most 0.42 s after the
+# return (0.94 s once on a shared machine loaded to twice its cores).
+return_bound=3
 # now_us: the time in microseconds (EPOCHREALTIME's radix follows the locale).
 now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 # seconds MS: milliseconds as seconds with two decimals.
@@ -281,11 +283,12 @@ differs() {
 whole_now() {
   import -window root "$2" || { seen="no shot of the screen"; return 1; }
   shot_at=$(now_us)
-  whole_in "$@"
+  whole_in 10 "$@"
 }
-# whole_in REFERENCE SHOT: the same of a shot taken.
+# whole_in MOST REFERENCE SHOT: the same of a shot taken, at most MOST per
+# cent of it differing.
 whole_in() {
-  local reference=$1 shot=$2 w h strip share
+  local most=$1 reference=$2 shot=$3 w h strip share
   read -r w h < <(xdotool getdisplaygeometry)
   for strip in "${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0"; do
     share=$(lit_share "$shot" "$strip")
@@ -295,7 +298,7 @@ whole_in() {
   [ "$reference" != - ] || return 0
   share=$(differs "$reference" "$shot")
   seen="$share% of the picture differs from $reference (shot $shot)"
-  [ "$share" -le 10 ]
+  [ "$share" -le "$most" ]
 }
 # picture_whole REFERENCE SHOT WHAT: waits (a minute at most: a renderer
 # brought back may load its textures again, for seconds on a busy machine)
@@ -305,10 +308,14 @@ picture_whole() {
 }
 # picture_back REFERENCE SHOT WHEN: picture_whole as the last step of a
 # return (mark_return), which it ends; WHEN begins the lines (the renderer,
-# the way back).
+# the way back). A shot of the return shows the picture back when at most a
+# fifth of it differs: the menu alone moves it up to 11 % from the reference
+# at times, which would hold a return up at the wait's 10 %, and a picture
+# not back differs more (black, another program, the window still off its
+# place by a title bar: 27 %).
 picture_back() {
   picture_whole "$1" "$2" "$3: the picture is not whole"
-  returned_in_time "$3" whole_in "$1"
+  returned_in_time "$3" whole_in 20 "$1"
 }
 
 # window_place: X and Y, the place of the game's window ($wid) on the

@@ -93,16 +93,17 @@ as_repainted() {
   [ "$differ" = 0 ] && [ "$lit" = 0 ]
 }
 # The game's picture as it started, whole, and the bars black
-# (back_whole_in SHOT: in a shot taken).
+# (back_whole_in MOST SHOT: in a shot taken, at most MOST per cent of it
+# differing; a return's shots are judged as picture_back judges them).
 back_whole() {
   shot back
-  back_whole_in "$work/back.png"
+  back_whole_in 10 "$work/back.png"
 }
 back_whole_in() {
-  lit=$(bars_lit "$1")
-  differ=$(differs "$work/start.png" "$1")
-  seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $1)"
-  [ "$differ" -le 10 ] && [ "$lit" = 0 ]
+  lit=$(bars_lit "$2")
+  differ=$(differs "$work/start.png" "$2")
+  seen="$differ% of the screen differs from the start, $lit pixels of the bars lit (shot $2)"
+  [ "$differ" -le "$1" ] && [ "$lit" = 0 ]
 }
 # give_focus WINDOW: as a window manager activates it, or, on a bare
 # server, the keyboard focus alone.
@@ -163,7 +164,7 @@ for run in "${runs[@]}"; do
   give_focus "$wid" || report "$run: the game could not be activated again"
   full_screen "$run: activated again"
   wait_for 60 "$run: activated again, the picture is not the start's" back_whole
-  returned_in_time "$run: activated again" back_whole_in
+  returned_in_time "$run: activated again" back_whole_in 20
   xdotool key alt+Tab
   wait_for 60 "$run: Alt+Tab did not activate the other program" active_is "$other"
   wait_for 60 "$run: after Alt+Tab the screen is not as painted again" as_repainted
@@ -175,7 +176,7 @@ for run in "${runs[@]}"; do
   full_screen "$run: back with Alt+Tab"
   wait_for 60 "$run: back with Alt+Tab, the picture is not the start's" back_whole
   echo "$run: back with Alt+Tab: $seen"
-  returned_in_time "$run: back with Alt+Tab" back_whole_in
+  returned_in_time "$run: back with Alt+Tab" back_whole_in 20
 
   finish_run
 done
