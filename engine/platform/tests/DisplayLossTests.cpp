@@ -137,8 +137,8 @@ void WindowDestroyedFromOutside()
         placement.width = 300;
         placement.height = 200;
         window->SetPlacement(placement);
-        window->Minimize();
-        window->Restore();
+        window->StepAsideFromFullScreen();
+        window->ComeBackToFullScreen();
         window->SetTitle("gone");
         window->SetCursor(true, ESystemCursor::Hand);
         XSync(display, False);
