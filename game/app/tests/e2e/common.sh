@@ -263,6 +263,15 @@ full_screen_held() {
   [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
 }
 
+# logged_more N TEXT: the game's log ($log) has more than N lines with the
+# text.
+logged_more() {
+  local n
+  n=$(grep -c "$2" "$log" 2>/dev/null)
+  seen="$n lines \"$2\" in $log"
+  [ "${n:-0}" -gt "$1" ]
+}
+
 # The scripts that drive the game with real X input need the display,
 # xdotool and the programs they name (outside CI they skip without them).
 need_x_input() {

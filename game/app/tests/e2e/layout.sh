@@ -152,13 +152,6 @@ back_at_full_screen() {
   shows "$screen_w" "$screen_h" "$1"
   bars_black "$1"
 }
-# The game's log has more than N lines with the text.
-logged_more() {
-  local n
-  n=$(grep -c "$2" "$log" 2>/dev/null)
-  seen="$n lines \"$2\" in $log"
-  [ "${n:-0}" -gt "$1" ]
-}
 # late_minimise: the window manager stopped, the focus moved to another
 # program (X's own focus: no manager needed) and back once the game asked
 # for its minimise; the manager goes on once the game took the return, and

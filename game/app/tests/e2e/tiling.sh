@@ -49,13 +49,6 @@ other_shown() {
   seen="$other_share% of the other program's ${w}x$h+$x+$y white (shot $work/away.png)"
   [ "$other_share" -ge 90 ]
 }
-# The game's log has more than N lines with the text.
-logged_more() {
-  local n
-  n=$(grep -c "$2" "$log" 2>/dev/null)
-  seen="$n lines \"$2\" in $log"
-  [ "${n:-0}" -gt "$1" ]
-}
 # The game's window hidden with its workspace.
 hidden() {
   seen=$(xwininfo -id "$wid" 2>/dev/null | grep 'Map State')
