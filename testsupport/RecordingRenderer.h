@@ -29,6 +29,7 @@ struct SWindowLog
     Platform::SWindowPlacement placement;
     int cursorX = -1, cursorY = -1;
     int width = 800, height = 600;
+    int desktopWidth = 0, desktopHeight = 0; // the size full screen gives the client area (0: none)
     bool capture = false;
     bool cursorShown = true;
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
@@ -45,7 +46,10 @@ struct SWindowLog
     // Iconified since the window's last Poll (perhaps shown again since):
     // the window hears of it at its next Poll, as SDL reports it.
     bool iconifiedSincePoll = false;
-    bool restoreAsked = false; // carried out by the manager before the next Poll, which it activates
+    // A restore asked for is carried out by the manager before the next
+    // Poll, and the window it shows is activated before the one after.
+    bool restoreAsked = false;
+    bool activationDue = false;
     bool outOfFullScreen = false; // placed at full screen, and not at full screen now
     // "minimize" and "restore" asked for, and "fullscreen" for a full-screen
     // placement that took the window out of full screen and put it back.
@@ -89,20 +93,28 @@ public:
         const bool wasFullScreen = m_log.placement.fullscreen;
         m_log.placement = placement;
         const bool putBack = m_away.Place(placement.fullscreen, m_log.minimized);
-        if (putBack)
+        if (putBack) {
             m_log.shows.push_back("fullscreen");
+            if (m_log.desktopWidth > 0) // SDL gives it the desktop's size at once
+                m_log.width = m_log.desktopWidth, m_log.height = m_log.desktopHeight;
+        }
         // SDL asks for nothing for a window it counts at full screen.
         if (!placement.fullscreen || (!m_log.minimized && (putBack || !wasFullScreen)))
             m_log.outOfFullScreen = false;
     }
     void Poll(std::vector<Platform::SEvent>& out, bool wait, int) override
     {
-        // A restore shows the window and activates it.
-        if (m_log.restoreAsked) {
-            m_log.restoreAsked = false;
-            m_log.ShowAgain();
+        if (m_away.IsBackOutOfFullScreen(m_log.minimized))
+            SetPlacement(m_log.placement);
+        if (m_log.activationDue) {
+            m_log.activationDue = false;
             m_log.focused = true;
             out.push_back(Activation());
+        }
+        if (m_log.restoreAsked) {
+            m_log.restoreAsked = false;
+            m_log.activationDue = true;
+            m_log.ShowAgain();
         }
         if (m_log.iconifiedSincePoll) {
             m_log.iconifiedSincePoll = false;
@@ -421,6 +433,7 @@ struct SRendererFixture
                                                                            {1024, 768, 60, 32, 0}})
         : graphics(&host.input)
     {
+        window.desktopWidth = desktop.width, window.desktopHeight = desktop.height;
         graphics.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(desktop, std::move(modes)));
         graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement& placement, uint32_t) {
             window.placement = placement;

@@ -23,6 +23,9 @@ CAwayFromFullScreen::EStepAside CAwayFromFullScreen::StepAside(bool hasFocus, bo
     // A minimise asked now would land after the return and hide the game.
     if (hasFocus)
         return EStepAside::FocusBack;
+    // The focus a landing minimise takes, which is undone already.
+    if (m_away)
+        return EStepAside::Minimised;
     m_away = true;
     m_undoMinimise = false;
     if (minimised) {
@@ -42,6 +45,9 @@ bool CAwayFromFullScreen::Iconified()
     m_minimiseOutstanding = false;
     const bool undo = m_undoMinimise;
     m_undoMinimise = false;
+    // Away until the window, shown again, is activated: the focus loss
+    // that comes with the landing asks for nothing more.
+    m_away = m_away || undo;
     return undo;
 }
 

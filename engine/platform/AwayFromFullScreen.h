@@ -20,7 +20,7 @@ public:
     {
         NotAtFullScreen, // placed in a window: nothing to step aside from
         FocusBack, // the focus came back before the loss was handled: nothing asked
-        Minimised, // iconified already (from outside): nothing asked
+        Minimised, // iconified already (from outside, or a late minimise being undone): nothing asked
         AskMinimise, // the window manager is to be asked to minimise the window
     };
     struct SComeBack
@@ -45,6 +45,13 @@ public:
     // full screen over the display. Nothing unless it was away or left full
     // screen since it was last placed there.
     SComeBack ComeBack(bool minimised);
+    // Back (not away) and shown, but out of full screen since it was last
+    // placed there: it went to an icon and came back in events read after
+    // the return was handled. It is placed at full screen again.
+    bool IsBackOutOfFullScreen(bool minimised) const
+    {
+        return m_fullScreen && !m_away && m_leftFullScreen && !minimised;
+    }
     // Stepped aside and not back yet, or out of full screen since it was
     // last placed there: the sizes the window passes through are not the
     // full screen's.

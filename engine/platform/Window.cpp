@@ -121,6 +121,12 @@ public:
 
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
     {
+        // The last events are handled: a window that is back at full screen
+        // but went to an icon and came back after the return was handled
+        // (SDL reads the focus before the iconify at times) is placed at
+        // full screen again.
+        if (m_away.IsBackOutOfFullScreen(IsMinimized()))
+            SetPlacement(m_placement);
         m_pump.Poll(out, wait, timeoutMs);
         if (!m_iconifiedSeen)
             return;

@@ -62,7 +62,9 @@ public:
     // display, also after it left full screen on its way to an icon.
     virtual void SetPlacement(const SWindowPlacement& placement) = 0;
     // Appends the waiting events; when wait is set and none is waiting,
-    // blocks up to timeoutMs for one.
+    // blocks up to timeoutMs for one. A full-screen window that went to an
+    // icon and came back in events read after its return was handled is
+    // first placed at full screen again (see ComeBackToFullScreen).
     virtual void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) = 0;
     // The pointer in client pixels, possibly outside the client area; false
     // when it cannot be read.

@@ -542,33 +542,41 @@ struct SFullScreenGame
 // taken again). Then the minimise lands, and the focus goes with it: the
 // return must not be lost. The window undoes the minimise it no longer
 // wants: shown again (which activates it) and at full screen over the
-// display, the application active.
+// display, the application active, nothing more asked of the manager as the
+// landing minimise takes the focus (read with the landing, or in the next
+// poll, the window shown again by then but not active yet).
 TEST(WindowProcedureFullScreen, AMinimiseThatLandsAfterTheReturnIsUndone)
 {
-    SFullScreenGame game;
-    ASSERT_TRUE(game.created);
-    SWindowLog& window = game.f.window;
-    window.minimisesLate = true;
-    window.focused = false;
-    game.Pump({Event(EEventType::Deactivate)});
-    window.focused = true; // the player is back before the manager acted
-    game.Pump({Event(EEventType::Activate)});
-    EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen"}));
-    ASSERT_TRUE(window.minimiseOutstanding);
+    for (const bool lossLater : {false, true}) {
+        const std::string what = lossLater ? "the focus loss read after the landing" : "read with it";
+        SFullScreenGame game;
+        ASSERT_TRUE(game.created);
+        SWindowLog& window = game.f.window;
+        window.minimisesLate = true;
+        window.focused = false;
+        game.Pump({Event(EEventType::Deactivate)});
+        window.focused = true; // the player is back before the manager acted
+        game.Pump({Event(EEventType::Activate)});
+        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen"})) << what;
+        ASSERT_TRUE(window.minimiseOutstanding) << what;
 
-    window.LandMinimise();
-    game.Pump({Event(EEventType::Deactivate)});
-    game.Pump({});
+        window.LandMinimise();
+        if (lossLater)
+            game.Pump({});
+        game.Pump({Event(EEventType::Deactivate)});
+        game.Pump({}); // the restore carried out, the window activated
+        game.Pump({});
 
-    EXPECT_FALSE(window.minimized);
-    EXPECT_FALSE(window.outOfFullScreen);
-    EXPECT_TRUE(window.placement.fullscreen);
-    EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen", "restore", "fullscreen"}))
-        << "nothing asked of the manager as the landing minimise takes the focus";
-    EXPECT_EQ(game.f.host.calls,
-              Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause", "activate", "resume"}));
-    EXPECT_TRUE(game.f.host.IsActive());
-    EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started);
+        EXPECT_FALSE(window.minimized) << what;
+        EXPECT_FALSE(window.outOfFullScreen) << what;
+        EXPECT_TRUE(window.placement.fullscreen) << what;
+        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen", "restore", "fullscreen"})) << what;
+        EXPECT_EQ(game.f.host.calls,
+                  Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause", "activate", "resume"}))
+            << what;
+        EXPECT_TRUE(game.f.host.IsActive()) << what;
+        EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
+    }
 }
 
 // Another program minimised the full-screen window and brought it back
@@ -576,30 +584,42 @@ TEST(WindowProcedureFullScreen, AMinimiseThatLandsAfterTheReturnIsUndone)
 // so nothing is asked of the manager (it would land after the return). The
 // window went to the icon and came back out of full screen, though (SDL
 // takes a window out of full screen as it is iconified, and its own return
-// to full screen may not stick when the events are read late): the window
-// is placed at full screen over the display again all the same, with
-// nothing laid out for the sizes it passed through.
+// to full screen may not stick when the events are read late), and SDL may
+// hand out the iconify only in the next poll: the window is placed at full
+// screen over the display again all the same, with nothing laid out for
+// the sizes it passed through.
 TEST(WindowProcedureFullScreen, AWindowIconifiedAndBackBetweenTwoPollsEndsAtFullScreen)
 {
-    SFullScreenGame game;
-    ASSERT_TRUE(game.created);
-    SWindowLog& window = game.f.window;
-    window.Iconify();
-    window.minimized = false; // shown again and activated, out of full screen
-    window.focused = true;
-    Engine::Platform::SEvent iconSize = Event(EEventType::Resize);
-    iconSize.width = 800, iconSize.height = 600;
-    window.width = 800, window.height = 600;
-    game.Pump({Event(EEventType::Deactivate), iconSize, Event(EEventType::Activate)});
-    window.width = 1024, window.height = 768;
-    Engine::Platform::SEvent fullSize = Event(EEventType::Resize);
-    fullSize.width = 1024, fullSize.height = 768;
-    game.Pump({fullSize});
+    for (const bool iconifyLater : {false, true}) {
+        const std::string what = iconifyLater ? "the iconify read after the focus" : "read with it";
+        SFullScreenGame game;
+        ASSERT_TRUE(game.created);
+        SWindowLog& window = game.f.window;
+        auto iconifiedAndBack = [&window] {
+            window.Iconify();
+            window.minimized = false; // shown again and activated, out of full screen
+            window.focused = true;
+            window.width = 800, window.height = 600;
+            Engine::Platform::SEvent iconSize = Event(EEventType::Resize);
+            iconSize.width = 800, iconSize.height = 600;
+            return iconSize;
+        };
+        if (iconifyLater) {
+            game.Pump({Event(EEventType::Deactivate), Event(EEventType::Activate)});
+            game.Pump({iconifiedAndBack()});
+        } else {
+            const Engine::Platform::SEvent iconSize = iconifiedAndBack();
+            game.Pump({Event(EEventType::Deactivate), iconSize, Event(EEventType::Activate)});
+        }
+        Engine::Platform::SEvent fullSize = Event(EEventType::Resize);
+        fullSize.width = window.width, fullSize.height = window.height;
+        game.Pump({fullSize});
 
-    EXPECT_EQ(window.shows, Strings{"fullscreen"});
-    EXPECT_FALSE(window.outOfFullScreen);
-    EXPECT_TRUE(window.placement.fullscreen);
-    EXPECT_EQ(game.f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
-        << "a \"restored\" is a layout";
-    EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started);
+        EXPECT_EQ(window.shows, Strings{"fullscreen"}) << what;
+        EXPECT_FALSE(window.outOfFullScreen) << what;
+        EXPECT_TRUE(window.placement.fullscreen) << what;
+        EXPECT_EQ(game.f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
+            << what << ": a \"restored\" is a layout";
+        EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
+    }
 }
