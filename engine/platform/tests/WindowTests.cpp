@@ -424,10 +424,9 @@ TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
     SDL_SysWMinfo info;
     ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
     SendFocus(info, FocusIn);
-    KeysAndFocus(*window);
+    ASSERT_TRUE(WaitForFocus(*window, true));
     SendFocus(info, FocusOut);
-    KeysAndFocus(*window);
-    ASSERT_FALSE(window->HasFocus());
+    ASSERT_TRUE(WaitForFocus(*window, false));
 
     EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
     EXPECT_TRUE(window->IsAwayFromFullScreen());
@@ -446,9 +445,8 @@ TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
 // Another program iconifies the full-screen window and shows it again
 // before the window's events are read (one poll reads both): SDL, which
 // takes a window out of full screen as it is iconified, shows nothing of it
-// in its flags by then.
-// The window knows it was away all the same, and the return places it at
-// full screen again.
+// in its flags by then. The window knows it left full screen all the same,
+// and the return places it at full screen again.
 TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAgain)
 {
     const EngineTest::CPrivateXServer server;
@@ -457,7 +455,8 @@ TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAg
     std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info;
     ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
-    KeysAndFocus(*window);
+    SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
     ASSERT_FALSE(window->IsAwayFromFullScreen());
 
     // Without a window manager, the unmap is an iconify as SDL sees it.
@@ -468,11 +467,14 @@ TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAg
     XMapWindow(other, info.info.x11.window);
     XSync(other, False);
     XCloseDisplay(other);
+    // Not one poll more than it takes: the next would place the window by
+    // itself.
     std::vector<SEvent> events;
-    for (int i = 0; i < 250 && !(window->IsAwayFromFullScreen() && !window->IsMinimized()); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (!window->IsAwayFromFullScreen() && std::chrono::steady_clock::now() < deadline)
         window->Poll(events, true, 20);
     EXPECT_TRUE(window->IsAwayFromFullScreen());
-    EXPECT_FALSE(window->IsMinimized());
+    EXPECT_FALSE(window->IsMinimized()) << "the iconify and the return read in one poll";
     EXPECT_TRUE(window->ComeBackToFullScreen());
     EXPECT_FALSE(window->IsAwayFromFullScreen());
 }
