@@ -21,8 +21,14 @@ CAwayFromFullScreen::EStepAside CAwayFromFullScreen::StepAside(bool hasFocus, bo
     if (!m_fullScreen)
         return EStepAside::NotAtFullScreen;
     // A minimise asked now would land after the return and hide the game.
-    if (hasFocus)
+    // The focus went and came back while the game was not looking, though:
+    // the window may have gone to an icon and back meanwhile, and come back
+    // out of full screen (openbox does so, and SDL may report nothing but
+    // the focus): the return places it at full screen again.
+    if (hasFocus) {
+        m_leftFullScreen = true;
         return EStepAside::FocusBack;
+    }
     // The focus a landing minimise takes, which is undone already.
     if (m_away)
         return EStepAside::Minimised;

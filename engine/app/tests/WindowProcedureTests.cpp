@@ -434,8 +434,9 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
 
 // A focus loss the game handles only after the focus came back (a busy
 // game, a player quick to return): a minimise asked then would land after
-// the return and hide the game for good. The window stays at full screen,
-// and the application hears both.
+// the return and hide the game for good. Nothing is asked; the window may
+// have gone to an icon and back meanwhile without SDL saying so, and is
+// placed at full screen again; the application hears both.
 TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheWindowAtFullScreen)
 {
     const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
@@ -447,7 +448,7 @@ TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheW
     f.window.focused = true;
     f.Queue({Event(EEventType::Deactivate), Event(EEventType::Activate)});
     procedure.Pump(&f.graphics, false);
-    EXPECT_EQ(f.window.shows, Strings{});
+    EXPECT_EQ(f.window.shows, Strings{"fullscreen"});
     EXPECT_TRUE(f.window.placement.fullscreen);
     EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}));
 }
@@ -615,7 +616,8 @@ TEST(WindowProcedureFullScreen, AWindowIconifiedAndBackBetweenTwoPollsEndsAtFull
         fullSize.width = window.width, fullSize.height = window.height;
         game.Pump({fullSize});
 
-        EXPECT_EQ(window.shows, Strings{"fullscreen"}) << what;
+        // Placed on the return, and again once the iconify is read after it.
+        EXPECT_EQ(window.shows, iconifyLater ? Strings({"fullscreen", "fullscreen"}) : Strings{"fullscreen"}) << what;
         EXPECT_FALSE(window.outOfFullScreen) << what;
         EXPECT_TRUE(window.placement.fullscreen) << what;
         EXPECT_EQ(game.f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
