@@ -88,9 +88,10 @@ public:
     // the player switched to: the window manager is asked to minimise it
     // (SDL takes it out of full screen to ask; without a manager nothing
     // happens, and a tiling manager ignores it). Nothing asked when the
-    // focus is back already (a minimise would land after the return) or the
-    // window is iconified already. The window is away from then on, until
-    // ComeBackToFullScreen.
+    // focus is back already (a minimise would land after the return; the
+    // window is placed at full screen again on the return all the same) or
+    // the window is iconified already. The window is away from then on,
+    // until ComeBackToFullScreen.
     virtual CAwayFromFullScreen::EStepAside StepAsideFromFullScreen()
     {
         return CAwayFromFullScreen::EStepAside::NotAtFullScreen;
