@@ -80,7 +80,8 @@ private:
     bool m_started = false;
 };
 
-// A renderer as the log names it, as Settings.xml names it, and whether it
+// A renderer as the log names it, as Settings.xml names it (null: the
+// first of the driver table, as a new installation has it), and whether it
 // takes the path a player with a graphics card takes.
 struct SRenderer
 {
@@ -90,7 +91,7 @@ struct SRenderer
 };
 
 const SRenderer kEveryRenderer[] = {
-    {"Direct3D 8", "D3D8", false},
+    {"Direct3D 8", nullptr, false},
     {"Direct3D 8", "D3D8", true},
     {"OpenGL", "OpenGL", false},
     {"Software Emulation", "SFTW", false},
@@ -110,16 +111,13 @@ protected:
     }
 
     // Starts the game with that renderer on the display; it dumps its state
-    // at its first frame. The default renderer at full screen is started as a new
-    // installation starts: without Settings.xml.
+    // at its first frame. An autotest run is in a window unless Settings.xml
+    // says otherwise.
     pid_t StartAtTheFirstFrame(const std::string& display, const SRenderer& renderer, bool fullscreen)
     {
-        if (fullscreen && !renderer.hardware && std::string(renderer.driver) == "D3D8")
-            fs::remove(m_root / "run" / "Settings.xml");
-        else
-            WriteFile(m_root / "run" / "Settings.xml",
-                      std::string("<settings><graphics driver=\"") + renderer.driver + "\" fullscreen=\"" +
-                          (fullscreen ? "on" : "off") + "\"/></settings>");
+        const std::string driver = renderer.driver ? std::string(" driver=\"") + renderer.driver + "\"" : "";
+        WriteFile(m_root / "run" / "Settings.xml",
+                  "<settings><graphics" + driver + " fullscreen=\"" + (fullscreen ? "on" : "off") + "\"/></settings>");
         std::vector<std::string> env;
         if (renderer.hardware)
             env.push_back("ENGINE_GL_AS_HARDWARE=1");
@@ -250,7 +248,8 @@ TEST_F(DISPLAY_LOSS_SUITE, AWindowDestroyedAsTheGameStartsEndsItAsACloseDoesOnEv
         }
         for (const SRenderer& renderer : kEveryRenderer) {
             for (const bool fullscreen : {true, false}) {
-                SCOPED_TRACE(std::string(renderer.driver) + (renderer.hardware ? " (hardware path)" : "") +
+                SCOPED_TRACE(std::string(renderer.driver ? renderer.driver : "the default renderer (D3D8)") +
+                             (renderer.hardware ? " (hardware path)" : "") +
                              (fullscreen ? ", full screen" : ", in a window") +
                              (managed ? ", under openbox" : ", no window manager"));
                 const pid_t pid = StartAtTheFirstFrame(server.GetDisplay(), renderer, fullscreen);
@@ -258,6 +257,7 @@ TEST_F(DISPLAY_LOSS_SUITE, AWindowDestroyedAsTheGameStartsEndsItAsACloseDoesOnEv
                 DestroyItsWindow(server.GetDisplay(), pid);
                 ExpectEndedAsOnAClose(pid);
                 EXPECT_EQ(Attempts(), std::vector<std::string>{renderer.logName});
+                EXPECT_EQ(Log().find(" Hz Fullscreen") != std::string::npos, fullscreen) << Log();
                 EXPECT_EQ(SavedPlayers(), "") << "the config, with no player yet";
             }
         }
