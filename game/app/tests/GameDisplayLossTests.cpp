@@ -7,6 +7,7 @@
 // Built twice (CMakeLists.txt): with this tree's game, and with the Release
 // tree's, the game players run, whose suite is DISPLAY_LOSS_SUITE.
 #include "game/app/tests/GameRun.h"
+#include "testsupport/DefaultSignals.h"
 #include "testsupport/PrivateXServer.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ public:
         fs::create_directories(home);
         m_pid = fork();
         if (m_pid == 0) {
+            EngineTest::SetQuitSignalsToDefault(); // the destructor's SIGTERM ends it
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
