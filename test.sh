@@ -88,10 +88,17 @@ phase "Debug sanitizer build"
 status=0
 alone=
 if [ "${CI:-}" = "true" ]; then
-  # A group of its own, ended with the run should the run end first.
-  setsid nice -n 19 scripts/compile_alone.sh build/alone "$jobs" > build/compile_alone.log 2>&1 &
+  # A session and group of its own, ended with the run should the run end
+  # first. setsid forks when it starts as a group's leader (a shell that
+  # runs each job in a group of its own, `set -m`): -w has it wait and end
+  # with the check's status, and the group to end is the one the check
+  # names.
+  alone_group=build/compile_alone.group
+  rm -f "$alone_group"
+  setsid -w sh -c 'echo $$ > "$0"; exec nice -n 19 scripts/compile_alone.sh build/alone "$1"' \
+    "$alone_group" "$jobs" > build/compile_alone.log 2>&1 &
   alone=$!
-  trap 'rm -f "$phase_times"; kill -- -"$alone" 2>/dev/null || true' EXIT
+  trap 'rm -f "$phase_times"; [ -s "$alone_group" ] && kill -- -"$(cat "$alone_group")" 2>/dev/null || true' EXIT
 fi
 
 # The whole suite last, so that its summary closes the run (before the

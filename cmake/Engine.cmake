@@ -98,17 +98,21 @@ if(ENGINE_TESTS)
   target_link_libraries(engine_test_main PRIVATE GTest::gtest)
 endif()
 
-# engine_tests(<target> [OPENGL] SOURCES ... DEPS ... [LABELS ...])
+# engine_tests(<target> [OPENGL] SOURCES ... DEPS ... [LABELS ...] [TIMEOUT <s>])
 # A GoogleTest executable; its tests are registered with CTest, a test for
 # each test suite, or for each test where the label is "display" (the display
 # tests start the game or the renderers, each for long): see
 # cmake/GTestDiscover.cmake. OPENGL: its tests open OpenGL contexts (see
-# engine_sanitizer_defaults).
+# engine_sanitizer_defaults). TIMEOUT: each CTest test's time limit, by
+# default 600 seconds for a suite and 1800 for a display test: several times
+# what the slowest takes under the sanitizers on two busy cores, so that
+# only a hang meets it, and above the longest wait a test makes for the
+# game it started, so that such a test fails with its own message first.
 function(engine_tests target)
   if(NOT ENGINE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "OPENGL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES} $<TARGET_OBJECTS:engine_test_main>)
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
   if(T_OPENGL)
@@ -121,8 +125,13 @@ function(engine_tests target)
     list(GET T_LABELS 0 label)
   endif()
   set(mode SUITES)
+  set(timeout 600)
   if(label STREQUAL "display")
     set(mode CASES)
+    set(timeout 1800)
+  endif()
+  if(T_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
   endif()
   # The tests are listed by CTest, from the program, when it is newer than
   # the list. A real message box would block a test for ever: every test
@@ -132,7 +141,7 @@ function(engine_tests target)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "include([==[${PROJECT_SOURCE_DIR}/cmake/GTestDiscover.cmake]==])
 engine_discover_gtests([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake]==]
-                       ${mode} [==[${CMAKE_CURRENT_BINARY_DIR}]==] \"${label}\")
+                       ${mode} [==[${CMAKE_CURRENT_BINARY_DIR}]==] \"${label}\" ${timeout})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
@@ -178,7 +187,7 @@ function(engine_fuzzer name)
     endif()
     add_test(NAME fuzz_replay_${name} COMMAND ${program} ${corpus})
   endif()
-  set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
+  set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT 600
     ENVIRONMENT "ENGINE_NO_MESSAGEBOX=1;ENGINE_NO_SHELL_OPEN=1")
 endfunction()
 

@@ -11,14 +11,28 @@
 #
 # A program ends with status 77 when every test it ran was skipped: CTest
 # counts that as skipped (testsupport/TestMain.cpp).
+#
+# TIMEOUT: each test's time limit in seconds (CTest's TIMEOUT). A test
+# still running then is ended, and CTest's line for it ends in "***Timeout";
+# its output, which --output-on-failure shows, ends with GoogleTest's
+# "[ RUN      ] Suite.Test" of the test that hung.
 
-function(engine_discover_gtests program list_file mode working_directory label)
+function(engine_discover_gtests program list_file mode working_directory label timeout)
   if(NOT EXISTS "${program}")
     get_filename_component(name "${program}" NAME)
     add_test("${name}_NOT_BUILT" "${program}")
+    set_tests_properties("${name}_NOT_BUILT" PROPERTIES TIMEOUT 60)
     return()
   endif()
-  if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
+  # The list is made again when the program, this file or what the list is
+  # made with changed.
+  set(key "# ${mode} ${label} ${timeout}")
+  set(listed_key "")
+  if(EXISTS "${list_file}")
+    file(STRINGS "${list_file}" listed_key LIMIT_COUNT 1)
+  endif()
+  if(NOT listed_key STREQUAL key OR "${program}" IS_NEWER_THAN "${list_file}"
+     OR "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" IS_NEWER_THAN "${list_file}")
     execute_process(COMMAND "${program}" --gtest_list_tests
                     WORKING_DIRECTORY "${working_directory}"
                     TIMEOUT 600
@@ -44,12 +58,12 @@ function(engine_discover_gtests program list_file mode working_directory label)
         list(APPEND names "${suite}.${CMAKE_MATCH_1}")
       endif()
     endforeach()
-    set(script "")
+    set(script "${key}\n")
     foreach(name IN LISTS names)
       string(APPEND script
         "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${working_directory}]==] "
-        "SKIP_RETURN_CODE 77 ENVIRONMENT ENGINE_NO_MESSAGEBOX=1")
+        "SKIP_RETURN_CODE 77 TIMEOUT ${timeout} ENVIRONMENT ENGINE_NO_MESSAGEBOX=1")
       if(label)
         string(APPEND script " LABELS ${label}")
       endif()

@@ -5,6 +5,8 @@
 // (or by End).
 #pragma once
 
+#include "testsupport/DefaultSignals.h"
+
 #include <csignal>
 #include <string>
 
@@ -24,6 +26,7 @@ public:
             return;
         m_pid = fork();
         if (m_pid == 0) {
+            SetQuitSignalsToDefault(); // End's SIGTERM ends it
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             // Never reset: a server that lost its last client starts afresh

@@ -8,6 +8,7 @@
 #include "engine/scene/ClassDir.h"
 #include "engine/scene/EvaluationPass.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -38,6 +39,7 @@ void CController::GetValueInPass(double time, Reflection::CValue& out)
 
 const Reflection::CValue* CController::FoundValue(uint64_t pass, double time) const
 {
+    CEvaluationPass::NoteSearch();
     if (m_foundPass != pass)
         return nullptr;
     const SFound* found = FindFound(time);
@@ -72,17 +74,18 @@ bool CController::FindUnfoundLookup(uint64_t, SLookupCursor&, SLookup&) const
 void CController::BeginLookup(uint64_t pass, double time)
 {
     const bool firstInPass = m_foundPass != pass;
-    if (!CEvaluationPass::NoteLookup(firstInPass)) {
-        const CEvaluationPass::SWork work = CEvaluationPass::GetWork();
+    if (!CEvaluationPass::NoteLookup(firstInPass, m_documentControllers)) {
+        CEvaluationPass::SWork work = CEvaluationPass::GetWork();
+        work.asked += firstInPass ? 1 : 0;
+        work.document = std::max<uint64_t>(work.document, m_documentControllers);
         const Reflection::CTypeInfo* type = Reflection::GetTypeRegistry().GetType(typeid(*this));
-        throw CException(
-            FormatString("Scene evaluation error: controller %u of class \"%s\" is asked at more times than the "
-                         "document allows: %llu lookups in one evaluation of %llu controllers, %llu of them of "
-                         "this one",
-                         unsigned(GetObjectId()), type ? type->GetFullName().c_str() : typeid(*this).name(),
-                         static_cast<unsigned long long>(work.lookups),
-                         static_cast<unsigned long long>(work.controllers + (firstInPass ? 1 : 0)),
-                         static_cast<unsigned long long>(firstInPass ? 0 : m_found.size())));
+        throw CException(FormatString(
+            "Scene evaluation error: controller %u of class \"%s\" is asked at more times than the "
+            "document allows: %llu lookups in one evaluation of %llu controllers, %llu of them of "
+            "this one",
+            unsigned(GetObjectId()), type ? type->GetFullName().c_str() : typeid(*this).name(),
+            static_cast<unsigned long long>(work.lookups), static_cast<unsigned long long>(work.Controllers()),
+            static_cast<unsigned long long>(firstInPass ? 0 : m_found.size())));
     }
     if (firstInPass) {
         m_found.clear();

@@ -63,6 +63,11 @@ public:
     // The value found for time in pass (empty while it is being found, or
     // when there is none); null when the controller was not asked at time.
     const Reflection::CValue* FoundValue(uint64_t pass, double time) const;
+    // The controllers of the document this one was read from, which bound
+    // the work of an evaluation that asks it (CEvaluationPass); 0 for a
+    // controller made in code. The scene reader sets it.
+    uint32_t GetDocumentControllers() const { return m_documentControllers; }
+    void SetDocumentControllers(uint32_t controllers) { m_documentControllers = controllers; }
 
 protected:
     // A lookup that GetValue at time makes of another controller.
@@ -110,6 +115,7 @@ private:
     std::unordered_map<uint64_t, size_t> m_foundIndex;
     mutable uint64_t m_constantPass = 0;
     mutable bool m_bConstant = false;
+    uint32_t m_documentControllers = 0;
 };
 
 } // namespace Scene

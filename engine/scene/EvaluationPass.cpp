@@ -2,6 +2,7 @@
 
 #include "engine/scene/Animatable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
@@ -72,14 +73,21 @@ CEvaluationPass::CBoundOverride::~CBoundOverride()
     s_bound = m_previous;
 }
 
-bool CEvaluationPass::NoteLookup(bool newController)
+bool CEvaluationPass::NoteLookup(bool newController, uint64_t documentControllers)
 {
-    const uint64_t controllers = s_openWork.controllers + (newController ? 1 : 0);
-    if (s_openWork.lookups + 1 > LookupsAllowed(controllers))
+    SWork work = s_openWork;
+    work.asked += newController ? 1 : 0;
+    work.document = std::max(work.document, documentControllers);
+    if (work.lookups + 1 > LookupsAllowed(work.Controllers()))
         return false;
-    s_openWork.controllers = controllers;
-    ++s_openWork.lookups;
+    ++work.lookups;
+    s_openWork = work;
     return true;
+}
+
+void CEvaluationPass::NoteSearch()
+{
+    ++s_openWork.searches;
 }
 
 CEvaluationPass::SWork CEvaluationPass::GetWork()

@@ -15,17 +15,19 @@
 // of its own while the outer one waits. Passes are numbered from 1 and
 // never reused, so a mark left by a closed pass is simply stale.
 //
-// The work a pass may do is bounded by the size of what it evaluates, the
-// controllers it asks: a controller is looked up once for each time it is
-// asked at. A curve that many objects share after delays of their own is
-// asked at as many times as there are objects, and each object brings
-// controllers of its own, so the lookups stay within a few per controller.
-// Ease lists that hold the same curves several times, level after level,
-// double the times with every level, and their values really need every
-// one of them: past kLookupsPerController lookups for each controller the
-// pass has asked, and kLookupsFloor more, the pass is refused. The bound is
-// checked as the work goes, against the controllers asked so far, so that
-// it holds at every step.
+// The work a pass may do is bounded by the size of the document it
+// evaluates, its controllers, known when the document is read: a
+// controller is looked up once for each time it is asked at. A curve that
+// many objects share after delays of their own is asked at as many times
+// as there are objects, and each object brings controllers of its own, so
+// the lookups stay within a few per controller. Ease lists that hold the
+// same curves several times, level after level, double the times with
+// every level, and their values really need every one of them: past
+// kLookupsPerController lookups for each controller of the document, and
+// kLookupsFloor more, the pass is refused. The bound is known at the first
+// lookup, so a document is refused or loaded whatever the order of its
+// members. A controller made in code belongs to no document: for such
+// controllers, those the pass has asked so far stand in for the size.
 //
 // Process-wide state (the open pass); main thread only.
 #pragma once
@@ -77,7 +79,7 @@ public:
         uint64_t perController;
         uint64_t floor;
     };
-    // The lookups a pass that has met controllers may begin.
+    // The lookups a pass may do for a document of that many controllers.
     static uint64_t LookupsAllowed(uint64_t controllers);
     // Puts another bound in effect while it lives. For tests only: they
     // show the bound's edge with a floor small enough to reach cheaply
@@ -98,12 +100,24 @@ public:
     struct SWork
     {
         uint64_t lookups = 0;
-        uint64_t controllers = 0;
+        // The controllers asked, each counted once.
+        uint64_t asked = 0;
+        // The controllers of the largest document among theirs.
+        uint64_t document = 0;
+        // The values looked for among those found: the lookups' own
+        // bookkeeping, a few for each lookup.
+        uint64_t searches = 0;
+
+        // The controllers the bound is reckoned from.
+        uint64_t Controllers() const { return document > asked ? document : asked; }
     };
     // Counts a lookup begun in the pass in effect, of a controller met for
-    // the first time in it or not; false (the lookup not counted) when it
-    // would take the pass past its bound.
-    static bool NoteLookup(bool newController);
+    // the first time in it or not, read from a document of that many
+    // controllers (0: made in code); false (nothing counted) when it would
+    // take the pass past its bound.
+    static bool NoteLookup(bool newController, uint64_t documentControllers);
+    // Counts a value looked for in the pass in effect.
+    static void NoteSearch();
     static SWork GetWork();
 
 private:

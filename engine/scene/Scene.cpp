@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/scene/Controller.h"
 #include "engine/scene/EvaluationPass.h"
 #include "engine/scene/SceneFile.h"
 
@@ -146,11 +147,11 @@ struct SObjectMapScope
     SObjectMapScope& operator=(const SObjectMapScope&) = delete;
 };
 
-// The highest object ID below the scene: its members and their sub-anims
-// (members, controllers, curves), each object once.
-uint32_t HighestObjectId(const CAnimatable& scene)
+// Every object below the scene: its members and their sub-anims (members,
+// controllers, curves), each once.
+std::vector<CAnimatable*> ObjectsBelow(const CAnimatable& scene)
 {
-    uint32_t highest = 0;
+    std::vector<CAnimatable*> found;
     std::unordered_set<const CAnimatable*> seen;
     std::vector<CAnimatable::AnimatablePtr> pending;
     for (int i = 0; i < scene.GetControllerCount(); ++i)
@@ -160,10 +161,27 @@ uint32_t HighestObjectId(const CAnimatable& scene)
         pending.pop_back();
         if (!object.IsValid() || !seen.insert(object.Get()).second)
             continue;
-        highest = std::max(highest, object->GetObjectId());
+        found.push_back(object.get_raw());
         for (int i = 0; i < object->GetControllerCount(); ++i)
             pending.push_back(object->GetSubAnim(i));
     }
+    return found;
+}
+
+// Tells every controller read how many the document holds, which bounds
+// the work of evaluating it; returns the highest object ID among what was
+// read.
+uint32_t NoteDocumentSize(const std::vector<CAnimatable*>& objects)
+{
+    uint32_t highest = 0;
+    std::vector<CController*> controllers;
+    for (CAnimatable* object : objects) {
+        highest = std::max(highest, object->GetObjectId());
+        if (auto* controller = dynamic_cast<CController*>(object))
+            controllers.push_back(controller);
+    }
+    for (CController* controller : controllers)
+        controller->SetDocumentControllers(uint32_t(controllers.size()));
     return highest;
 }
 
@@ -244,6 +262,7 @@ bool CScene::Serialize(CArchive& archive)
             }
         }
     }
+    const uint32_t highestRead = NoteDocumentSize(ObjectsBelow(*this));
     // The objects made while reading took counter values that the file's
     // IDs replaced; the counter goes back to the stored next ID, so that
     // writing the scene again gives the same bytes, but never to an ID that
@@ -254,7 +273,7 @@ bool CScene::Serialize(CArchive& archive)
         uint64_t next = std::max<uint64_t>(storedNext, uint64_t(highestBefore) + 1);
         for (uint32_t id : GetObjectMapIds())
             next = std::max<uint64_t>(next, uint64_t(id) + 1);
-        next = std::max<uint64_t>(next, uint64_t(HighestObjectId(*this)) + 1);
+        next = std::max<uint64_t>(next, uint64_t(highestRead) + 1);
         if (next < GetObjectCounter())
             SetObjectCounter(uint32_t(next));
     }

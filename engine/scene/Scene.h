@@ -52,7 +52,9 @@ public:
 
     using CSceneContainer::Serialize;
     // The scene part of a .place file. True, or throws CException (a short
-    // read, a wrong scene or sub-scene chunk) or CSceneFileException.
+    // read, a wrong scene or sub-scene chunk) or CSceneFileException. Every
+    // controller read is told how many the document holds: the work of
+    // evaluating them is bounded by it (CEvaluationPass).
     bool Serialize(CArchive& archive);
 
 private:

@@ -38,7 +38,13 @@ shown() {
   import -window "$wid" "$work/shot.png" || fail "no screenshot"
   convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
 }
+# Waits until X shows the probe's picture (a minute at most: only a fault
+# takes it), else fails saying what it shows.
 check_picture() {
+  for _ in $(seq 300); do
+    [ "$(shown 20 20)" = "0,0,255" ] && [ "$(shown 150 125)" = "255,0,0" ] && return 0
+    sleep 0.1
+  done
   [ "$(shown 20 20)" = "0,0,255" ] || fail "$1: (20, 20) is $(shown 20 20), not blue"
   [ "$(shown 150 125)" = "255,0,0" ] || fail "$1: (150, 125) is $(shown 150 125), not red"
 }
@@ -73,10 +79,9 @@ echo "gfxprobe app: $fps frames per second, $cpu% of one core"
 # frame when X asks, or kept by an X server with backing store).
 xdotool windowunmap --sync "$wid"
 xdotool windowmap --sync "$wid"
-sleep 1
-c2=$(cpu_ticks "$pid"); t2=$(now_ms)
 check_picture "shown again"
-sleep 1
+c2=$(cpu_ticks "$pid"); t2=$(now_ms)
+sleep 1 # the span the idle CPU share is measured over
 c3=$(cpu_ticks "$pid"); t3=$(now_ms)
 echo "gfxprobe app idle: $(cpu_percent "$c2" "$t2" "$c3" "$t3")% of one core"
 

@@ -27,22 +27,22 @@ wait_for_sum() {
 }
 
 start_window --frame-ms 50 --input polled
+# Its deltas are polled before the keys' edges below, ahead of any mark.
 xdotool mousemove $((X + 400)) $((Y + 300))
-sleep 1
 
 # A held key is one edge, however many polls see it down.
 xdotool keydown Control_R; sleep 0.6; xdotool keyup Control_R
 wait_for "key 157" "$work/out"
 xdotool keydown Escape; sleep 0.6; xdotool keyup Escape
 wait_for "key 1" "$work/out"
-sleep 0.3
-[ "$(count 'key 157')" = 1 ] || fail "right Ctrl reported $(count 'key 157') times"
-[ "$(count 'key 1')" = 1 ] || fail "Esc reported $(count 'key 1') times"
 
 # A move of (+30, -20), however the polls split it.
 mark=$(wc -l <"$work/out")
 xdotool mousemove_relative -- 30 -20
 wait_for_sum delta "$mark" "30 -20"
+# The move came after the keys' polls: any second edge of theirs is out.
+[ "$(count 'key 157')" = 1 ] || fail "right Ctrl reported $(count 'key 157') times"
+[ "$(count 'key 1')" = 1 ] || fail "Esc reported $(count 'key 1') times"
 
 # Three wheel notches away from the user: 120 each.
 mark=$(wc -l <"$work/out")

@@ -21,13 +21,13 @@ xdotool keydown Control_R; sleep 0.6; xdotool keyup Control_R
 wait_for "key 157" "$work/out"
 xdotool keydown Escape; sleep 0.6; xdotool keyup Escape
 wait_for "key 1" "$work/out"
-sleep 0.3
-[ "$(count 'key 157')" = 1 ] || fail "right Ctrl reported $(count 'key 157') times"
-[ "$(count 'key 1')" = 1 ] || fail "Esc reported $(count 'key 1') times"
 
 # A button edge, then a drag far outside: clamped to the logical screen.
 xdotool mousedown 1
 wait_for "button 0 400 300" "$work/out"
+# The press came after the keys' ticks: any second edge of theirs is out.
+[ "$(count 'key 157')" = 1 ] || fail "right Ctrl reported $(count 'key 157') times"
+[ "$(count 'key 1')" = 1 ] || fail "Esc reported $(count 'key 1') times"
 xdotool mousemove $((X - 5)) $((Y + 900))
 wait_for "move 0 599" "$work/out"
 xdotool mouseup 1

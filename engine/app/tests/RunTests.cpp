@@ -7,6 +7,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Registry.h"
+#include "testsupport/DefaultSignals.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/ScriptedInputDevice.h"
@@ -85,6 +86,7 @@ TEST(AppRun, QuitDuringLoadingEndsTheLoopWithTheConfigSaved)
     EngineTest::CScopedEnvironment env;
     env.Set("XDG_DATA_HOME", (root / "data").c_str());
     env.Set("XDG_CONFIG_HOME", (root / "config").c_str());
+    const EngineTest::CDefaultQuitSignals byDefault; // the pump notes the SIGTERM it raises
     CLoadingRunApp app;
     ASSERT_TRUE(app.Run());
     EXPECT_TRUE(app.m_loaded);

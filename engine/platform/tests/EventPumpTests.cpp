@@ -1,4 +1,6 @@
 #include "engine/platform/EventPump.h"
+#include "engine/platform/QuitSignals.h"
+#include "testsupport/DefaultSignals.h"
 
 #include <SDL.h>
 
@@ -176,6 +178,9 @@ TEST_F(EventPump, AnExposedWindowIsAPaintAndANewSizeIsAResize)
 // reports it once as a Quit record.
 TEST_F(EventPump, AQuitSignalIsPendingUntilAPollReportsIt)
 {
+    // The pump noted the signals the test program was not started ignoring.
+    const EngineTest::CDefaultQuitSignals byDefault;
+    InstallQuitSignals();
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_FALSE(IsQuitSignalPending()) << signal;
         ASSERT_EQ(raise(signal), 0);

@@ -1,10 +1,13 @@
 #include "engine/platform/Event.h"
+#include "testsupport/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Engine::Platform;
 
@@ -37,13 +40,21 @@ TEST(Event, ASignalIsTakenByOneWaitOnly)
 TEST(Event, AWaitingThreadWakesOnSet)
 {
     CEvent event;
-    std::atomic<bool> woke{false};
-    std::thread waiter([&] { woke = event.Wait(kWaitInfinite); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(woke.load());
+    std::atomic<pid_t> waiting{0};
+    std::atomic<bool> set{false}, woke{false}, early{false};
+    std::thread waiter([&] {
+        waiting = gettid();
+        woke = event.Wait(kWaitInfinite);
+        early = !set;
+    });
+    while (waiting == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(EngineTest::WaitUntilAsleep(waiting));
+    set = true;
     event.Set();
     waiter.join();
     EXPECT_TRUE(woke.load());
+    EXPECT_FALSE(early.load()) << "the wait ended before the event was set";
     EXPECT_FALSE(event.Wait(0));
 }
 
@@ -67,9 +78,10 @@ TEST(Event, WaitForAnyWakesOnASetFromAnotherThread)
 {
     CEvent events[3];
     CEvent* list[] = {&events[0], &events[1], &events[2]};
+    const pid_t self = gettid();
     for (int timeout : {kWaitInfinite, 5000}) {
         std::thread setter([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EngineTest::WaitUntilAsleep(self);
             events[2].Set();
         });
         EXPECT_EQ(WaitForAnyEvent(list, 3, timeout), 2);

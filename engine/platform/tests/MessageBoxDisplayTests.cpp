@@ -3,6 +3,7 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/tests/PlatformTestSupport.h"
+#include "testsupport/DefaultSignals.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/PrivateXServer.h"
 
@@ -109,6 +110,7 @@ public:
         const std::string out = Out(), err = Err();
         m_pid = fork();
         if (m_pid == 0) {
+            EngineTest::SetQuitSignalsToDefault();
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             execve(argv[0], argv.data(), environment.data());
@@ -241,26 +243,30 @@ protected:
 } // namespace
 
 // The box waits on the display until its OK is taken, and only then says
-// that it was shown; so wherever the program cannot start a box's process
-// of its own (the box is then SDL's in the program), and for a program
-// started with SIGCHLD ignored (its children are taken away as they end).
-// Each in a program of its own, so that a box that never comes fails the
-// test with what the display showed.
+// that it was shown: by a process of its own (the program started once
+// again), also for a text longer than an argument may be and for a program
+// started with SIGCHLD ignored (its children are taken away as they end);
+// and where the program cannot be started again, by SDL in the program's
+// own process, without a try to start it. Each in a program of its own, so
+// that a box that never comes fails the test with what the display showed.
 TEST_F(MessageBoxOnADisplay, ABoxWaitsForItsOkAndSaysItWasShown)
 {
     const std::string probe = MESSAGEBOX_PROBE, loader = GetDynamicLoaderPath();
     ASSERT_FALSE(loader.empty());
+    const std::string ownProcess = "shown=1 way=box-process starts=1 why=[]\n",
+                      thisProcess = "shown=1 way=this-process starts=0 why=[]\n";
     const struct
     {
         const char* name;
         std::vector<std::string> command;
+        const std::string& output;
     } cases[] = {
-        {"a box", {probe, "Box under test"}},
+        {"a box", {probe, "Box under test"}, ownProcess},
         // Longer than an argument may be (128 KiB).
-        {"a long text", {probe, "Box under test", "--text-bytes", "200000"}},
-        {"SIGCHLD ignored", {probe, "Box under test", "--ignore-sigchld"}},
-        {"started through the dynamic loader", {loader, probe, "Box under test"}},
-        {"no /proc", {probe, "Box under test", "--hide-proc"}},
+        {"a long text", {probe, "Box under test", "--text-bytes", "200000"}, ownProcess},
+        {"SIGCHLD ignored", {probe, "Box under test", "--ignore-sigchld"}, ownProcess},
+        {"started through the dynamic loader", {loader, probe, "Box under test"}, thisProcess},
+        {"no /proc", {probe, "Box under test", "--hide-proc"}, thisProcess},
     };
     std::string hidingFailed;
     for (const auto& c : cases) {
@@ -278,7 +284,7 @@ TEST_F(MessageBoxOnADisplay, ABoxWaitsForItsOkAndSaysItWasShown)
         }
         EXPECT_TRUE(seen) << "no box within a minute: " << sawThen << "; " << program.Describe();
         EXPECT_TRUE(ended) << "the program still waits a minute after OK: " << program.Describe();
-        EXPECT_EQ(program.GetOutput(), "shown=1 why=[]\n") << program.Describe();
+        EXPECT_EQ(program.GetOutput(), c.output) << program.Describe();
         EXPECT_TRUE(WaitForWindow("Box under test", false)) << DescribeWindows();
         EXPECT_TRUE(WaitUntilNoneLeft(marker)) << "a process of the box outlived the program";
     }
@@ -313,6 +319,7 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalEndsTheWaitAndTheBox)
         m_env.Set("PATH", (c.helper ? helpers.Path() + ":/usr/bin:/bin" : std::string("/usr/bin:/bin")).c_str());
         const pid_t program = fork();
         if (program == 0) {
+            EngineTest::SetQuitSignalsToDefault();
             if (c.notes)
                 InstallQuitSignals();
             ShowMessageBox("Box under test", "text", EMessageBoxKind::Error);
@@ -366,7 +373,8 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalWhileTheBoxStartsEndsTheWaitAndTheBox)
         if (c.notes) {
             EXPECT_TRUE(WIFEXITED(program.GetStatus()) && WEXITSTATUS(program.GetStatus()) == c.signal)
                 << program.GetStatus();
-            EXPECT_EQ(program.GetOutput(), "shown=0 why=[ended by " + std::string(GetSignalName(c.signal)) + "]\n");
+            EXPECT_EQ(program.GetOutput(),
+                      "shown=0 way=none starts=1 why=[ended by " + std::string(GetSignalName(c.signal)) + "]\n");
         } else {
             EXPECT_TRUE(WIFSIGNALED(program.GetStatus()) && WTERMSIG(program.GetStatus()) == c.signal)
                 << program.GetStatus();
@@ -387,7 +395,7 @@ TEST(MessageBoxProcess, TheArgumentAloneStartsTheProgramAsUsual)
         int status;
         const char* output;
     } cases[] = {
-        {{MESSAGEBOX_PROBE, "--engine-message-box"}, 0, "shown=0 why=[no display]\n"},
+        {{MESSAGEBOX_PROBE, "--engine-message-box"}, 0, "shown=0 way=none starts=0 why=[no display]\n"},
         {{MESSAGEBOX_PROBE, "--engine-message-box", "error", "Title", "text"}, 2, ""},
     };
     Testing::CScopedEnvironment env;

@@ -6,13 +6,18 @@
 //   messagebox_probe TITLE [--text-bytes N] [--ignore-sigchld] [--hide-proc]
 //                    [--note-quit-signals] [--signal-at-start N]
 //
-// Prints "shown=0|1 why=[...]" and ends with the quit signal it noted (0
-// for none); status 77 when /proc cannot be hidden on this machine.
+// Prints "shown=0|1 way=WAY starts=N why=[...]" and ends with the quit
+// signal it noted (0 for none); status 77 when /proc cannot be hidden on
+// this machine. WAY is "box-process" for a box shown by the box's own
+// process (this program started again), "this-process" for SDL's box
+// called in this program's process, "none" when no box was shown; N counts
+// the processes the program tried to start (posix_spawn).
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/QuitSignals.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,11 @@ using namespace Engine::Platform;
 namespace {
 
 std::atomic<int> g_signalAtStart{0};
+std::atomic<int> g_starts{0};
+// Set as main starts: the box's process, this program started again, shows
+// its box before main would run, and never runs it.
+std::atomic<bool> g_inMain{false};
+std::atomic<bool> g_boxInThisProcess{false};
 
 bool WriteFile(const char* path, const std::string& text)
 {
@@ -71,14 +81,28 @@ extern "C" int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_
     using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                           char* const[], char* const[]);
     static const Spawn real = reinterpret_cast<Spawn>(dlsym(RTLD_NEXT, "posix_spawn"));
+    ++g_starts;
     const int result = real(pid, path, actions, attributes, argv, envp);
     if (const int signal = g_signalAtStart.exchange(0))
         raise(signal);
     return result;
 }
 
+// SDL's, noting whether this program's own process shows the box.
+struct SDL_Window;
+extern "C" int SDL_ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message, SDL_Window* window);
+extern "C" int SDL_ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message, SDL_Window* window)
+{
+    using Show = int (*)(uint32_t, const char*, const char*, SDL_Window*);
+    static const Show real = reinterpret_cast<Show>(dlsym(RTLD_NEXT, "SDL_ShowSimpleMessageBox"));
+    if (g_inMain)
+        g_boxInThisProcess = true;
+    return real(flags, title, message, window);
+}
+
 int main(int argc, char** argv)
 {
+    g_inMain = true;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s TITLE [options]\n", argv[0]);
         return 2;
@@ -111,7 +135,8 @@ int main(int argc, char** argv)
     }
     std::string why;
     const bool shown = ShowMessageBox(argv[1], text, EMessageBoxKind::Information, &why);
-    std::printf("shown=%d why=[%s]\n", int(shown), why.c_str());
+    const char* way = g_boxInThisProcess ? "this-process" : shown ? "box-process" : "none";
+    std::printf("shown=%d way=%s starts=%d why=[%s]\n", int(shown), way, g_starts.load(), why.c_str());
     std::fflush(stdout);
     // Without /proc the leak check at the end could not read the memory map.
     _exit(GetQuitSignal());

@@ -1,4 +1,5 @@
 #include "engine/platform/QuitSignals.h"
+#include "testsupport/DefaultSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ private:
 // program ignores ends nothing, and by default the process ends by it.
 TEST(QuitSignalWatch, NotesTheSignalAndHandsItOnAtItsEnd)
 {
+    const EngineTest::CDefaultQuitSignals byDefault;
     {
         InstallQuitSignals();
         TakeQuitSignal();
@@ -77,6 +79,7 @@ TEST(QuitSignalWatch, NotesTheSignalAndHandsItOnAtItsEnd)
 TEST(QuitSignals, ASignalIgnoredAtTheStartStaysIgnored)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const EngineTest::CDefaultQuitSignals byDefault; // but for the one this test ignores
     EXPECT_EXIT(
         {
             signal(SIGHUP, SIG_IGN); // as nohup starts the program
@@ -96,6 +99,7 @@ TEST(QuitSignals, ASignalIgnoredAtTheStartStaysIgnored)
 TEST(QuitSignals, EndByQuitSignalEndsAsTheSignalWould)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const EngineTest::CDefaultQuitSignals byDefault;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         EXPECT_EXIT(
             {

@@ -70,8 +70,9 @@ TEST(MessageBox, ABoxThatCannotShowSaysWhy)
     }
 }
 
-// A fake xdg-open first in PATH records its arguments, so the tests see
-// exactly what would reach the browser and that no shell interpreted it.
+// A fake xdg-open first in PATH records its arguments, a line each time it
+// runs, so the tests see exactly what would reach the browser and that no
+// shell interpreted it.
 class ShellOpenTest : public testing::Test
 {
 protected:
@@ -79,20 +80,36 @@ protected:
     {
         m_record = m_temp / "record";
         std::string script = m_temp / "xdg-open";
-        WriteWholeFile(script,
-                       "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + m_record + ".part\"\nmv \"" + m_record +
-                           ".part\" \"" + m_record + "\"\n");
+        WriteWholeFile(script, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"" + m_record + "\"\n");
         chmod(script.c_str(), 0755);
         m_env.Set("PATH", (m_temp.Path() + ":/usr/bin:/bin").c_str());
         m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
     }
 
-    // The recorded "<argument count>|<first argument>", or empty after a wait.
+    // The recorded "<argument count>|<first argument>" lines, once one is
+    // whole (without the last line's end); what there is after half a
+    // minute, which only a fault takes.
     std::string WaitForRecord()
     {
-        for (int i = 0; i < 500 && !FileExists(m_record); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string record = ReadWholeFile(m_record);
+        while ((record.empty() || record.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return ReadWholeFile(m_record);
+            record = ReadWholeFile(m_record);
+        }
+        if (!record.empty() && record.back() == '\n')
+            record.pop_back();
+        return record;
+    }
+
+    // No call before this one started xdg-open: a page opened now is the
+    // only one recorded. (One started before would have recorded its line
+    // first, or beside this one's.)
+    void ExpectNoneStartedBefore()
+    {
+        const std::string after = "https://example.com/after";
+        ASSERT_TRUE(ShellOpen(after));
+        EXPECT_EQ(WaitForRecord(), "1|" + after);
     }
 
     CTempFolder m_temp;
@@ -126,8 +143,7 @@ TEST_F(ShellOpenTest, RefusesEverythingButWebAddresses)
         EXPECT_FALSE(IsOpenableUrl(url)) << url;
         EXPECT_FALSE(ShellOpen(url)) << url;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(FileExists(m_record));
+    ExpectNoneStartedBefore();
 }
 
 TEST_F(ShellOpenTest, PassesTheUrlAsOneArgumentWithoutAShell)
@@ -146,12 +162,11 @@ TEST_F(ShellOpenTest, DoesNothingWhenSwitchedOff)
     m_env.Set("ENGINE_NO_SHELL_OPEN", nullptr);
     EXPECT_FALSE(ShellOpen("file:///etc/passwd", "", &why));
     EXPECT_EQ(why, "not a web address nor a page inside the game's folder");
+    ExpectNoneStartedBefore();
     m_env.Set("PATH", m_temp.Path().c_str());
     RemoveFile(m_temp / "xdg-open");
     EXPECT_FALSE(ShellOpen("https://example.com/", "", &why)); // no xdg-open to start
     EXPECT_EQ(why, "xdg-open cannot be started (No such file or directory)");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(FileExists(m_record));
 }
 
 // A shortcut may name a page of the game's own folder: a regular .html file

@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,32 @@ protected:
 
     Testing::CScopedEnvironment env;
 };
+
+// How long a wait for what a window receives may take: only a fault takes
+// it (SDL hands a focus change on 200 ms after X reports it; a busy
+// machine adds to that).
+constexpr std::chrono::seconds kEventDeadline(30);
+
+// Polls the window until `done` holds, or the deadline passes, then takes
+// what is queued behind; the words Name made of the events ("" for the
+// others), for the test to judge.
+template <typename Name, typename Done> std::vector<std::string> PollUntil(IWindow& window, Name name, Done done)
+{
+    std::vector<std::string> seen;
+    std::vector<SEvent> events;
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    for (bool last = false; !last;) {
+        last = done(seen) || std::chrono::steady_clock::now() > deadline;
+        events.clear();
+        window.Poll(events, !last, 20);
+        for (const SEvent& e : events) {
+            std::string word = name(e);
+            if (!word.empty())
+                seen.push_back(std::move(word));
+        }
+    }
+    return seen;
+}
 
 } // namespace
 
@@ -108,14 +136,10 @@ TEST_F(SystemWindow, APresentOfTheWholeWindowShowsTheBlackAroundThePicture)
     const SPresentRect all{0, 150, 0, 300};
     ASSERT_TRUE(cover->PresentPixels(covering.data(), 150, 300, 600, &all, 1, nullptr, false));
     cover.reset();
-    bool painted = false;
-    for (int i = 0; i < 50 && !painted; ++i) {
-        events.clear();
-        window->Poll(events, true, 100);
-        for (const SEvent& e : events)
-            painted = painted || e.type == EEventType::Paint;
-    }
-    ASSERT_TRUE(painted) << "no paint request after the covering window went";
+    const std::vector<std::string> paints = PollUntil(
+        *window, [](const SEvent& e) { return std::string(e.type == EEventType::Paint ? "paint" : ""); },
+        [](const std::vector<std::string>& seen) { return !seen.empty(); });
+    ASSERT_FALSE(paints.empty()) << "no paint request after the covering window went";
 
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -187,35 +211,38 @@ void SendFocus(const SDL_SysWMinfo& info, int type)
     SendToWindow(info, event);
 }
 
-// The events of the window's next polls that Name turns into words ("" for
-// the others).
-template <typename Name> std::vector<std::string> NextEvents(IWindow& window, Name name)
+// The events Name makes words of, up to and with `last` and what is queued
+// behind it (all of them after the deadline, when it never comes).
+template <typename Name> std::vector<std::string> EventsUntil(IWindow& window, Name name, const std::string& last)
 {
-    std::vector<std::string> seen;
-    std::vector<SEvent> events;
-    for (int i = 0; i < 5; ++i) {
-        events.clear();
-        window.Poll(events, true, 20);
-        for (const SEvent& e : events) {
-            std::string word = name(e);
-            if (!word.empty())
-                seen.push_back(std::move(word));
-        }
-    }
-    return seen;
+    return PollUntil(window, name, [&](const std::vector<std::string>& seen) {
+        return std::find(seen.begin(), seen.end(), last) != seen.end();
+    });
 }
 
-// The pointer's events of the window's next polls, as "move 40 30",
-// "down 0", "up 0".
-std::vector<std::string> Buttons(IWindow& window)
+// Polls until the window has the focus, or has lost it; false at the
+// deadline.
+bool WaitForFocus(IWindow& window, bool focused)
 {
-    return NextEvents(window, [](const SEvent& e) -> std::string {
-        if (e.type == EEventType::MouseMove)
-            return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
-        if (e.type == EEventType::MouseButtonDown || e.type == EEventType::MouseButtonUp)
-            return (e.type == EEventType::MouseButtonDown ? "down " : "up ") + std::to_string(e.button);
-        return "";
-    });
+    PollUntil(
+        window, [](const SEvent&) { return std::string(); },
+        [&](const std::vector<std::string>&) { return window.HasFocus() == focused; });
+    return window.HasFocus() == focused;
+}
+
+// The pointer's events up to `last`, as "move 40 30", "down 0", "up 0".
+std::vector<std::string> Buttons(IWindow& window, const std::string& last)
+{
+    return EventsUntil(
+        window,
+        [](const SEvent& e) -> std::string {
+            if (e.type == EEventType::MouseMove)
+                return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+            if (e.type == EEventType::MouseButtonDown || e.type == EEventType::MouseButtonUp)
+                return (e.type == EEventType::MouseButtonDown ? "down " : "up ") + std::to_string(e.button);
+            return "";
+        },
+        last);
 }
 
 // A small window of the system's on X, and what X knows of it to send it
@@ -245,21 +272,22 @@ TEST_F(SystemWindow, AClickAfterAPressReleasedOverAnotherWindowIsWhole)
     SDL_SysWMinfo info;
     ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     SendFocus(info, FocusIn);
-    SendMotion(info, 40, 30);
-    Buttons(*window);
+    SendMotion(info, 40, 30); // not reported: the pointer has not entered
+    ASSERT_TRUE(WaitForFocus(*window, true));
 
     SendButton(info, ButtonPress, Button1);
-    EXPECT_EQ(Buttons(*window), std::vector<std::string>{"down 0"});
+    EXPECT_EQ(Buttons(*window, "down 0"), std::vector<std::string>{"down 0"});
     SendFocus(info, FocusOut); // the release goes to the other window
-    Buttons(*window);
+    ASSERT_TRUE(WaitForFocus(*window, false));
     SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
     SendButton(info, ButtonPress, Button1);
     SendButton(info, ButtonRelease, Button1);
-    EXPECT_EQ(Buttons(*window), std::vector<std::string>({"move 40 30", "down 0", "up 0"}));
+    EXPECT_EQ(Buttons(*window, "up 0"), std::vector<std::string>({"move 40 30", "down 0", "up 0"}));
     // The right button, which SDL did not think held, as always.
     SendButton(info, ButtonPress, Button3);
     SendButton(info, ButtonRelease, Button3);
-    EXPECT_EQ(Buttons(*window), std::vector<std::string>({"down 1", "up 1"}));
+    EXPECT_EQ(Buttons(*window, "up 1"), std::vector<std::string>({"down 1", "up 1"}));
 }
 
 namespace {
@@ -274,15 +302,18 @@ void SendKey(const SDL_SysWMinfo& info, int type, KeySym key)
     SendToWindow(info, event);
 }
 
-// The keys and the focus of the window's next polls, as "down 28", "up 28",
-// "deactivate".
-std::vector<std::string> KeysAndFocus(IWindow& window)
+// The keys and the focus of the window's polls up to the focus's loss, as
+// "down 28", "up 28", "deactivate".
+std::vector<std::string> KeysUntilDeactivated(IWindow& window)
 {
-    return NextEvents(window, [](const SEvent& e) -> std::string {
-        if (e.type == EEventType::KeyDown || e.type == EEventType::KeyUp)
-            return (e.type == EEventType::KeyDown ? "down " : "up ") + std::to_string(e.key);
-        return e.type == EEventType::Deactivate ? "deactivate" : "";
-    });
+    return EventsUntil(
+        window,
+        [](const SEvent& e) -> std::string {
+            if (e.type == EEventType::KeyDown || e.type == EEventType::KeyUp)
+                return (e.type == EEventType::KeyDown ? "down " : "up ") + std::to_string(e.key);
+            return e.type == EEventType::Deactivate ? "deactivate" : "";
+        },
+        "deactivate");
 }
 
 } // namespace
@@ -298,12 +329,12 @@ TEST_F(SystemWindow, AKeyStillHeldAsTheFocusGoesIsNotReleasedOverTheWindow)
     ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     for (const bool released : {false, true}) {
         SendFocus(info, FocusIn);
-        KeysAndFocus(*window);
+        ASSERT_TRUE(WaitForFocus(*window, true));
         SendKey(info, KeyPress, XK_Return);
         if (released)
             SendKey(info, KeyRelease, XK_Return);
         SendFocus(info, FocusOut);
-        EXPECT_EQ(KeysAndFocus(*window),
+        EXPECT_EQ(KeysUntilDeactivated(*window),
                   released ? std::vector<std::string>({"down 28", "up 28", "deactivate"})
                            : std::vector<std::string>({"down 28", "deactivate"}))
             << (released ? "released before the focus went" : "held");
@@ -343,15 +374,15 @@ TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
     SDL_SysWMinfo info;
     ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info));
     SendFocus(info, FocusIn);
-    KeysAndFocus(*window);
-    ASSERT_TRUE(window->HasFocus());
+    ASSERT_TRUE(WaitForFocus(*window, true));
     SendFocus(info, FocusOut);
     SendFocus(info, FocusIn);
     std::vector<SEvent> events;
-    window->Poll(events, true, 20);
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (events.empty() && std::chrono::steady_clock::now() < deadline)
+        window->Poll(events, true, 20);
     ASSERT_FALSE(events.empty());
     EXPECT_TRUE(window->HasFocus()) << "with the first of the events";
     SendFocus(info, FocusOut);
-    KeysAndFocus(*window);
-    EXPECT_FALSE(window->HasFocus());
+    EXPECT_TRUE(WaitForFocus(*window, false));
 }

@@ -133,6 +133,37 @@ inline void DelayThenShare(CStdController& controller, int place, const ref_ptr<
     controller.GetEaseList()->AppendCurve(shared);
 }
 
+// A linear controller that adds shift to any time from 0 on: its keys lie
+// at -1 and 0, and past them its line goes on (out-of-range type 6), so
+// that whole-number times stay whole and exact.
+inline ref_ptr<CLinearFloatCtrl> MakeShift(float shift)
+{
+    ref_ptr<CLinearFloatCtrl> controller(new CLinearFloatCtrl);
+    controller->SetValue(-1.0, Engine::Reflection::CValue(shift - 1.0f), 1);
+    controller->SetValue(0.0, Engine::Reflection::CValue(shift), 1);
+    controller->SetOutOfRangeType(6, CController::kBefore);
+    controller->SetOutOfRangeType(6, CController::kAfter);
+    return controller;
+}
+
+// count shifting controllers, each holding the next twice in its ease
+// list: a time's two copies differ by what the next one adds, which
+// doubles with every level up, so every time a controller is asked at is
+// new. Asked at 0, the head is looked up once and the controller k levels
+// below it at 2^k times, 2^count - 1 lookups in all.
+inline std::vector<ref_ptr<CStdController>> MakeDoublingTimesChain(int count)
+{
+    // Below the head, controller k adds 2^(k-1) with its ease list: its
+    // own shift and twice what the next one adds.
+    int k = 0;
+    return MakeChain(count, ELink::EaseTwice, [&k, count] {
+        const float adds = k == 0 ? 0.0f : float(1 << (k - 1));
+        const float nextAdds = k + 1 < count ? float(1 << k) : 0.0f;
+        ++k;
+        return ref_ptr<CStdController>(MakeShift(adds - 2.0f * nextAdds).Get());
+    });
+}
+
 // One sub-scene in scene with count linear controllers as members, each
 // eased by a delay of its own and then by one curve they all share: the
 // shared curve is asked at count times in one evaluation.

@@ -13,7 +13,7 @@ namespace SceneTest {
 using Engine::Reflection::CastValue;
 using Engine::Reflection::CValue;
 
-CProbeAnimatable::CProbeAnimatable()
+CProbeAnimatable::CProbeAnimatable(IAnimatableTarget*)
 {
     SetTargetToSelf();
     RebuildProperties();
@@ -96,6 +96,7 @@ const bool s_registered = [] {
     Reflect<CProbeAnimatable>("SceneTest::CProbeAnimatable")
         .WithRefPtr()
         .Base<CAnimatable>()
+        .Ctor<IAnimatableTarget*>("pTarget")
         .Property("A", &CProbeAnimatable::GetA, &CProbeAnimatable::SetA)
         .Property("B", &CProbeAnimatable::GetB, &CProbeAnimatable::SetB);
     Reflect<CProbeController>("SceneTest::CProbeController")

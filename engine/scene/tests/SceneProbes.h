@@ -23,7 +23,7 @@ using namespace Engine::Scene;
 class CProbeAnimatable : public CAnimatable
 {
 public:
-    CProbeAnimatable();
+    explicit CProbeAnimatable(IAnimatableTarget* = nullptr);
     float GetA() const { return m_a; }
     void SetA(float value) { m_a = value, ++m_writes; }
     float GetB() const { return m_b; }

@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -395,17 +397,157 @@ TEST(SceneCoreSharedGraph, ObjectsSharingACurveAfterDelaysOfTheirOwnLoad)
     }
 }
 
-TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
+// A document of members whose A is driven by a line through two keys,
+// each asked once, and a member whose A the head of chain drives, in a
+// sub-scene of its own before or after theirs.
+std::vector<uint8_t> StoreChainBesideMembers(const std::vector<ref_ptr<CStdController>>& chain, int members,
+                                             bool chainFirst)
 {
-    // A property controller whose ease list holds first distinct curves
-    // that change nothing and then one curve, adding 1, many times over:
-    // that curve is asked at a new time each time it comes. The lookups are
-    // the property controller's, one of each distinct curve and one for
-    // each copy; the controllers asked are all but the copies. At a floor
-    // of 1,000 (the rule is the real one's, the edge cheaper to reach), an
-    // evaluation may look up 64 values for each controller it asks and
-    // 1,000 more: 2 controllers 1,128 values, 1,002 controllers 65,128.
-    const CEvaluationPass::CBoundOverride bound({64, 1000});
+    CSceneHolder written;
+    const auto addChain = [&] {
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        object->ReplaceController(0, ref_ptr<CController>(chain[0].Get()));
+        AddSubScene(*written)->AddMember(object);
+    };
+    if (chainFirst)
+        addChain();
+    ref_ptr<CSubScene> plain = AddSubScene(*written);
+    for (int i = 0; i < members; ++i) {
+        ref_ptr<CProbeAnimatable> member(new CProbeAnimatable);
+        member->ReplaceController(0, ref_ptr<CController>(SceneChains::MakeLinear(0.0f, 90.0f).Get()));
+        plain->AddMember(member);
+    }
+    if (!chainFirst)
+        addChain();
+    return SceneChains::StoreScene(*written);
+}
+
+// Reads a document and evaluates it at its start: "no error" or the error,
+// and what the evaluation did in work.
+std::string ReadAndEvaluate(const std::vector<uint8_t>& bytes, CEvaluationPass::SWork& work)
+{
+    ResetSceneState();
+    CSceneHolder loaded;
+    Read(bytes, *loaded);
+    // Held open around the scene's own, so that its work can be read.
+    CEvaluationPass pass(0.0);
+    std::string error = "no error";
+    try {
+        loaded->Rewind();
+    } catch (const Engine::CException& thrown) {
+        error = thrown.GetMessage().c_str();
+    }
+    work = CEvaluationPass::GetWork();
+    return error;
+}
+
+TEST(SceneCoreSharedGraph, ADocumentIsBoundedByItsSizeWhateverTheOrderOfItsMembers)
+{
+    // 10 levels of doubled times ask 2^10 - 1 = 1,023 values; each plainly
+    // animated member asks one more. At 8 lookups for each controller of
+    // the document and a floor of 100 (the rule is the real one's, the edge
+    // cheaper to reach), 121 members make a document of 131 controllers
+    // that may look up 1,148 values and needs 1,144; 120 members one that
+    // may look up 1,140 and needs 1,143: refused, whether the chain comes
+    // first or last. Reckoned from the controllers asked so far, the chain
+    // was refused before any number of members.
+    const CEvaluationPass::CBoundOverride bound({8, 100});
+    struct SCase
+    {
+        int members;
+        bool chainFirst;
+        bool loads;
+    };
+    const SCase cases[] = {
+        {121, true, true},
+        {121, false, true},
+        {120, true, false},
+        {120, false, false},
+    };
+    for (const SCase& c : cases) {
+        ResetSceneState();
+        const std::vector<uint8_t> bytes =
+            StoreChainBesideMembers(SceneChains::MakeDoublingTimesChain(10), c.members, c.chainFirst);
+        CEvaluationPass::SWork work;
+        const std::string error = ReadAndEvaluate(bytes, work);
+        const std::string shape =
+            std::to_string(c.members) + " members, the chain " + (c.chainFirst ? "first" : "last");
+        if (c.loads) {
+            EXPECT_EQ(error, "no error") << shape;
+            EXPECT_EQ(work.lookups, 1023u + uint64_t(c.members)) << shape;
+        } else {
+            EXPECT_NE(error.find(" is asked at more times than the document allows: 1140 lookups in one evaluation of "
+                                 "130 controllers, "),
+                      std::string::npos)
+                << shape << ": " << error;
+        }
+    }
+}
+
+TEST(SceneCoreSharedGraph, TheRealBoundGivesEachControllerOfADocumentItsLookups)
+{
+    // The real bound: a document of 20 controllers may look up 64 values
+    // for each, 1,280, past the floor of 262,144. 18 levels of doubled
+    // times ask 2^18 - 1 values, and a member's controller eased by one
+    // curve, adding 1, 1,280 times over asks 1,281 more: all 263,424.
+    std::vector<uint8_t> bytes;
+    {
+        ResetSceneState();
+        CSceneHolder written;
+        const auto chain = SceneChains::MakeDoublingTimesChain(18);
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        object->ReplaceController(0, ref_ptr<CController>(chain[0].Get()));
+        ref_ptr<CLinearFloatCtrl> eased = SceneChains::MakeShift(0.0f);
+        const ref_ptr<CController> step(SceneChains::MakeShift(1.0f).Get());
+        for (int i = 0; i < 1280; ++i)
+            eased->GetEaseList()->AppendCurve(step);
+        object->ReplaceController(1, ref_ptr<CController>(eased.Get()));
+        AddSubScene(*written)->AddMember(object);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    CEvaluationPass::SWork work;
+    EXPECT_EQ(ReadAndEvaluate(bytes, work), "no error");
+    EXPECT_EQ(work.lookups, 263424u);
+}
+
+TEST(SceneCoreSharedGraph, EvaluationWorkGrowsWithTheDocumentNotItsSquare)
+{
+    // A member's controller whose ease list holds one curve, adding 1,
+    // 2,000 times: that curve is asked at a new time each time it comes,
+    // and the list is walked once. Walked again from its start for every
+    // curve it asks, the evaluation looked for 2 million values.
+    const int copies = 2000;
+    std::vector<uint8_t> bytes;
+    {
+        ResetSceneState();
+        CSceneHolder written;
+        ref_ptr<CProbeAnimatable> object(new CProbeAnimatable);
+        ref_ptr<CLinearFloatCtrl> property = SceneChains::MakeShift(0.0f);
+        const ref_ptr<CController> step(SceneChains::MakeShift(1.0f).Get());
+        for (int i = 0; i < copies; ++i)
+            property->GetEaseList()->AppendCurve(step);
+        object->ReplaceController(0, ref_ptr<CController>(property.Get()));
+        AddSubScene(*written)->AddMember(object);
+        bytes = SceneChains::StoreScene(*written);
+    }
+    CEvaluationPass::SWork work;
+    EXPECT_EQ(ReadAndEvaluate(bytes, work), "no error");
+    EXPECT_EQ(work.lookups, uint64_t(copies) + 1);
+    EXPECT_LE(work.searches, 8 * work.lookups) << "values looked for in " << work.lookups << " lookups";
+}
+
+TEST(SceneCoreSharedGraph, GraphMadeInCodeIsBoundedByTheControllersItAsks)
+{
+    // Controllers made in code belong to no document: the controllers the
+    // evaluation has asked stand in for its size. A property controller
+    // whose ease list holds first distinct curves that change nothing and
+    // then one curve, adding 1, many times over: that curve is asked at a
+    // new time each time it comes. The lookups are the property
+    // controller's, one of each distinct curve and one for each copy; the
+    // controllers asked are all but the copies. At 8 lookups for each and
+    // a floor of 100 (the rule is the real one's, the edge cheaper to
+    // reach), 2 controllers may look up 116 values, 102 controllers 916.
+    const CEvaluationPass::CBoundOverride bound({8, 100});
     struct SCase
     {
         int distinct;
@@ -413,10 +555,10 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
         bool loads;
     };
     const SCase cases[] = {
-        {0, 1127, true},
-        {0, 1128, false},
-        {1000, 64127, true},
-        {1000, 64128, false},
+        {0, 115, true},
+        {0, 116, false},
+        {100, 815, true},
+        {100, 816, false},
     };
     for (const SCase& c : cases) {
         ResetSceneState();
@@ -449,6 +591,55 @@ TEST(SceneCoreSharedGraph, EvaluationWorkIsBoundedByTheControllersItAsks)
             EXPECT_EQ(object->m_a, float(copies)) << c.distinct << " distinct curves";
         } else {
             EXPECT_EQ(error, refusal);
+        }
+    }
+}
+
+// A NaN with the payload given.
+double NaNWithPayload(uint64_t payload)
+{
+    const uint64_t bits = 0x7FF8000000000000ull | payload;
+    double time = 0.0;
+    std::memcpy(&time, &bits, sizeof(time));
+    return time;
+}
+
+TEST(SceneCoreSharedGraph, TimesAreTheSameBitForBitSearchedOrIndexed)
+{
+    // A controller's values are searched in turn while it has a few times
+    // and found by the time's key past them: both take two times as the
+    // same exactly when their bits are. A time taken for another would
+    // give the other's value; one time taken for two, a second lookup.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct SCase
+    {
+        const char* times;
+        double first;
+        double second;
+        bool same;
+    };
+    const SCase cases[] = {
+        {"0 and -0", 0.0, -0.0, false},
+        {"a NaN twice", nan, nan, true},
+        {"a NaN and the NaN of the other sign", nan, std::copysign(nan, -1.0), false},
+        {"NaNs of two payloads", NaNWithPayload(1), NaNWithPayload(2), false},
+        {"1 and the next double", 1.0, std::nextafter(1.0, 2.0), false},
+        {"the least subnormal and 0", std::numeric_limits<double>::denorm_min(), 0.0, false},
+    };
+    for (const SCase& c : cases) {
+        for (const bool indexed : {false, true}) {
+            const std::string shape = std::string(c.times) + (indexed ? ", indexed" : ", searched");
+            CUnlinkAtEnd unlink;
+            auto controller = unlink(new CProbeController);
+            CEvaluationPass pass(0.0);
+            Engine::Reflection::CValue value;
+            for (int i = 0; indexed && i < 9; ++i)
+                controller->GetValueInPass(100.0 + i, value);
+            controller->GetValueInPass(c.first, value);
+            const int reads = controller->m_reads;
+            EXPECT_EQ(controller->FoundValue(pass.GetId(), c.second) != nullptr, c.same) << shape;
+            controller->GetValueInPass(c.second, value);
+            EXPECT_EQ(controller->m_reads - reads, c.same ? 0 : 1) << shape;
         }
     }
 }

@@ -1,11 +1,13 @@
 #include "engine/sound/SoundDriver2.h"
+#include "testsupport/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Engine::Sound;
 
@@ -27,16 +29,17 @@ public:
     }
 };
 
-// Long enough for a thread that is not blocked to get through Lock.
-constexpr std::chrono::milliseconds kSettle(50);
-
 // The main thread holds the lock twice; the other party's Lock must wait for
-// the main thread's outermost Unlock, not the inner one.
+// the main thread's outermost Unlock, not the inner one. Judged once the
+// other party is blocked in its Lock: an Unlock that let it in would have
+// woken it.
 void ExpectWaitsForOutermostUnlock(CLockOnlyDriver& driver, const std::function<void(std::function<void()>*)>& start,
                                    const std::function<void()>& join)
 {
+    std::atomic<pid_t> other{0};
     std::atomic<bool> entered{false};
     std::function<void()> body = [&] {
+        other = gettid();
         driver.Lock();
         driver.Lock(); // nested on the waiting side only counts
         entered = true;
@@ -46,10 +49,12 @@ void ExpectWaitsForOutermostUnlock(CLockOnlyDriver& driver, const std::function<
     driver.Lock();
     driver.Lock();
     start(&body);
-    std::this_thread::sleep_for(kSettle);
+    while (other == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(EngineTest::WaitUntilAsleep(other)) << "the other thread never waited";
     EXPECT_FALSE(entered);
     driver.Unlock();
-    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(EngineTest::WaitUntilAsleep(other)) << "the inner Unlock woke the other thread";
     EXPECT_FALSE(entered) << "the inner Unlock let the other thread in";
     driver.Unlock();
     join();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/app/tests/GamePack.h"
+#include "testsupport/DefaultSignals.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/TempFolder.h"
 
@@ -185,6 +186,10 @@ protected:
     {
         const pid_t pid = fork();
         if (pid == 0) {
+            // The quit signals the tests send reach the game as they reach
+            // one started from a terminal, however the test program was
+            // started (nohup ignores SIGHUP, a background job SIGINT).
+            EngineTest::SetQuitSignalsToDefault();
             const int err = open((m_root / stderrFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int out = open((m_root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0))

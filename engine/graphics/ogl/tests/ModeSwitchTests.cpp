@@ -222,7 +222,8 @@ protected:
         ASSERT_TRUE(graphics->ChangeVideoMode(mode));
         EXPECT_EQ(graphics->IsWindowed(), !fullScreen);
         SGeometry now;
-        for (int i = 0; i < 150 && !((now = XGeometry(title)) == expected); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!((now = XGeometry(title)) == expected) && std::chrono::steady_clock::now() < deadline) {
             PumpWindow(*graphics);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
