@@ -9,10 +9,16 @@
 #   each source is compiled alone from it.
 # - two sources of one target whose file-local names are alike (two helpers
 #   or types of one name in anonymous namespaces, or one beside a function of
-#   that name in a header) compile apart and break in one batch. A tree is
-#   configured here with one batch per target (BUILD_DIR-batched), and each
-#   batch of two sources or more is compiled: so no two sources of a target
-#   can clash once the batches shift.
+#   that name in a header) compile apart, and in one batch they either break
+#   or, worse, compile: two functions of other parameters become overloads,
+#   and a call of another source from its own anonymous namespace finds the
+#   file-local one first and silently takes it. A tree is configured here
+#   with one batch per target (BUILD_DIR-batched), and each batch of two
+#   sources or more is compiled, with its syntax tree read
+#   (scripts/file_local_names.awk): a function or variable that a source
+#   keeps file-local (an anonymous namespace, static, a const variable) whose
+#   name, in its namespace, another file of the batch declares too fails the
+#   check, whether the batch compiles or not.
 # Both for their syntax only (parsed and checked, no code generated: the
 # builds generate the code). clang parses the fastest of the two compilers
 # the project builds with, and warnings are the builds' business but for
@@ -21,20 +27,39 @@
 # that only argument-dependent lookup finds, dynamic_ref_cast<T>(p) without
 # its namespace), so those warnings are errors.
 #
-#   scripts/compile_alone.sh [--shipped] [BUILD_DIR] [JOBS]   (build/alone, nproc)
+#   scripts/compile_alone.sh [--shipped] [--target NAME]... [BUILD_DIR] [JOBS]   (build/alone, nproc)
 #
 # --shipped: only the sources of the libraries and programs (no tests, test
 # support or benchmarks), at a third of the cost.
+# --target NAME: only that target's sources (a library, such as
+# engine_platform, a program, a test program such as engine_core_tests),
+# each alone and in one batch; a contributor's check of what a change
+# touches. Given more than once, each target named.
 #
 # Prints each failing source or target with its errors, and one line with
-# the counts and the check's wall and CPU time; status 1 when one fails.
+# the counts and the check's wall and CPU time; status 1 when one fails, 2
+# for a command line it does not take or a target no command builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with=ON
-if [ "${1:-}" = --shipped ]; then
-  with=OFF
+targets=()
+usage() {
+  echo "usage: scripts/compile_alone.sh [--shipped] [--target NAME]... [BUILD_DIR] [JOBS]" >&2
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --shipped) with=OFF ;;
+    --target)
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[A-Za-z0-9_.+-]+$ ]]; then usage; fi
+      targets+=("$2")
+      shift ;;
+    -*) usage ;;
+    *) break ;;
+  esac
   shift
-fi
+done
+[ $# -le 2 ] || usage
 dir=${1:-build/alone}
 jobs=${2:-$(nproc)}
 start=$SECONDS
@@ -48,16 +73,25 @@ configure "$dir" OFF 16
 configure "$dir-batched" ON 0
 
 # One line per source from compile_commands.json (one field per line as
-# CMake writes it): the folder, a tab, and the command with its output
-# options turned into -fsyntax-only.
+# CMake writes it): the folder, a tab, its target (from its object's path,
+# CMakeFiles/<target>.dir/), a tab, and the command with its output options
+# turned into -fsyntax-only; only the targets named, when some are.
 commands() {
-  awk '
+  awk -v targets="${targets[*]}" '
+    BEGIN { n = split(targets, list, " "); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
     /^  "directory": / { sub(/^  "directory": "/, ""); sub(/",$/, ""); directory = $0 }
     /^  "command": / {
       sub(/^  "command": "/, ""); sub(/",$/, "")
       gsub(/\\"/, "\""); gsub(/\\\\/, "\\")
+      target = ""
+      if (match($0, / -o [^ ]+ /)) {
+        target = substr($0, RSTART + 4, RLENGTH - 5)
+        sub(/\.dir\/.*/, "", target)
+        sub(/.*CMakeFiles\//, "", target)
+      }
       sub(/ -o [^ ]+ -c /, " -Wno-everything -Werror=c++20-extensions -fsyntax-only ")
-      print directory "\t" $0
+      if (n == 0 || target in wanted)
+        print directory "\t" target "\t" $0
     }' "$1/compile_commands.json"
 }
 # The batches first: they are the longest, and do not end the run alone. A
@@ -69,32 +103,59 @@ commands "$dir-batched" | { grep -E '/Unity/unity_[0-9]+_[a-z]+\.[a-z]+$' || tru
 batches=$(wc -l < "$dir/compile_alone.txt")
 commands "$dir" >> "$dir/compile_alone.txt"
 count=$(($(wc -l < "$dir/compile_alone.txt") - batches))
+for target in "${targets[@]}"; do
+  cut -f 2 "$dir/compile_alone.txt" | grep -qxF "$target" ||
+    { echo "compile-alone check: no compile command builds a target '$target'" >&2; exit 2; }
+done
 [ "$count" -gt 0 ] || { echo "compile-alone check: no commands in $dir/compile_commands.json" >&2; exit 1; }
 
 failures=$dir/compile_alone.failures
 : > "$failures"
-export failures
+names_awk=$PWD/scripts/file_local_names.awk root=$PWD/
+export failures names_awk root
+# A batch's syntax tree goes through the name check as clang writes it (a
+# hundred megabytes or more of text per batch, never stored); its errors
+# and the check's lines are the batch's failure.
 # shellcheck disable=SC2016 # expanded by the inner shell
 tr '\n' '\0' < "$dir/compile_alone.txt" | xargs -0 -P "$jobs" -n 1 bash -c '
-  directory=${1%%$'"'"'\t'"'"'*} command=${1#*$'"'"'\t'"'"'} file=${1##* }
-  if ! out=$(cd "$directory" && eval "$command" 2>&1); then
-    case $file in
-      */CMakeFiles/*.dir/Unity/*)
-        target=${file%.dir/Unity/*} target=${target##*/CMakeFiles/}
-        what="target $target: its sources do not compile in one batch ($file)" ;;
-      *) what="$file: does not compile alone" ;;
-    esac
-    printf "%s\n%s\n" "$what" "$out" >> "$failures"
-  fi' _
-failed=$(grep -cE '^target [^ ]+: its sources do not compile in one batch|: does not compile alone$' "$failures" || true)
+  set -o pipefail
+  IFS=$'"'"'\t'"'"' read -r directory target command <<< "$1"
+  file=${command##* }
+  case $file in
+    */CMakeFiles/*.dir/Unity/*)
+      sources=$(mktemp) errors=$(mktemp)
+      sed -n "s/^#include \"\\(.*\\)\"\$/\\1/p" "$file" > "$sources"
+      compiled=yes
+      names=$(cd "$directory" && eval "$command -Xclang -ast-dump" 2> "$errors" |
+        awk -v sources="$sources" -f "$names_awk") || compiled=no
+      out=$(cat "$errors")
+      rm -f "$sources" "$errors"
+      if [ -n "$names" ]; then
+        printf "target %s: file-local names alike in its sources (%s):\n" "$target" "$file" >> "$failures"
+        while IFS=$'"'"'\t'"'"' read -r name own others; do
+          printf "  %s: file-local in %s%s\n" "$name" "$(sed "s| |, |g" <<< "${own//"$root"/}")" \
+            "${others:+, also declared in ${others//"$root"/}}" >> "$failures"
+        done <<< "$names"
+      fi
+      if [ $compiled = no ]; then
+        printf "%s\n%s\n" "target $target: its sources do not compile in one batch ($file)" "$out" >> "$failures"
+      fi ;;
+    *)
+      if ! out=$(cd "$directory" && eval "$command" 2>&1); then
+        printf "%s\n%s\n" "$file: does not compile alone" "$out" >> "$failures"
+      fi ;;
+  esac' _
+# A target whose batch fails both ways counts once.
+failed=$({ grep -oE '^target [^ ]+: (its sources do not compile in one batch|file-local names alike)|^.*: does not compile alone$' \
+  "$failures" || true; } | sed 's/^\(target [^ ]*\): .*/\1/' | sort -u | wc -l)
 cat "$failures"
-if grep -qE '^target [^ ]+: its sources do not compile in one batch' "$failures"; then
-  echo "A target's sources that compile apart but not in one batch hold file-local names alike: rename one" \
-    "(docs/DEVELOPING.md)."
+if grep -qE '^target [^ ]+: (its sources do not compile in one batch|file-local names alike)' "$failures"; then
+  echo "A target's sources must not share a file-local name, nor give one a name that another file of the target" \
+    "declares in the same namespace: rename the file-local one (docs/DEVELOPING.md)."
 fi
 times > "$dir/compile_alone.times"
 used=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%.0f", s }' \
   "$dir/compile_alone.times")
-echo "compile-alone check: $count sources alone, $batches targets in one batch each, $failed failed" \
-  "($((SECONDS - start)) s wall, $used s CPU)"
+echo "compile-alone check: $count sources alone, $batches targets in one batch each and their file-local names," \
+  "$failed failed ($((SECONDS - start)) s wall, $used s CPU)"
 [ "$failed" -eq 0 ]

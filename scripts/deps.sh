@@ -18,9 +18,17 @@ PACKAGES=(
   python3 # the map check (scripts/map_test.py) and some tools' tests
 )
 
+# One question to dpkg for all of them: a process or two per package cost
+# seconds at every start of run.sh and test.sh on a busy machine. It prints
+# a line per package it knows (per architecture); one it does not know it
+# leaves out, with a word on stderr and status 1, and that one is missing.
+declare -A installed=()
+while read -r status name; do
+  [ "$status" = installed ] && installed[$name]=1
+done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

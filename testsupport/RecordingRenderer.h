@@ -29,38 +29,98 @@ struct SWindowLog
     Platform::SWindowPlacement placement;
     int cursorX = -1, cursorY = -1;
     int width = 800, height = 600;
+    int desktopWidth = 0, desktopHeight = 0; // the size full screen gives the client area (0: none)
     bool capture = false;
     bool cursorShown = true;
     Platform::ESystemCursor cursor = Platform::ESystemCursor::Arrow;
     int cursorCalls = 0;
-    bool minimized = false;
+    bool minimized = false; // iconified
     bool focused = false; // as the system last said, ahead of the events
-    // A window manager that ignores a minimise (a tiling manager): the
-    // window stays, out of full screen (SDL leaves full screen to ask).
+    // What the window manager makes of a minimise the window asks for: it
+    // carries it out at once (openbox), ignores it (a tiling manager: the
+    // window stays, out of full screen, which SDL leaves to ask), or
+    // carries it out late, when the test lands it (LandMinimise).
     bool ignoresMinimise = false;
-    bool outOfFullScreen = false;
-    // "minimize", "restore" of a minimised window, and "fullscreen" for a
-    // full-screen placement of a window left out of full screen.
+    bool minimisesLate = false;
+    bool minimiseOutstanding = false; // asked of a manager that minimises late
+    // Iconified since the window's last Poll (perhaps shown again since):
+    // the window hears of it at its next Poll, as SDL reports it.
+    bool iconifiedSincePoll = false;
+    // A restore asked for is carried out by the manager before the next
+    // Poll, and the window it shows is activated before the one after.
+    bool restoreAsked = false;
+    bool activationDue = false;
+    bool outOfFullScreen = false; // placed at full screen, and not at full screen now
+    // "minimize" and "restore" asked for, and "fullscreen" for a full-screen
+    // placement that took the window out of full screen and put it back.
     std::vector<std::string> shows;
+
+    // The window manager iconifies the window, which loses the focus (SDL
+    // takes it out of full screen as it goes).
+    void Iconify()
+    {
+        minimized = true;
+        focused = false;
+        outOfFullScreen = placement.fullscreen;
+        iconifiedSincePoll = true;
+    }
+    // ... shows it again from the icon (SDL puts full screen back).
+    void ShowAgain()
+    {
+        minimized = false;
+        outOfFullScreen = false;
+    }
+    // ... carries out the minimise it was asked for late.
+    void LandMinimise()
+    {
+        minimiseOutstanding = false;
+        Iconify();
+    }
     // Every PresentPixels: "window " when the whole window was asked for,
     // then the rectangles "(left top right bottom)" of the frame buffer.
     std::vector<std::string> presents;
 };
 
+// The window's state away from full screen is the system window's own
+// (CAwayFromFullScreen); the fake carries out what it decides on the log.
 class CFakeWindow : public Platform::IWindow
 {
 public:
-    explicit CFakeWindow(SWindowLog& log) : m_log(log) {}
+    explicit CFakeWindow(SWindowLog& log) : m_log(log) { m_away.Place(log.placement.fullscreen, log.minimized); }
     void SetTitle(const char*) override {}
     void SetPlacement(const Platform::SWindowPlacement& placement) override
     {
+        const bool wasFullScreen = m_log.placement.fullscreen;
         m_log.placement = placement;
-        if (placement.fullscreen && m_log.outOfFullScreen)
+        const bool putBack = m_away.Place(placement.fullscreen, m_log.minimized);
+        if (putBack) {
             m_log.shows.push_back("fullscreen");
-        m_log.outOfFullScreen = false;
+            if (m_log.desktopWidth > 0) // SDL gives it the desktop's size at once
+                m_log.width = m_log.desktopWidth, m_log.height = m_log.desktopHeight;
+        }
+        // SDL asks for nothing for a window it counts at full screen.
+        if (!placement.fullscreen || (!m_log.minimized && (putBack || !wasFullScreen)))
+            m_log.outOfFullScreen = false;
     }
     void Poll(std::vector<Platform::SEvent>& out, bool wait, int) override
     {
+        if (m_away.IsBackOutOfFullScreen(m_log.minimized))
+            SetPlacement(m_log.placement);
+        if (m_log.activationDue) {
+            m_log.activationDue = false;
+            m_log.focused = true;
+            out.push_back(Activation());
+        }
+        if (m_log.restoreAsked) {
+            m_log.restoreAsked = false;
+            m_log.activationDue = true;
+            m_log.ShowAgain();
+        }
+        if (m_log.iconifiedSincePoll) {
+            m_log.iconifiedSincePoll = false;
+            if (m_away.Iconified())
+                Restore();
+        }
         m_log.pollWaits.push_back(wait);
         if (m_log.batches.empty())
             return;
@@ -86,20 +146,29 @@ public:
     }
     bool IsMinimized() const override { return m_log.minimized; }
     bool HasFocus() const override { return m_log.focused; }
-    void Minimize() override
+    Platform::CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override
     {
-        m_log.outOfFullScreen = m_log.placement.fullscreen;
-        m_log.minimized = !m_log.ignoresMinimise;
+        const auto step = m_away.StepAside(m_log.focused, m_log.minimized);
+        if (step != Platform::CAwayFromFullScreen::EStepAside::AskMinimise)
+            return step;
         m_log.shows.push_back("minimize");
+        m_log.outOfFullScreen = true;
+        if (m_log.minimisesLate)
+            m_log.minimiseOutstanding = true;
+        else if (!m_log.ignoresMinimise)
+            m_log.Iconify();
+        return step;
     }
-    void Restore() override
+    bool ComeBackToFullScreen() override
     {
-        if (m_log.minimized) { // SDL puts full screen back as it comes back from the icon
-            m_log.shows.push_back("restore");
-            m_log.outOfFullScreen = false;
-        }
-        m_log.minimized = false;
+        const Platform::CAwayFromFullScreen::SComeBack steps = m_away.ComeBack(m_log.minimized);
+        if (steps.restore)
+            Restore();
+        if (steps.placeAtFullScreen)
+            SetPlacement(m_log.placement);
+        return steps.placeAtFullScreen;
     }
+    bool IsAwayFromFullScreen() const override { return m_away.IsAway(); }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
     void WarpPointer(int x, int y) override
@@ -122,7 +191,22 @@ public:
     }
 
 private:
+    static Platform::SEvent Activation()
+    {
+        Platform::SEvent e;
+        e.type = Platform::EEventType::Activate;
+        return e;
+    }
+    void Restore()
+    {
+        if (!m_log.minimized)
+            return; // SDL restores only what it knows as iconified
+        m_log.shows.push_back("restore");
+        m_log.restoreAsked = true;
+    }
+
     SWindowLog& m_log;
+    Platform::CAwayFromFullScreen m_away;
 };
 
 class CFakeDisplayModes : public Platform::IDisplayModeSource
@@ -349,6 +433,7 @@ struct SRendererFixture
                                                                            {1024, 768, 60, 32, 0}})
         : graphics(&host.input)
     {
+        window.desktopWidth = desktop.width, window.desktopHeight = desktop.height;
         graphics.SetDisplayModeSource(std::make_unique<CFakeDisplayModes>(desktop, std::move(modes)));
         graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement& placement, uint32_t) {
             window.placement = placement;
@@ -382,48 +467,6 @@ inline Platform::SEvent Event(Platform::EEventType type, int key = 0, int x = 0,
     e.wheel = key;
     e.character = char16_t(key);
     return e;
-}
-
-// For the renderers' own tests, which sit below the application: what the
-// application's window procedure (engine/app, CWindowProcedure, tested
-// there) asks of the renderer for a paint request and for the focus lost
-// (the host hears it first; an inactive application's window steps aside,
-// which the renderer does only at full screen).
-inline void AskAsTheWindowProcedure(CGraphics& graphics, CFakeHost& host, Platform::EEventType type)
-{
-    switch (type) {
-    case Platform::EEventType::Paint:
-        graphics.OnPaint();
-        break;
-    case Platform::EEventType::Deactivate:
-        host.OnActivate(false);
-        host.Pause(true);
-        if (!host.IsActive())
-            graphics.StepAsideFromFullScreen();
-        break;
-    default:
-        ADD_FAILURE() << "no renderer's part in event " << int(type);
-        break;
-    }
-}
-
-// A real window's waiting events, the renderer's part of them (a paint, a
-// size) handled as the application's window procedure hands it on, for
-// tests that have no application.
-inline void PumpWindow(CGraphics& graphics)
-{
-    Platform::IWindow* window = graphics.GetWindow();
-    if (!window)
-        return;
-    std::vector<Platform::SEvent> events;
-    window->Poll(events, false, 0);
-    for (const Platform::SEvent& event : events) {
-        if (event.type == Platform::EEventType::Resize)
-            graphics.OnWindowResized();
-        else if (event.type == Platform::EEventType::Paint)
-            graphics.OnPaint();
-    }
-    graphics.LayOutPendingSize();
 }
 
 } // namespace Engine::Graphics::Testing

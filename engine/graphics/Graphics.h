@@ -263,18 +263,17 @@ public:
     // calls these; the renderer reads none itself.
     //
     // A full-screen window whose application lost the focus gets out of
-    // the way of the program the player switched to: the window manager is
-    // asked to minimise it. Until it is back, the sizes it passes through
-    // (SDL takes it out of full screen to ask) are not laid out. Nothing
-    // unless created, at full screen, with a window, and nothing when the
-    // window has the focus again.
+    // the way of the program the player switched to (the window's
+    // StepAsideFromFullScreen: the window manager is asked to minimise it,
+    // unless the focus is back already). While the window is away from full
+    // screen the sizes it passes through are not laid out. Nothing unless
+    // created, at full screen, with a window.
     void StepAsideFromFullScreen();
     // The application is active again at full screen: the window is shown
     // again over the display, whatever the window manager made of the
-    // minimise (it may have ignored it and left the window out of full
-    // screen), and laid out again only when the display's size changed
-    // while it was away. Nothing unless created, at full screen, with a
-    // window.
+    // minimise (the window's ComeBackToFullScreen), and the picture laid
+    // out again only when the display's size changed while it was away.
+    // Nothing unless created, at full screen, with a window.
     void ReturnToFullScreen();
     // A pointer position in client pixels as a point of the logical screen,
     // clamped to it.
@@ -489,8 +488,7 @@ private:
 
     std::unique_ptr<Platform::IWindow> m_window;
     int m_layoutWidth = 0, m_layoutHeight = 0; // see NoteLayoutSize
-    bool m_layoutPending = false; // resized while minimised: laid out by LayOutPendingSize
-    bool m_awayAtFullScreen = false; // see StepAsideFromFullScreen
+    bool m_layoutPending = false; // resized while minimised or away: laid out by LayOutPendingSize
     bool m_keepWindowPlacement = false; // a layout for the window's own size: ApplyWindowStyle leaves it
     WindowFactory m_windowFactory;
     std::function<void()> m_reloadSpriteBitmaps;

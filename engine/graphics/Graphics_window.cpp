@@ -56,7 +56,6 @@ bool CGraphics::CreateMainWindow(const char* caption, uint32_t flags)
                                       m_windowFactory ? "no window" : Platform::GetLastWindowError());
         return false;
     }
-    m_awayAtFullScreen = false;
     NoteLayoutSize(m_videoMode, placement);
     if (m_windowRecord)
         m_windowRecord->SetWindow(m_window.get());
@@ -107,8 +106,13 @@ void CGraphics::OnWindowResized()
     if (m_window)
         m_window->GetClientSize(width, height);
     m_layoutPending = false;
-    if (m_created && m_awayAtFullScreen) {
-        m_layoutPending = true; // see StepAsideFromFullScreen
+    // Until the window is back at full screen (ReturnToFullScreen), the
+    // sizes it passes through lay nothing out: SDL takes it out of full
+    // screen before it asks for the minimise, and a layout for that size
+    // would be made (a device reset, the textures loaded again) only to be
+    // made again on the way back.
+    if (m_created && m_window && m_window->IsAwayFromFullScreen()) {
+        m_layoutPending = true;
         return;
     }
     if (!m_created || width <= 0 || height <= 0 || (width == m_layoutWidth && height == m_layoutHeight))
@@ -196,17 +200,15 @@ void CGraphics::ReturnToFullScreen()
 {
     if (!IsShownAtFullScreen())
         return;
-    m_window->Restore();
-    if (!m_awayAtFullScreen)
+    const bool minimised = m_window->IsMinimized();
+    // The window decides whether it must be placed again: a window manager
+    // that carried the minimise out shows it again, one that ignored it (a
+    // tiling manager) left it out of full screen, and it may have gone to
+    // an icon and back before the events were read.
+    if (!m_window->ComeBackToFullScreen())
         return;
-    m_awayAtFullScreen = false;
     CLog::GetInstance().WriteLine("CGraphics::ReturnToFullScreen() : %s : placed at full screen again",
-                                  m_window->IsMinimized() ? "minimised" : "not minimised");
-    // A window manager that carried the minimise out shows the window at
-    // full screen again by itself; one that ignored it (a tiling manager)
-    // left the window where SDL put it to ask, out of full screen, and no
-    // restore comes: placed at full screen again, over the display.
-    m_window->SetPlacement(ComputeWindowRect(m_desktopMode, m_videoMode));
+                                  minimised ? "minimised" : "not minimised");
     // The sizes the window passed through while away were not laid out.
     // Back at full screen it covers the display again: the picture needs
     // laying out only when the display itself changed meanwhile.
@@ -220,24 +222,22 @@ void CGraphics::ReturnToFullScreen()
 
 void CGraphics::StepAsideFromFullScreen()
 {
-    // A loss handled after the focus came back (a busy game, a player quick
-    // to return) asks for nothing: a minimise asked then would land after
-    // the return and hide the game for good, as a restore of a window the
-    // system does not yet know as minimised does nothing.
     if (!IsShownAtFullScreen())
         return;
-    if (m_window->HasFocus()) {
+    using EStepAside = Platform::CAwayFromFullScreen::EStepAside;
+    switch (m_window->StepAsideFromFullScreen()) {
+    case EStepAside::FocusBack:
         CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the focus is back : nothing asked");
-        return;
+        break;
+    case EStepAside::Minimised:
+        CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : minimised already : nothing asked");
+        break;
+    case EStepAside::AskMinimise:
+        CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the window is asked to minimise");
+        break;
+    case EStepAside::NotAtFullScreen:
+        break;
     }
-    // Until the window is back (ReturnToFullScreen), the sizes it passes
-    // through lay nothing out: SDL takes it out of full screen before it
-    // asks for the minimise, and a layout for that size would be made (a
-    // device reset, the textures loaded again) only to be made again on
-    // the way back.
-    m_awayAtFullScreen = true;
-    CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the window is asked to minimise");
-    m_window->Minimize();
 }
 
 Geometry::CPoint CGraphics::PointerToScreen(int x, int y) const

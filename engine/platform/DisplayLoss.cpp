@@ -32,8 +32,8 @@ struct SWatchedWindow
 };
 
 // Xlib's handlers are the process's, not a display's: what is not about the
-// watched display and windows goes to the handler that was there before
-// (SDL's, which restores the desktop's mode and hands on to Xlib's).
+// watched display goes to the handler that was there before (SDL's, which
+// restores the desktop's mode and hands on to Xlib's).
 std::vector<SWatchedWindow> g_watchedWindows;
 std::vector<XID> g_lost; // never forgotten: errors about them come late
 Display* g_display = nullptr;
@@ -41,6 +41,8 @@ XErrorHandler g_previousError = nullptr;
 XErrorHandler g_defaultError = nullptr;
 XIOErrorHandler g_previousIOError = nullptr;
 thread_local int g_errorDepth = 0;
+// The watched display's errors not yet judged, oldest first (see OnXError).
+std::vector<XErrorEvent> g_kept;
 
 bool IsWatched(XID id)
 {
@@ -62,18 +64,8 @@ void MarkLost(XID id)
     g_lossPending.store(true);
 }
 
-int OnXError(Display* display, XErrorEvent* error)
+int HandOn(Display* display, XErrorEvent* error)
 {
-    if (display == g_display && error) {
-        // Every call on a window that is gone fails: the drawing until the
-        // loop hears of it, the renderer's and the window's release.
-        if (IsLost(error->resourceid))
-            return 0;
-        if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsWatched(error->resourceid)) {
-            MarkLost(error->resourceid);
-            return 0;
-        }
-    }
     // A handler that was put in place while this one was (and so hands on
     // to it) would send the error round for ever: Xlib's own takes it then.
     XErrorHandler next = g_errorDepth > 0 || !g_previousError ? g_defaultError : g_previousError;
@@ -81,6 +73,57 @@ int OnXError(Display* display, XErrorEvent* error)
     const int result = next ? next(display, error) : 0;
     --g_errorDepth;
     return result;
+}
+
+// Once the window is gone, every call SDL and GL make on it fails, and not
+// only with its own id: SDL's step out of full screen as the window goes
+// asks for the window's parent, which the failed question leaves unset, and
+// then asks about that (window 0, or whatever id was left there). Such an
+// error can come before the window's DestroyNotify has been read, and
+// nothing may be asked of the X server in here: the watched display's
+// errors are kept, and judged outside the handler (JudgeKeptErrors), once
+// it is known whether the window is still there. After the loss, whatever
+// that display reports is the loss's doing.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (!error || display != g_display)
+        return HandOn(display, error);
+    if (g_windowLost.load())
+        return 0;
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsWatched(error->resourceid)) {
+        MarkLost(error->resourceid);
+        return 0;
+    }
+    g_kept.push_back(*error);
+    return 0;
+}
+
+// Asks the X server about each watched window, with this module's handler
+// on top for the while: a window that is gone is marked lost by the answer.
+void CheckWatchedWindows()
+{
+    const XErrorHandler top = XSetErrorHandler(&OnXError);
+    for (const SWatchedWindow& w : std::vector<SWatchedWindow>(g_watchedWindows)) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(w.display, w.window, &attributes);
+    }
+    XSetErrorHandler(top);
+}
+
+// Outside Xlib's handler: the kept errors are dropped when a watched window
+// turned out to be gone, and handed on, in order, when none is.
+void JudgeKeptErrors()
+{
+    if (g_kept.empty())
+        return;
+    if (!g_windowLost.load() && !g_watchedWindows.empty())
+        CheckWatchedWindows();
+    std::vector<XErrorEvent> kept;
+    kept.swap(g_kept);
+    if (g_windowLost.load())
+        return;
+    for (XErrorEvent& error : kept)
+        HandOn(error.display, &error);
 }
 
 // Called by Xlib when the connection broke, with its own lock held and the
@@ -110,8 +153,10 @@ int OnXIOError(Display* display)
 // opened later (a message box's) may get its address.
 void ForgetDisplayWithoutWindows()
 {
-    if (g_watchedWindows.empty())
-        g_display = nullptr;
+    if (!g_watchedWindows.empty())
+        return;
+    JudgeKeptErrors();
+    g_display = nullptr;
 }
 
 void InstallHandlers(Display* display)
@@ -163,6 +208,7 @@ void DestroyWatchedWindow(void* sdlWindow)
         SDL_DestroyWindow(window);
         return;
     }
+    JudgeKeptErrors(); // while the window can still be asked about
     const SWatchedWindow w = *watched;
     g_watchedWindows.erase(watched);
     if (!IsLost(w.window)) {
@@ -220,11 +266,17 @@ const char* GetWindowLoss()
 
 bool TakeWindowLoss()
 {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    JudgeKeptErrors();
+#endif
     return g_lossPending.exchange(false);
 }
 
 bool IsWindowLossPending()
 {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    JudgeKeptErrors();
+#endif
     return g_lossPending.load();
 }
 

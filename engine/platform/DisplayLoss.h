@@ -6,8 +6,12 @@
 // writes is written, and the status says the game did not end normally.
 //
 // A destroyed window comes to the event pump as a Quit (after which the
-// application ends as on a close; GetWindowLoss says why), and the errors
-// that the window's X calls bring from then on are dropped. A lost
+// application ends as on a close; GetWindowLoss says why), and whatever X
+// reports on the window's display from then on is dropped: the errors of
+// SDL's and GL's calls on the way out name the window, window 0 or an id
+// the game never had. An error on that display whose cause is not known yet
+// is kept until the pump's next poll, and handed on to the handler that was
+// there before if the window then turns out to be still there. A lost
 // connection cannot be lived through: no X, GL or SDL video call may be made
 // on it any more, so the handler set below runs at once, from within Xlib,
 // and the process then ends with kDisplayLostStatus without returning.
@@ -42,7 +46,9 @@ void NoteWindowSystemEvent(const void* xEvent);
 // while it was not. Never forgotten.
 const char* GetWindowLoss();
 
-// True once after a watched window was lost: the pump's Quit.
+// True once after a watched window was lost: the pump's Quit. Both judge
+// the errors kept since they were last called (a round trip to the X server
+// when there are any).
 bool TakeWindowLoss();
 // True while a loss waits for TakeWindowLoss.
 bool IsWindowLossPending();

@@ -20,7 +20,7 @@ SEvent Make(EEventType type)
 }
 
 // One UTF-16 unit per Char record; malformed bytes are skipped.
-void AppendText(const char* text, std::vector<SEvent>& out)
+void AppendTextEvents(const char* text, std::vector<SEvent>& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
@@ -147,7 +147,7 @@ void Translate(const SDL_Event& event, std::vector<SEvent>& out)
         // Left Alt with a key is a system key, which a Windows window gets
         // no character for; AltGr (right Alt) still types.
         if ((SDL_GetModState() & KMOD_LALT) == 0)
-            AppendText(event.text.text, out);
+            AppendTextEvents(event.text.text, out);
         break;
     case SDL_WINDOWEVENT:
         TranslateWindow(event.window, out);

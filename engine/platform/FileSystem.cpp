@@ -33,7 +33,7 @@ bool MakeOneDirectory(const std::string& path, unsigned mode)
     return false;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+bool WriteAllBytes(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         ssize_t written = write(fd, data, size);
@@ -81,7 +81,7 @@ bool WriteTemporary(const std::string& tmp, const std::string& target, const voi
     if (fd < 0)
         return false;
     bool ok = (!keepMode || fchmod(fd, st.st_mode & 07777) == 0) &&
-        WriteAll(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+        WriteAllBytes(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     int savedErrno = errno;
     if (close(fd) != 0 && ok)
         return false;

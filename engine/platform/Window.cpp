@@ -48,9 +48,14 @@ constexpr size_t kCursorCount = size_t(ESystemCursor::Help) + 1;
 class CSdlWindow : public IWindow
 {
 public:
-    explicit CSdlWindow(SDL_Window* window) : m_window(window) {}
+    CSdlWindow(SDL_Window* window, const SWindowPlacement& placement) : m_window(window), m_placement(placement)
+    {
+        m_away.Place(placement.fullscreen, false);
+        SDL_AddEventWatch(&CSdlWindow::WatchEvent, this);
+    }
     ~CSdlWindow() override
     {
+        SDL_DelEventWatch(&CSdlWindow::WatchEvent, this);
         SDL_CaptureMouse(SDL_FALSE);
         DestroyWatchedWindow(m_window);
         for (SDL_Cursor* cursor : m_cursors)
@@ -69,7 +74,9 @@ public:
     {
         if (IsWindowLost(m_window))
             return;
+        m_placement = placement;
         const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+        const bool putBack = m_away.Place(placement.fullscreen, IsMinimized());
         if (placement.fullscreen) {
             // Full screen is a request to the window manager, and an X
             // server without one ignores it while SDL goes on as if it had
@@ -79,26 +86,32 @@ public:
             // without a manager; the request then lets a manager raise it
             // above its panels.
             //
-            // SDL takes a full-screen window out of full screen before it
-            // asks for a minimise, and puts it back only when the window
-            // comes back from the icon. A window manager that ignored the
-            // request (a tiling manager) left the window out of full screen
-            // with no way back, while SDL still counts it at full screen and
-            // would ask for nothing: it is taken out and put back here.
-            if (fullscreen && m_minimiseAsked && !m_iconified && !IsMinimized()) {
+            // A window that left full screen behind SDL's back (SDL took it
+            // out to ask for a minimise a tiling manager ignored, or as it
+            // went to an icon and came back before its events were read)
+            // is still at full screen for SDL, which would ask for nothing:
+            // it is taken out and put back.
+            if (fullscreen && putBack) {
                 SDL_SetWindowFullscreen(m_window, 0);
                 CoverDisplay();
             } else if (!fullscreen) {
                 CoverDisplay();
             }
-            m_minimiseAsked = false;
+            // SDL makes a window that cannot be resized one of a fixed size
+            // as it leaves full screen, and a tiling manager floats such a
+            // window above the others: the game's, left out of full screen
+            // to ask for the minimise it ignores, hid the program the player
+            // switched to. A full-screen window can be resized, so that it is
+            // tiled beside that program instead. (SDL changes this only out
+            // of full screen.)
+            SDL_SetWindowResizable(m_window, SDL_TRUE);
             SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
-        m_minimiseAsked = false;
         if (fullscreen)
             SDL_SetWindowFullscreen(m_window, 0);
+        SDL_SetWindowResizable(m_window, SDL_FALSE);
         SDL_SetWindowBordered(m_window, placement.decorated ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowSize(m_window, placement.width, placement.height);
@@ -108,9 +121,21 @@ public:
 
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
     {
+        // The last events are handled: a window that is back at full screen
+        // but went to an icon and came back after the return was handled
+        // (SDL reads the focus before the iconify at times) is placed at
+        // full screen again.
+        if (m_away.IsBackOutOfFullScreen(IsMinimized()))
+            SetPlacement(m_placement);
         m_pump.Poll(out, wait, timeoutMs);
-        if (m_minimiseAsked && IsMinimized())
-            m_iconified = true;
+        if (!m_iconifiedSeen)
+            return;
+        m_iconifiedSeen = false;
+        // Shown again from the icon; the application, which loses the focus
+        // as the minimise lands, comes back as it gets it again, and the
+        // window is then placed at full screen again.
+        if (m_away.Iconified() && !IsWindowLost(m_window))
+            SDL_RestoreWindow(m_window);
     }
 
     bool GetCursorPosition(int& x, int& y) const override
@@ -140,22 +165,30 @@ public:
     // out the first of them.
     bool HasFocus() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-    // While iconified SDL takes a full-screen window out of full screen
-    // (a window of its placed size) and puts it back when it is shown again.
-    void Minimize() override
+    // SDL asks for the minimise after it took a full-screen window out of
+    // full screen (a window of its placed size); while iconified it keeps
+    // it out of full screen, and puts it back when it is shown again.
+    CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override
     {
-        if (IsWindowLost(m_window))
-            return;
-        m_minimiseAsked = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
-        m_iconified = false;
-        SDL_MinimizeWindow(m_window);
+        const CAwayFromFullScreen::EStepAside step = m_away.StepAside(HasFocus(), IsMinimized());
+        if (step == CAwayFromFullScreen::EStepAside::AskMinimise && !IsWindowLost(m_window))
+            SDL_MinimizeWindow(m_window);
+        return step;
     }
 
-    void Restore() override
+    bool ComeBackToFullScreen() override
     {
-        if (!IsWindowLost(m_window))
+        const CAwayFromFullScreen::SComeBack steps = m_away.ComeBack(IsMinimized());
+        if (IsWindowLost(m_window))
+            return false;
+        if (steps.restore)
             SDL_RestoreWindow(m_window);
+        if (steps.placeAtFullScreen)
+            SetPlacement(m_placement);
+        return steps.placeAtFullScreen;
     }
+
+    bool IsAwayFromFullScreen() const override { return m_away.IsAway(); }
 
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
@@ -251,6 +284,18 @@ public:
     }
 
 private:
+    // Every iconify of this window, also one undone before the events are
+    // handed out (SDL's flag no longer shows it then). On the thread that
+    // pumps SDL's events.
+    static int SDLCALL WatchEvent(void* self, SDL_Event* event)
+    {
+        auto* window = static_cast<CSdlWindow*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_MINIMIZED &&
+            event->window.windowID == SDL_GetWindowID(window->m_window))
+            window->m_iconifiedSeen = true;
+        return 0;
+    }
+
     // Copies one rectangle of the frame buffer to where it lands in the
     // picture's place, scaled to the nearest pixel: a window pixel shows the
     // frame pixel its left or top edge falls in, so neighbouring rectangles
@@ -311,10 +356,9 @@ private:
 
     SDL_Window* m_window;
     CEventPump m_pump;
-    // A full-screen window's minimise was asked for (SDL took it out of
-    // full screen to ask), and whether the window was iconified since.
-    bool m_minimiseAsked = false;
-    bool m_iconified = false;
+    SWindowPlacement m_placement; // the last, which a return to full screen takes again
+    CAwayFromFullScreen m_away;
+    bool m_iconifiedSeen = false; // since the last Poll handed the events out
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
     SDL_Cursor* m_imageCursor = nullptr;
     std::vector<SDL_Rect> m_rects; // of the last present
@@ -333,7 +377,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         return nullptr;
     Uint32 sdlFlags = (flags & Window_Hidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (placement.fullscreen)
-        sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE; // see SetPlacement
     else if (!placement.decorated)
         sdlFlags |= SDL_WINDOW_BORDERLESS;
     if (placement.topmost)
@@ -353,7 +397,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);
     }
-    return std::make_unique<CSdlWindow>(window);
+    return std::make_unique<CSdlWindow>(window, placement);
 }
 
 const char* GetLastWindowError()

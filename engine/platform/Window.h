@@ -3,6 +3,7 @@
 // tests give the renderer a fake with the same interface.
 #pragma once
 
+#include "engine/platform/AwayFromFullScreen.h"
 #include "engine/platform/EventPump.h"
 
 #include <cstdint>
@@ -58,10 +59,12 @@ public:
     // The text is UTF-8.
     virtual void SetTitle(const char* title) = 0;
     // A full-screen placement puts the window at full screen over the
-    // display, also after a minimise the window manager ignored.
+    // display, also after it left full screen on its way to an icon.
     virtual void SetPlacement(const SWindowPlacement& placement) = 0;
     // Appends the waiting events; when wait is set and none is waiting,
-    // blocks up to timeoutMs for one.
+    // blocks up to timeoutMs for one. A full-screen window that went to an
+    // icon and came back in events read after its return was handled is
+    // first placed at full screen again (see ComeBackToFullScreen).
     virtual void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) = 0;
     // The pointer in client pixels, possibly outside the client area; false
     // when it cannot be read.
@@ -81,13 +84,30 @@ public:
     // which may be ahead of the events not handled yet: a focus loss
     // handled late may have been undone already. Fakes never have it.
     virtual bool HasFocus() const { return false; }
-    // Asks the window manager to iconify the window (it may refuse, and a
-    // full-screen window is then left out of full screen until it is placed
-    // at full screen again); without one nothing happens.
-    virtual void Minimize() {}
-    // Shows an iconified window again as it was placed (full screen goes
-    // back to full screen); nothing for a window that is not iconified.
-    virtual void Restore() {}
+    // The window placed at full screen gets out of the way of the program
+    // the player switched to: the window manager is asked to minimise it
+    // (SDL takes it out of full screen to ask; without a manager nothing
+    // happens, and a tiling manager ignores it). Nothing asked when the
+    // focus is back already (a minimise would land after the return; the
+    // window is placed at full screen again on the return all the same) or
+    // the window is iconified already. The window is away from then on,
+    // until ComeBackToFullScreen.
+    virtual CAwayFromFullScreen::EStepAside StepAsideFromFullScreen()
+    {
+        return CAwayFromFullScreen::EStepAside::NotAtFullScreen;
+    }
+    // The application is active again: the window placed at full screen is
+    // shown again from the icon and at full screen over the display,
+    // whatever happened to it meanwhile (the manager ignored the minimise or
+    // carried it out, another program iconified it and brought it back
+    // before the events were read). True when it was away or out of full
+    // screen and is placed again. A minimise of its own still outstanding
+    // is undone as it lands (the window shown again and back at full
+    // screen).
+    virtual bool ComeBackToFullScreen() { return false; }
+    // Away from full screen (see CAwayFromFullScreen::IsAway): the sizes the
+    // window passes through are not the full screen's.
+    virtual bool IsAwayFromFullScreen() const { return false; }
     // An image of our own as the pointer over this window (width x height
     // pixels, 0xAARRGGBB, rows top to bottom, hot spot in them), kept until
     // the next image; shown or hidden by ShowImageCursor. SetCursor puts a

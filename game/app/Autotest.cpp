@@ -55,7 +55,7 @@ std::string Encode(const std::string& text)
     return out.empty() ? "-" : out;
 }
 
-std::string Format(const char* format, double value)
+std::string FormatNumber(const char* format, double value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), format, value);
@@ -599,7 +599,7 @@ std::vector<std::pair<std::string, std::string>> CAutotest::DescribeState(const 
     const CPlayerProfile* profile = app.GetPlayerProfile();
     auto number = [](int value) { return std::to_string(value); };
     state.emplace_back("frame", number(m_frame < 0 ? 0 : m_frame));
-    state.emplace_back("time", Format("%.3f", m_stepTime));
+    state.emplace_back("time", FormatNumber("%.3f", m_stepTime));
     state.emplace_back("screen", part ? part->GetClassName() : "-");
     state.emplace_back("result", part ? number(part->GetResult()) : "-");
     state.emplace_back("profiles", number(profiles ? profiles->GetCount() : 0));

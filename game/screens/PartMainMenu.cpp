@@ -483,7 +483,7 @@ void CPartMainMenu::ActOnCommand()
 
 namespace {
 
-template <class T> ref_ptr<T> As(const ref_ptr<CBaseControl>& control, const char* layer)
+template <class T> ref_ptr<T> DialogOfLayer(const ref_ptr<CBaseControl>& control, const char* layer)
 {
     ref_ptr<T> dialog(dynamic_cast<T*>(control.get_raw()));
     if (!dialog) {
@@ -504,7 +504,7 @@ void SetChildFont(CBaseControl& dialog, int id, Engine::Graphics::CFont* font)
 
 void CPartMainMenu::OpenNameDialog()
 {
-    m_pNameDlg = As<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
+    m_pNameDlg = DialogOfLayer<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
     m_pActiveDlg = m_pNameDlg.get_raw();
     m_pApplication->GetControlsManager()->SetModalWindow(m_pNameDlg.get_raw());
     SetChildFont(*m_pNameDlg, CEditNameDlg::kTitleId, m_pRulesFont.get_raw());
@@ -529,7 +529,7 @@ void CPartMainMenu::OpenNameDialog()
 
 void CPartMainMenu::OpenContinueDialog()
 {
-    m_pContinueDlg = As<CContinueMenuDlg>(CreateDialog("continue_dlg"), "continue_dlg");
+    m_pContinueDlg = DialogOfLayer<CContinueMenuDlg>(CreateDialog("continue_dlg"), "continue_dlg");
     m_pActiveDlg = m_pContinueDlg.get_raw();
     m_pContinueDlg->SetFont(m_pRulesFont.get_raw(), true);
     SetChildFont(*m_pContinueDlg, CContinueMenuDlg::kTitleId, m_pTitleFont.get_raw());
@@ -544,7 +544,7 @@ void CPartMainMenu::OpenContinueDialog()
 
 void CPartMainMenu::OpenOptionsDialog()
 {
-    m_pOptionsDlg = As<COptionsDlg>(CreateDialog("options_dlg"), "options_dlg");
+    m_pOptionsDlg = DialogOfLayer<COptionsDlg>(CreateDialog("options_dlg"), "options_dlg");
     m_pActiveDlg = m_pOptionsDlg.get_raw();
     m_pOptionsDlg->SetFont(m_pRulesFont.get_raw(), true);
     m_pOptionsDlg->SetConfigFile(m_pApplication->GetConfigFile());
@@ -555,7 +555,7 @@ void CPartMainMenu::OpenOptionsDialog()
 
 void CPartMainMenu::OpenRulesDialog()
 {
-    m_pRulesDlg = As<CRulesDlg>(CreateDialog("rules_dlg"), "rules_dlg");
+    m_pRulesDlg = DialogOfLayer<CRulesDlg>(CreateDialog("rules_dlg"), "rules_dlg");
     m_pActiveDlg = m_pRulesDlg.get_raw();
     m_pRulesDlg->SetLocaleManager(&m_pApplication->GetLocaleManager());
     m_pRulesDlg->SetFont(m_pRulesFont.get_raw(), true);
@@ -566,9 +566,9 @@ void CPartMainMenu::OpenRulesDialog()
 
 void CPartMainMenu::OpenPlayersDialog()
 {
-    m_pPlayersDlg = As<CPlayersDlg>(CreateDialog("players_dlg"), "players_dlg");
+    m_pPlayersDlg = DialogOfLayer<CPlayersDlg>(CreateDialog("players_dlg"), "players_dlg");
     m_pActiveDlg = m_pPlayersDlg.get_raw();
-    m_pNameDlg = As<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
+    m_pNameDlg = DialogOfLayer<CEditNameDlg>(CreateDialog("editname_dlg"), "editname_dlg");
     m_pPlayersDlg->SetFont(m_pRulesFont.get_raw(), true);
     m_pNameDlg->SetFont(m_pRulesFont.get_raw(), true);
     SetChildFont(*m_pPlayersDlg, CPlayersDlg::kTitleId, m_pTitleFont.get_raw());

@@ -49,6 +49,10 @@ printf 'profile 0 name=N level=010 sub=0x10 lives=-0 score=+7\n' | "$tool" seed 
 "$tool" dump numbers.cfg | grep -q "^profile 0 name=N level=10 sub=16 lives=0 score=7 " \
   || { "$tool" dump numbers.cfg; fail "numbers read by another rule"; }
 
+# A name as long as the game takes, counted in characters, not bytes.
+printf 'profile 0 name=%s\n' 'ÉLÉONOREX' | "$tool" seed nine.cfg
+"$tool" dump nine.cfg | grep -q "^profile 0 name=ÉLÉONOREX " || { "$tool" dump nine.cfg; fail "a name of nine characters"; }
+
 # A dump seeds the same file again.
 "$tool" seed again.cfg < two-dump.txt
 cmp -s two.cfg again.cfg || fail "dump and seed do not round-trip"
@@ -59,7 +63,8 @@ printf '\x55' | dd of=damaged.cfg bs=1 seek=20 conv=notrunc status=none
 mkdir folder.cfg
 check() { # check WANTED-TEXT COMMAND...
   local want=$1; shift
-  if "$@" > /dev/null 2> err.txt; then fail "$* succeeded"; fi
+  # shellcheck disable=SC2016 # quotes around the line, which expands
+  if "$@" > /dev/null 2> err.txt; then fail "$* succeeded${input:+ on '$input'}"; fi
   [ "$(wc -l < err.txt)" = 1 ] || { cat err.txt; fail "$*: not one line"; }
   grep -qF "$want" err.txt || { cat err.txt; fail "$*: wanted '$want'"; }
 }
@@ -87,10 +92,19 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "profile 0 bonuses=1,-2|line 1: '-2' is out of range (at least 0)" \
            "profile 0 level= 5|line 1: ' 5' is not a number" \
            "profile 0 name= Bo|line 1: name ' Bo' holds a blank (written %20)" \
-           "profile|line 1: 'profile' needs an index"; do
-  printf '%s\n' "${bad%%|*}" > bad.txt
+           "profile|line 1: 'profile' needs an index" \
+           "profiles 5|line 1: profiles 5, but the profile lines make 0" \
+           "id 0x1234|line 1: id 0x1234 is not the game's (0xFDFDFDFD)" \
+           "version 0x10000|line 1: version 0x10000 is not the game's (0x11000)" \
+           "profile 0 name=ABCDEFGHIJKLMNOP|line 1: name 'ABCDEFGHIJKLMNOP' is longer than 9 characters" \
+           "profile 0 name=ÉLÉONOREXY|line 1: name 'ÉLÉONOREXY' is longer than 9 characters" \
+           "fullscreen=2|line 1: 'fullscreen=2' is not SETTING VALUE (write 'fullscreen 2')" \
+           "fullscreen 1 2|line 1: 'fullscreen' takes one value, not '1 2'"; do
+  input=${bad%%|*}
+  printf '%s\n' "$input" > bad.txt
   check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
 done
+input=
 [ ! -e out.cfg ] || fail "a refused seed wrote a file"
 check "cfgtool: cannot write 'folder.cfg': is a folder" "$tool" seed folder.cfg < /dev/null
 set +e

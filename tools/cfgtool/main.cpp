@@ -7,6 +7,7 @@
 #include "engine/core/PlayerProfiles.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
+#include "game/dialogs/MainMenuDialogs.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cstdint>
@@ -135,9 +136,15 @@ private:
     void ReadProfile(std::istringstream& words);
     void SetField(CPlayerProfile& p, const std::string& key, const std::string& value);
 
+    void CheckSameAsGame(const std::string& key, const std::string& value, uint32_t game) const;
+
     CConfig& m_config;
     int m_line = 0;
     int m_current = -1;
+    // "profiles N" as dumped: the count the profile lines must make, and its
+    // line; -1 when not given.
+    int m_profiles = -1;
+    int m_profilesLine = 0;
 };
 
 // Numbers by the tools' one rule ("010" is ten, "0x10" sixteen), from
@@ -166,7 +173,11 @@ void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std:
     if (key == "name") {
         if (value.find_first_of(kBlanks) != std::string::npos)
             Fail("name '" + value + "' holds a blank (written %20)");
-        p.SetName(DecodeName(value).c_str());
+        // As long as the game's name dialog takes, counted as it counts.
+        const std::string name = DecodeName(value);
+        if (Engine::DecodeUTF8(name.c_str()).GetLength() > Game::kNameLength)
+            Fail("name '" + value + "' is longer than " + std::to_string(Game::kNameLength) + " characters");
+        p.SetName(name.c_str());
     } else if (key == "level") {
         p.SetLevel(Int(value, 0));
     } else if (key == "sub") {
@@ -240,10 +251,21 @@ void CSeedReader::ReadLine(const std::string& line, int number)
         ReadProfile(words);
         return;
     }
+    // "fullscreen=2" is a profile field's form, not a setting's.
+    if (const size_t eq = key.find('='); eq != std::string::npos)
+        Fail("'" + key + "' is not SETTING VALUE (write '" + key.substr(0, eq) + " " + key.substr(eq + 1) + "')");
     if (!(words >> value))
         Fail("'" + key + "' needs a value");
-    if (key == "id" || key == "version" || key == "profiles") {
-        // Written by dump; the game's classes decide them.
+    std::string extra;
+    if (words >> extra)
+        Fail("'" + key + "' takes one value, not '" + value + " " + extra + "'");
+    if (key == "id") {
+        CheckSameAsGame(key, value, c.GetFileID());
+    } else if (key == "version") {
+        CheckSameAsGame(key, value, c.GetVersion());
+    } else if (key == "profiles") {
+        m_profiles = Int(value, 0);
+        m_profilesLine = number;
     } else if (key == "volume0") {
         c.SetGroup0Volume(Volume(value));
     } else if (key == "volume1") {
@@ -263,8 +285,27 @@ void CSeedReader::ReadLine(const std::string& line, int number)
     }
 }
 
+// Written by dump; the game's classes decide them, so a line can only
+// repeat their values.
+void CSeedReader::CheckSameAsGame(const std::string& key, const std::string& value, uint32_t game) const
+{
+    uint32_t given = 0;
+    if (!Tools::ParseInt(value.c_str(), given))
+        Fail(Tools::TakeRefusal());
+    if (given != game) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "0x%X", game);
+        Fail(key + " " + value + " is not the game's (" + text + ")");
+    }
+}
+
 void CSeedReader::Finish()
 {
+    const int count = m_config.profiles->GetCount();
+    if (m_profiles >= 0 && m_profiles != count) {
+        m_line = m_profilesLine;
+        Fail("profiles " + std::to_string(m_profiles) + ", but the profile lines make " + std::to_string(count));
+    }
     if (m_current >= m_config.profiles->GetCount())
         throw std::runtime_error("current profile " + std::to_string(m_current) + " does not exist");
     m_config.profiles->SetCurrentProfileIndex(m_current);

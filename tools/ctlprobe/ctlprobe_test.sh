@@ -108,7 +108,23 @@ for args in "" "edge" "edge 5 15 10 10 50" "edge 5 15 10 10 50 30 1" "edge x 15 
     # shellcheck disable=SC2086 # the words of the case
     expect_status 2 $args
 done
+# A row or item of no height, or one too high for a list of the most rows
+# to measure: refused by name.
+refusals=()
+for case in "list 10 0 100|0" "menu 30 0|0" "list 3 2147483647 100|2147483647" "menu 30 10001|10001"; do
+    # shellcheck disable=SC2086 # the words of the case
+    batch_add ${case%%|*}
+    refusals+=("$batch_last|ctlprobe: '${case#*|}' is out of range (1 to 10000)|${case%%|*}")
+done
 batch_check
+for refusal in "${refusals[@]}"; do
+    IFS='|' read -r n line args <<<"$refusal"
+    if [ "$(batch_status "$n")" != 2 ] || [ "$(batch_err "$n" | head -n 1)" != "$line" ]; then
+        echo "ctlprobe $args: status $(batch_status "$n"), expected 2 and first '$line', got:" >&2
+        batch_err "$n" >&2
+        failures=$((failures + 1))
+    fi
+done
 types=$(batch_out "$types_case")
 [ "$(batch_status "$types_case")" = 0 ] || { echo "ctlprobe types: status $(batch_status "$types_case")" >&2; failures=$((failures + 1)); }
 expect_line() {

@@ -40,7 +40,8 @@
 // (0, 0): "columns C first N box H", N the items of the first column and H
 // the box height.
 // Numbers are decimal or 0x hex; a range's MAX is no less than its MIN, a
-// width or track not negative.
+// width or track not negative, a row's or item's height from 1 to
+// kMaxItemHeight.
 #include "engine/controls/Clipboard.h"
 #include "engine/controls/Button.h"
 #include "engine/controls/ControlsBuilder.h"
@@ -82,6 +83,10 @@ using namespace Engine::Controls;
 namespace {
 
 using Tools::Usage;
+
+// A list's or menu's row height: a row of no height is no row, and a list
+// of the most rows at this height still measures within 32 bits.
+constexpr int32_t kMaxItemHeight = 10000;
 
 const char kUsage[] = "usage: ctlprobe edge EDGE FLAGS L T R B\n"
                       "       ctlprobe hit STYLE W H X Y\n"
@@ -591,13 +596,15 @@ static int Run(int argc, char** argv)
     }
     if (std::strcmp(command, "list") == 0) {
         int32_t numbers[3];
-        if (argc != 5 || !ParseNumber(argv[2], numbers[0], 0, 100000) || !ParseNumbers(argv + 3, 2, numbers + 1, 0))
+        if (argc != 5 || !ParseNumber(argv[2], numbers[0], 0, 100000) ||
+            !ParseNumber(argv[3], numbers[1], 1, kMaxItemHeight) || !ParseNumber(argv[4], numbers[2], 0))
             return Usage();
         return Tools::RunGuarded([&] { return List(numbers); });
     }
     if (std::strcmp(command, "menu") == 0) {
         int32_t numbers[2];
-        if (argc != 4 || !ParseNumbers(argv + 2, 2, numbers, 0, 100000))
+        if (argc != 4 || !ParseNumber(argv[2], numbers[0], 0, 100000) ||
+            !ParseNumber(argv[3], numbers[1], 1, kMaxItemHeight))
             return Usage();
         return Tools::RunGuarded([&] { return Menu(numbers); });
     }

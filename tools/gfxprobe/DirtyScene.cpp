@@ -1,8 +1,10 @@
 #include "tools/gfxprobe/DirtyScene.h"
 
+#include "engine/app/PlatformMessagePump.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/GraphicsHost.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VertexBuffer.h"
@@ -63,24 +65,33 @@ void LastPresent(CGraphics& graphics, int& rectangles, int64_t& pixels)
     }
 }
 
-// The window's waiting events: the probe has no application, so only what
-// they ask of the renderer (a paint, a size) is done, as the application's
-// window procedure would hand it on.
-void PumpWindow(CGraphics& graphics)
+// The probe has no application: the window's events reach the renderer
+// through the application's window procedure all the same (a paint, a
+// size), with an application that hears nothing and stays active, as a
+// scripted game does, so that the scene goes on whatever the window does.
+class CDirtySceneHost : public IGraphicsHost
 {
-    Platform::IWindow* window = graphics.GetWindow();
-    if (!window)
-        return;
-    std::vector<Platform::SEvent> events;
-    window->Poll(events, false, 0);
-    for (const Platform::SEvent& event : events) {
-        if (event.type == Platform::EEventType::Paint)
-            graphics.OnPaint();
-        else if (event.type == Platform::EEventType::Resize)
-            graphics.OnWindowResized();
-    }
-    graphics.LayOutPendingSize();
-}
+public:
+    void OnActivate(bool) override {}
+    void Pause(bool) override {}
+    void OnKeyDown(int) override {}
+    void OnKeyUp(int) override {}
+    void OnChar(char16_t) override {}
+    void OnMouseWheel(int) override {}
+    void OnMouseButtonDown(int) override {}
+    void OnMouseButtonUp(int) override {}
+    void OnMouseMove(int, int) override {}
+    void OnMouseLeave() override {}
+    void OnMouseEnter() override {}
+    void RequestFullscreenToggle() override {}
+    bool OnGraphicsCreate() override { return true; }
+    void OnGraphicsWindowCreate() override {}
+    void OnGraphicsDestroy() override {}
+    void OnGraphicsRestored() override {}
+    bool IsActive() const override { return true; }
+    bool IsJustPaused() const override { return false; }
+    int GetShowSystemCursor() const override { return 1; }
+};
 
 } // namespace
 
@@ -107,8 +118,10 @@ bool RunDirtyScene(CGraphics& graphics, SPicture& picture, const Reader& reader,
     } const frames[] = {{100, 100, 1, 480000}, {100, 100, 0, -1},    {100, 100, 0, 0},    {101, 100, 1, 18432},
                         {101, 100, 0, 0},      {100, 100, 1, 18432}, {448, 336, 2, 30720}};
     bool passed = sprite.IsValid() && vertices.IsValid();
+    CDirtySceneHost host;
+    CWindowProcedure procedure(host);
     for (int n = 0; n < int(std::size(frames)) && passed; ++n) {
-        PumpWindow(graphics);
+        procedure.Pump(&graphics, false);
         graphics.ClearDirtyRects();
         graphics.gBeginScene();
         graphics.gClear(Clear_Color);

@@ -434,8 +434,9 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
 
 // A focus loss the game handles only after the focus came back (a busy
 // game, a player quick to return): a minimise asked then would land after
-// the return and hide the game for good. The window stays at full screen,
-// and the application hears both.
+// the return and hide the game for good. Nothing is asked; the window may
+// have gone to an icon and back meanwhile without SDL saying so, and is
+// placed at full screen again; the application hears both.
 TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheWindowAtFullScreen)
 {
     const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
@@ -447,7 +448,7 @@ TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheW
     f.window.focused = true;
     f.Queue({Event(EEventType::Deactivate), Event(EEventType::Activate)});
     procedure.Pump(&f.graphics, false);
-    EXPECT_EQ(f.window.shows, Strings{});
+    EXPECT_EQ(f.window.shows, Strings{"fullscreen"});
     EXPECT_TRUE(f.window.placement.fullscreen);
     EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}));
 }
@@ -456,11 +457,11 @@ TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheW
 // (openbox) and under one that ignores the request (i3, a tiling manager).
 // SDL takes the window out of full screen before it asks (the window at its
 // placed size, before the manager's answer); the manager minimises it, or
-// leaves it tiled under a title bar, and then no restore ever comes. Active
-// again, the window is at full screen over the display, the picture laid
-// out as at the start; nothing was laid out on the way out or back (a
-// layout is a mode change of the back end: a device reset, the textures
-// loaded again), as the display kept its size.
+// leaves it out of full screen beside the other program, and then no
+// restore ever comes. Active again, the window is at full screen over the
+// display, the picture laid out as at the start; nothing was laid out on
+// the way out or back (a layout is a mode change of the back end: a device
+// reset, the textures loaded again), as the display kept its size.
 TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLaidOutOnTheWay)
 {
     const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
@@ -468,6 +469,7 @@ TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLai
         const std::string what = ignores ? "the minimise ignored" : "minimised";
         SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
         f.window.width = desktop.width, f.window.height = desktop.height;
+        f.window.minimisesLate = !ignores; // landed below
         f.window.ignoresMinimise = ignores;
         ASSERT_TRUE(f.Create(800, 600, true)) << what;
         const std::vector<int> started = Layout(f.graphics.GetVideoMode());
@@ -481,25 +483,145 @@ TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLai
         };
         f.Queue({Event(EEventType::Deactivate)});
         EXPECT_FALSE(procedure.Pump(&f.graphics, false)) << what;
-        f.window.minimized = false; // out of full screen before the manager's answer
-        f.Queue({sized(800, 600)});
+        f.Queue({sized(800, 600)}); // out of full screen before the manager's answer
         procedure.Pump(&f.graphics, false);
-        f.window.minimized = !ignores;
         if (ignores) {
-            f.Queue({sized(1024, 740)}); // tiled, under a title bar
-            procedure.Pump(&f.graphics, false);
+            f.Queue({sized(512, 768)}); // tiled beside the other program
+        } else {
+            f.window.LandMinimise();
+            f.Queue({});
         }
+        procedure.Pump(&f.graphics, false);
+        if (!ignores)
+            f.window.ShowAgain(); // the player brings it back
+        f.window.focused = true;
         f.Queue({Event(EEventType::Activate)});
         procedure.Pump(&f.graphics, false);
         f.Queue({sized(1024, 768)}); // over the display again
         procedure.Pump(&f.graphics, false);
 
-        EXPECT_EQ(f.window.shows, ignores ? Strings({"minimize", "fullscreen"}) : Strings({"minimize", "restore"}))
-            << what;
+        EXPECT_EQ(f.window.shows, Strings({"minimize", "fullscreen"})) << what;
         EXPECT_TRUE(f.window.placement.fullscreen) << what;
         EXPECT_FALSE(f.window.outOfFullScreen) << what;
         EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
             << what << ": a \"restored\" is a layout";
         EXPECT_EQ(Layout(f.graphics.GetVideoMode()), started) << what;
+    }
+}
+
+namespace {
+
+// A full-screen renderer on the fake window, started active with the focus.
+struct SFullScreenGame
+{
+    SFullScreenGame() : f(kDesktop, {kDesktop, {800, 600, 60, 32, 0}})
+    {
+        f.window.width = kDesktop.width, f.window.height = kDesktop.height;
+        f.window.focused = true;
+        created = f.Create(800, 600, true);
+        started = Layout(f.graphics.GetVideoMode());
+        f.host.calls.clear();
+    }
+    void Pump(std::vector<Engine::Platform::SEvent> events)
+    {
+        f.Queue(std::move(events));
+        procedure.Pump(&f.graphics, false);
+    }
+
+    static constexpr Engine::Platform::SDisplayMode kDesktop{1024, 768, 60, 32, 0};
+    SRendererFixture f;
+    CWindowProcedure procedure{f.host};
+    bool created = false;
+    std::vector<int> started;
+};
+
+} // namespace
+
+// The focus loss read in one poll asks the manager to minimise the window;
+// the player comes back before the manager carries it out, and the
+// activation is handled first (the window is not iconic yet: full screen is
+// taken again). Then the minimise lands, and the focus goes with it: the
+// return must not be lost. The window undoes the minimise it no longer
+// wants: shown again (which activates it) and at full screen over the
+// display, the application active, nothing more asked of the manager as the
+// landing minimise takes the focus (read with the landing, or in the next
+// poll, the window shown again by then but not active yet).
+TEST(WindowProcedureFullScreen, AMinimiseThatLandsAfterTheReturnIsUndone)
+{
+    for (const bool lossLater : {false, true}) {
+        const std::string what = lossLater ? "the focus loss read after the landing" : "read with it";
+        SFullScreenGame game;
+        ASSERT_TRUE(game.created);
+        SWindowLog& window = game.f.window;
+        window.minimisesLate = true;
+        window.focused = false;
+        game.Pump({Event(EEventType::Deactivate)});
+        window.focused = true; // the player is back before the manager acted
+        game.Pump({Event(EEventType::Activate)});
+        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen"})) << what;
+        ASSERT_TRUE(window.minimiseOutstanding) << what;
+
+        window.LandMinimise();
+        if (lossLater)
+            game.Pump({});
+        game.Pump({Event(EEventType::Deactivate)});
+        game.Pump({}); // the restore carried out, the window activated
+        game.Pump({});
+
+        EXPECT_FALSE(window.minimized) << what;
+        EXPECT_FALSE(window.outOfFullScreen) << what;
+        EXPECT_TRUE(window.placement.fullscreen) << what;
+        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen", "restore", "fullscreen"})) << what;
+        EXPECT_EQ(game.f.host.calls,
+                  Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause", "activate", "resume"}))
+            << what;
+        EXPECT_TRUE(game.f.host.IsActive()) << what;
+        EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
+    }
+}
+
+// Another program minimised the full-screen window and brought it back
+// before the game read any of it: one poll holds the focus lost and back,
+// so nothing is asked of the manager (it would land after the return). The
+// window went to the icon and came back out of full screen, though (SDL
+// takes a window out of full screen as it is iconified, and its own return
+// to full screen may not stick when the events are read late), and SDL may
+// hand out the iconify only in the next poll: the window is placed at full
+// screen over the display again all the same, with nothing laid out for
+// the sizes it passed through.
+TEST(WindowProcedureFullScreen, AWindowIconifiedAndBackBetweenTwoPollsEndsAtFullScreen)
+{
+    for (const bool iconifyLater : {false, true}) {
+        const std::string what = iconifyLater ? "the iconify read after the focus" : "read with it";
+        SFullScreenGame game;
+        ASSERT_TRUE(game.created);
+        SWindowLog& window = game.f.window;
+        auto iconifiedAndBack = [&window] {
+            window.Iconify();
+            window.minimized = false; // shown again and activated, out of full screen
+            window.focused = true;
+            window.width = 800, window.height = 600;
+            Engine::Platform::SEvent iconSize = Event(EEventType::Resize);
+            iconSize.width = 800, iconSize.height = 600;
+            return iconSize;
+        };
+        if (iconifyLater) {
+            game.Pump({Event(EEventType::Deactivate), Event(EEventType::Activate)});
+            game.Pump({iconifiedAndBack()});
+        } else {
+            const Engine::Platform::SEvent iconSize = iconifiedAndBack();
+            game.Pump({Event(EEventType::Deactivate), iconSize, Event(EEventType::Activate)});
+        }
+        Engine::Platform::SEvent fullSize = Event(EEventType::Resize);
+        fullSize.width = window.width, fullSize.height = window.height;
+        game.Pump({fullSize});
+
+        // Placed on the return, and again once the iconify is read after it.
+        EXPECT_EQ(window.shows, iconifyLater ? Strings({"fullscreen", "fullscreen"}) : Strings{"fullscreen"}) << what;
+        EXPECT_FALSE(window.outOfFullScreen) << what;
+        EXPECT_TRUE(window.placement.fullscreen) << what;
+        EXPECT_EQ(game.f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
+            << what << ": a \"restored\" is a layout";
+        EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
     }
 }

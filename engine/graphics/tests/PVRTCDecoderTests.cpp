@@ -41,7 +41,7 @@ Bytes Decode(int32_t w, int32_t h, bool fourBit, const Bytes& data)
     return pixels;
 }
 
-Pixel At(const Bytes& pixels, int32_t w, int x, int y)
+Pixel PixelAt(const Bytes& pixels, int32_t w, int x, int y)
 {
     const uint8_t* p = &pixels[size_t(y * w + x) * 4];
     return {p[0], p[1], p[2], p[3]};
@@ -57,18 +57,18 @@ TEST(PVRTCDecode, ModulationMixesColourAIntoB)
     for (size_t b = 0; b < 4; ++b)
         PutBlock(data, b, 0xE4E4E4E4, OpaqueA(0, 0, 0), OpaqueB(31, 31, 31));
     Bytes pixels = Decode(8, 8, true, data);
-    EXPECT_EQ(At(pixels, 8, 0, 0), (Pixel{0, 0, 0, 255}));
-    EXPECT_EQ(At(pixels, 8, 1, 0), (Pixel{96, 96, 96, 255})); // 3/8
-    EXPECT_EQ(At(pixels, 8, 2, 0), (Pixel{159, 159, 159, 255})); // 5/8
-    EXPECT_EQ(At(pixels, 8, 3, 5), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 0, 0), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 1, 0), (Pixel{96, 96, 96, 255})); // 3/8
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 0), (Pixel{159, 159, 159, 255})); // 5/8
+    EXPECT_EQ(PixelAt(pixels, 8, 3, 5), (Pixel{255, 255, 255, 255}));
 
     // Punch-through mode (flag in bit 0 of colour A): 1 and 2 are halves,
     // 2 transparent.
     for (size_t b = 0; b < 4; ++b)
         PutBlock(data, b, 0xE4E4E4E4, OpaqueA(0, 0, 0) | 1, OpaqueB(31, 31, 31));
     pixels = Decode(8, 8, true, data);
-    EXPECT_EQ(At(pixels, 8, 1, 0), (Pixel{128, 128, 128, 255}));
-    EXPECT_EQ(At(pixels, 8, 2, 0), (Pixel{128, 128, 128, 0}));
+    EXPECT_EQ(PixelAt(pixels, 8, 1, 0), (Pixel{128, 128, 128, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 0), (Pixel{128, 128, 128, 0}));
 }
 
 TEST(PVRTCDecode, BlocksAreTwiddledOverTheSmallerDimension)
@@ -88,11 +88,12 @@ TEST(PVRTCDecode, BlocksAreTwiddledOverTheSmallerDimension)
     for (int bx = 0; bx < 4; ++bx)
         for (int by = 0; by < 2; ++by) {
             const int r5 = bx * 8, g5 = by * 16;
-            EXPECT_EQ(At(pixels, 16, bx * 4 + 2, by * 4 + 2), (Pixel{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 255, 255}))
+            EXPECT_EQ(PixelAt(pixels, 16, bx * 4 + 2, by * 4 + 2),
+                      (Pixel{r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, 255, 255}))
                 << bx << "," << by;
         }
     // Between two centres, half of each.
-    EXPECT_EQ(At(pixels, 16, 4, 2)[0], ((0 + 66) + 1) / 2);
+    EXPECT_EQ(PixelAt(pixels, 16, 4, 2)[0], ((0 + 66) + 1) / 2);
 }
 
 TEST(PVRTCDecode, TwoBitBlocksInBothModulationModes)
@@ -103,8 +104,8 @@ TEST(PVRTCDecode, TwoBitBlocksInBothModulationModes)
     for (size_t b = 0; b < 4; ++b)
         PutBlock(data, b, 0x55555555, OpaqueA(0, 0, 0), OpaqueB(31, 31, 31));
     Bytes pixels = Decode(16, 8, false, data);
-    EXPECT_EQ(At(pixels, 16, 0, 0), (Pixel{255, 255, 255, 255}));
-    EXPECT_EQ(At(pixels, 16, 1, 3), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 16, 0, 0), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 16, 1, 3), (Pixel{0, 0, 0, 255}));
 
     // Checkerboard: stored values all 3, so the interpolated ones are too.
     for (size_t b = 0; b < 4; ++b)
@@ -112,7 +113,7 @@ TEST(PVRTCDecode, TwoBitBlocksInBothModulationModes)
     pixels = Decode(16, 8, false, data);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(At(pixels, 16, x, y), (Pixel{255, 255, 255, 255})) << x << "," << y;
+            ASSERT_EQ(PixelAt(pixels, 16, x, y), (Pixel{255, 255, 255, 255})) << x << "," << y;
 }
 
 TEST(PVRTCDecode, SmallImagesUseTheWholeMinimumGrid)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,16 +26,18 @@ using namespace Engine::Platform;
 
 namespace {
 
-// The first error the handler before ours saw: its resource, its code.
-XID g_errorResource = 0;
-int g_errorCode = 0;
+// What the handler before ours saw: each error's resource and code.
+struct SSeenError
+{
+    XID resource;
+    int code;
+    bool operator==(const SSeenError& other) const { return resource == other.resource && code == other.code; }
+};
+std::vector<SSeenError> g_handedOn;
 
 int RecordError(Display*, XErrorEvent* error)
 {
-    if (!g_errorResource) {
-        g_errorResource = error->resourceid;
-        g_errorCode = error->error_code;
-    }
+    g_handedOn.push_back({error->resourceid, error->error_code});
     return 0;
 }
 
@@ -79,7 +82,7 @@ void Check(bool condition, const char* what)
     _exit(1);
 }
 
-std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display)
+std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display, bool fullscreen = false)
 {
     const EngineTest::CPrivateXServer& server = StartServer();
     Check(!server.GetDisplay().empty(), "an X server of the test's own (Xvfb) starts");
@@ -90,6 +93,7 @@ std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display)
     SWindowPlacement placement;
     placement.width = 200;
     placement.height = 150;
+    placement.fullscreen = fullscreen;
     std::unique_ptr<IWindow> window = CreateSystemWindow("display loss test", placement, 0);
     Check(window != nullptr, "the window is made");
     SDL_SysWMinfo info;
@@ -115,9 +119,34 @@ bool PollForQuit(IWindow& window)
     return false;
 }
 
-// Destroyed from outside: a Quit, no X error the window's calls bring ends
-// the process, errors about anything else still reach the handler that was
-// there before, and the window's release waits for nothing.
+// Destroys the window from another connection; returns once the X server
+// has done it.
+void DestroyFromOutside(::Window id)
+{
+    Display* other = XOpenDisplay(g_server->GetDisplay().c_str());
+    Check(other != nullptr, "a second connection opens");
+    XDestroyWindow(other, id);
+    XCloseDisplay(other);
+}
+
+// Errors on the window's display that are the caller's own: about a window
+// made and destroyed there, and about window 0.
+void CauseErrors(Display* display, ::Window& destroyed)
+{
+    destroyed = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, destroyed);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, destroyed, &attributes);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, None, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XSync(display, False);
+}
+
+// Destroyed from outside: a Quit, and no X error after it ends the process
+// or reaches the handler that was there before, whatever it is about; the
+// window's release waits for nothing. While the window is there, the
+// errors on its display are handed on, in order, by the next poll.
 void WindowDestroyedFromOutside()
 {
     {
@@ -125,10 +154,15 @@ void WindowDestroyedFromOutside()
         Display* display = nullptr;
         std::unique_ptr<IWindow> window = MakeWindow(id, display);
         Check(GetWindowLoss() == nullptr, "no loss before the window is destroyed");
-        Display* other = XOpenDisplay(g_server->GetDisplay().c_str());
-        Check(other != nullptr, "a second connection opens");
-        XDestroyWindow(other, id);
-        XCloseDisplay(other);
+        ::Window destroyed = 0;
+        CauseErrors(display, destroyed);
+        std::vector<SEvent> events;
+        window->Poll(events, false, 0);
+        Check(g_handedOn == std::vector<SSeenError>{{destroyed, BadWindow}, {None, BadWindow}},
+              "while the window is there, the errors on its display are handed on, in order, by the next poll");
+        Check(GetWindowLoss() == nullptr, "a genuine error is no loss");
+        g_handedOn.clear();
+        DestroyFromOutside(id);
         Check(PollForQuit(*window), "a Quit comes within a minute");
         Check(GetWindowLoss() && std::string(GetWindowLoss()) == "the window was destroyed", "the loss is named");
         // Calls on the window that is gone: their errors are dropped, and
@@ -137,19 +171,40 @@ void WindowDestroyedFromOutside()
         placement.width = 300;
         placement.height = 200;
         window->SetPlacement(placement);
-        window->Minimize();
-        window->Restore();
+        window->StepAsideFromFullScreen();
+        window->ComeBackToFullScreen();
         window->SetTitle("gone");
         window->SetCursor(true, ESystemCursor::Hand);
         XSync(display, False);
-        Check(g_errorResource == 0, "the gone window's errors are dropped");
-        // Another window's error is not ours to drop.
-        const ::Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XDestroyWindow(display, gone);
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, gone, &attributes);
+        CauseErrors(display, destroyed);
+        window->Poll(events, false, 0);
+        Check(g_handedOn.empty(), "after the loss, no error on the window's display is handed on");
+        window.reset();
+    }
+    g_server.reset();
+    std::fprintf(stderr, "ended in order\n");
+    std::exit(0);
+}
+
+// The full-screen window destroyed from outside. On its way out SDL steps
+// out of full screen, and asks about the window's parent, which the failed
+// question about the window left unset: an error about window 0 (or
+// whatever id was left there), before the pump has read the window's
+// DestroyNotify. SDL's step depends on what its stack held; the question
+// about window 0 is asked here too, in that order.
+void FullScreenWindowDestroyedFromOutside()
+{
+    {
+        ::Window id = 0;
+        Display* display = nullptr;
+        std::unique_ptr<IWindow> window = MakeWindow(id, display, true);
+        DestroyFromOutside(id);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, None, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         XSync(display, False);
-        Check(g_errorResource == gone && g_errorCode == BadWindow, "another window's error is handed on");
+        Check(PollForQuit(*window), "a Quit comes within a minute");
+        Check(g_handedOn.empty(), "no error of the window's loss is handed on");
         window.reset();
     }
     g_server.reset();
@@ -184,6 +239,12 @@ TEST(DisplayLoss, AWindowDestroyedFromOutsideIsAQuitAndItsErrorsAreDropped)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WindowDestroyedFromOutside(), ::testing::ExitedWithCode(0), "ended in order");
+}
+
+TEST(DisplayLoss, AFullScreenWindowDestroyedFromOutsideIsAQuitWhateverItsErrorsName)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FullScreenWindowDestroyedFromOutside(), ::testing::ExitedWithCode(0), "ended in order");
 }
 
 TEST(DisplayLoss, AServerThatEndsRunsTheHandlerThenEndsWithTheLostDisplaysStatus)

@@ -386,3 +386,95 @@ TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
     SendFocus(info, FocusOut);
     EXPECT_TRUE(WaitForFocus(*window, false));
 }
+
+namespace {
+
+// A full-screen window of the system's on an X server of the test's own
+// (the full screen would cover the shared one's other windows), and what X
+// knows of it.
+void CreateFullScreenWindow(std::unique_ptr<IWindow>& window, SDL_SysWMinfo& info)
+{
+    SWindowPlacement placement;
+    placement.width = 640;
+    placement.height = 480;
+    placement.fullscreen = true;
+    placement.decorated = false;
+    window = CreateSystemWindow("engine window test", placement, 0);
+    ASSERT_NE(window, nullptr) << GetLastWindowError();
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+}
+
+} // namespace
+
+// The focus gone to another program, the full-screen window steps aside:
+// SDL takes it out of full screen and asks for the minimise, which a tiling
+// manager (i3) ignores. A window of a fixed size (its least and largest
+// size the same, which SDL gives a window that cannot be resized as it
+// leaves full screen) is one such a manager floats above the others: it hid
+// the program the player switched to. Back, the window is placed at full
+// screen again.
+TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
+{
+    const EngineTest::CPrivateXServer server;
+    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+    env.Set("DISPLAY", server.GetDisplay().c_str());
+    std::unique_ptr<IWindow> window;
+    SDL_SysWMinfo info;
+    ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
+    SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
+    SendFocus(info, FocusOut);
+    ASSERT_TRUE(WaitForFocus(*window, false));
+
+    EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
+    EXPECT_TRUE(window->IsAwayFromFullScreen());
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied));
+    const bool fixed = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+        hints.min_height == hints.max_height;
+    EXPECT_FALSE(fixed) << "least " << hints.min_width << "x" << hints.min_height << ", largest " << hints.max_width
+                        << "x" << hints.max_height;
+
+    EXPECT_TRUE(window->ComeBackToFullScreen());
+    EXPECT_FALSE(window->IsAwayFromFullScreen());
+}
+
+// Another program iconifies the full-screen window and shows it again
+// before the window's events are read (one poll reads both): SDL, which
+// takes a window out of full screen as it is iconified, shows nothing of it
+// in its flags by then. The window knows it left full screen all the same,
+// and the return places it at full screen again.
+TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAgain)
+{
+    const EngineTest::CPrivateXServer server;
+    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+    env.Set("DISPLAY", server.GetDisplay().c_str());
+    std::unique_ptr<IWindow> window;
+    SDL_SysWMinfo info;
+    ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
+    SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
+    ASSERT_FALSE(window->IsAwayFromFullScreen());
+
+    // Without a window manager, the unmap is an iconify as SDL sees it.
+    Display* other = XOpenDisplay(server.GetDisplay().c_str());
+    ASSERT_NE(other, nullptr);
+    XUnmapWindow(other, info.info.x11.window);
+    XSync(other, False);
+    XMapWindow(other, info.info.x11.window);
+    XSync(other, False);
+    XCloseDisplay(other);
+    // Not one poll more than it takes: the next would place the window by
+    // itself.
+    std::vector<SEvent> events;
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (!window->IsAwayFromFullScreen() && std::chrono::steady_clock::now() < deadline)
+        window->Poll(events, true, 20);
+    EXPECT_TRUE(window->IsAwayFromFullScreen());
+    EXPECT_FALSE(window->IsMinimized()) << "the iconify and the return read in one poll";
+    EXPECT_TRUE(window->ComeBackToFullScreen());
+    EXPECT_FALSE(window->IsAwayFromFullScreen());
+}

@@ -12,6 +12,7 @@
 #include "testsupport/RecordingDevice8.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/WindowEventsThroughProcedure.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ protected:
             window.width = desktop.width;
             window.height = desktop.height;
         }
-        graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement&, uint32_t) {
+        graphics.SetWindowFactory([this](const char*, const Platform::SWindowPlacement& placement, uint32_t) {
+            window.placement = placement;
             return std::make_unique<CFakeWindow>(window);
         });
         CVideoMode mode;
@@ -712,7 +714,7 @@ TEST_F(D3D8Renderer, APaintRequestIsShownWholeWhateverFollowsIt)
         host.active = true;
         Script().log.clear();
         for (EEventType type : c.events)
-            AskAsTheWindowProcedure(graphics, host, type);
+            HandleWindowEvent(graphics, host, type);
         EXPECT_EQ(Script().Calls("Present"), kWholeLetterbox) << c.what;
         EXPECT_EQ(DirtyFrame(false), std::vector<std::string>{}) << c.what << ": the next frame";
     }

@@ -14,6 +14,7 @@
 #include "engine/graphics/ogl/OpenGLDriver.h"
 #include "engine/graphics/ogl/TextureFormat_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
+#include "testsupport/WindowEventsThroughProcedure.h"
 
 #include <string>
 
@@ -213,7 +214,7 @@ TEST_F(OpenGLTest, APaintShowsTheLastFrameAgainWhateverFollowsIt)
     frame(1, 0, 0);
     spoilBackBuffer();
     graphics->OnPaint();
-    Testing::AskAsTheWindowProcedure(*graphics, host, Platform::EEventType::Deactivate);
+    Testing::HandleWindowEvent(*graphics, host, Platform::EEventType::Deactivate);
     EXPECT_EQ(pixel(10, 10), kRed) << "a paint, then the focus gone";
     EXPECT_EQ(pixel(63, 31), kRed);
     spoilBackBuffer();

@@ -18,6 +18,7 @@
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "engine/platform/Window.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/WindowEventsThroughProcedure.h"
 #include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -224,11 +225,11 @@ protected:
         SGeometry now;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!((now = XGeometry(title)) == expected) && std::chrono::steady_clock::now() < deadline) {
-            PumpWindow(*graphics);
+            PumpWindow(*graphics, host);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(now, expected) << "the X window";
-        PumpWindow(*graphics);
+        PumpWindow(*graphics, host);
         int width = 0, height = 0;
         graphics->GetWindow()->GetClientSize(width, height);
         EXPECT_EQ(width, expected.width) << "the window's size as the renderer sees it";

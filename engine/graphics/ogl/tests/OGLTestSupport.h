@@ -113,6 +113,12 @@ public:
     bool HasCapture() const override { return m_window->HasCapture(); }
     void WarpPointer(int x, int y) override { m_window->WarpPointer(x, y); }
     bool IsMinimized() const override { return minimized; }
+    Platform::CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override
+    {
+        return m_window->StepAsideFromFullScreen();
+    }
+    bool ComeBackToFullScreen() override { return m_window->ComeBackToFullScreen(); }
+    bool IsAwayFromFullScreen() const override { return m_window->IsAwayFromFullScreen(); }
     bool SetImageCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
         return m_window->SetImageCursor(pixels, width, height, hotX, hotY);

@@ -11,6 +11,7 @@
 #include "engine/graphics/sftw/Graphics_SFTW.h"
 #include "engine/graphics/sftw/SoftwareDriver.h"
 #include "testsupport/RecordingRenderer.h"
+#include "testsupport/WindowEventsThroughProcedure.h"
 
 #include <gtest/gtest.h>
 
@@ -279,7 +280,7 @@ TEST(GraphicsSFTW, APaintRequestIsShownWholeWhateverFollowsIt)
         s.host.active = true;
         s.window.presents.clear();
         for (EEventType type : c.events)
-            AskAsTheWindowProcedure(s.graphics, s.host, type);
+            HandleWindowEvent(s.graphics, s.host, type);
         EXPECT_EQ(s.window.presents, Presents{"window (0 0 800 600)"}) << c.what;
         EXPECT_EQ(frame(), Presents{}) << c.what << ": the next frame";
     }

@@ -124,6 +124,7 @@ wm_started() {
 }
 stop_window_manager() {
   [ -n "${wm_pid:-}" ] || return 0
+  kill -CONT "$wm_pid" 2>/dev/null # a script may have stopped it
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=
@@ -356,6 +357,40 @@ over_display() {
 full_screen() {
   wait_for 60 "$1: the game is not at full screen over the display" over_display
   [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
+}
+
+# held SECONDS WHAT COMMAND...: as wait_for, and the command must then go on
+# succeeding for a second (every tenth of a second, 10 in a row): a state
+# that one look catches in the middle of a change does not pass (a manager
+# bringing a window back sets its state and its place one after the other;
+# a minimise that lands late undoes a return that looked done).
+held() {
+  local bound=$1 what=$2 end good=0
+  shift 2
+  end=$((SECONDS + bound))
+  seen=
+  until [ "$good" -ge 10 ]; do
+    if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+      report "$what: the game ended${seen:+ (last seen: $seen)}"
+    fi
+    if "$@"; then good=$((good + 1)); else good=0; fi
+    [ $SECONDS -lt $end ] || report "$what (held for a second within $bound s)${seen:+: $seen}"
+    sleep 0.1
+  done
+}
+# full_screen_held WHEN: as full_screen, the state held for a second.
+full_screen_held() {
+  held 60 "$1: the game is not at full screen over the display" over_display
+  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
+}
+
+# logged_more N TEXT: the game's log ($log) has more than N lines with the
+# text.
+logged_more() {
+  local n
+  n=$(grep -c "$2" "$log" 2>/dev/null)
+  seen="$n lines \"$2\" in $log"
+  [ "${n:-0}" -gt "$1" ]
 }
 
 # The scripts that drive the game with real X input need the display,

@@ -18,6 +18,12 @@
 #   bars.
 # - Under a window manager (openbox, started on this display): the game
 #   minimised and brought back shows the fresh start's picture and black bars.
+#   So it does, at full screen over the display and active, after two orders
+#   of events a busy game meets by chance, made to happen here: minimised
+#   and brought back by another program while the game was stopped (it reads
+#   the focus lost and back in one go); and its own minimise carried out
+#   only after the player came back (the manager stopped from the focus loss
+#   until the game took the return). Each state must hold for a second.
 # The shots stay in the artefacts folder.
 #   layout.sh GAME PACK ARTEFACTS
 set -uo pipefail
@@ -138,6 +144,37 @@ over() {
   bars_black "$2"
 }
 
+# back_at_full_screen WHAT: the game is active at full screen over the
+# display, both held for a second, and shows the fresh start's picture.
+back_at_full_screen() {
+  held 60 "$renderer: $1: the game is not the active window" active_is "$wid"
+  full_screen_held "$renderer: $1"
+  shows "$screen_w" "$screen_h" "$1"
+  bars_black "$1"
+}
+# late_minimise: the window manager stopped, the focus moved to another
+# program (X's own focus: no manager needed) and back once the game asked
+# for its minimise; the manager goes on once the game took the return, and
+# then carries the minimise out.
+late_minimise() {
+  local asked placed other_window
+  xmessage -geometry 200x100+0+0 "another program" 2>/dev/null &
+  cover=$!
+  wait_for 60 "$renderer: no other program's window" cover_shown
+  other_window=$(xdotool search --onlyvisible --classname xmessage | head -1)
+  xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the game could not be activated"
+  held 60 "$renderer: the game is not active before the late minimise" active_is "$wid"
+  asked=$(grep -c "asked to minimise" "$log") placed=$(grep -c "placed at full screen again" "$log")
+  kill -STOP "$wm_pid"
+  xdotool windowfocus "$other_window"
+  wait_for 60 "$renderer: the game did not ask for its minimise" logged_more "$asked" "asked to minimise"
+  xdotool windowfocus "$wid"
+  wait_for 60 "$renderer: the game did not take the return" logged_more "$placed" "placed at full screen again"
+  kill -CONT "$wm_pid"
+  kill "$cover"
+  wait "$cover" 2>/dev/null
+  cover=
+}
 # switch_mode: the options' window check box, as a player switches
 # between a window and full screen (the Options button, the check box at
 # 114, 184 in the options at 100, 140, then OK at 24, 306 in them).
@@ -168,6 +205,7 @@ quit
 "
 for renderer in D3D8 OpenGL SFTW; do
   start "$renderer" "$script" "$renderer" full
+  log="$(data_folder "$work")/Tamberwickson.log"
   step=1
   wait_for 60 "$renderer: the picture is not drawn at the start" drawn
   read -r pw ph left top < <(place "$screen_w" "$screen_h")
@@ -204,6 +242,15 @@ for renderer in D3D8 OpenGL SFTW; do
   full_screen "$renderer: minimised and brought back"
   shows "$screen_w" "$screen_h" "minimised and brought back"
   bars_black "minimised and brought back"
+
+  kill -STOP "$pid"
+  xdotool windowminimize --sync "$wid" || report "$renderer: the window manager did not minimise the stopped game"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the window manager did not bring the stopped game back"
+  kill -CONT "$pid"
+  back_at_full_screen "minimised and back before the game looked"
+
+  late_minimise
+  back_at_full_screen "back before its own minimise landed"
   stop_window_manager
 
   kill "$pid"

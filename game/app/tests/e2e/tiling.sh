@@ -9,8 +9,12 @@
 #    back in the manager's full-screen state over the whole display, its
 #    picture whole, and the first click on the menu's Options button opens
 #    them; the keys act after it.
-#  - The other program activated on the game's workspace, then the game
-#    again: the same.
+#  - The other program activated on the game's workspace: once the game
+#    has stepped aside, the screen shows that program (its rectangle white,
+#    as xmessage draws it), and keeps showing it (the game's window must not
+#    float over it); the game activated again: back as above.
+# The full-screen state and the other program's picture must hold for a
+# second, not be caught once in the middle of a change.
 # One game from a fresh data folder per run, on an X server of its own
 # (the CTest's is 1024 x 768, the picture's shape).
 #   tiling.sh GAME PACK ARTEFACTS [RENDERER...]
@@ -30,6 +34,21 @@ end_game_on_exit
 other_pid=
 at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
 
+# The share (per cent) of the other program's rectangle on the screen that
+# shows its white background; $seen says what was seen.
+other_shown() {
+  local info x y w h white
+  info=$(xwininfo -id "$other" 2>/dev/null) || { seen="no other window"; return 1; }
+  x=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
+  y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
+  w=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
+  h=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
+  import -window root "$work/away.png" || { seen="no shot of the screen"; return 1; }
+  white=$(lit_pixels "$work/away.png" "${w}x$h+$x+$y" -fill black +opaque white)
+  other_share=$((100 * white / (w * h)))
+  seen="$other_share% of the other program's ${w}x$h+$x+$y white (shot $work/away.png)"
+  [ "$other_share" -ge 90 ]
+}
 # The game's window hidden with its workspace.
 hidden() {
   seen=$(xwininfo -id "$wid" 2>/dev/null | grep 'Map State')
@@ -41,7 +60,7 @@ hidden() {
 back() {
   local what=$1 n=$2
   wait_for 60 "$renderer: $what: the game is not the active window" active_is "$wid"
-  full_screen "$renderer: $what"
+  full_screen_held "$renderer: $what"
   picture_back "$work/start.png" "$work/$(echo "$what" | tr ' ' -).png" "$renderer: $what"
   xdotool mousemove --sync $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
   expect_within 30 "$n" "$renderer: $what: the first click on the game did not open the options" dialog=COptionsDlg
@@ -74,7 +93,8 @@ for renderer in "${renderers[@]}"; do
   start "$renderer" "$script" "$renderer" full
   expect 1 "$renderer: the menu does not start with the keyboard on Play" focus=CMainMenuDlg/1001
   wait_for 60 "$renderer: the game did not get the focus" active_is "$wid"
-  full_screen "$renderer: at the start"
+  full_screen_held "$renderer: at the start"
+  log="$(data_folder "$work")/Tamberwickson.log"
   picture_whole - "$work/start.png" "$renderer: the picture does not fill the display at the start"
 
   # Away to the other workspace for a while, and back.
@@ -86,9 +106,12 @@ for renderer in "${renderers[@]}"; do
   back "back from another workspace" 2
 
   # The other program on the game's workspace activated, then the game.
+  asked=$(grep -c "asked to minimise" "$log")
   xdotool windowactivate "$other"
   wait_for 60 "$renderer: the other program was not activated" active_is "$other"
-  sleep 1
+  wait_for 60 "$renderer: the game did not step aside for the other program" logged_more "$asked" "asked to minimise"
+  held 60 "$renderer: the other program is not shown while the game is away" other_shown
+  echo "$renderer: the other program shown while the game is away: $seen"
   mark_return
   xdotool windowactivate "$wid"
   back "back from another window" 5
@@ -97,6 +120,7 @@ for renderer in "${renderers[@]}"; do
   kill "$other_pid" 2>/dev/null
   wait "$other_pid" 2>/dev/null
   other_pid=
-  echo "$renderer: under i3, back from another workspace and another window at full screen, whole, the first click acted"
+  echo "$renderer: under i3, back from another workspace and another window at full screen, whole, the first click acted;" \
+    "the other program shown while away ($other_share% of it)"
 done
 echo "on a tiling desktop (i3): the full-screen game came back at full screen, whole, with ${renderers[*]}"
