@@ -12,6 +12,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,9 @@ std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display, bool fullsc
 bool PollForQuit(IWindow& window)
 {
     std::vector<SEvent> events;
-    for (int waited = 0; waited < 60000; waited += 50) {
+    // A deadline, not a count of polls: a poll may return early or late.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
         events.clear();
         window.Poll(events, true, 50);
         for (const SEvent& event : events)
@@ -228,7 +231,8 @@ void ServerEnds()
     SetDisplayLostHandler(&SaveOnLoss, context);
     g_server->End();
     std::vector<SEvent> events;
-    for (int waited = 0; waited < 60000; waited += 50)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline)
         window->Poll(events, true, 50);
     Check(false, "the process ends within a minute of the server's end");
 }

@@ -384,6 +384,24 @@ full_screen_held() {
   [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
 }
 
+# shows_white WINDOW SHOT: the window's rectangle on the screen shows white
+# (xmessage's background) over at least nine tenths of it, in a shot taken
+# into SHOT: the window is drawn and not covered. $white_share: the share
+# (per cent); $seen says what was seen.
+shows_white() {
+  local info x y w h white
+  info=$(xwininfo -id "$1" 2>/dev/null) || { seen="no window $1"; return 1; }
+  x=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
+  y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
+  w=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
+  h=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
+  import -window root "$2" || { seen="no shot of the screen"; return 1; }
+  white=$(lit_pixels "$2" "${w}x$h+$x+$y" -fill black +opaque white)
+  white_share=$((100 * white / (w * h)))
+  seen="$white_share% of the window's ${w}x$h+$x+$y white (shot $2)"
+  [ "$white_share" -ge 90 ]
+}
+
 # logged_more N TEXT: the game's log ($log) has more than N lines with the
 # text.
 logged_more() {

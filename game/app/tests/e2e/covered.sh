@@ -24,6 +24,11 @@ fresh_artefacts
 end_game_on_exit
 cover=
 at_exit '[ -n "$cover" ] && kill "$cover" 2>/dev/null'
+cover_gone() {
+  seen=$(xdotool search --classname xmessage 2>/dev/null)
+  seen=${seen:+the window $seen}
+  [ -z "$seen" ]
+}
 
 # Paced frames, waits without a frame limit: see quickinput.sh. The menu's
 # buttons have the ids 1001 (Play) to 1005 (Quit), one under the other.
@@ -54,10 +59,12 @@ xdotool key Tab
 kill "$cover"
 wait "$cover" 2>/dev/null
 cover=
-sleep 0.5
-# Beside the buttons, on the screen's background.
+# The X server destroys the window once it has seen its program go: the
+# click below is for the game's window, not the cover's.
+wait_for 60 "the covering window stays" cover_gone
+# Beside the buttons, on the screen's background. The game reads the click
+# before the focus given below: the X server keeps their order.
 xdotool mousemove $((X + 700)) $((Y + 560)) click 1
-sleep 0.5
 xdotool windowfocus --sync "$wid" || report "the game's window did not take the focus back"
 burst "key Down"
 expect 3 "Down after the window came back did not act from Options" focus=CMainMenuDlg/1003

@@ -130,14 +130,19 @@ has_size() {
   seen="${WIDTH}x$HEIGHT"
   [ "${WIDTH}x${HEIGHT}" = "$1x$2" ]
 }
-cover_shown() { xdotool search --onlyvisible --classname xmessage > /dev/null 2>&1; }
+cover_shown() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$cover" --classname xmessage 2>/dev/null | head -1)
+  [ -n "$id" ] || { seen="no window"; return 1; }
+  shows_white "$id" "$work/cover.png"
+}
 # over GEOMETRY WHAT: another program's window over the game (xmessage at
-# GEOMETRY, as X's -geometry gives it), then gone; then the bars.
+# GEOMETRY, as X's -geometry gives it), on the screen, then gone; then the
+# bars.
 over() {
   xmessage -geometry "$1" "another program" 2>/dev/null &
   cover=$!
   wait_for 60 "$renderer: no window over the game" cover_shown
-  sleep 0.3
   kill "$cover"
   wait "$cover" 2>/dev/null
   cover=
@@ -225,19 +230,18 @@ for renderer in D3D8 OpenGL SFTW; do
   bars_black "given the display's size back"
 
   switch_mode
-  wait_geometry 800 600
-  sleep 1
+  # The mode's change done: a resize from outside meanwhile would be undone.
+  held 60 "$renderer: the window does not keep the size 800x600" has_size 800 600
   resize 1000 750
   shows 1000 750 "windowed, resized from outside"
   switch_mode
-  wait_geometry "$screen_w" "$screen_h"
-  sleep 1
+  held 60 "$renderer: the window does not keep the display's size" has_size "$screen_w" "$screen_h"
   shows "$screen_w" "$screen_h" "back from a window to full screen"
   bars_black "back from a window to full screen"
 
   start_window_manager
   xdotool windowminimize --sync "$wid" || report "$renderer: the window manager did not minimise the game"
-  sleep 1
+  sleep 1 # the player leaves it minimised for a while
   xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the window manager did not bring the game back"
   full_screen "$renderer: minimised and brought back"
   shows "$screen_w" "$screen_h" "minimised and brought back"

@@ -81,16 +81,22 @@ cover_gone_in() {
   [ "$left" = 0 ]
 }
 # The screen as it is once every window has painted itself again: nothing
-# of the switcher's list or its outline, the bars black.
+# of the switcher's list or its outline, the bars black. The refresh covers
+# the screen with magenta; what is still magenta has not been painted again.
 as_repainted() {
   shot switched
-  xrefresh
-  sleep 0.5
-  shot repainted
+  xrefresh -solid "#FF00FF"
+  wait_for 60 "$run: the windows did not paint themselves again after a refresh" refreshed
   differ=$(compare -metric AE "$work/switched.png" "$work/repainted.png" "$work/switched-diff.png" 2>&1)
   lit=$(bars_lit switched)
   seen="$differ pixels not as painted again, $lit pixels of the bars lit (shots $work/switched*.png, repainted.png)"
   [ "$differ" = 0 ] && [ "$lit" = 0 ]
+}
+refreshed() {
+  shot repainted
+  left=$(count repainted "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")
+  seen="$left pixels of the refresh left (shot in $work/repainted.png)"
+  [ "$left" = 0 ]
 }
 # The game's picture as it started, whole, and the bars black
 # (back_whole_in MOST SHOT: in a shot taken, at most MOST per cent of it

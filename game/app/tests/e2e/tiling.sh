@@ -34,21 +34,8 @@ end_game_on_exit
 other_pid=
 at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
 
-# The share (per cent) of the other program's rectangle on the screen that
-# shows its white background; $seen says what was seen.
-other_shown() {
-  local info x y w h white
-  info=$(xwininfo -id "$other" 2>/dev/null) || { seen="no other window"; return 1; }
-  x=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
-  y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
-  w=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
-  h=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
-  import -window root "$work/away.png" || { seen="no shot of the screen"; return 1; }
-  white=$(lit_pixels "$work/away.png" "${w}x$h+$x+$y" -fill black +opaque white)
-  other_share=$((100 * white / (w * h)))
-  seen="$other_share% of the other program's ${w}x$h+$x+$y white (shot $work/away.png)"
-  [ "$other_share" -ge 90 ]
-}
+# The other program's rectangle on the screen shows its white background.
+other_shown() { shows_white "$other" "$work/away.png"; }
 # The game's window hidden with its workspace.
 hidden() {
   seen=$(xwininfo -id "$wid" 2>/dev/null | grep 'Map State')
@@ -121,6 +108,6 @@ for renderer in "${renderers[@]}"; do
   wait "$other_pid" 2>/dev/null
   other_pid=
   echo "$renderer: under i3, back from another workspace and another window at full screen, whole, the first click acted;" \
-    "the other program shown while away ($other_share% of it)"
+    "the other program shown while away ($white_share% of it)"
 done
 echo "on a tiling desktop (i3): the full-screen game came back at full screen, whole, with ${renderers[*]}"
