@@ -245,13 +245,16 @@ std::vector<std::string> Buttons(IWindow& window, const std::string& last)
         last);
 }
 
-// A small window of the system's on X, and what X knows of it to send it
-// events.
-void CreateX11Window(std::unique_ptr<IWindow>& window, SDL_SysWMinfo& info)
+// A window of the system's on X, and what X knows of it to send it events:
+// a small one, or a full-screen one (on an X server of the test's own: the
+// full screen would cover the shared one's other windows).
+void CreateX11Window(std::unique_ptr<IWindow>& window, SDL_SysWMinfo& info, bool fullscreen = false)
 {
     SWindowPlacement placement;
-    placement.width = 160;
-    placement.height = 120;
+    placement.width = fullscreen ? 640 : 160;
+    placement.height = fullscreen ? 480 : 120;
+    placement.fullscreen = fullscreen;
+    placement.decorated = !fullscreen;
     window = CreateSystemWindow("engine window test", placement, 0);
     ASSERT_NE(window, nullptr) << GetLastWindowError();
     SDL_VERSION(&info.version);
@@ -387,27 +390,6 @@ TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
     EXPECT_TRUE(WaitForFocus(*window, false));
 }
 
-namespace {
-
-// A full-screen window of the system's on an X server of the test's own
-// (the full screen would cover the shared one's other windows), and what X
-// knows of it.
-void CreateFullScreenWindow(std::unique_ptr<IWindow>& window, SDL_SysWMinfo& info)
-{
-    SWindowPlacement placement;
-    placement.width = 640;
-    placement.height = 480;
-    placement.fullscreen = true;
-    placement.decorated = false;
-    window = CreateSystemWindow("engine window test", placement, 0);
-    ASSERT_NE(window, nullptr) << GetLastWindowError();
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window->GetNativeHandle()), &info));
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-}
-
-} // namespace
-
 // The focus gone to another program, the full-screen window steps aside:
 // SDL takes it out of full screen and asks for the minimise, which a tiling
 // manager (i3) ignores. A window of a fixed size (its least and largest
@@ -422,7 +404,7 @@ TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
     env.Set("DISPLAY", server.GetDisplay().c_str());
     std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info;
-    ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
+    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
     SendFocus(info, FocusIn);
     ASSERT_TRUE(WaitForFocus(*window, true));
     SendFocus(info, FocusOut);
@@ -454,7 +436,7 @@ TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAg
     env.Set("DISPLAY", server.GetDisplay().c_str());
     std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info;
-    ASSERT_NO_FATAL_FAILURE(CreateFullScreenWindow(window, info));
+    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
     SendFocus(info, FocusIn);
     ASSERT_TRUE(WaitForFocus(*window, true));
     ASSERT_FALSE(window->IsAwayFromFullScreen());
