@@ -3,6 +3,11 @@
 # renderer unless the default driver table is played), a fresh data folder,
 # and the game started on a script.
 fail() { echo "FAIL: $*"; exit 1; }
+# An arithmetic error (a count that is not a whole number) ends the script
+# with a failure: outside POSIX mode bash drops only the command it was in,
+# which may be a whole loop of checks, and goes on to the line saying that
+# all of them passed.
+set -o posix
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../tools/common/prerequisites_lib.sh"
 
 # The name the log gives the renderer: "default" is the first of the driver
@@ -255,7 +260,8 @@ returned_in_time() {
 lit_pixels() {
   local shot=$1 region=$2
   shift 2
-  convert "$shot" "$@" -crop "$region" +repage -threshold 1% -format '%[fx:int(w*h*mean+0.5)]' info:
+  # The precision keeps a count of a million and more whole (not 1.04e+06).
+  convert "$shot" "$@" -crop "$region" +repage -threshold 1% -precision 15 -format '%[fx:int(w*h*mean+0.5)]' info:
 }
 # lit_share SHOT REGION: the share (per cent, rounded down) of the region
 # that is lit.
@@ -271,7 +277,7 @@ differs() {
   local changed size
   convert "$1" -sample 25% "$1.small.ppm" && convert "$2" -sample 25% "$2.small.ppm" || return 1
   size=$(identify -format '%w %h' "$1.small.ppm") || return 1
-  changed=$(compare -metric AE -fuzz 10% "$1.small.ppm" "$2.small.ppm" null: 2>&1 | cut -d' ' -f1)
+  changed=$(compare -metric AE -precision 15 -fuzz 10% "$1.small.ppm" "$2.small.ppm" null: 2>&1 | cut -d' ' -f1)
   rm -f "$1.small.ppm" "$2.small.ppm"
   echo $((100 * ${changed%.*} / (${size% *} * ${size#* })))
 }
