@@ -11,6 +11,7 @@
 #include "engine/graphics/ogl/Direct3D8_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
 #include "engine/platform/Window.h"
+#include "testsupport/FreshProcess.h"
 #include "testsupport/Prerequisites.h"
 #include "testsupport/ScopedEnvironment.h"
 
@@ -680,20 +681,24 @@ TEST_F(D3D8Translation, ABackBufferLargerThanTheWindowKeepsAllOfItAndShowsItScal
     }
 }
 
+// Mesa reads its overrides as it loads: a process of its own.
 TEST(D3D8TranslationFormats, BlockFormatsOnlyWithTheDriversS3TC)
 {
     ENGINE_REQUIRE_DISPLAY();
-    EngineTest::CScopedEnvironment env;
-    env.Set("SDL_VIDEODRIVER", "x11");
-    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
-    auto* d3d = static_cast<IDirect3D8*>(Direct3DCreate8_OGL(D3D_SDK_VERSION));
-    ASSERT_NE(d3d, nullptr);
-    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5})
-        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format),
-                  D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
-    d3d->Release();
-    EXPECT_EQ(Direct3DCreate8_OGL(D3D_SDK_VERSION - 1), nullptr);
+    EngineTest::RunInFreshProcess([] {
+        EngineTest::CScopedEnvironment env;
+        env.Set("SDL_VIDEODRIVER", "x11");
+        env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
+        auto* d3d = static_cast<IDirect3D8*>(Direct3DCreate8_OGL(D3D_SDK_VERSION));
+        ASSERT_NE(d3d, nullptr);
+        for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5})
+            EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format),
+                      D3DERR_NOTAVAILABLE);
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+                  D3D_OK);
+        d3d->Release();
+        EXPECT_EQ(Direct3DCreate8_OGL(D3D_SDK_VERSION - 1), nullptr);
+    });
 }
 
 } // namespace

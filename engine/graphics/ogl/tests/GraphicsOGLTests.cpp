@@ -2,6 +2,7 @@
 // driver's texture formats, uploads at power-of-two sizes, render targets.
 #include "engine/graphics/ogl/Graphics_OGL.h"
 
+#include "testsupport/FreshProcess.h"
 #include "testsupport/LogCapture.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/HardwareTextureParams.h"
@@ -68,24 +69,32 @@ TEST_F(OpenGLTest, CreatesTheContextWithTheTwelveFormatsInOrder)
     EXPECT_FALSE(graphics->IsCreated());
 }
 
+// Mesa reads its overrides as it loads: the checks with one run in a
+// process of their own.
 TEST_F(OpenGLTest, WithoutS3TCNineFormatsAndNoDXT)
 {
-    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
-    ASSERT_TRUE(Create());
-    const TextureFormatList& formats = graphics->GetTextureFormats();
-    ASSERT_EQ(9u, formats.size());
-    for (const auto& format : formats)
-        EXPECT_TRUE(format->GetPixelFormat().IsPlain());
+    EngineTest::RunInFreshProcess([this] {
+        env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
+        ASSERT_TRUE(Create());
+        const TextureFormatList& formats = graphics->GetTextureFormats();
+        ASSERT_EQ(9u, formats.size());
+        for (const auto& format : formats)
+            EXPECT_TRUE(format->GetPixelFormat().IsPlain());
+        TearDown();
+    });
 }
 
 TEST_F(OpenGLTest, ADriverBelowOnePointThreeIsRefused)
 {
-    env.Set("MESA_GL_VERSION_OVERRIDE", "1.2");
-    EngineTest::CLogCapture log;
-    EXPECT_FALSE(Create());
-    EXPECT_TRUE(Contains(log.Lines(), "Unsupported driver version (Found : 1.2, Required : 1.3)"));
-    EXPECT_EQ(nullptr, graphics->GetWindow());
-    EXPECT_FALSE(graphics->IsCreated());
+    EngineTest::RunInFreshProcess([this] {
+        env.Set("MESA_GL_VERSION_OVERRIDE", "1.2");
+        EngineTest::CLogCapture log;
+        EXPECT_FALSE(Create());
+        EXPECT_TRUE(Contains(log.Lines(), "Unsupported driver version (Found : 1.2, Required : 1.3)"));
+        EXPECT_EQ(nullptr, graphics->GetWindow());
+        EXPECT_FALSE(graphics->IsCreated());
+        TearDown();
+    });
 }
 
 TEST_F(OpenGLTest, ASoftwareRendererFailsWhenHardwareIsRequired)

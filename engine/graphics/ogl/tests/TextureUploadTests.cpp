@@ -7,6 +7,7 @@
 #include "engine/graphics/ogl/GLHeaders.h"
 #include "engine/graphics/ogl/HardwareTexture_OGL.h"
 #include "engine/graphics/ogl/tests/OGLTestSupport.h"
+#include "testsupport/FreshProcess.h"
 
 namespace {
 
@@ -51,17 +52,23 @@ TEST_F(OpenGLUpload, DXTStaysCompressedWhenTheDriverTakesIt)
     EXPECT_EQ(0xFF0000FFu, texel);
 }
 
+// Mesa reads its overrides as it loads: a process of its own.
 TEST_F(OpenGLUpload, DXTIsDecodedWithoutS3TC)
 {
-    env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
-    ASSERT_TRUE(Create());
-    ref_ptr<CHardwareTexture> texture = UploadRedBlock();
-    ASSERT_TRUE(texture.IsValid());
-    glBindTexture(GL_TEXTURE_2D, GLuint(static_cast<CHardwareTexture_OGL*>(texture.get_raw())->GetName()));
-    EXPECT_EQ(GL_FALSE, Level0(GL_TEXTURE_COMPRESSED));
-    const uint32_t texel = FirstTexel();
-    EXPECT_GE(texel & 0xFF, 0xF8u); // red, whatever the plain format kept of it
-    EXPECT_EQ(0u, texel & 0x00FFFF00u);
+    EngineTest::RunInFreshProcess([this] {
+        env.Set("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_compression_s3tc");
+        ASSERT_TRUE(Create());
+        {
+            ref_ptr<CHardwareTexture> texture = UploadRedBlock();
+            ASSERT_TRUE(texture.IsValid());
+            glBindTexture(GL_TEXTURE_2D, GLuint(static_cast<CHardwareTexture_OGL*>(texture.get_raw())->GetName()));
+            EXPECT_EQ(GL_FALSE, Level0(GL_TEXTURE_COMPRESSED));
+            const uint32_t texel = FirstTexel();
+            EXPECT_GE(texel & 0xFF, 0xF8u); // red, whatever the plain format kept of it
+            EXPECT_EQ(0u, texel & 0x00FFFF00u);
+        }
+        TearDown();
+    });
 }
 
 // The upload maps the texels it gives the device, at the device's size;
