@@ -390,6 +390,29 @@ TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
     EXPECT_TRUE(WaitForFocus(*window, false));
 }
 
+// A full-screen window of the system's on an X server of the test's own
+// (the full screen would cover the shared one's other windows), with the
+// focus.
+class SystemFullScreenWindow : public SystemWindow
+{
+protected:
+    void SetUp() override
+    {
+        SystemWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+        env.Set("DISPLAY", server.GetDisplay().c_str());
+        ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
+        SendFocus(info, FocusIn);
+        ASSERT_TRUE(WaitForFocus(*window, true));
+    }
+
+    const EngineTest::CPrivateXServer server;
+    std::unique_ptr<IWindow> window;
+    SDL_SysWMinfo info{};
+};
+
 // The focus gone to another program, the full-screen window steps aside:
 // SDL takes it out of full screen and asks for the minimise, which a tiling
 // manager (i3) ignores. A window of a fixed size (its least and largest
@@ -397,16 +420,8 @@ TEST_F(SystemWindow, AWindowSaysItHasTheFocusBackAsItHandsOutTheLoss)
 // leaves full screen) is one such a manager floats above the others: it hid
 // the program the player switched to. Back, the window is placed at full
 // screen again.
-TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
+TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
 {
-    const EngineTest::CPrivateXServer server;
-    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
-    env.Set("DISPLAY", server.GetDisplay().c_str());
-    std::unique_ptr<IWindow> window;
-    SDL_SysWMinfo info;
-    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
-    SendFocus(info, FocusIn);
-    ASSERT_TRUE(WaitForFocus(*window, true));
     SendFocus(info, FocusOut);
     ASSERT_TRUE(WaitForFocus(*window, false));
 
@@ -429,16 +444,8 @@ TEST_F(SystemWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
 // takes a window out of full screen as it is iconified, shows nothing of it
 // in its flags by then. The window knows it left full screen all the same,
 // and the return places it at full screen again.
-TEST_F(SystemWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAgain)
+TEST_F(SystemFullScreenWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPollsIsPlacedAgain)
 {
-    const EngineTest::CPrivateXServer server;
-    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
-    env.Set("DISPLAY", server.GetDisplay().c_str());
-    std::unique_ptr<IWindow> window;
-    SDL_SysWMinfo info;
-    ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
-    SendFocus(info, FocusIn);
-    ASSERT_TRUE(WaitForFocus(*window, true));
     ASSERT_FALSE(window->IsAwayFromFullScreen());
 
     // Without a window manager, the unmap is an iconify as SDL sees it.
