@@ -88,6 +88,29 @@ end_game_on_exit() {
   at_exit '[ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null'
 }
 
+# own_x_server SCREEN: an X server of the script's own (Xvfb, SCREEN as
+# WxHxDEPTH), DISPLAY set to it, ended with the script. The server picks a
+# free display number itself and tells it (-displayfd): xvfb-run -a picks
+# one first and starts the server after, so that two started at once may
+# pick the same (the tests on xvfb-run's servers take turns). Its numbers
+# start from 0, xvfb-run's from 99. It never resets: a server that lost its
+# last client starts afresh and hangs up on whoever connects meanwhile.
+own_x_server() {
+  command -v Xvfb > /dev/null || missing "the X server Xvfb (the package xvfb)"
+  x_number="$artefacts/xvfb-display"
+  : > "$x_number"
+  Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3> "$x_number" > "$artefacts/xvfb.txt" 2>&1 &
+  x_pid=$!
+  at_exit 'kill "$x_pid" 2>/dev/null; wait "$x_pid" 2>/dev/null'
+  wait_for 60 "Xvfb did not start" x_started
+  DISPLAY=":$(head -n 1 "$x_number")"
+  export DISPLAY
+}
+x_started() {
+  kill -0 "$x_pid" 2>/dev/null || fail "Xvfb ended at its start: $(tail -n 3 "$artefacts/xvfb.txt")"
+  grep -qx '[0-9][0-9]*' "$x_number"
+}
+
 # start_window_manager [openbox|i3]: a window manager on the script's
 # display, as a player's desktop has one. openbox (the default) gives the
 # focus on a click, puts a full-screen window in its full-screen state,
@@ -123,9 +146,13 @@ start_window_manager() {
   # A manager announces itself on the root window once it has taken it.
   wait_for 30 "$wm did not take the display" wm_started
 }
+# The window it names must exist: a manager ended before leaves the
+# property naming its window, which went with it.
 wm_started() {
+  local check
   kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended at its start: $(tail -n 3 "$artefacts/$wm.txt")"
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') &&
+    xwininfo -id "$check" > /dev/null 2>&1
 }
 stop_window_manager() {
   [ -n "${wm_pid:-}" ] || return 0
@@ -134,6 +161,16 @@ stop_window_manager() {
   wait "$wm_pid" 2>/dev/null
   wm_pid=
   [ -z "${wm_sockets:-}" ] || rm -rf "$wm_sockets"
+}
+
+# game_ended: $ended says how the game ($pid, which has ended) ended.
+game_ended() {
+  ended="the game ended"
+  # Only the shell that started it hears its status.
+  [ "$BASHPID" = "${game_shell:-}" ] || return 0
+  wait "$pid" 2>/dev/null
+  ended+=" with status $?"
+  pid=
 }
 
 # wait_for SECONDS WHAT COMMAND...: runs the command every tenth of a
@@ -148,7 +185,8 @@ wait_for() {
   seen=
   until "$@"; do
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
-      report "$what: the game ended${seen:+ (last seen: $seen)}"
+      game_ended
+      report "$what: $ended${seen:+ (last seen: $seen)}"
     fi
     [ $SECONDS -lt $end ] || report "$what (within $bound s)${seen:+: $seen}"
     sleep 0.1
@@ -377,7 +415,8 @@ held() {
   seen=
   until [ "$good" -ge 10 ]; do
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
-      report "$what: the game ended${seen:+ (last seen: $seen)}"
+      game_ended
+      report "$what: $ended${seen:+ (last seen: $seen)}"
     fi
     if "$@"; then good=$((good + 1)); else good=0; fi
     [ $SECONDS -lt $end ] || report "$what (held for a second within $bound s)${seen:+: $seen}"
@@ -452,7 +491,7 @@ state() {
   while [ $SECONDS -lt $end ]; do
     line=$(grep '^STATE ' "$work/stdout.txt" | sed -n "${n}p")
     [ -n "$line" ] && { echo "$line"; return 0; }
-    kill -0 "$pid" 2>/dev/null || report "the game ended before step $n"
+    kill -0 "$pid" 2>/dev/null || { game_ended; report "${3:+$3: }$ended before step $n"; }
     sleep 0.1
   done
   report "${3:-no step $n}"
@@ -486,11 +525,11 @@ burst() {
   kill -CONT "$pid"
 }
 # start NAME SCRIPT [RENDERER [full]]: the game on the script in a fresh run
-# folder ($artefacts/NAME/work), its window ($wid) found and focused; X and
-# Y are the window's position, WIDTH and HEIGHT its size: 800 x 600 in a
-# window, the display's at full screen. The software renderer in a window
-# unless the call names another (see new_run; a scripted game plays in a
-# window unless Settings.xml asks for full screen).
+# folder ($artefacts/NAME/work), its window ($wid) found and brought forward
+# (bring_forward); X and Y are the window's position, WIDTH and HEIGHT its
+# size: 800 x 600 in a window, the display's at full screen. The software
+# renderer in a window unless the call names another (see new_run; a
+# scripted game plays in a window unless Settings.xml asks for full screen).
 start() {
   local renderer=${3:-SFTW} mode=${4:-window}
   work="$artefacts/$1/work"
@@ -499,7 +538,7 @@ start() {
   (cd "$work/run" &&
     XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ENGINE_AUTOTEST="$work/run/script.txt" \
       ENGINE_AUTOTEST_WINDOW_INPUT=1 SDL_VIDEODRIVER=x11 exec "$game" >"$work/stdout.txt" 2>"$work/stderr.txt") &
-  pid=$!
+  pid=$! game_shell=$BASHPID
   wid=
   for _ in $(seq 1200); do
     wid=$(xdotool search --all --pid "$pid" --name '^Tamberwickson$' 2>/dev/null | head -1)
@@ -508,13 +547,34 @@ start() {
     sleep 0.1
   done
   [ -n "$wid" ] || report "no window titled Tamberwickson"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  bring_forward "$wid" || report "the game's window could not be brought forward"
   state 1 >/dev/null
   window_place
   local want
   want=800x600
   [ "$mode" = full ] && want=$(xdotool getdisplaygeometry | tr ' ' x)
   [ "${WIDTH}x${HEIGHT}" = "$want" ] || report "the window is ${WIDTH}x${HEIGHT}, not $want"
+}
+# bring_forward WINDOW: the window brought forward as a player's desktop
+# does. Under a window manager it is activated, asked again until the
+# manager has done it (a window not yet managed is not activated): the
+# manager gives the focus itself, with the time of its own events. Never
+# the keyboard focus set directly: that carries the server's time, later
+# than the manager's, and the server would ignore every focus change the
+# manager makes after it (i3 tiled a full-screen game as another program
+# was activated, and the game never heard the focus go). With no manager
+# the keyboard focus is all there is.
+bring_forward() {
+  if [ -n "${wm_pid:-}" ]; then
+    wait_for 60 "the window manager did not activate the window $1" activated "$1"
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  fi
+}
+activated() {
+  active_is "$1" && return 0
+  xdotool windowactivate "$1" 2>/dev/null
+  active_is "$1"
 }
 # screen_point LX LY: where the game's point LX, LY (800 x 600) lies on the
 # screen: the picture fills the window's width or height, centred, as the

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The game's window covered by another program's and given back, driven by
 # real X input: another window (xmessage, the screen's size) is mapped over
-# the main menu and takes the keyboard focus, a key typed meanwhile goes to
-# it, then it goes away. Without a window manager the focus falls back to
-# the root window, so the game is not active again and a click beside the
-# menu's buttons (as a player clicks to bring the game back) waits; then
-# the game's window is given the focus. Under one (`wm`: openbox) the
-# manager hands the focus back when the cover goes, and the click lands on
-# the active game. Either way the keys act on the menu from where they
+# the main menu and takes the keyboard focus (a manager activates it), a
+# key typed meanwhile goes to it, then it goes away. Without a window
+# manager the focus falls back to the root window, so the game is not
+# active again and a click beside the menu's buttons (as a player clicks to
+# bring the game back) waits; then the game's window is given the focus.
+# Under one (`wm`: openbox) the manager hands the focus back when the cover
+# goes, and the click lands on the active game; the game is activated
+# after it, as the desktop's common.sh brings a window forward (bring_forward).
+# Either way the keys act on the menu from where they
 # were: Down, Tab and Enter move the focus and open the players' list. One
 # game from a fresh data folder; the software renderer draws (the input is
 # the matter here, and it costs least).
@@ -54,7 +56,7 @@ xmessage -geometry 1024x768+0+0 "another program" 2>/dev/null &
 cover=$!
 over=$(xdotool search --sync --classname xmessage | head -1)
 [ -n "$over" ] || report "no window over the game"
-xdotool windowfocus --sync "$over" || report "the covering window did not take the focus"
+bring_forward "$over" || report "the covering window did not take the focus"
 xdotool key Tab
 kill "$cover"
 wait "$cover" 2>/dev/null
@@ -65,7 +67,7 @@ wait_for 60 "the covering window stays" cover_gone
 # Beside the buttons, on the screen's background. The game reads the click
 # before the focus given below: the X server keeps their order.
 xdotool mousemove $((X + 700)) $((Y + 560)) click 1
-xdotool windowfocus --sync "$wid" || report "the game's window did not take the focus back"
+bring_forward "$wid" || report "the game's window did not take the focus back"
 burst "key Down"
 expect 3 "Down after the window came back did not act from Options" focus=CMainMenuDlg/1003
 burst "key Tab"
