@@ -3,11 +3,13 @@
 // such lines from stdin (fields left out take a new player's values) and
 // writes the file through the game's own config and profile classes, so
 // that tests and fuzz seeds can start the game with any progress.
+#include "engine/core/ConfigFile.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/PlayerProfiles.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
 #include "game/dialogs/MainMenuDialogs.h"
+#include "game/dialogs/PlayersDlg.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cstdint>
@@ -211,6 +213,10 @@ void CSeedReader::ReadProfile(std::istringstream& words)
         Fail("'profile' needs an index");
     if (Int(index) != m_config.profiles->GetCount())
         Fail("profile " + index + " out of order");
+    // The players dialog makes no more; a seed that could not come from the
+    // game would test a game that does not exist.
+    if (m_config.profiles->GetCount() >= Game::kMaxProfiles)
+        Fail("profile " + index + ": the game keeps at most " + std::to_string(Game::kMaxProfiles) + " profiles");
     ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
     std::string rest;
     std::getline(words, rest);
@@ -265,6 +271,8 @@ void CSeedReader::ReadLine(const std::string& line, int number)
         CheckSameAsGame(key, value, c.GetVersion());
     } else if (key == "profiles") {
         m_profiles = Int(value, 0);
+        if (m_profiles > Game::kMaxProfiles)
+            Fail("profiles " + value + ": the game keeps at most " + std::to_string(Game::kMaxProfiles) + " profiles");
         m_profilesLine = number;
     } else if (key == "volume0") {
         c.SetGroup0Volume(Volume(value));
@@ -326,6 +334,10 @@ int Seed(const std::string& path)
     Engine::CMemoryFile image;
     if (!config.config->SaveToMemory(image))
         throw std::runtime_error("cannot make the config image");
+    // The game and dump refuse a larger file as damaged.
+    if (image.GetSize() > Engine::CConfigFile::kMaxFileSize)
+        throw std::runtime_error("the config takes " + std::to_string(image.GetSize()) + " bytes, more than the " +
+                                 std::to_string(Engine::CConfigFile::kMaxFileSize) + " the game reads");
     const std::vector<uint8_t> bytes(image.GetBuffer(), image.GetBuffer() + image.GetSize());
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))
