@@ -103,11 +103,21 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "version 0x10000|line 1: version 0x10000 is not the game's (0x11000)" \
            "profile 0 name=ABCDEFGHIJKLMNOP|line 1: name 'ABCDEFGHIJKLMNOP' is longer than 9 characters" \
            "profile 0 name=ÉLÉONOREXY|line 1: name 'ÉLÉONOREXY' is longer than 9 characters" \
-           "fullscreen=2|line 1: 'fullscreen=2' is not SETTING VALUE (write 'fullscreen 2')" \
+           "fullscreen=2|line 1: 'fullscreen=2' is not SETTING VALUE (written 'fullscreen VALUE'; '2' is out of range (0 to 1))" \
+           "fullscreen=1|line 1: 'fullscreen=1' is not SETTING VALUE (write 'fullscreen 1')" \
+           "fullscreen=|line 1: 'fullscreen=' is not SETTING VALUE (written 'fullscreen VALUE')" \
+           "speed=3|line 1: unknown setting 'speed'" \
+           "level= 5|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5')" \
+           "level=-5|line 1: 'level' is a profile field, not a setting (written 'profile INDEX level=VALUE'; '-5' is out of range (at least 0))" \
+           "level 5 sub=2|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5 sub=2')" \
            "fullscreen 1 2|line 1: 'fullscreen' takes one value, not '1 2'"; do
   input=${bad%%|*}
   printf '%s\n' "$input" > bad.txt
   check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
+  # A hint is a line the seed takes.
+  if hint=$(sed -n "s/.* (write '\(.*\)')\$/\1/p" err.txt) && [ -n "$hint" ]; then
+    printf '%s\n' "$hint" | "$tool" seed hint.cfg 2> err.txt || fail "the hint '$hint' for '$input': $(cat err.txt)"
+  fi
 done
 input=
 # The players past the game's limit, as many as a count of 16 bits holds

@@ -120,6 +120,39 @@ int Dump(const std::string& path)
 
 // --- seed --------------------------------------------------------------------------------
 
+// The settings ReadLine reads and the fields SetField reads: a line that
+// names one in the other's form is refused with the line meant.
+const char* const kSettings[] = {"id",         "version", "profiles", "volume0", "volume1",
+                                 "fullscreen", "flag2",   "color32",  "counter", "current"};
+const char* const kProfileFields[] = {"name", "level", "sub", "lives", "score", "bonuses", "hints"};
+
+template <size_t N> bool IsOneOf(const char* const (&words)[N], const std::string& word)
+{
+    for (const char* w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(kBlanks);
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
+}
+
+// A refused line: what() names it by its number, Reason() is the rest.
+class CLineRefused : public std::runtime_error
+{
+public:
+    CLineRefused(int line, const std::string& reason)
+        : std::runtime_error("line " + std::to_string(line) + ": " + reason), m_reason(reason)
+    {}
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
+
 class CSeedReader
 {
 public:
@@ -129,10 +162,9 @@ public:
     void Finish();
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const
-    {
-        throw std::runtime_error("line " + std::to_string(m_line) + ": " + reason);
-    }
+    [[noreturn]] void Fail(const std::string& reason) const { throw CLineRefused(m_line, reason); }
+    [[noreturn]] void FailWithHint(const std::string& refusal, const std::string& meant, const std::string& form);
+    [[noreturn]] void FailAsProfileField(const std::string& field, const std::string& value);
     int Int(const std::string& text, int32_t least = INT32_MIN, int32_t most = INT32_MAX) const;
     float Volume(const std::string& text) const;
     void ReadProfile(std::istringstream& words);
@@ -257,9 +289,23 @@ void CSeedReader::ReadLine(const std::string& line, int number)
         ReadProfile(words);
         return;
     }
-    // "fullscreen=2" is a profile field's form, not a setting's.
-    if (const size_t eq = key.find('='); eq != std::string::npos)
-        Fail("'" + key + "' is not SETTING VALUE (write '" + key.substr(0, eq) + " " + key.substr(eq + 1) + "')");
+    // "fullscreen=2" is a profile field's form, not a setting's; what
+    // follows the '=' is the value meant, blanks after it or not.
+    if (const size_t eq = key.find('='); eq != std::string::npos) {
+        std::string rest;
+        std::getline(words, rest);
+        const std::string name = key.substr(0, eq), meant = TrimBlanks(key.substr(eq + 1) + rest);
+        if (IsOneOf(kProfileFields, name))
+            FailAsProfileField(name, meant);
+        if (!IsOneOf(kSettings, name))
+            Fail("unknown setting '" + name + "'");
+        FailWithHint("'" + key + "' is not SETTING VALUE", meant.empty() ? "" : name + " " + meant, name + " VALUE");
+    }
+    if (IsOneOf(kProfileFields, key)) {
+        std::string rest;
+        std::getline(words, rest);
+        FailAsProfileField(key, TrimBlanks(rest));
+    }
     if (!(words >> value))
         Fail("'" + key + "' needs a value");
     std::string extra;
@@ -291,6 +337,32 @@ void CSeedReader::ReadLine(const std::string& line, int number)
     } else {
         Fail("unknown setting '" + key + "'");
     }
+}
+
+// A hint is a line the seed takes: the line meant is read in this one's
+// place, and only when it reads is it offered; otherwise the refusal names
+// the line's form and why the value does not fit it. The line read may
+// change the config, but the seed fails in any case.
+void CSeedReader::FailWithHint(const std::string& refusal, const std::string& meant, const std::string& form)
+{
+    if (meant.empty())
+        Fail(refusal + " (written '" + form + "')");
+    try {
+        ReadLine(meant, m_line);
+    } catch (const CLineRefused& refused) {
+        Fail(refusal + " (written '" + form + "'; " + refused.Reason() + ")");
+    }
+    Fail(refusal + " (write '" + meant + "')");
+}
+
+// A profile's field written as a setting ("level 5", "level=5"): a player
+// line is meant, the next one.
+void CSeedReader::FailAsProfileField(const std::string& field, const std::string& value)
+{
+    FailWithHint("'" + field + "' is a profile field, not a setting",
+                 value.empty() ? ""
+                               : "profile " + std::to_string(m_config.profiles->GetCount()) + " " + field + "=" + value,
+                 "profile INDEX " + field + "=VALUE");
 }
 
 // Written by dump; the game's classes decide them, so a line can only
