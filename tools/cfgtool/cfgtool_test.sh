@@ -96,6 +96,7 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "profile 0 bonuses=1,-2|line 1: '-2' is out of range (at least 0)" \
            "profile 0 level= 5|line 1: ' 5' is not a number" \
            "profile 0 name= Bo|line 1: name ' Bo' holds a blank (written %20)" \
+           "profile 0 name= ABCDEFGHI|line 1: name ' ABCDEFGHI' is longer than 9 characters" \
            "profile|line 1: 'profile' needs an index" \
            "profiles 3|line 1: profiles 3, but the profile lines make 0" \
            "profiles 65535|line 1: profiles 65535: the game keeps at most 4 profiles" \

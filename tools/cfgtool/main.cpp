@@ -205,12 +205,13 @@ void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std:
 {
     // Progress, lives, score and bonuses count up from 0.
     if (key == "name") {
-        if (value.find_first_of(kBlanks) != std::string::npos)
-            Fail("name '" + value + "' holds a blank (written %20)");
-        // As long as the game's name dialog takes, counted as it counts.
+        // As long as the game's name dialog takes, counted as it counts; the
+        // length first, so that the name the blank's hint gives is taken.
         const std::string name = DecodeName(value);
         if (Engine::DecodeUTF8(name.c_str()).GetLength() > Game::kNameLength)
             Fail("name '" + value + "' is longer than " + std::to_string(Game::kNameLength) + " characters");
+        if (value.find_first_of(kBlanks) != std::string::npos)
+            Fail("name '" + value + "' holds a blank (written %20)");
         p.SetName(name.c_str());
     } else if (key == "level") {
         p.SetLevel(Int(value, 0));
