@@ -90,6 +90,7 @@ public:
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
     {
         m_away.EventsHandled();
+        MakeTestXErrorWhenAsked(m_window);
         m_pump.Poll(out, wait, timeoutMs);
         // What the window system did, in the order it did it.
         std::vector<ENotice> notices;
