@@ -707,6 +707,40 @@ TEST_F(SystemWindowUnderAManager, AWindowChangingBetweenFullScreenAndAWindowIsMa
     }
 }
 
+// What the window asks the manager as it steps aside at full screen: to
+// iconify it as it is, and to say when it caught up. Nothing takes it out
+// of full screen first (SDL's minimise would, and a tiling manager, which
+// ignores the minimise, then tiled the window on the game's workspace, to be
+// seen squeezed beside another program on the way back to full screen).
+TEST_F(SystemWindowUnderAManager, AFullScreenWindowSteppingAsideAsksTheManagerOnlyToIconifyIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    XSelectInput(other->Get(), DefaultRootWindow(other->Get()), SubstructureNotifyMask);
+    ASSERT_TRUE(WaitForFocus(*window, false));
+    Maps();
+
+    EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
+    std::string asked;
+    XSync(info.info.x11.display, False);
+    XSync(other->Get(), False);
+    while (XPending(other->Get())) {
+        XEvent event;
+        XNextEvent(other->Get(), &event);
+        if (event.type != ClientMessage || event.xclient.window != info.info.x11.window)
+            continue;
+        char* name = XGetAtomName(other->Get(), event.xclient.message_type);
+        std::string word = name ? name : "?";
+        XFree(name);
+        if (word == "_NET_WM_STATE") {
+            char* state = XGetAtomName(other->Get(), Atom(event.xclient.data.l[1]));
+            word += std::string(event.xclient.data.l[0] == 0 ? " remove " : " add/toggle ") + (state ? state : "?");
+            XFree(state);
+        }
+        asked += (asked.empty() ? "" : ", ") + word;
+    }
+    EXPECT_EQ(asked, "WM_CHANGE_STATE, _NET_REQUEST_FRAME_EXTENTS");
+}
+
 // Under a window manager the keyboard is the manager's to give: a window
 // that took it itself (at the current time) left the manager's later
 // changes, stamped older, refused by the X server, and the first switch to
