@@ -13,21 +13,12 @@ fi
 scripts/deps.sh
 # The compiler cache stays in the clone unless the caller names one.
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
-# Configured once: configuring again costs more than a second at every
-# start, and the build configures again by itself when a CMakeLists.txt or
-# a folder's list of sources changed. A tree configured otherwise (other
-# options, another generator) is configured with these.
-options=(CMAKE_BUILD_TYPE:STRING=Release ENGINE_TESTS:BOOL=OFF ENGINE_BENCH:BOOL=OFF ENGINE_UNITY:BOOL=ON
-  CMAKE_GENERATOR:INTERNAL=Ninja)
-configured() {
-  [ -f build/release/build.ninja ] && [ -f build/release/CMakeCache.txt ] || return 1
-  local option
-  for option in "${options[@]}"; do
-    grep -qxF "$option" build/release/CMakeCache.txt || return 1
-  done
-}
-configured ||
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF -DENGINE_UNITY=ON
+# Configured once (scripts/configure_tree.sh): again only when the tree was
+# configured with other options; a tree made with another generator is
+# configured afresh with Ninja, its old cache kept beside it
+# (CMakeCache.txt.<generator>).
+scripts/configure_tree.sh . build/release CMAKE_BUILD_TYPE:STRING=Release ENGINE_TESTS:BOOL=OFF ENGINE_BENCH:BOOL=OFF \
+  ENGINE_UNITY:BOOL=ON
 # The game, its pack and the tools of the README's table (nothing else:
 # no tests, benchmarks or fuzz targets).
 cmake --build build/release --target programs

@@ -12,12 +12,14 @@
 #   that name in a header) compile apart, and in one batch they either break
 #   or, worse, compile: two functions of other parameters become overloads,
 #   and a call of another source from its own anonymous namespace finds the
-#   file-local one first and silently takes it. A tree is configured here
-#   with one batch per target (BUILD_DIR-batched), and each batch of two
-#   sources or more is compiled, with its syntax tree read
-#   (scripts/file_local_names.awk): a function or variable that a source
+#   file-local one first and silently takes it; so does a call, from within
+#   the file-local name's namespace, to a function of a namespace around it.
+#   A tree is configured here with one batch per target (BUILD_DIR-batched),
+#   and each batch of two sources or more is compiled, with its syntax tree
+#   read (scripts/file_local_names.awk): a function or variable that a source
 #   keeps file-local (an anonymous namespace, static, a const variable) whose
-#   name, in its namespace, another file of the batch declares too fails the
+#   name another file of the batch declares too, in its namespace or one
+#   around it, or where a using namespace brings it beside it, fails the
 #   check, whether the batch compiles or not.
 # Both for their syntax only (parsed and checked, no code generated: the
 # builds generate the code). clang parses the fastest of the two compilers
@@ -151,7 +153,7 @@ failed=$({ grep -oE '^target [^ ]+: (its sources do not compile in one batch|fil
 cat "$failures"
 if grep -qE '^target [^ ]+: (its sources do not compile in one batch|file-local names alike)' "$failures"; then
   echo "A target's sources must not share a file-local name, nor give one a name that another file of the target" \
-    "declares in the same namespace: rename the file-local one (docs/DEVELOPING.md)."
+    "declares in the same namespace or one around it: rename the file-local one (docs/DEVELOPING.md)."
 fi
 times > "$dir/compile_alone.times"
 used=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%.0f", s }' \

@@ -92,18 +92,20 @@ has "an unknown target" "compile-alone check: no compile command builds a target
 check "a target without its name" 2 --target
 
 # --- The syntax tree's reading, a batch per case -------------------------------------
-# Each case: files "NAME<<<TEXT" apart by lines "---"; a.cpp and b.cpp are the
-# batch's sources, in that order; any other file is a header they include.
-# Then the lines the check prints, with "@" for the case's folder.
+# Each case: the lines the check prints, with "@" for the case's folder,
+# then its files, an argument "NAME<<<TEXT" each: its .cpp files are the
+# batch's sources, in the order given; any other file is a header they
+# include.
 run_case() { # run_case NAME WANTED FILES...
-  local name=$1 want=$2 dir=$work/case-$((++cases))
+  local name=$1 want=$2 dir=$work/case-$((++cases)) file
   shift 2
   mkdir -p "$dir"
+  : > "$dir/sources.txt"
   for file in "$@"; do
     printf '%s\n' "${file#*<<<}" > "$dir/${file%%<<<*}"
+    [[ ${file%%<<<*} != *.cpp ]] || printf '%s\n' "$dir/${file%%<<<*}" >> "$dir/sources.txt"
   done
-  printf '#include "%s"\n' "$dir/a.cpp" "$dir/b.cpp" > "$dir/unity.cxx"
-  printf '%s\n' "$dir/a.cpp" "$dir/b.cpp" > "$dir/sources.txt"
+  sed 's/.*/#include "&"/' "$dir/sources.txt" > "$dir/unity.cxx"
   local got
   # A batch that does not compile still has its tree read.
   got=$({ clang++ -std=c++17 -fsyntax-only -Wno-everything -Xclang -ast-dump "$dir/unity.cxx" 2> /dev/null || true; } |
@@ -128,6 +130,50 @@ run_case "a file-local name beside a header's" "Engine::Clamp$tab@a.cpp$tab@m.h"
   'm.h<<<namespace Engine { int Clamp(int v, int lo, int hi); }' \
   'a.cpp<<<namespace Engine { namespace { int Clamp(int v) { return v < 0 ? 0 : v; } } int Use(int v) { return Clamp(v); } }' \
   'b.cpp<<<#include "m.h"'
+# A file-local name hides one of a namespace around its own from the calls
+# within it: in one batch, the third source's call binds to the first's
+# helper, and compiles.
+run_case "a file-local function beside an enclosing namespace's" \
+  "Engine::Platform::Describe$tab@a.cpp$tab@m.h (as Engine::Describe) @b.cpp (as Engine::Describe)" \
+  'm.h<<<#pragma once
+namespace Engine { const char* Describe(int signal); }' \
+  'a.cpp<<<namespace Engine { namespace Platform { namespace { const char* Describe(int) { return "signal"; } }
+const char* CrashLine(int signal) { return Describe(signal); } } }' \
+  'b.cpp<<<#include "m.h"
+namespace Engine { const char* Describe(int signal) { return signal == 2 ? "SIGINT" : "signal N"; } }' \
+  'c.cpp<<<#include "m.h"
+namespace Engine { namespace Platform { const char* Why(int signal) { return Describe(signal); } } }'
+# A using namespace brings names into the namespace around both it and
+# theirs (at namespace scope for the rest of the batch, in a function for
+# the function): another namespace's name hidden by the file-local one, or
+# beside it when both are brought in.
+run_case "a using namespace of each name's" \
+  "Engine::Platform::Name$tab@a.cpp$tab@m.h (as Other::Name, through using namespace Engine::Platform in @a.cpp and using namespace Other in @b.cpp)" \
+  'm.h<<<#pragma once
+namespace Other { int Name(double); }' \
+  'a.cpp<<<namespace Engine { namespace Platform { namespace { int Name(int v) { return v; } } } }
+using namespace Engine::Platform;' \
+  'b.cpp<<<#include "m.h"
+namespace Game { using namespace Other; int Use() { return Name(1); } }'
+run_case "a using namespace of the other name's, in a function" \
+  "Engine::Platform::Name$tab@a.cpp$tab@m.h (as Other::Name, through using namespace Other in @b.cpp)" \
+  'm.h<<<#pragma once
+namespace Other { int Name(double); }' \
+  'a.cpp<<<namespace Engine { namespace Platform { namespace { int Name(int v) { return v; } } } }' \
+  'b.cpp<<<#include "m.h"
+namespace Engine { namespace Platform { int Use() { using namespace Other; return Name(1.5); } } }'
+# Namespaces whose names cannot meet: a sibling's, one within the
+# file-local name's, another brought in only where the file-local one is
+# not seen (a namespace beside it, a function outside it).
+run_case "namespaces that cannot meet" "" \
+  'm.h<<<#pragma once
+namespace Engine { namespace Audio { int Name(int); } namespace Platform { namespace Deep { int Name(int); } } }
+namespace Other { int Name(int); }' \
+  'a.cpp<<<namespace Engine { namespace Platform { namespace { int Name(int v) { return v; } } } }
+namespace Game { using namespace Other; }' \
+  'b.cpp<<<#include "m.h"
+namespace Engine { namespace Audio { int Use() { using namespace Engine::Platform::Deep; return Name(1); } } }
+int Global() { using namespace Other; return Name(1); }'
 # Alike names that cannot meet: overloads in one source, other namespaces,
 # operators, a const defined after its extern declaration, members,
 # function-local statics, a header's own file-local helper, a lambda whose

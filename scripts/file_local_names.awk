@@ -1,19 +1,26 @@
 # Reads clang's text dump of a target's sources compiled in one batch
 # (clang -fsyntax-only -Xclang -ast-dump) and prints a line for every name
 # that one of those sources keeps file-local and another file of the batch
-# declares too, in the same namespace:
+# declares too where a call that finds the one may find the other:
 #   NAME<tab>SOURCES THAT KEEP IT FILE-LOCAL<tab>OTHER FILES DECLARING IT
-# (paths apart by spaces). File-local: a function or variable at namespace
-# scope with internal linkage, that is in an anonymous namespace, declared
-# static, or a const variable neither extern nor inline. NAME is the one a
-# call finds: its named namespaces, since an anonymous namespace's members
-# are found from the namespace around it. In one batch two such variables
-# fail to compile, but two functions of other parameters become overloads,
-# and a call that another source makes from its own anonymous namespace
-# finds the file-local function first (that namespace is one for the whole
-# batch) and silently takes it, even beside a function of that name and
-# those parameters in a header. Operators are left out: they are overloaded
-# on purpose and found through their operands.
+# (paths apart by spaces; another file's declaration under another name is
+# followed by "(as ITS NAME)", and by the using namespace that brings it in,
+# if one does). File-local: a function or variable at namespace scope with
+# internal linkage, that is in an anonymous namespace, declared static, or a
+# const variable neither extern nor inline. NAME is the one a call finds:
+# its named namespaces, since an anonymous namespace's members are found
+# from the namespace around it. In one batch two such variables fail to
+# compile, but two functions of other parameters become overloads, and a
+# call that another source makes from its own anonymous namespace finds the
+# file-local function first (that namespace is one for the whole batch) and
+# silently takes it, even beside a function of that name and those
+# parameters in a header. So does a call from within the file-local name's
+# namespace to a function of a namespace around it: the file-local one,
+# found first, hides it. A using namespace brings the names of the
+# namespace it names into the innermost namespace around both, for the
+# calls within its scope (at namespace scope, the rest of the batch): so it
+# can make such names meet too. Operators are left out: they are
+# overloaded on purpose and found through their operands.
 #
 #   awk -v sources=FILE -f file_local_names.awk DUMP
 # FILE: the batch's sources, one path a line (its #include lines). Only
@@ -28,6 +35,9 @@
 # (else "line:L:C" or "col:C"), so the file is followed through every line
 # that may name one; its range and own location are read, never the types
 # after them, which may hold paths too ("(lambda at /x.cpp:3:4)").
+#
+# Namespaces are written as the prefix of their members' names: "" for the
+# global one, "Engine::Platform::" for another.
 
 BEGIN {
   while ((getline path < sources) > 0)
@@ -93,14 +103,45 @@ function constType(type) {
   return type ~ /^const / && type !~ /[*&(]/
 }
 
+# A "using namespace N" (not the one clang adds for an anonymous
+# namespace), whose text after its location is " Namespace ADDRESS 'N'":
+# for a call from within the scope from (a namespace, or a function within
+# the namespace holds), N's names are found as if in the innermost
+# namespace around both holds and N.
+function noteDirective(from, holds, at,    address, named, seen) {
+  if (!match(after, /^ Namespace 0x[0-9a-f]+ /))
+    return
+  address = substr(after, 12, RLENGTH - 12)
+  if (!(address in namespaceAt))
+    return
+  named = namespaceAt[address]
+  seen = named SUBSEP from
+  if (seen in directiveSeen)
+    return
+  directiveSeen[seen] = 1
+  ++directiveCount
+  directiveNames[directiveCount] = named
+  directiveFrom[directiveCount] = from
+  directiveTurn[directiveCount] = around(holds, named)
+  directiveFile[directiveCount] = at
+}
+
 {
   depth = match($0, /^[| `]*[|`]-/) ? RLENGTH / 2 : 0
   text = depth ? substr($0, RLENGTH + 1) : $0
   scan = index(text, "/") || index(text, "<scratch space>") || index(text, "<built-in>")
   if (!namespaceScope[depth - 1] || depth == 0) {
     namespaceScope[depth] = depth == 0
-    if (scan)
+    if (substr(text, 1, 19) == "UsingDirectiveDecl ") {
+      # In a function: it holds there only, which is within the
+      # innermost namespace around it.
+      at = follow(text, scan)
+      for (d = depth - 1; d > 0 && !namespaceScope[d]; d--)
+        ;
+      noteDirective(scopeName[d] "{}::", scopeName[d], at)
+    } else if (scan) {
       follow(text, 1)
+    }
     next
   }
   # A node at namespace scope.
@@ -122,7 +163,14 @@ function constType(type) {
         anonymous[depth] = 1
       else
         scopeName[depth] = scopeName[depth - 1] name "::"
+      # A using namespace names the namespace by its first declaration.
+      split(text, words, " ")
+      namespaceAt[words[2]] = scopeName[depth]
     }
+    next
+  }
+  if (kind == "UsingDirectiveDecl") {
+    noteDirective(scopeName[depth - 1], scopeName[depth - 1], at)
     next
   }
   if (kind != "FunctionDecl" && kind != "VarDecl")
@@ -140,6 +188,10 @@ function constType(type) {
   if (name == "" || name ~ /^operator[^A-Za-z0-9_]/)
     next
   key = scopeName[depth - 1] name
+  if (!(key in scopeOf)) {
+    scopeOf[key] = scopeName[depth - 1]
+    keysOf[name] = keysOf[name] "\t" key
+  }
   if (!((key, at) in declared)) {
     declared[key, at] = 1
     where[key] = where[key] "\t" at
@@ -160,6 +212,71 @@ function constType(type) {
   }
 }
 
+# Whether namespace inner is outer or within it.
+function within(inner, outer) {
+  return substr(inner, 1, length(outer)) == outer
+}
+
+# The innermost namespace around both.
+function around(a, b,    pa, pb, n, i, out) {
+  n = split(a, pa, "::")
+  split(b, pb, "::")
+  out = ""
+  for (i = 1; i < n && pa[i] == pb[i]; i++)
+    out = out pa[i] "::"
+  return out
+}
+
+# The places a name of a namespace is found from, and at which namespace's
+# turn as a call looks outwards: its own namespace from within it, and for
+# each using namespace that names it, the scope that holds the using (a
+# function: a place of its own within its namespace), at the turn of the
+# innermost namespace around both. Kept in from[], turn[], by[] (the
+# directive, 0 for none); returns their count.
+function places(scope, from, turn, by,    n, i) {
+  n = 1
+  from[1] = turn[1] = scope
+  by[1] = 0
+  for (i = 1; i <= directiveCount; i++) {
+    if (directiveNames[i] != scope)
+      continue
+    ++n
+    from[n] = directiveFrom[i]
+    turn[n] = directiveTurn[i]
+    by[n] = i
+  }
+  return n
+}
+
+function describe(directive,    named) {
+  named = directiveNames[directive]
+  return "using namespace " substr(named, 1, length(named) - 2) " in " directiveFile[directive]
+}
+
+# Whether a call can find both a file-local name of namespace mine and
+# another of namespace theirs, the file-local one first or together: made
+# from where both are found, the other's turn no sooner than the
+# file-local's. "" when it cannot; else " " when the namespaces alone make
+# it, or the using namespaces that do. (The file-local name's own using
+# namespace alone never does: the namespace it brings the name to is
+# around the name's own.)
+function meet(mine, theirs,    n, m, i, j, fromL, turnL, byL, fromD, turnD, byD, how) {
+  n = places(mine, fromL, turnL, byL)
+  m = places(theirs, fromD, turnD, byD)
+  how = ""
+  for (i = 1; i <= n; i++) {
+    for (j = 1; j <= m; j++) {
+      if (!(within(fromL[i], fromD[j]) || within(fromD[j], fromL[i])) || !within(turnL[i], turnD[j]))
+        continue
+      if (!byL[i] && !byD[j])
+        return " "
+      if (how == "")
+        how = byL[i] && byD[j] ? describe(byL[i]) " and " describe(byD[j]) : describe(byL[i] ? byL[i] : byD[j])
+    }
+  }
+  return how
+}
+
 END {
   for (i = 1; i <= localCount; i++) {
     split(locals[i], pair, SUBSEP)
@@ -167,16 +284,36 @@ END {
     if (key in reported)
       continue
     reported[key] = 1
+    name = substr(key, length(scopeOf[key]) + 1)
     n = split(substr(where[key], 2), files, "\t")
-    if (n < 2)
-      continue
-    mine = others = ""
+    mine = ""
+    mineCount = 0
     for (j = 1; j <= n; j++) {
-      if ((key, files[j]) in local)
+      if ((key, files[j]) in local) {
         mine = mine " " files[j]
-      else
-        others = others " " files[j]
+        ++mineCount
+      }
     }
+    others = ""
+    k = split(substr(keysOf[name], 2), keys, "\t")
+    for (j = 1; j <= k; j++) {
+      how = meet(scopeOf[key], scopeOf[keys[j]])
+      if (how == "")
+        continue
+      n = split(substr(where[keys[j]], 2), files, "\t")
+      for (f = 1; f <= n; f++) {
+        if (keys[j] == key && (key, files[f]) in local)
+          continue
+        # A file's own names in two namespaces meet in it alone too.
+        if (mineCount == 1 && mine == " " files[f])
+          continue
+        others = others " " files[f]
+        if (keys[j] != key)
+          others = others " (as " keys[j] (how == " " ? "" : ", through " how) ")"
+      }
+    }
+    if (mineCount < 2 && others == "")
+      continue
     print key "\t" substr(mine, 2) "\t" substr(others, 2)
   }
 }

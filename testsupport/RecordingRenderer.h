@@ -38,11 +38,16 @@ struct SWindowLog
     bool focused = false; // as the system last said, ahead of the events
     // What the window manager makes of a minimise the window asks for: it
     // carries it out at once (openbox), ignores it (a tiling manager: the
-    // window stays, out of full screen, which SDL leaves to ask), or
-    // carries it out late, when the test lands it (LandMinimise).
+    // window stays at full screen), or carries it out late, when the test
+    // lands it (LandMinimise).
     bool ignoresMinimise = false;
     bool minimisesLate = false;
     bool minimiseOutstanding = false; // asked of a manager that minimises late
+    // Whether the manager answers a request to catch up (i3 does, openbox
+    // not for a window it manages): it answers at the window's next Poll,
+    // once it has carried out the minimise asked before it.
+    bool answersCatchUp = false;
+    bool catchUpAsked = false;
     // Iconified since the window's last Poll (perhaps shown again since):
     // the window hears of it at its next Poll, as SDL reports it.
     bool iconifiedSincePoll = false;
@@ -76,23 +81,32 @@ struct SWindowLog
         minimiseOutstanding = false;
         Iconify();
     }
+    // ... takes the window out of full screen and gives it another size (a
+    // tiling manager, for another window activated beside it), SDL none the
+    // wiser.
+    void TakeOutOfFullScreen(int w, int h)
+    {
+        outOfFullScreen = true;
+        width = w, height = h;
+    }
     // Every PresentPixels: "window " when the whole window was asked for,
     // then the rectangles "(left top right bottom)" of the frame buffer.
     std::vector<std::string> presents;
 };
 
-// The window's state away from full screen is the system window's own
-// (CAwayFromFullScreen); the fake carries out what it decides on the log.
-class CFakeWindow : public Platform::IWindow
+// The window's state away from full screen and what it asks of the window
+// are the system window's own (CAwayFromFullScreen); the fake carries out
+// the requests on the log as a window manager would.
+class CFakeWindow : public Platform::IWindow, private Platform::CAwayFromFullScreen::IAwayWindow
 {
 public:
-    explicit CFakeWindow(SWindowLog& log) : m_log(log) { m_away.Place(log.placement.fullscreen, log.minimized); }
+    explicit CFakeWindow(SWindowLog& log) : m_log(log), m_away(*this) { m_away.Placed(log.placement.fullscreen); }
     void SetTitle(const char*) override {}
     void SetPlacement(const Platform::SWindowPlacement& placement) override
     {
         const bool wasFullScreen = m_log.placement.fullscreen;
         m_log.placement = placement;
-        const bool putBack = m_away.Place(placement.fullscreen, m_log.minimized);
+        const bool putBack = m_away.Placed(placement.fullscreen);
         if (putBack) {
             m_log.shows.push_back("fullscreen");
             if (m_log.desktopWidth > 0) // SDL gives it the desktop's size at once
@@ -104,8 +118,7 @@ public:
     }
     void Poll(std::vector<Platform::SEvent>& out, bool wait, int) override
     {
-        if (m_away.IsBackOutOfFullScreen(m_log.minimized))
-            SetPlacement(m_log.placement);
+        m_away.EventsHandled();
         if (m_log.activationDue) {
             m_log.activationDue = false;
             m_log.focused = true;
@@ -118,8 +131,11 @@ public:
         }
         if (m_log.iconifiedSincePoll) {
             m_log.iconifiedSincePoll = false;
-            if (m_away.Iconified())
-                Restore();
+            m_away.Iconified();
+        }
+        if (m_log.catchUpAsked && !m_log.minimiseOutstanding) {
+            m_log.catchUpAsked = false;
+            m_away.ManagerCaughtUp();
         }
         m_log.pollWaits.push_back(wait);
         if (m_log.batches.empty())
@@ -146,28 +162,8 @@ public:
     }
     bool IsMinimized() const override { return m_log.minimized; }
     bool HasFocus() const override { return m_log.focused; }
-    Platform::CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override
-    {
-        const auto step = m_away.StepAside(m_log.focused, m_log.minimized);
-        if (step != Platform::CAwayFromFullScreen::EStepAside::AskMinimise)
-            return step;
-        m_log.shows.push_back("minimize");
-        m_log.outOfFullScreen = true;
-        if (m_log.minimisesLate)
-            m_log.minimiseOutstanding = true;
-        else if (!m_log.ignoresMinimise)
-            m_log.Iconify();
-        return step;
-    }
-    bool ComeBackToFullScreen() override
-    {
-        const Platform::CAwayFromFullScreen::SComeBack steps = m_away.ComeBack(m_log.minimized);
-        if (steps.restore)
-            Restore();
-        if (steps.placeAtFullScreen)
-            SetPlacement(m_log.placement);
-        return steps.placeAtFullScreen;
-    }
+    Platform::CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override { return m_away.StepAside(); }
+    bool ComeBackToFullScreen() override { return m_away.ComeBack(); }
     bool IsAwayFromFullScreen() const override { return m_away.IsAway(); }
     void SetCapture(bool capture) override { m_log.capture = capture; }
     bool HasCapture() const override { return m_log.capture; }
@@ -197,13 +193,27 @@ private:
         e.type = Platform::EEventType::Activate;
         return e;
     }
-    void Restore()
+    bool IsIconic() const override { return m_log.minimized; }
+    bool HasKeyboardFocus() const override { return m_log.focused; }
+    bool IsOverDisplay() const override { return !m_log.minimized && !m_log.outOfFullScreen; }
+    bool IsOutOfManagersFullScreen() const override { return m_log.outOfFullScreen; }
+    void AskMinimise() override
+    {
+        m_log.shows.push_back("minimize");
+        if (m_log.minimisesLate)
+            m_log.minimiseOutstanding = true;
+        else if (!m_log.ignoresMinimise)
+            m_log.Iconify();
+    }
+    void AskManagerToCatchUp() override { m_log.catchUpAsked = m_log.answersCatchUp; }
+    void Restore() override
     {
         if (!m_log.minimized)
             return; // SDL restores only what it knows as iconified
         m_log.shows.push_back("restore");
         m_log.restoreAsked = true;
     }
+    void PlaceAtFullScreen() override { SetPlacement(m_log.placement); }
 
     SWindowLog& m_log;
     Platform::CAwayFromFullScreen m_away;

@@ -58,6 +58,7 @@ CStdApplication::CStdApplication() = default;
 CStdApplication::~CStdApplication()
 {
     Platform::SetDisplayLostHandler(nullptr, nullptr);
+    Platform::SetDisplayErrorHandler(nullptr, nullptr);
 }
 
 bool CStdApplication::Run()
@@ -145,6 +146,8 @@ void CStdApplication::Create()
     LoadConfig();
     Platform::SetDisplayLostHandler(
         [](void* app, const char* reason) { static_cast<CStdApplication*>(app)->OnDisplayLost(reason); }, this);
+    Platform::SetDisplayErrorHandler(
+        [](void* app, const char* error) { static_cast<CStdApplication*>(app)->OnDisplayError(error); }, this);
     m_availablePhysicalMemory = LogApplicationInfo({m_name, __DATE__, __TIME__});
     InitVideo();
 
@@ -182,6 +185,7 @@ void CStdApplication::Destroy()
     OnDestroy(true);
     CloseConfig();
     Platform::SetDisplayLostHandler(nullptr, nullptr);
+    Platform::SetDisplayErrorHandler(nullptr, nullptr);
     GetTimer().Stop();
     Platform::EndTimerResolution(1);
 }
@@ -194,6 +198,18 @@ void CStdApplication::OnDisplayLost(const char* reason)
     std::fprintf(stderr, "%s: %s: the config is saved, the game ends\n", m_name.c_str(), reason);
     CloseConfig();
     CLog::GetInstance().Close();
+}
+
+void CStdApplication::OnDisplayError(const char* error)
+{
+    // Xlib's own handler, next, ends the game with status 1 (an error it
+    // lives through leaves the game going on, the config saved once more).
+    CLog::GetInstance().WriteLine(
+        "CStdApplication::OnDisplayError() : X error %s : what a close writes is written before the error is handed on",
+        error);
+    std::fprintf(stderr, "%s: X error %s: the config is saved\n", m_name.c_str(), error);
+    if (m_saveConfigOnClose)
+        SaveConfig();
 }
 
 void CStdApplication::ProcessFrame()

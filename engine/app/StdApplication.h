@@ -151,6 +151,9 @@ protected:
     // window system's call, which ends the process after it (see
     // engine/platform/DisplayLoss.h). No display may be touched here.
     virtual void OnDisplayLost(const char* reason);
+    // An X error on the window's display that Xlib's own handler ends the
+    // game for, next (DisplayLoss.h): what a close writes is written first.
+    virtual void OnDisplayError(const char* error);
     // The delayed loaders of the resource managers and the sample manager,
     // in the order their steps run.
     virtual void CollectDelayedLoaders(CDelayedLoaders& loaders);

@@ -245,7 +245,7 @@ public:
     // the recorded blend state for the frame's comparison.
     void BufferSpriteQuad(const SSpriteVertex* quad, CTexture* texture);
 
-    // --- window, cursor and pump ----------------------------------------------------------------
+    // --- window and cursor ----------------------------------------------------------------------
     IGraphicsHost* GetApplication() const;
     Input::CInputState* GetWindowRecord() const { return m_windowRecord; }
     Platform::IWindow* GetWindow() const { return m_window.get(); }

@@ -232,6 +232,10 @@ void CGraphics::StepAsideFromFullScreen()
     case EStepAside::Minimised:
         CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : minimised already : nothing asked");
         break;
+    case EStepAside::MinimiseLanding:
+        CLog::GetInstance().WriteLine(
+            "CGraphics::StepAsideFromFullScreen() : its own minimise is landing, and is undone : nothing asked");
+        break;
     case EStepAside::AskMinimise:
         CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the window is asked to minimise");
         break;

@@ -2,73 +2,95 @@
 
 namespace Engine::Platform {
 
-bool CAwayFromFullScreen::Place(bool fullScreen, bool minimised)
+bool CAwayFromFullScreen::Placed(bool fullScreen)
 {
     if (!fullScreen) {
-        *this = CAwayFromFullScreen();
+        m_fullScreen = m_away = m_leftFullScreen = m_minimiseOutstanding = m_undoMinimise = false;
         return false;
     }
     // An iconified window is put back at full screen by SDL as it is shown
     // again.
-    const bool out = m_fullScreen && m_leftFullScreen && !minimised;
+    const bool out = m_fullScreen && m_leftFullScreen && !m_window.IsIconic();
     m_fullScreen = true;
     m_leftFullScreen = false;
     return out;
 }
 
-CAwayFromFullScreen::EStepAside CAwayFromFullScreen::StepAside(bool hasFocus, bool minimised)
+CAwayFromFullScreen::EStepAside CAwayFromFullScreen::StepAside()
 {
     if (!m_fullScreen)
         return EStepAside::NotAtFullScreen;
     // A minimise asked now would land after the return and hide the game.
-    // The focus went and came back while the game was not looking, though:
-    // the window may have gone to an icon and back meanwhile, and come back
-    // out of full screen (openbox does so, and SDL may report nothing but
-    // the focus): the return places it at full screen again.
-    if (hasFocus) {
-        m_leftFullScreen = true;
+    // The window may have gone to an icon and back meanwhile: the return
+    // looks at where it is.
+    if (m_window.HasKeyboardFocus())
         return EStepAside::FocusBack;
-    }
     // The focus a landing minimise takes, which is undone already.
     if (m_away)
         return EStepAside::Minimised;
     m_away = true;
-    m_undoMinimise = false;
-    if (minimised) {
+    // The focus a landing minimise takes, read before its iconify: the
+    // iconify, when it is read, is undone all the same.
+    if (m_undoMinimise)
+        return EStepAside::MinimiseLanding;
+    if (m_window.IsIconic()) {
         m_leftFullScreen = true;
         return EStepAside::Minimised;
     }
-    m_leftFullScreen = true; // SDL leaves full screen to ask
     m_minimiseOutstanding = true;
+    m_window.AskMinimise();
+    m_window.AskManagerToCatchUp();
     return EStepAside::AskMinimise;
 }
 
-bool CAwayFromFullScreen::Iconified()
+void CAwayFromFullScreen::Iconified()
+{
+    if (!m_fullScreen)
+        return;
+    m_leftFullScreen = true;
+    m_minimiseOutstanding = false;
+    if (!m_undoMinimise)
+        return;
+    m_undoMinimise = false;
+    // Away until the window, shown again, is activated: the focus loss that
+    // comes with the landing asks for nothing more.
+    m_away = true;
+    m_window.Restore();
+}
+
+void CAwayFromFullScreen::ManagerCaughtUp()
+{
+    m_minimiseOutstanding = false;
+    m_undoMinimise = false;
+}
+
+bool CAwayFromFullScreen::ComeBack()
 {
     if (!m_fullScreen)
         return false;
-    m_leftFullScreen = true;
-    m_minimiseOutstanding = false;
-    const bool undo = m_undoMinimise;
-    m_undoMinimise = false;
-    // Away until the window, shown again, is activated: the focus loss
-    // that comes with the landing asks for nothing more.
-    m_away = m_away || undo;
-    return undo;
-}
-
-CAwayFromFullScreen::SComeBack CAwayFromFullScreen::ComeBack(bool minimised)
-{
-    SComeBack steps;
-    if (!m_fullScreen)
-        return steps;
-    steps.restore = minimised;
-    steps.placeAtFullScreen = m_away || m_leftFullScreen;
+    if (m_window.IsIconic()) {
+        m_leftFullScreen = true;
+        m_window.Restore();
+    } else if (!m_window.IsOverDisplay()) {
+        // The manager took it out of full screen (i3 does, for another
+        // window activated beside it), tiled or resized it: SDL still counts
+        // it at full screen.
+        m_leftFullScreen = true;
+    }
     m_away = false;
     // A minimise asked and not yet carried out may still land: it is undone
-    // then (a manager that ignores it never carries it out).
+    // then, unless the manager shows first that it ignored it.
     m_undoMinimise = m_minimiseOutstanding;
-    return steps;
+    if (!m_leftFullScreen)
+        return false;
+    m_window.PlaceAtFullScreen();
+    return true;
+}
+
+void CAwayFromFullScreen::EventsHandled()
+{
+    if (m_fullScreen && !m_away && m_leftFullScreen && !m_window.IsIconic())
+        m_window.PlaceAtFullScreen();
 }
 
 } // namespace Engine::Platform

@@ -1,13 +1,17 @@
 #include "engine/platform/DisplayLoss.h"
 
+#include "engine/platform/Environment.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine::Platform {
@@ -18,6 +22,8 @@ constexpr const char* kWindowDestroyed = "the window was destroyed";
 
 DisplayLostHandler g_handler = nullptr;
 void* g_context = nullptr;
+DisplayErrorHandler g_errorHandler = nullptr;
+void* g_errorContext = nullptr;
 
 std::atomic<bool> g_windowLost{false};
 std::atomic<bool> g_lossPending{false};
@@ -98,6 +104,17 @@ int OnXError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+// An error as Xlib names it: its code's text, the request, the value.
+std::string Describe(XErrorEvent& error)
+{
+    char text[160] = "";
+    XGetErrorText(error.display, error.error_code, text, sizeof(text));
+    char line[320];
+    std::snprintf(line, sizeof(line), "%s, request %d.%d, value 0x%lx", text, int(error.request_code),
+                  int(error.minor_code), static_cast<unsigned long>(error.resourceid));
+    return line;
+}
+
 // Asks the X server about each watched window, with this module's handler
 // on top for the while: a window that is gone is marked lost by the answer.
 void CheckWatchedWindows()
@@ -122,6 +139,10 @@ void JudgeKeptErrors()
     kept.swap(g_kept);
     if (g_windowLost.load())
         return;
+    // Xlib's own handler ends the process: what a close writes is written
+    // first, out here, where files may be written.
+    if (g_errorHandler)
+        g_errorHandler(g_errorContext, Describe(kept.front()).c_str());
     for (XErrorEvent& error : kept)
         HandOn(error.display, &error);
 }
@@ -284,6 +305,33 @@ void SetDisplayLostHandler(DisplayLostHandler handler, void* context)
 {
     g_handler = handler;
     g_context = context;
+}
+
+void SetDisplayErrorHandler(DisplayErrorHandler handler, void* context)
+{
+    g_errorHandler = handler;
+    g_errorContext = context;
+}
+
+void MakeTestXErrorWhenAsked(void* sdlWindow)
+{
+#if defined(ENGINE_TEST_HOOKS) && defined(SDL_VIDEO_DRIVER_X11)
+    static const std::string s_trigger = GetEnvironment(Switch::kTestXError);
+    static bool s_made = false;
+    struct stat status;
+    if (s_made || s_trigger.empty() || stat(s_trigger.c_str(), &status) != 0)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    s_made = true;
+    Display* display = info.info.x11.display;
+    XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 99);
+    XSync(display, False);
+#else
+    (void)sdlWindow;
+#endif
 }
 
 } // namespace Engine::Platform

@@ -60,4 +60,23 @@ bool IsWindowLossPending();
 using DisplayLostHandler = void (*)(void* context, const char* reason);
 void SetDisplayLostHandler(DisplayLostHandler handler, void* context);
 
+// What an X error on the watched display that is not the window's loss
+// leaves to do before it goes on to the handler that was there before,
+// which may end the process (Xlib's own prints the error on stderr and ends
+// it with status 1): a function that writes what a close writes and names
+// the error in the log. Called outside Xlib's handler, at the next poll,
+// once for the errors judged together, with the first of them described
+// ("BadValue (integer parameter out of range for operation), request 53.0,
+// value 0x63"). An error the handler before lives through goes on as
+// before. Null: none. Main thread.
+using DisplayErrorHandler = void (*)(void* context, const char* error);
+void SetDisplayErrorHandler(DisplayErrorHandler handler, void* context);
+
+// With ENGINE_TEST_X_ERROR naming a file (builds with test hooks only), once
+// the file exists the next call makes one X request on the window's display
+// that fails (a pixmap of a depth no screen has: BadValue), as a library's
+// request the game cannot go on after: for the tests of what such an error
+// does. Nothing otherwise.
+void MakeTestXErrorWhenAsked(void* sdlWindow);
+
 } // namespace Engine::Platform

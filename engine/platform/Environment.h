@@ -45,6 +45,10 @@ inline constexpr char kTestLoadingStepMs[] = "ENGINE_TEST_LOADING_STEP_MS";
 // =MASK (builds with test hooks only): the subsystems of the mask ("0x10")
 // fail to start, so that the start-up failure paths run for real.
 inline constexpr char kTestFailSubsystems[] = "ENGINE_TEST_FAIL_SUBSYSTEMS";
+// =FILE (builds with test hooks only): once FILE exists, the game's window
+// makes one X request that fails, an X error the game cannot go on after
+// (DisplayLoss.h, MakeTestXErrorWhenAsked).
+inline constexpr char kTestXError[] = "ENGINE_TEST_X_ERROR";
 // On: the benchmarks start and join one thread before their cases run, so
 // that strings count their shared buffers as in the game (bench/ThreadedOption.h).
 inline constexpr char kBenchThreaded[] = "ENGINE_BENCH_THREADED";

@@ -2,8 +2,10 @@
 
 #include "engine/platform/DisplayLoss.h"
 #include "engine/platform/VideoSubsystem.h"
+#include "engine/platform/WindowManager.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -45,12 +47,14 @@ SDL_SystemCursor ToSdlCursor(ESystemCursor cursor)
 
 constexpr size_t kCursorCount = size_t(ESystemCursor::Help) + 1;
 
-class CSdlWindow : public IWindow
+class CSdlWindow : public IWindow, private CAwayFromFullScreen::IAwayWindow
 {
 public:
-    CSdlWindow(SDL_Window* window, const SWindowPlacement& placement) : m_window(window), m_placement(placement)
+    // A full-screen window is made one that can be resized (see SetPlacement).
+    CSdlWindow(SDL_Window* window, const SWindowPlacement& placement)
+        : m_window(window), m_placement(placement), m_away(*this), m_mappedResizable(placement.fullscreen)
     {
-        m_away.Place(placement.fullscreen, false);
+        m_away.Placed(placement.fullscreen);
         SDL_AddEventWatch(&CSdlWindow::WatchEvent, this);
     }
     ~CSdlWindow() override
@@ -76,66 +80,27 @@ public:
             return;
         m_placement = placement;
         const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
-        const bool putBack = m_away.Place(placement.fullscreen, IsMinimized());
-        if (placement.fullscreen) {
-            // Full screen is a request to the window manager, and an X
-            // server without one ignores it while SDL goes on as if it had
-            // been granted: the window kept its place and size while the
-            // frames and the pointer were mapped for the desktop's. A bare
-            // window over the whole desktop first is full screen with or
-            // without a manager; the request then lets a manager raise it
-            // above its panels.
-            //
-            // A window that left full screen behind SDL's back (SDL took it
-            // out to ask for a minimise a tiling manager ignored, or as it
-            // went to an icon and came back before its events were read)
-            // is still at full screen for SDL, which would ask for nothing:
-            // it is taken out and put back.
-            if (fullscreen && putBack) {
-                SDL_SetWindowFullscreen(m_window, 0);
-                CoverDisplay();
-            } else if (!fullscreen) {
-                CoverDisplay();
-            }
-            // SDL makes a window that cannot be resized one of a fixed size
-            // as it leaves full screen, and a tiling manager floats such a
-            // window above the others: the game's, left out of full screen
-            // to ask for the minimise it ignores, hid the program the player
-            // switched to. A full-screen window can be resized, so that it is
-            // tiled beside that program instead. (SDL changes this only out
-            // of full screen.)
-            SDL_SetWindowResizable(m_window, SDL_TRUE);
-            SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
-            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            return;
-        }
-        if (fullscreen)
-            SDL_SetWindowFullscreen(m_window, 0);
-        SDL_SetWindowResizable(m_window, SDL_FALSE);
-        SDL_SetWindowBordered(m_window, placement.decorated ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowAlwaysOnTop(m_window, placement.topmost ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowSize(m_window, placement.width, placement.height);
-        SDL_SetWindowPosition(m_window, placement.x, placement.y);
-        SDL_ShowWindow(m_window);
+        const bool putBack = m_away.Placed(placement.fullscreen);
+        if (placement.fullscreen)
+            PlaceOverDisplay(fullscreen, putBack);
+        else
+            PlaceInWindow(fullscreen);
     }
 
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
     {
-        // The last events are handled: a window that is back at full screen
-        // but went to an icon and came back after the return was handled
-        // (SDL reads the focus before the iconify at times) is placed at
-        // full screen again.
-        if (m_away.IsBackOutOfFullScreen(IsMinimized()))
-            SetPlacement(m_placement);
+        m_away.EventsHandled();
+        MakeTestXErrorWhenAsked(m_window);
         m_pump.Poll(out, wait, timeoutMs);
-        if (!m_iconifiedSeen)
-            return;
-        m_iconifiedSeen = false;
-        // Shown again from the icon; the application, which loses the focus
-        // as the minimise lands, comes back as it gets it again, and the
-        // window is then placed at full screen again.
-        if (m_away.Iconified() && !IsWindowLost(m_window))
-            SDL_RestoreWindow(m_window);
+        // What the window system did, in the order it did it.
+        std::vector<ENotice> notices;
+        notices.swap(m_notices);
+        for (const ENotice notice : notices) {
+            if (notice == ENotice::Iconified)
+                m_away.Iconified();
+            else
+                m_away.ManagerCaughtUp();
+        }
     }
 
     bool GetCursorPosition(int& x, int& y) const override
@@ -165,28 +130,9 @@ public:
     // out the first of them.
     bool HasFocus() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-    // SDL asks for the minimise after it took a full-screen window out of
-    // full screen (a window of its placed size); while iconified it keeps
-    // it out of full screen, and puts it back when it is shown again.
-    CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override
-    {
-        const CAwayFromFullScreen::EStepAside step = m_away.StepAside(HasFocus(), IsMinimized());
-        if (step == CAwayFromFullScreen::EStepAside::AskMinimise && !IsWindowLost(m_window))
-            SDL_MinimizeWindow(m_window);
-        return step;
-    }
+    CAwayFromFullScreen::EStepAside StepAsideFromFullScreen() override { return m_away.StepAside(); }
 
-    bool ComeBackToFullScreen() override
-    {
-        const CAwayFromFullScreen::SComeBack steps = m_away.ComeBack(IsMinimized());
-        if (IsWindowLost(m_window))
-            return false;
-        if (steps.restore)
-            SDL_RestoreWindow(m_window);
-        if (steps.placeAtFullScreen)
-            SetPlacement(m_placement);
-        return steps.placeAtFullScreen;
-    }
+    bool ComeBackToFullScreen() override { return m_away.ComeBack(); }
 
     bool IsAwayFromFullScreen() const override { return m_away.IsAway(); }
 
@@ -284,16 +230,138 @@ public:
     }
 
 private:
+    enum class ENotice
+    {
+        Iconified,
+        ManagerCaughtUp,
+    };
+
     // Every iconify of this window, also one undone before the events are
-    // handed out (SDL's flag no longer shows it then). On the thread that
-    // pumps SDL's events.
+    // handed out (SDL's flag no longer shows it then), and the window
+    // manager's answer that it caught up with the window's requests. On
+    // the thread that pumps SDL's events.
     static int SDLCALL WatchEvent(void* self, SDL_Event* event)
     {
         auto* window = static_cast<CSdlWindow*>(self);
         if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_MINIMIZED &&
             event->window.windowID == SDL_GetWindowID(window->m_window))
-            window->m_iconifiedSeen = true;
+            window->m_notices.push_back(ENotice::Iconified);
+        if (event->type == SDL_SYSWMEVENT && event->syswm.msg && event->syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            IsManagerCatchUp(window->m_window, &event->syswm.msg->msg.x11.event))
+            window->m_notices.push_back(ENotice::ManagerCaughtUp);
         return 0;
+    }
+
+    // What the record of the time away asks (CAwayFromFullScreen).
+    bool IsIconic() const override { return IsMinimized(); }
+    bool HasKeyboardFocus() const override { return HasFocus(); }
+    bool IsOverDisplay() const override { return IsWindowLost(m_window) || IsOverDisplayNow(m_window); }
+    bool IsOutOfManagersFullScreen() const override
+    {
+        return !IsWindowLost(m_window) && Platform::IsOutOfManagersFullScreen(m_window);
+    }
+    void AskMinimise() override
+    {
+        // Left at full screen: SDL's own minimise takes the window out of
+        // it first, and a manager that ignores the minimise (a tiling one)
+        // then has the window out of full screen, tiled, on the game's
+        // workspace when the player comes back to it.
+        if (!IsWindowLost(m_window) && !AskToIconify(m_window))
+            SDL_MinimizeWindow(m_window);
+    }
+    void AskManagerToCatchUp() override
+    {
+        if (!IsWindowLost(m_window))
+            Platform::AskManagerToCatchUp(m_window);
+    }
+    void Restore() override
+    {
+        if (!IsWindowLost(m_window))
+            SDL_RestoreWindow(m_window);
+    }
+    void PlaceAtFullScreen() override { SetPlacement(m_placement); }
+
+    // Full screen is a request to the window manager, and an X server
+    // without one ignores it while SDL goes on as if it had been granted:
+    // the window kept its place and size while the frames and the pointer
+    // were mapped for the desktop's. A bare window over the whole desktop
+    // first is full screen with or without a manager; the request then lets
+    // a manager raise it above its panels.
+    //
+    // A window that left full screen behind SDL's back (it went to an icon
+    // and came back before its events were read, or the manager took it out
+    // of full screen) is still at full screen for SDL, which would ask for
+    // nothing: it is taken out and put back.
+    //
+    // SDL makes a window that cannot be resized one of a fixed size as it
+    // leaves full screen, and a tiling manager floats such a window above
+    // the others: a full-screen window can be resized, so that, taken out of
+    // full screen by the manager for another program on the game's
+    // workspace, it is tiled beside that program instead of hiding it.
+    // (SDL changes this only out of full screen.)
+    void PlaceOverDisplay(bool fullscreen, bool putBack)
+    {
+        if (!m_mappedResizable && HasWindowManager(m_window)) {
+            Remap(true);
+            return;
+        }
+        if (fullscreen && putBack) {
+            SDL_SetWindowFullscreen(m_window, 0);
+            CoverDisplay(true);
+        } else if (!fullscreen) {
+            CoverDisplay(true);
+        }
+        SDL_SetWindowResizable(m_window, SDL_TRUE);
+        SDL_SetWindowAlwaysOnTop(m_window, m_placement.topmost ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        m_mappedResizable = true;
+    }
+
+    // A window the player sees in a window is of a fixed size: a tiling
+    // manager floats it at that size, where it would stretch one that can be
+    // resized to a tile.
+    void PlaceInWindow(bool fullscreen)
+    {
+        if (fullscreen)
+            SDL_SetWindowFullscreen(m_window, 0);
+        if (m_mappedResizable && HasWindowManager(m_window)) {
+            Remap(false);
+            return;
+        }
+        ApplyWindowedPlacement();
+        SDL_ShowWindow(m_window);
+    }
+
+    void ApplyWindowedPlacement()
+    {
+        SDL_SetWindowResizable(m_window, SDL_FALSE);
+        SDL_SetWindowBordered(m_window, m_placement.decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(m_window, m_placement.topmost ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(m_window, m_placement.width, m_placement.height);
+        SDL_SetWindowPosition(m_window, m_placement.x, m_placement.y);
+    }
+
+    // A window manager decides how to manage a window (a tiling one: tiled,
+    // or floating when its size is fixed) as the window is mapped, and
+    // keeps to it: a window whose kind changes between one that can be
+    // resized (at full screen) and one of a fixed size (in a window) is
+    // withdrawn and mapped again as the new kind, at full screen in the
+    // manager's full-screen state from the first moment.
+    void Remap(bool fullScreen)
+    {
+        SDL_HideWindow(m_window);
+        if (fullScreen) {
+            SDL_SetWindowResizable(m_window, SDL_TRUE);
+            SDL_SetWindowAlwaysOnTop(m_window, m_placement.topmost ? SDL_TRUE : SDL_FALSE);
+            CoverDisplay(false);
+            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SetFullScreenStateForNextMap(m_window);
+        } else {
+            ApplyWindowedPlacement();
+        }
+        m_mappedResizable = fullScreen;
+        SDL_ShowWindow(m_window);
+        SDL_RaiseWindow(m_window);
     }
 
     // Copies one rectangle of the frame buffer to where it lands in the
@@ -341,8 +409,8 @@ private:
             m_rects.push_back({dl, dt, dr - dl, db - dt});
     }
 
-    // A bare window over the whole display it is on.
-    void CoverDisplay()
+    // A bare window over the whole display it is on, shown when asked.
+    void CoverDisplay(bool show)
     {
         SDL_Rect bounds;
         const int display = SDL_GetWindowDisplayIndex(m_window);
@@ -351,14 +419,17 @@ private:
         SDL_SetWindowBordered(m_window, SDL_FALSE);
         SDL_SetWindowSize(m_window, bounds.w, bounds.h);
         SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
-        SDL_ShowWindow(m_window);
+        if (show)
+            SDL_ShowWindow(m_window);
     }
 
     SDL_Window* m_window;
     CEventPump m_pump;
     SWindowPlacement m_placement; // the last, which a return to full screen takes again
     CAwayFromFullScreen m_away;
-    bool m_iconifiedSeen = false; // since the last Poll handed the events out
+    std::vector<ENotice> m_notices; // seen since the last Poll handed the events out
+    // Mapped (managed) last as a window that can be resized: at full screen.
+    bool m_mappedResizable;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
     SDL_Cursor* m_imageCursor = nullptr;
     std::vector<SDL_Rect> m_rects; // of the last present
@@ -393,9 +464,15 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
     WatchWindow(window);
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
+    // Under one, the keyboard is the manager's to give: a window that takes
+    // it itself takes it at the current time, and the manager's own later
+    // changes, stamped with the time of the last event it saw, are older:
+    // the X server refuses them, and the first switch to another program
+    // would leave the keyboard with the game, which never hears it went.
     if (!(flags & Window_Hidden)) {
         SDL_RaiseWindow(window);
-        SDL_SetWindowInputFocus(window);
+        if (!HasWindowManager(window))
+            SDL_SetWindowInputFocus(window);
     }
     return std::make_unique<CSdlWindow>(window, placement);
 }

@@ -59,7 +59,10 @@ public:
     // The text is UTF-8.
     virtual void SetTitle(const char* title) = 0;
     // A full-screen placement puts the window at full screen over the
-    // display, also after it left full screen on its way to an icon.
+    // display, also after it left full screen on its way to an icon. A
+    // window that changes between full screen and a window is managed anew
+    // by the window manager as the new kind (a tiling one floats a window
+    // of a fixed size, and tiles one at full screen when it leaves it).
     virtual void SetPlacement(const SWindowPlacement& placement) = 0;
     // Appends the waiting events; when wait is set and none is waiting,
     // blocks up to timeoutMs for one. A full-screen window that went to an
@@ -85,25 +88,25 @@ public:
     // handled late may have been undone already. Fakes never have it.
     virtual bool HasFocus() const { return false; }
     // The window placed at full screen gets out of the way of the program
-    // the player switched to: the window manager is asked to minimise it
-    // (SDL takes it out of full screen to ask; without a manager nothing
-    // happens, and a tiling manager ignores it). Nothing asked when the
-    // focus is back already (a minimise would land after the return; the
-    // window is placed at full screen again on the return all the same) or
-    // the window is iconified already. The window is away from then on,
-    // until ComeBackToFullScreen.
+    // the player switched to: the window manager is asked to minimise it,
+    // left at full screen (without a manager nothing happens; a tiling
+    // manager ignores it, and takes the window out of full screen itself for
+    // another program on its workspace). Nothing asked when the focus is
+    // back already (a minimise would land after the return) or the window
+    // is iconified already. The window is away from then on, until
+    // ComeBackToFullScreen.
     virtual CAwayFromFullScreen::EStepAside StepAsideFromFullScreen()
     {
         return CAwayFromFullScreen::EStepAside::NotAtFullScreen;
     }
     // The application is active again: the window placed at full screen is
     // shown again from the icon and at full screen over the display,
-    // whatever happened to it meanwhile (the manager ignored the minimise or
-    // carried it out, another program iconified it and brought it back
-    // before the events were read). True when it was away or out of full
-    // screen and is placed again. A minimise of its own still outstanding
-    // is undone as it lands (the window shown again and back at full
-    // screen).
+    // whatever happened to it meanwhile (the manager carried the minimise
+    // out, took the window out of full screen, tiled or resized it; another
+    // program iconified it and brought it back before the events were
+    // read). True when it was placed again. A minimise of its own still
+    // outstanding is undone as it lands (the window shown again and back at
+    // full screen), unless the manager showed meanwhile that it ignored it.
     virtual bool ComeBackToFullScreen() { return false; }
     // Away from full screen (see CAwayFromFullScreen::IsAway): the sizes the
     // window passes through are not the full screen's.

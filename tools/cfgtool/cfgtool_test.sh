@@ -53,6 +53,10 @@ printf 'profile 0 name=N level=010 sub=0x10 lives=-0 score=+7\n' | "$tool" seed 
 printf 'profile 0 name=%s\n' 'ÉLÉONOREX' | "$tool" seed nine.cfg
 "$tool" dump nine.cfg | grep -q "^profile 0 name=ÉLÉONOREX " || { "$tool" dump nine.cfg; fail "a name of nine characters"; }
 
+# As many players as the game keeps.
+printf 'profiles 4\nprofile 0 name=A\nprofile 1 name=B\nprofile 2 name=C\nprofile 3 name=D\n' | "$tool" seed four.cfg
+"$tool" dump four.cfg | grep -qx "profile 3 name=D .*" || { "$tool" dump four.cfg; fail "four players"; }
+
 # A dump seeds the same file again.
 "$tool" seed again.cfg < two-dump.txt
 cmp -s two.cfg again.cfg || fail "dump and seed do not round-trip"
@@ -92,19 +96,36 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "profile 0 bonuses=1,-2|line 1: '-2' is out of range (at least 0)" \
            "profile 0 level= 5|line 1: ' 5' is not a number" \
            "profile 0 name= Bo|line 1: name ' Bo' holds a blank (written %20)" \
+           "profile 0 name= ABCDEFGHI|line 1: name ' ABCDEFGHI' is longer than 9 characters" \
            "profile|line 1: 'profile' needs an index" \
-           "profiles 5|line 1: profiles 5, but the profile lines make 0" \
+           "profiles 3|line 1: profiles 3, but the profile lines make 0" \
+           "profiles 65535|line 1: profiles 65535: the game keeps at most 4 profiles" \
            "id 0x1234|line 1: id 0x1234 is not the game's (0xFDFDFDFD)" \
            "version 0x10000|line 1: version 0x10000 is not the game's (0x11000)" \
            "profile 0 name=ABCDEFGHIJKLMNOP|line 1: name 'ABCDEFGHIJKLMNOP' is longer than 9 characters" \
            "profile 0 name=ÉLÉONOREXY|line 1: name 'ÉLÉONOREXY' is longer than 9 characters" \
-           "fullscreen=2|line 1: 'fullscreen=2' is not SETTING VALUE (write 'fullscreen 2')" \
+           "fullscreen=2|line 1: 'fullscreen=2' is not SETTING VALUE (written 'fullscreen VALUE'; '2' is out of range (0 to 1))" \
+           "fullscreen=1|line 1: 'fullscreen=1' is not SETTING VALUE (write 'fullscreen 1')" \
+           "fullscreen=|line 1: 'fullscreen=' is not SETTING VALUE (written 'fullscreen VALUE')" \
+           "speed=3|line 1: unknown setting 'speed'" \
+           "level= 5|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5')" \
+           "level=-5|line 1: 'level' is a profile field, not a setting (written 'profile INDEX level=VALUE'; '-5' is out of range (at least 0))" \
+           "level 5 sub=2|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5 sub=2')" \
            "fullscreen 1 2|line 1: 'fullscreen' takes one value, not '1 2'"; do
   input=${bad%%|*}
   printf '%s\n' "$input" > bad.txt
   check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
+  # A hint is a line the seed takes.
+  if hint=$(sed -n "s/.* (write '\(.*\)')\$/\1/p" err.txt) && [ -n "$hint" ]; then
+    printf '%s\n' "$hint" | "$tool" seed hint.cfg 2> err.txt || fail "the hint '$hint' for '$input': $(cat err.txt)"
+  fi
 done
 input=
+# The players past the game's limit, as many as a count of 16 bits holds
+# (the file would pass the 16 MiB the game reads): refused at the first one
+# too many.
+awk 'BEGIN { for (i = 0; i < 65535; i++) print "profile " i }' > many.txt
+check "cfgtool: line 5: profile 4: the game keeps at most 4 profiles" "$tool" seed out.cfg < many.txt
 [ ! -e out.cfg ] || fail "a refused seed wrote a file"
 check "cfgtool: cannot write 'folder.cfg': is a folder" "$tool" seed folder.cfg < /dev/null
 set +e

@@ -3,11 +3,13 @@
 // such lines from stdin (fields left out take a new player's values) and
 // writes the file through the game's own config and profile classes, so
 // that tests and fuzz seeds can start the game with any progress.
+#include "engine/core/ConfigFile.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/PlayerProfiles.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
 #include "game/dialogs/MainMenuDialogs.h"
+#include "game/dialogs/PlayersDlg.h"
 #include "tools/common/ToolSupport.h"
 
 #include <cstdint>
@@ -118,6 +120,39 @@ int Dump(const std::string& path)
 
 // --- seed --------------------------------------------------------------------------------
 
+// The settings ReadLine reads and the fields SetField reads: a line that
+// names one in the other's form is refused with the line meant.
+const char* const kSettings[] = {"id",         "version", "profiles", "volume0", "volume1",
+                                 "fullscreen", "flag2",   "color32",  "counter", "current"};
+const char* const kProfileFields[] = {"name", "level", "sub", "lives", "score", "bonuses", "hints"};
+
+template <size_t N> bool IsOneOf(const char* const (&words)[N], const std::string& word)
+{
+    for (const char* w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(kBlanks);
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
+}
+
+// A refused line: what() names it by its number, Reason() is the rest.
+class CLineRefused : public std::runtime_error
+{
+public:
+    CLineRefused(int line, const std::string& reason)
+        : std::runtime_error("line " + std::to_string(line) + ": " + reason), m_reason(reason)
+    {}
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
+
 class CSeedReader
 {
 public:
@@ -127,10 +162,9 @@ public:
     void Finish();
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const
-    {
-        throw std::runtime_error("line " + std::to_string(m_line) + ": " + reason);
-    }
+    [[noreturn]] void Fail(const std::string& reason) const { throw CLineRefused(m_line, reason); }
+    [[noreturn]] void FailWithHint(const std::string& refusal, const std::string& meant, const std::string& form);
+    [[noreturn]] void FailAsProfileField(const std::string& field, const std::string& value);
     int Int(const std::string& text, int32_t least = INT32_MIN, int32_t most = INT32_MAX) const;
     float Volume(const std::string& text) const;
     void ReadProfile(std::istringstream& words);
@@ -171,12 +205,13 @@ void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std:
 {
     // Progress, lives, score and bonuses count up from 0.
     if (key == "name") {
-        if (value.find_first_of(kBlanks) != std::string::npos)
-            Fail("name '" + value + "' holds a blank (written %20)");
-        // As long as the game's name dialog takes, counted as it counts.
+        // As long as the game's name dialog takes, counted as it counts; the
+        // length first, so that the name the blank's hint gives is taken.
         const std::string name = DecodeName(value);
         if (Engine::DecodeUTF8(name.c_str()).GetLength() > Game::kNameLength)
             Fail("name '" + value + "' is longer than " + std::to_string(Game::kNameLength) + " characters");
+        if (value.find_first_of(kBlanks) != std::string::npos)
+            Fail("name '" + value + "' holds a blank (written %20)");
         p.SetName(name.c_str());
     } else if (key == "level") {
         p.SetLevel(Int(value, 0));
@@ -211,6 +246,10 @@ void CSeedReader::ReadProfile(std::istringstream& words)
         Fail("'profile' needs an index");
     if (Int(index) != m_config.profiles->GetCount())
         Fail("profile " + index + " out of order");
+    // The players dialog makes no more; a seed that could not come from the
+    // game would test a game that does not exist.
+    if (m_config.profiles->GetCount() >= Game::kMaxProfiles)
+        Fail("profile " + index + ": the game keeps at most " + std::to_string(Game::kMaxProfiles) + " profiles");
     ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
     std::string rest;
     std::getline(words, rest);
@@ -251,9 +290,23 @@ void CSeedReader::ReadLine(const std::string& line, int number)
         ReadProfile(words);
         return;
     }
-    // "fullscreen=2" is a profile field's form, not a setting's.
-    if (const size_t eq = key.find('='); eq != std::string::npos)
-        Fail("'" + key + "' is not SETTING VALUE (write '" + key.substr(0, eq) + " " + key.substr(eq + 1) + "')");
+    // "fullscreen=2" is a profile field's form, not a setting's; what
+    // follows the '=' is the value meant, blanks after it or not.
+    if (const size_t eq = key.find('='); eq != std::string::npos) {
+        std::string rest;
+        std::getline(words, rest);
+        const std::string name = key.substr(0, eq), meant = TrimBlanks(key.substr(eq + 1) + rest);
+        if (IsOneOf(kProfileFields, name))
+            FailAsProfileField(name, meant);
+        if (!IsOneOf(kSettings, name))
+            Fail("unknown setting '" + name + "'");
+        FailWithHint("'" + key + "' is not SETTING VALUE", meant.empty() ? "" : name + " " + meant, name + " VALUE");
+    }
+    if (IsOneOf(kProfileFields, key)) {
+        std::string rest;
+        std::getline(words, rest);
+        FailAsProfileField(key, TrimBlanks(rest));
+    }
     if (!(words >> value))
         Fail("'" + key + "' needs a value");
     std::string extra;
@@ -265,6 +318,8 @@ void CSeedReader::ReadLine(const std::string& line, int number)
         CheckSameAsGame(key, value, c.GetVersion());
     } else if (key == "profiles") {
         m_profiles = Int(value, 0);
+        if (m_profiles > Game::kMaxProfiles)
+            Fail("profiles " + value + ": the game keeps at most " + std::to_string(Game::kMaxProfiles) + " profiles");
         m_profilesLine = number;
     } else if (key == "volume0") {
         c.SetGroup0Volume(Volume(value));
@@ -283,6 +338,32 @@ void CSeedReader::ReadLine(const std::string& line, int number)
     } else {
         Fail("unknown setting '" + key + "'");
     }
+}
+
+// A hint is a line the seed takes: the line meant is read in this one's
+// place, and only when it reads is it offered; otherwise the refusal names
+// the line's form and why the value does not fit it. The line read may
+// change the config, but the seed fails in any case.
+void CSeedReader::FailWithHint(const std::string& refusal, const std::string& meant, const std::string& form)
+{
+    if (meant.empty())
+        Fail(refusal + " (written '" + form + "')");
+    try {
+        ReadLine(meant, m_line);
+    } catch (const CLineRefused& refused) {
+        Fail(refusal + " (written '" + form + "'; " + refused.Reason() + ")");
+    }
+    Fail(refusal + " (write '" + meant + "')");
+}
+
+// A profile's field written as a setting ("level 5", "level=5"): a player
+// line is meant, the next one.
+void CSeedReader::FailAsProfileField(const std::string& field, const std::string& value)
+{
+    FailWithHint("'" + field + "' is a profile field, not a setting",
+                 value.empty() ? ""
+                               : "profile " + std::to_string(m_config.profiles->GetCount()) + " " + field + "=" + value,
+                 "profile INDEX " + field + "=VALUE");
 }
 
 // Written by dump; the game's classes decide them, so a line can only
@@ -326,6 +407,10 @@ int Seed(const std::string& path)
     Engine::CMemoryFile image;
     if (!config.config->SaveToMemory(image))
         throw std::runtime_error("cannot make the config image");
+    // The game and dump refuse a larger file as damaged.
+    if (image.GetSize() > Engine::CConfigFile::kMaxFileSize)
+        throw std::runtime_error("the config takes " + std::to_string(image.GetSize()) + " bytes, more than the " +
+                                 std::to_string(Engine::CConfigFile::kMaxFileSize) + " the game reads");
     const std::vector<uint8_t> bytes(image.GetBuffer(), image.GetBuffer() + image.GetSize());
     std::string reason;
     if (!Tools::WriteWholeFile(path, bytes, reason))

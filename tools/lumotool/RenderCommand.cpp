@@ -82,7 +82,7 @@ bool SavePNG(int width, int height, const std::vector<uint32_t>& pixels, const c
     return Tools::WriteWholeFile(path, png, reason);
 }
 
-int Run(const char* path, const char* emitterName, const char* out)
+int RenderEmitter(const char* path, const char* emitterName, const char* out)
 {
     // Effect files are read through the engine's file layer, which serves
     // loose files relative to its base folder only.
@@ -173,7 +173,7 @@ int Render(const char* file, const char* emitter, const char* out)
     if (!Engine::Platform::IsDisplayAvailable())
         return Tools::Fail("no display: rendering needs an X11 or Wayland display "
                            "(DISPLAY or WAYLAND_DISPLAY is not set)");
-    return Run(file, emitter, out);
+    return RenderEmitter(file, emitter, out);
 }
 
 } // namespace LumoTool

@@ -39,7 +39,8 @@ namespace {
 
 using namespace PlaceSDK;
 
-constexpr int kScreenW = 800, kScreenH = 600;
+// The game's screen, on which the pack is judged as the game shows it.
+constexpr int kGameScreenW = 800, kGameScreenH = 600;
 
 std::vector<std::string> Words(const std::string& text)
 {
@@ -310,7 +311,7 @@ SLookRect CLookLint::Bounds(const SObject& object)
 
 SLookImage CLookLint::Compose(const std::vector<std::vector<SLayer>*>& documents, const std::vector<std::string>& names)
 {
-    SLookImage screen(kScreenW, kScreenH, 0xFF000000u);
+    SLookImage screen(kGameScreenW, kGameScreenH, 0xFF000000u);
     for (const std::string& name : names)
         for (const std::vector<SLayer>* layers : documents)
             if (const SLayer* layer = FindLayer(*layers, name))
@@ -578,7 +579,7 @@ void CLookLint::CheckWheel()
             }
     const SLookImage final = Compose({&layers}, {"final"});
     CheckText(where, final, 0, 0,
-              {"the final text", "wheel_final_font", LookRect(0, 0, kScreenW, kScreenH),
+              {"the final text", "wheel_final_font", LookRect(0, 0, kGameScreenW, kGameScreenH),
                Engine::Graphics::TextLayout_Center | Engine::Graphics::TextLayout_VCenter, String("FINAL_TEXT")});
     CheckScreenBoxes(where, layers, texts, {});
 }
@@ -700,7 +701,7 @@ void CLookLint::CheckHint(const std::string& where, const std::vector<SLayer>& l
             if (!area)
                 continue;
             board.left = area->rect.left, board.top = area->rect.top;
-            for (const std::string& problem : BubbleBoardProblems(shape, board, kScreenW, kScreenH))
+            for (const std::string& problem : BubbleBoardProblems(shape, board, kGameScreenW, kGameScreenH))
                 Problem(problem);
         }
     // The bubble drawn at its designed size, as it opens upwards to the right.

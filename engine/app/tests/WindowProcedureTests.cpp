@@ -435,72 +435,93 @@ TEST(WindowResize, AWindowResizedFromOutsideKeepsItsModeAndShowsThePictureOverIt
 // A focus loss the game handles only after the focus came back (a busy
 // game, a player quick to return): a minimise asked then would land after
 // the return and hide the game for good. Nothing is asked; the window may
-// have gone to an icon and back meanwhile without SDL saying so, and is
-// placed at full screen again; the application hears both.
+// have gone to an icon and back meanwhile without SDL saying so (openbox
+// then leaves it out of full screen): it is placed at full screen again
+// when it is not there, and left alone when it is; the application hears
+// both.
 TEST(WindowProcedureFullScreen, AFocusLossHandledAfterTheFocusCameBackLeavesTheWindowAtFullScreen)
 {
     const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
-    SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
-    f.window.width = desktop.width, f.window.height = desktop.height;
-    ASSERT_TRUE(f.Create(800, 600, true));
-    CWindowProcedure procedure(f.host);
-    f.host.calls.clear();
-    f.window.focused = true;
-    f.Queue({Event(EEventType::Deactivate), Event(EEventType::Activate)});
-    procedure.Pump(&f.graphics, false);
-    EXPECT_EQ(f.window.shows, Strings{"fullscreen"});
-    EXPECT_TRUE(f.window.placement.fullscreen);
-    EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}));
+    for (const bool leftOut : {false, true}) {
+        const std::string what = leftOut ? "left out of full screen meanwhile" : "at full screen still";
+        SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
+        f.window.width = desktop.width, f.window.height = desktop.height;
+        ASSERT_TRUE(f.Create(800, 600, true)) << what;
+        CWindowProcedure procedure(f.host);
+        f.host.calls.clear();
+        f.window.focused = true;
+        if (leftOut)
+            f.window.TakeOutOfFullScreen(800, 600);
+        f.Queue({Event(EEventType::Deactivate), Event(EEventType::Activate)});
+        procedure.Pump(&f.graphics, false);
+        EXPECT_EQ(f.window.shows, leftOut ? Strings{"fullscreen"} : Strings{}) << what;
+        EXPECT_FALSE(f.window.outOfFullScreen) << what;
+        EXPECT_TRUE(f.window.placement.fullscreen) << what;
+        EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"})) << what;
+    }
 }
 
-// Away from full screen and back, under a window manager that minimises
-// (openbox) and under one that ignores the request (i3, a tiling manager).
-// SDL takes the window out of full screen before it asks (the window at its
-// placed size, before the manager's answer); the manager minimises it, or
-// leaves it out of full screen beside the other program, and then no
-// restore ever comes. Active again, the window is at full screen over the
-// display, the picture laid out as at the start; nothing was laid out on
-// the way out or back (a layout is a mode change of the back end: a device
-// reset, the textures loaded again), as the display kept its size.
+// Away from full screen and back: under a window manager that minimises
+// (openbox, here late); under one that ignores the request (i3, a tiling
+// manager), which leaves the window at full screen on its workspace while
+// the player looks at another one, or takes it out of full screen itself,
+// tiled beside the program activated on the game's workspace, before the
+// focus goes. Active again, the window is at full screen over the display,
+// the picture laid out as at the start; nothing was laid out on the way out
+// or back (a layout is a mode change of the back end: a device reset, the
+// textures loaded again), as the display kept its size.
 TEST(WindowProcedureFullScreen, AwayAndBackTheWindowIsAtFullScreenWithNothingLaidOutOnTheWay)
 {
     const Engine::Platform::SDisplayMode desktop{1024, 768, 60, 32, 0};
-    for (const bool ignores : {false, true}) {
-        const std::string what = ignores ? "the minimise ignored" : "minimised";
+    enum EManager
+    {
+        Minimises,
+        IgnoresOnAnotherWorkspace,
+        IgnoresAndTiles,
+    };
+    for (const EManager manager : {Minimises, IgnoresOnAnotherWorkspace, IgnoresAndTiles}) {
+        const std::string what = manager == Minimises ? "minimised"
+            : manager == IgnoresAndTiles              ? "tiled beside another program"
+                                                      : "left on another workspace";
         SRendererFixture f(desktop, {desktop, {800, 600, 60, 32, 0}});
         f.window.width = desktop.width, f.window.height = desktop.height;
-        f.window.minimisesLate = !ignores; // landed below
-        f.window.ignoresMinimise = ignores;
+        f.window.minimisesLate = manager == Minimises; // landed below
+        f.window.ignoresMinimise = manager != Minimises;
+        f.window.answersCatchUp = manager != Minimises;
         ASSERT_TRUE(f.Create(800, 600, true)) << what;
         const std::vector<int> started = Layout(f.graphics.GetVideoMode());
         CWindowProcedure procedure(f.host);
         f.host.calls.clear();
-        auto sized = [&f](int width, int height) {
-            f.window.width = width, f.window.height = height;
+        auto sized = [&f]() {
             Engine::Platform::SEvent resized = Event(EEventType::Resize);
-            resized.width = width, resized.height = height;
+            resized.width = f.window.width, resized.height = f.window.height;
             return resized;
         };
-        f.Queue({Event(EEventType::Deactivate)});
-        EXPECT_FALSE(procedure.Pump(&f.graphics, false)) << what;
-        f.Queue({sized(800, 600)}); // out of full screen before the manager's answer
-        procedure.Pump(&f.graphics, false);
-        if (ignores) {
-            f.Queue({sized(512, 768)}); // tiled beside the other program
+        if (manager == IgnoresAndTiles) {
+            f.window.TakeOutOfFullScreen(512, 768);
+            f.Queue({sized(), Event(EEventType::Deactivate)});
         } else {
+            f.Queue({Event(EEventType::Deactivate)});
+        }
+        EXPECT_FALSE(procedure.Pump(&f.graphics, false)) << what;
+        if (manager == Minimises) {
             f.window.LandMinimise();
-            f.Queue({});
+            f.window.width = 800, f.window.height = 600; // out of full screen as it goes
+            f.Queue({sized()});
+            procedure.Pump(&f.graphics, false);
+            f.window.ShowAgain(); // the player brings it back
         }
         procedure.Pump(&f.graphics, false);
-        if (!ignores)
-            f.window.ShowAgain(); // the player brings it back
         f.window.focused = true;
         f.Queue({Event(EEventType::Activate)});
         procedure.Pump(&f.graphics, false);
-        f.Queue({sized(1024, 768)}); // over the display again
+        f.window.width = desktop.width, f.window.height = desktop.height;
+        f.Queue({sized()}); // over the display again
         procedure.Pump(&f.graphics, false);
 
-        EXPECT_EQ(f.window.shows, Strings({"minimize", "fullscreen"})) << what;
+        EXPECT_EQ(f.window.shows,
+                  manager == IgnoresOnAnotherWorkspace ? Strings{"minimize"} : Strings({"minimize", "fullscreen"}))
+            << what;
         EXPECT_TRUE(f.window.placement.fullscreen) << what;
         EXPECT_FALSE(f.window.outOfFullScreen) << what;
         EXPECT_EQ(f.host.calls, Strings({"deactivate", "pause", "activate", "resume"}))
@@ -539,17 +560,26 @@ struct SFullScreenGame
 
 // The focus loss read in one poll asks the manager to minimise the window;
 // the player comes back before the manager carries it out, and the
-// activation is handled first (the window is not iconic yet: full screen is
-// taken again). Then the minimise lands, and the focus goes with it: the
-// return must not be lost. The window undoes the minimise it no longer
-// wants: shown again (which activates it) and at full screen over the
-// display, the application active, nothing more asked of the manager as the
-// landing minimise takes the focus (read with the landing, or in the next
-// poll, the window shown again by then but not active yet).
+// activation is handled first (the window is not iconic yet, and at full
+// screen still: nothing to place). Then the minimise lands, and the focus
+// goes with it: the return must not be lost. The window undoes the
+// minimise it no longer wants: shown again (which activates it) and at full
+// screen over the display, the application active, nothing more asked of
+// the manager as the landing minimise takes the focus: its loss read with
+// the landing, in the next poll (the window shown again by then but not
+// active yet), or in the poll before the iconify is read.
 TEST(WindowProcedureFullScreen, AMinimiseThatLandsAfterTheReturnIsUndone)
 {
-    for (const bool lossLater : {false, true}) {
-        const std::string what = lossLater ? "the focus loss read after the landing" : "read with it";
+    enum ELoss
+    {
+        WithTheLanding,
+        AfterIt,
+        BeforeTheIconify,
+    };
+    for (const ELoss loss : {WithTheLanding, AfterIt, BeforeTheIconify}) {
+        const std::string what = loss == AfterIt ? "the focus loss read after the landing"
+            : loss == BeforeTheIconify           ? "read before the iconify"
+                                                 : "read with it";
         SFullScreenGame game;
         ASSERT_TRUE(game.created);
         SWindowLog& window = game.f.window;
@@ -558,26 +588,60 @@ TEST(WindowProcedureFullScreen, AMinimiseThatLandsAfterTheReturnIsUndone)
         game.Pump({Event(EEventType::Deactivate)});
         window.focused = true; // the player is back before the manager acted
         game.Pump({Event(EEventType::Activate)});
-        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen"})) << what;
+        EXPECT_EQ(window.shows, Strings{"minimize"}) << what;
         ASSERT_TRUE(window.minimiseOutstanding) << what;
 
-        window.LandMinimise();
-        if (lossLater)
-            game.Pump({});
-        game.Pump({Event(EEventType::Deactivate)});
+        if (loss == BeforeTheIconify) {
+            window.focused = false;
+            game.Pump({Event(EEventType::Deactivate)});
+            window.LandMinimise();
+        } else {
+            window.LandMinimise();
+            if (loss == AfterIt)
+                game.Pump({});
+            game.Pump({Event(EEventType::Deactivate)});
+        }
         game.Pump({}); // the restore carried out, the window activated
+        game.Pump({});
         game.Pump({});
 
         EXPECT_FALSE(window.minimized) << what;
         EXPECT_FALSE(window.outOfFullScreen) << what;
         EXPECT_TRUE(window.placement.fullscreen) << what;
-        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen", "restore", "fullscreen"})) << what;
+        EXPECT_EQ(window.shows, Strings({"minimize", "restore", "fullscreen"})) << what;
         EXPECT_EQ(game.f.host.calls,
                   Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause", "activate", "resume"}))
             << what;
         EXPECT_TRUE(game.f.host.IsActive()) << what;
         EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
     }
+}
+
+// A tiling manager ignores the minimise and says so (it answers the
+// request to catch up): nothing of it is left to undo. The player's own
+// minimise later (by the manager's means) is not the ignored one landing:
+// the window stays minimised until the player brings it back.
+TEST(WindowProcedureFullScreen, AMinimiseTheManagerIgnoredIsNotUndoneLater)
+{
+    SFullScreenGame game;
+    ASSERT_TRUE(game.created);
+    SWindowLog& window = game.f.window;
+    window.ignoresMinimise = true;
+    window.answersCatchUp = true;
+    window.focused = false;
+    game.Pump({Event(EEventType::Deactivate)});
+    window.focused = true;
+    game.Pump({Event(EEventType::Activate)});
+    game.Pump({});
+
+    window.Iconify(); // the player minimises the game
+    game.Pump({Event(EEventType::Deactivate)});
+    game.Pump({});
+    game.Pump({});
+
+    EXPECT_TRUE(window.minimized);
+    EXPECT_EQ(window.shows, Strings{"minimize"});
+    EXPECT_EQ(game.f.host.calls, Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause"}));
 }
 
 // Another program minimised the full-screen window and brought it back
@@ -596,20 +660,19 @@ TEST(WindowProcedureFullScreen, AWindowIconifiedAndBackBetweenTwoPollsEndsAtFull
         SFullScreenGame game;
         ASSERT_TRUE(game.created);
         SWindowLog& window = game.f.window;
-        auto iconifiedAndBack = [&window] {
-            window.Iconify();
-            window.minimized = false; // shown again and activated, out of full screen
-            window.focused = true;
-            window.width = 800, window.height = 600;
-            Engine::Platform::SEvent iconSize = Event(EEventType::Resize);
-            iconSize.width = 800, iconSize.height = 600;
-            return iconSize;
-        };
+        // Iconified, shown again and activated, out of full screen.
+        window.Iconify();
+        window.minimized = false;
+        window.focused = true;
+        window.width = 800, window.height = 600;
+        Engine::Platform::SEvent iconSize = Event(EEventType::Resize);
+        iconSize.width = 800, iconSize.height = 600;
         if (iconifyLater) {
+            window.iconifiedSincePoll = false; // SDL hands it out one poll late
             game.Pump({Event(EEventType::Deactivate), Event(EEventType::Activate)});
-            game.Pump({iconifiedAndBack()});
+            window.iconifiedSincePoll = true;
+            game.Pump({iconSize});
         } else {
-            const Engine::Platform::SEvent iconSize = iconifiedAndBack();
             game.Pump({Event(EEventType::Deactivate), iconSize, Event(EEventType::Activate)});
         }
         Engine::Platform::SEvent fullSize = Event(EEventType::Resize);

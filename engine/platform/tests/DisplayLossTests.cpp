@@ -83,14 +83,23 @@ void Check(bool condition, const char* what)
     _exit(1);
 }
 
-std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display, bool fullscreen = false)
+// The handler before ours, as the window is made: one that records what it
+// is handed and lives through it, or Xlib's own, which ends the process.
+enum class EHandlerBefore
+{
+    Recording,
+    Xlibs,
+};
+
+std::unique_ptr<IWindow> MakeWindow(::Window& id, Display*& display, bool fullscreen = false,
+                                    EHandlerBefore before = EHandlerBefore::Recording)
 {
     const EngineTest::CPrivateXServer& server = StartServer();
     Check(!server.GetDisplay().empty(), "an X server of the test's own (Xvfb) starts");
     setenv("DISPLAY", server.GetDisplay().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // Before SDL's video starts: SDL hands on to the handler it found.
-    XSetErrorHandler(&RecordError);
+    XSetErrorHandler(before == EHandlerBefore::Recording ? &RecordError : nullptr);
     SWindowPlacement placement;
     placement.width = 200;
     placement.height = 150;
@@ -146,6 +155,15 @@ void CauseErrors(Display* display, ::Window& destroyed)
     XSync(display, False);
 }
 
+// What the error handler was told, in order with what was handed on.
+std::vector<std::string> g_told;
+
+void TellError(void* context, const char* error)
+{
+    g_told.push_back(std::string(static_cast<const char*>(context)) + ": " + error + " (" +
+                     std::to_string(g_handedOn.size()) + " handed on before)");
+}
+
 // Destroyed from outside: a Quit, and no X error after it ends the process
 // or reaches the handler that was there before, whatever it is about; the
 // window's release waits for nothing. While the window is there, the
@@ -157,12 +175,18 @@ void WindowDestroyedFromOutside()
         Display* display = nullptr;
         std::unique_ptr<IWindow> window = MakeWindow(id, display);
         Check(GetWindowLoss() == nullptr, "no loss before the window is destroyed");
+        static char context[] = "told";
+        SetDisplayErrorHandler(&TellError, context);
         ::Window destroyed = 0;
         CauseErrors(display, destroyed);
         std::vector<SEvent> events;
         window->Poll(events, false, 0);
         Check(g_handedOn == std::vector<SSeenError>{{destroyed, BadWindow}, {None, BadWindow}},
               "while the window is there, the errors on its display are handed on, in order, by the next poll");
+        Check(g_told.size() == 1 && g_told[0].rfind("told: BadWindow", 0) == 0 &&
+                  g_told[0].find("(0 handed on before)") != std::string::npos,
+              "the error handler hears of the first error once, before any is handed on");
+        SetDisplayErrorHandler(nullptr, nullptr);
         Check(GetWindowLoss() == nullptr, "a genuine error is no loss");
         g_handedOn.clear();
         DestroyFromOutside(id);
@@ -215,6 +239,51 @@ void FullScreenWindowDestroyedFromOutside()
     std::exit(0);
 }
 
+// The window destroyed from outside, and an error about window 0 on its
+// display (SDL's question about the parent its failed question left unset)
+// judged before the pump has read anything: the X server, asked then, says
+// the window is gone, and the error is the loss's.
+void ErrorsJudgedBeforeAnyEventIsRead()
+{
+    {
+        ::Window id = 0;
+        Display* display = nullptr;
+        std::unique_ptr<IWindow> window = MakeWindow(id, display, true);
+        DestroyFromOutside(id);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, None, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        XSync(display, False);
+        Check(IsWindowLossPending(), "the loss is known before any event is read");
+        Check(g_handedOn.empty(), "the error of the window's loss is not handed on");
+        Check(PollForQuit(*window), "a Quit comes within a minute");
+        window.reset();
+    }
+    g_server.reset();
+    std::fprintf(stderr, "ended in order\n");
+    std::exit(0);
+}
+
+// An X error on the window's display that is not the window's loss, and
+// that Xlib's own handler (the one before ours) ends the process for: the
+// error handler is told first, outside Xlib's handler, then Xlib's prints
+// it and ends the process with its status, 1.
+void AnErrorXlibEndsTheProcessFor()
+{
+    static char context[] = "saved";
+    ::Window id = 0;
+    Display* display = nullptr;
+    std::unique_ptr<IWindow> window = MakeWindow(id, display, false, EHandlerBefore::Xlibs);
+    SetDisplayErrorHandler(
+        [](void* what, const char* error) { std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(what), error); },
+        context);
+    XCreatePixmap(display, DefaultRootWindow(display), 1, 1, 99); // no screen has that depth
+    XSync(display, False);
+    std::vector<SEvent> events;
+    window->Poll(events, false, 0);
+    Check(false, "the process ends at the poll that judges the error");
+}
+
 void SaveOnLoss(void* context, const char* reason)
 {
     std::fprintf(stderr, "saved (%s): %s\n", static_cast<const char*>(context), reason);
@@ -256,4 +325,18 @@ TEST(DisplayLoss, AServerThatEndsRunsTheHandlerThenEndsWithTheLostDisplaysStatus
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ServerEnds(), ::testing::ExitedWithCode(kDisplayLostStatus),
                 "saved \\(the context\\): the connection to the X display ':[0-9]+' was lost");
+}
+
+TEST(DisplayLoss, TheErrorsOfADestroyedWindowJudgedBeforeAnyEventIsReadAreTheLoss)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ErrorsJudgedBeforeAnyEventIsRead(), ::testing::ExitedWithCode(0), "ended in order");
+}
+
+TEST(DisplayLoss, AnErrorXlibsHandlerEndsTheProcessForIsToldFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AnErrorXlibEndsTheProcessFor(), ::testing::ExitedWithCode(1),
+                "saved: BadValue \\(integer parameter out of range for operation\\), request 53\\.0, value 0x63\n"
+                "X Error of failed request: +BadValue");
 }

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -413,15 +414,84 @@ protected:
     SDL_SysWMinfo info{};
 };
 
-// The focus gone to another program, the full-screen window steps aside:
-// SDL takes it out of full screen and asks for the minimise, which a tiling
-// manager (i3) ignores. A window of a fixed size (its least and largest
-// size the same, which SDL gives a window that cannot be resized as it
-// leaves full screen) is one such a manager floats above the others: it hid
-// the program the player switched to. Back, the window is placed at full
-// screen again.
-TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
+namespace {
+
+// What another client of the test's X server (a window manager, another
+// program) does to the window and reads of it.
+class COtherClient
 {
+public:
+    explicit COtherClient(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    ~COtherClient()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    COtherClient(const COtherClient&) = delete;
+    COtherClient& operator=(const COtherClient&) = delete;
+
+    Display* Get() const { return m_display; }
+    bool IsShown(::Window window) const
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+    std::string Geometry(::Window window) const
+    {
+        XWindowAttributes attributes{};
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!XGetWindowAttributes(m_display, window, &attributes) ||
+            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
+            return "gone";
+        return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(attributes.width) + "x" +
+            std::to_string(attributes.height);
+    }
+    // Says on the root window that a window manager runs, as a manager
+    // does (_NET_SUPPORTING_WM_CHECK on the root and on a window of its own
+    // naming itself); nothing else of a manager.
+    void ClaimWindowManager()
+    {
+        const ::Window check = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        const unsigned long id = check;
+        for (const ::Window on : {DefaultRootWindow(m_display), check})
+            XChangeProperty(m_display, on, property, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&id), 1);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+// Polls the window until `done` holds or the deadline passes; `done` once
+// more at the end.
+template <typename Done> bool PollWindowUntil(IWindow& window, Done done)
+{
+    std::vector<SEvent> events;
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        window.Poll(events, true, 20);
+    return done();
+}
+
+} // namespace
+
+// The focus gone to another program, the full-screen window steps aside:
+// the manager is asked to minimise it as it is, at full screen. SDL's own
+// minimise would take it out of full screen first, and a tiling manager
+// (i3), which ignores the minimise, then has it out of full screen, tiled,
+// when the player comes back to its workspace; and a window of a fixed size
+// (its least and largest size the same, which SDL gives a window that
+// cannot be resized as it leaves full screen) is one such a manager floats
+// above the others. Back, a window still at full screen over the display
+// needs no placing.
+TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideStaysAtFullScreenAndIsNotOfAFixedSize)
+{
+    const COtherClient other(server.GetDisplay());
+    ASSERT_NE(other.Get(), nullptr);
+    const std::string full = other.Geometry(info.info.x11.window);
     SendFocus(info, FocusOut);
     ASSERT_TRUE(WaitForFocus(*window, false));
 
@@ -434,9 +504,55 @@ TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideIsNotOfAFixedSize)
         hints.min_height == hints.max_height;
     EXPECT_FALSE(fixed) << "least " << hints.min_width << "x" << hints.min_height << ", largest " << hints.max_width
                         << "x" << hints.max_height;
+    EXPECT_EQ(other.Geometry(info.info.x11.window), full);
+
+    SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
+    EXPECT_FALSE(window->ComeBackToFullScreen()) << "at full screen still, at " << full;
+    EXPECT_FALSE(window->IsAwayFromFullScreen());
+}
+
+// Another program (or the manager, tiling it beside another program) moved
+// and resized the full-screen window behind SDL's back, which still counts
+// it at full screen: back, it is placed over the display again.
+TEST_F(SystemFullScreenWindow, AFullScreenWindowMovedOutOfPlaceIsPlacedOverTheDisplayOnTheReturn)
+{
+    const COtherClient other(server.GetDisplay());
+    ASSERT_NE(other.Get(), nullptr);
+    const std::string full = other.Geometry(info.info.x11.window);
+    ASSERT_EQ(full, "0,0 640x480");
+    XMoveResizeWindow(other.Get(), info.info.x11.window, 320, 0, 320, 480);
+    XSync(other.Get(), False);
+    int width = 0, height = 0;
+    EXPECT_TRUE(PollWindowUntil(*window, [&] {
+        window->GetClientSize(width, height);
+        return width == 320;
+    }));
 
     EXPECT_TRUE(window->ComeBackToFullScreen());
-    EXPECT_FALSE(window->IsAwayFromFullScreen());
+    EXPECT_TRUE(PollWindowUntil(*window, [&] { return other.Geometry(info.info.x11.window) == full; }))
+        << other.Geometry(info.info.x11.window);
+}
+
+// The game's own minimise, asked as the focus went, is still outstanding
+// when the player comes back (no manager here says it ignored it); it lands
+// after the return (here: another client unmaps the window, an iconify as
+// SDL sees it). The window undoes it as it reads it: shown again.
+TEST_F(SystemFullScreenWindow, AMinimiseOfItsOwnThatLandsAfterTheReturnIsUndone)
+{
+    const COtherClient other(server.GetDisplay());
+    ASSERT_NE(other.Get(), nullptr);
+    SendFocus(info, FocusOut);
+    ASSERT_TRUE(WaitForFocus(*window, false));
+    ASSERT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
+    SendFocus(info, FocusIn);
+    ASSERT_TRUE(WaitForFocus(*window, true));
+    window->ComeBackToFullScreen();
+
+    XUnmapWindow(other.Get(), info.info.x11.window);
+    XSync(other.Get(), False);
+    EXPECT_TRUE(PollWindowUntil(*window, [&] { return other.IsShown(info.info.x11.window); }))
+        << "the window stays unmapped";
 }
 
 // Another program iconifies the full-screen window and shows it again
@@ -466,4 +582,180 @@ TEST_F(SystemFullScreenWindow, AFullScreenWindowIconifiedAndShownBetweenTwoPolls
     EXPECT_FALSE(window->IsMinimized()) << "the iconify and the return read in one poll";
     EXPECT_TRUE(window->ComeBackToFullScreen());
     EXPECT_FALSE(window->IsAwayFromFullScreen());
+}
+
+// The same iconify and return, read only after the application came back
+// (SDL hands out the iconify after the focus at times): the window's next
+// poll places it at full screen by itself.
+TEST_F(SystemFullScreenWindow, AnIconifyReadAfterTheReturnIsPlacedByTheNextPoll)
+{
+    EXPECT_FALSE(window->ComeBackToFullScreen());
+    COtherClient other(server.GetDisplay());
+    ASSERT_NE(other.Get(), nullptr);
+    XUnmapWindow(other.Get(), info.info.x11.window);
+    XSync(other.Get(), False);
+    XMapWindow(other.Get(), info.info.x11.window);
+    XSync(other.Get(), False);
+    std::vector<SEvent> events;
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (!window->IsAwayFromFullScreen() && std::chrono::steady_clock::now() < deadline)
+        window->Poll(events, true, 20);
+    ASSERT_TRUE(window->IsAwayFromFullScreen());
+    window->Poll(events, false, 0);
+    EXPECT_FALSE(window->IsAwayFromFullScreen()) << "not placed by the poll after the iconify";
+}
+
+namespace {
+
+// A full-screen window on an X server of the test's own, with or without a
+// window manager claimed on it (a claim alone: nothing manages the window,
+// so that what the window itself does stays in sight).
+class SystemWindowUnderAManager : public SystemWindow
+{
+protected:
+    void Start(bool managed)
+    {
+        ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+        env.Set("DISPLAY", server.GetDisplay().c_str());
+        other = std::make_unique<COtherClient>(server.GetDisplay());
+        ASSERT_NE(other->Get(), nullptr);
+        if (managed)
+            other->ClaimWindowManager();
+        ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
+        XSelectInput(other->Get(), info.info.x11.window, StructureNotifyMask);
+        XSync(other->Get(), False);
+    }
+    // The window's maps and unmaps since the last call, as the other client
+    // saw them ("unmap map").
+    std::string Maps()
+    {
+        std::string seen;
+        XSync(other->Get(), False);
+        while (XPending(other->Get())) {
+            XEvent event;
+            XNextEvent(other->Get(), &event);
+            if (event.type == MapNotify || event.type == UnmapNotify)
+                seen += std::string(seen.empty() ? "" : " ") + (event.type == MapNotify ? "map" : "unmap");
+        }
+        return seen;
+    }
+    std::string Hints()
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!XGetWMNormalHints(other->Get(), info.info.x11.window, &hints, &supplied))
+            return "none";
+        const bool fixed = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+            hints.min_height == hints.max_height;
+        return fixed ? "fixed " + std::to_string(hints.min_width) + "x" + std::to_string(hints.min_height)
+                     : "resizable";
+    }
+
+    const EngineTest::CPrivateXServer server;
+    std::unique_ptr<COtherClient> other;
+    std::unique_ptr<IWindow> window;
+    SDL_SysWMinfo info{};
+};
+
+} // namespace
+
+// A window manager decides how to manage a window as it maps it (a tiling
+// one floats a window of a fixed size and tiles one that can be resized)
+// and keeps to it. Placed in a window, the full-screen window is of a fixed
+// size, and under a manager it is withdrawn and mapped again so that the
+// manager manages it as one (i3 kept it in its tile, and stretched the
+// picture over it, or ended the game with an X error); back at full screen
+// it is mapped again as one that can be resized, in the manager's
+// full-screen state from the first moment. With no manager there is nobody
+// to decide: the window is not mapped again.
+TEST_F(SystemWindowUnderAManager, AWindowChangingBetweenFullScreenAndAWindowIsMappedAgainAsItsNewKind)
+{
+    for (const bool managed : {true, false}) {
+        const std::string what = managed ? "under a manager" : "without one";
+        ASSERT_NO_FATAL_FAILURE(Start(managed)) << what;
+        ASSERT_EQ(Hints(), "resizable") << what;
+        Maps();
+
+        SWindowPlacement placement;
+        placement.width = 320, placement.height = 240, placement.x = 40, placement.y = 30;
+        window->SetPlacement(placement);
+        EXPECT_EQ(Hints(), "fixed 320x240") << what;
+        EXPECT_EQ(Maps(), managed ? "unmap map" : "") << what;
+
+        placement.fullscreen = true, placement.decorated = false;
+        window->SetPlacement(placement);
+        EXPECT_EQ(Hints(), "resizable") << what;
+        EXPECT_EQ(Maps(), managed ? "unmap map" : "") << what;
+        if (managed) {
+            // What the manager read as it mapped the window.
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom state = XInternAtom(other->Get(), "_NET_WM_STATE", False);
+            const Atom fullScreen = XInternAtom(other->Get(), "_NET_WM_STATE_FULLSCREEN", False);
+            ASSERT_EQ(XGetWindowProperty(other->Get(), info.info.x11.window, state, 0, 8, False, XA_ATOM, &type,
+                                         &format, &count, &after, &data),
+                      Success);
+            const bool inState = data && count >= 1 && Atom(reinterpret_cast<unsigned long*>(data)[0]) == fullScreen;
+            if (data)
+                XFree(data);
+            EXPECT_TRUE(inState) << "mapped without the manager's full-screen state";
+        }
+        window.reset();
+        other.reset();
+    }
+}
+
+// What the window asks the manager as it steps aside at full screen: to
+// iconify it as it is, and to say when it caught up. Nothing takes it out
+// of full screen first (SDL's minimise would, and a tiling manager, which
+// ignores the minimise, then tiled the window on the game's workspace, to be
+// seen squeezed beside another program on the way back to full screen).
+TEST_F(SystemWindowUnderAManager, AFullScreenWindowSteppingAsideAsksTheManagerOnlyToIconifyIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    XSelectInput(other->Get(), DefaultRootWindow(other->Get()), SubstructureNotifyMask);
+    ASSERT_TRUE(WaitForFocus(*window, false));
+    Maps();
+
+    EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
+    std::string asked;
+    XSync(info.info.x11.display, False);
+    XSync(other->Get(), False);
+    while (XPending(other->Get())) {
+        XEvent event;
+        XNextEvent(other->Get(), &event);
+        if (event.type != ClientMessage || event.xclient.window != info.info.x11.window)
+            continue;
+        char* name = XGetAtomName(other->Get(), event.xclient.message_type);
+        std::string word = name ? name : "?";
+        XFree(name);
+        if (word == "_NET_WM_STATE") {
+            char* state = XGetAtomName(other->Get(), Atom(event.xclient.data.l[1]));
+            word += std::string(event.xclient.data.l[0] == 0 ? " remove " : " add/toggle ") + (state ? state : "?");
+            XFree(state);
+        }
+        asked += (asked.empty() ? "" : ", ") + word;
+    }
+    EXPECT_EQ(asked, "WM_CHANGE_STATE, _NET_REQUEST_FRAME_EXTENTS");
+}
+
+// Under a window manager the keyboard is the manager's to give: a window
+// that took it itself (at the current time) left the manager's later
+// changes, stamped older, refused by the X server, and the first switch to
+// another program unnoticed. Without a manager nobody gives it, and the
+// window takes it.
+TEST_F(SystemWindowUnderAManager, TheWindowTakesTheKeyboardItselfOnlyWithoutAWindowManager)
+{
+    for (const bool managed : {true, false}) {
+        const std::string what = managed ? "under a manager" : "without one";
+        ASSERT_NO_FATAL_FAILURE(Start(managed)) << what;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(other->Get(), &focus, &revert);
+        EXPECT_EQ(focus == info.info.x11.window, !managed) << what;
+        window.reset();
+        other.reset();
+    }
 }

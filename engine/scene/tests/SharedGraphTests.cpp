@@ -533,6 +533,10 @@ TEST(SceneCoreSharedGraph, EvaluationWorkGrowsWithTheDocumentNotItsSquare)
     CEvaluationPass::SWork work;
     EXPECT_EQ(ReadAndEvaluate(bytes, work), "no error");
     EXPECT_EQ(work.lookups, uint64_t(copies) + 1);
+    // Each value looked up is looked for before (not found) and after its
+    // lookup (found): a count below that is a count that missed searches,
+    // under which the bound that follows would pass whatever the work.
+    EXPECT_GE(work.searches, 2 * work.lookups) << "values looked for in " << work.lookups << " lookups";
     EXPECT_LE(work.searches, 8 * work.lookups) << "values looked for in " << work.lookups << " lookups";
 }
 

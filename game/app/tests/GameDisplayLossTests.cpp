@@ -104,12 +104,13 @@ class DISPLAY_LOSS_SUITE : public GameStart
 protected:
     // Plays on the demo pack with that renderer on the display until a new
     // player, made on the main menu, is in the first level; the process.
-    pid_t StartIntoALevel(const std::string& display, const char* renderer, bool fullscreen = false)
+    pid_t StartIntoALevel(const std::string& display, const char* renderer, bool fullscreen = false,
+                          std::vector<std::string> env = {})
     {
         WriteFile(m_root / "run" / "Settings.xml",
                   std::string("<settings><graphics driver=\"") + renderer + "\" fullscreen=\"" +
                       (fullscreen ? "on" : "off") + "\"/></settings>");
-        return StartFresh("autoplay name=tester until screen=CPartGame playing=1 max 3000\n", display, {});
+        return StartFresh("autoplay name=tester until screen=CPartGame playing=1 max 3000\n", display, std::move(env));
     }
 
     // Starts the game with that renderer on the display; it dumps its state
@@ -265,3 +266,36 @@ TEST_F(DISPLAY_LOSS_SUITE, AWindowDestroyedAsTheGameStartsEndsItAsACloseDoesOnEv
         }
     }
 }
+
+#ifdef ENGINE_TEST_HOOKS
+// An X error the game cannot go on after (a request of the game's own that
+// fails: a library's, as Mesa's image put to a window of another size was)
+// in a level with a new player: Xlib's own handler still ends the game with
+// status 1 and prints the error, but what a close writes is written first,
+// the player with it, and the log names the error.
+TEST_F(DISPLAY_LOSS_SUITE, AnXErrorTheGameCannotGoOnAfterKeepsThePlayerMadeSinceTheStart)
+{
+    ENGINE_REQUIRE(UseDemoPack(), "the demo pack (this build has none)");
+    const EngineTest::CPrivateXServer server("1024x768x24");
+    ENGINE_REQUIRE(!server.GetDisplay().empty(), "an X server of the test's own (the program Xvfb)");
+    for (const char* renderer : kRenderers) {
+        SCOPED_TRACE(renderer);
+        const fs::path trigger = m_root / "x-error";
+        fs::remove(trigger);
+        const pid_t pid =
+            StartIntoALevel(server.GetDisplay(), renderer, false, {"ENGINE_TEST_X_ERROR=" + trigger.string()});
+        ASSERT_TRUE(WaitForText(m_root / "stdout.txt", "screen=CPartGame")) << Output();
+        WriteFile(trigger, "");
+        EXPECT_EQ(WaitExit(pid), 1) << Output();
+        EXPECT_EQ(SavedPlayers(), "TESTER") << Output();
+        EXPECT_NE(Log().find("CStdApplication::OnDisplayError() : X error BadValue (integer parameter out of range for "
+                             "operation), request 53.0, value 0x63 : what a close writes is written before the error "
+                             "is handed on"),
+                  std::string::npos)
+            << Log();
+        const std::string stderrText = Read(m_root / "stderr.txt");
+        EXPECT_NE(stderrText.find("Tamberwickson: X error BadValue"), std::string::npos) << Output();
+        EXPECT_NE(stderrText.find("X Error of failed request:  BadValue"), std::string::npos) << Output();
+    }
+}
+#endif

@@ -206,7 +206,9 @@ wait_for() {
 # time: only what was seen counts, so a machine slow to look never fails it.
 # Nor does a machine that stops everything for seconds (a shared one was
 # seen to, 6 s once in 50 returns): a beat every tenth of a second is kept
-# meanwhile, and what its gaps hold past half a second is not counted. On
+# meanwhile, and a gap between beats longer than half a second is taken
+# for such a stop, all of it but the tenth a beat takes not counted (a
+# shorter gap, a busy machine's, counts whole). On
 # two busy cores the last shot not yet right began at most 0.42 s after the
 # return (0.94 s once on a shared machine loaded to twice its cores).
 return_bound=3
@@ -250,7 +252,8 @@ stop_return_loops() {
   return_loops=()
 }
 # stalled_ms UNTIL: the milliseconds from the return to UNTIL (microseconds)
-# that the beats' gaps hold past half a second.
+# that the machine stalled: of each gap between beats longer than half a
+# second, all but the tenth of a second a beat takes.
 stalled_ms() {
   awk -v from="$returned_at" -v to_us="$1" '
     function gap(to) { if (to - from > 500000) stalled += to - from - 100000; from = to }
