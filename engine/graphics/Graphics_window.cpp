@@ -205,8 +205,10 @@ void CGraphics::ReturnToFullScreen()
     // that carried the minimise out shows it again, one that ignored it (a
     // tiling manager) left it out of full screen, and it may have gone to
     // an icon and back before the events were read.
-    if (!m_window->ComeBackToFullScreen())
+    if (!m_window->ComeBackToFullScreen()) {
+        CLog::GetInstance().WriteLine("CGraphics::ReturnToFullScreen() : at full screen still : nothing placed");
         return;
+    }
     CLog::GetInstance().WriteLine("CGraphics::ReturnToFullScreen() : %s : placed at full screen again",
                                   minimised ? "minimised" : "not minimised");
     // The sizes the window passed through while away were not laid out.

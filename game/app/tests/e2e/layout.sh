@@ -162,19 +162,19 @@ back_at_full_screen() {
 # for its minimise; the manager goes on once the game took the return, and
 # then carries the minimise out.
 late_minimise() {
-  local asked placed other_window
+  local asked returned other_window
   xmessage -geometry 200x100+0+0 "another program" 2>/dev/null &
   cover=$!
   wait_for 60 "$renderer: no other program's window" cover_shown
   other_window=$(xdotool search --onlyvisible --classname xmessage | head -1)
   xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the game could not be activated"
   held 60 "$renderer: the game is not active before the late minimise" active_is "$wid"
-  asked=$(grep -c "asked to minimise" "$log") placed=$(grep -c "placed at full screen again" "$log")
+  asked=$(grep -c "asked to minimise" "$log") returned=$(grep -c "ReturnToFullScreen()" "$log")
   kill -STOP "$wm_pid"
   xdotool windowfocus "$other_window"
   wait_for 60 "$renderer: the game did not ask for its minimise" logged_more "$asked" "asked to minimise"
   xdotool windowfocus "$wid"
-  wait_for 60 "$renderer: the game did not take the return" logged_more "$placed" "placed at full screen again"
+  wait_for 60 "$renderer: the game did not take the return" logged_more "$returned" "ReturnToFullScreen()"
   kill -CONT "$wm_pid"
   kill "$cover"
   wait "$cover" 2>/dev/null
