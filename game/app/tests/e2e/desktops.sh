@@ -22,7 +22,9 @@
 #     picture, whole or in part, or black where it is still to come, never
 #     squeezed or cut beside the other program; the game's window, looked at
 #     every twentieth of a second, covers the display whenever it is shown.
-#     Then as in a.
+#     Back at full screen as in a, the first click acts. A wrong look fails
+#     the cell at its end: the game is back by then, and the later steps
+#     run.
 #  c. Options, "Play in a window", OK: the game goes on in a window of 800 x
 #     600, not in the manager's full-screen state nor kept above others,
 #     under i3 floating (not tiled), showing the picture one to one (as the
