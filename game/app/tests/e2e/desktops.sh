@@ -18,10 +18,11 @@
 #     (common.sh's return_bound), and the first click on the menu's
 #     Options button opens them; Enter closes them.
 #  b. i3: Alt+2, and once the desktop is at rest, Alt+1: from the first
-#     moment of the return every shot of the screen shows the game's
-#     picture, whole or in part, or black where it is still to come, never
-#     squeezed or cut beside the other program; the game's window, looked at
-#     every twentieth of a second, covers the display whenever it is shown.
+#     moment of the return until the picture is back whole, every shot of
+#     the screen shows the game's picture, whole or in part, or black where
+#     it is still to come, never squeezed or cut beside the other program;
+#     the game's window, looked at every twentieth of a second until it has
+#     held at full screen for a second, covers the display whenever shown.
 #     Back at full screen as in a, the first click acts. A wrong look fails
 #     the cell at its end: the game is back by then, and the later steps
 #     run.
@@ -123,10 +124,11 @@ switch_to() {
   esac
 }
 # first_click WHEN: a click held a fifth of a second on the menu's Options
-# button, as a hand clicks, opens them; Enter closes them.
+# button, as a hand clicks, opens them; Enter closes them. (The pointer may
+# be there already: xdotool's --sync then waits seconds for a move.)
 first_click() {
   window_place
-  xdotool mousemove --sync $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
+  xdotool mousemove $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
   expect_within 30 $((++step)) "$1: the first click on Options did not open them" dialog=COptionsDlg
   burst "key Return"
   expect_within 30 $((++step)) "$1: Enter did not close the options" menu=idle
@@ -257,16 +259,15 @@ window_watched() {
 # other program, or cut, differs where it is lit.
 whole_or_black() {
   local stray
-  convert "$1" -sample 25% "$1.small.ppm" || return 1
-  stray=$(convert "$work/start-small.ppm" "$1.small.ppm" -compose difference -composite -separate \
-    -evaluate-sequence max -threshold 10% \( "$1.small.ppm" -separate -evaluate-sequence max -threshold 1% \) \
+  seen="no look at $1"
+  stray=$(convert "$work/start-small.ppm" \( "$1" -sample 25% -write mpr:shot \) -compose difference -composite \
+    -separate -evaluate-sequence max -threshold 10% \( mpr:shot -separate -evaluate-sequence max -threshold 1% \) \
     -compose multiply -composite -format '%[fx:int(100*mean)]' info:) || return 1
-  rm -f "$1.small.ppm"
   seen="$stray% of the display lit and not the start's picture"
   [ "$stray" -le 20 ]
 }
-# every_shot_whole_or_black WHEN: every shot of the return so far (its
-# shots go on) passes whole_or_black; a failing one is kept.
+# every_shot_whole_or_black WHEN: every shot of the return (its shots end
+# here) passes whole_or_black; a failing one is kept.
 every_shot_whole_or_black() {
   local shot name count=0
   stop_return_loops
@@ -359,11 +360,13 @@ if [ "$manager" = i3 ]; then
   watch_window
   xdotool key alt+1
   wait_for 60 "$when: the game is not in front" in_front "$wid"
-  full_screen_held "$when"
+  # The shots up to the picture back whole, the looks at the window until
+  # it held at full screen for a second.
   picture_whole "$work/start.png" "$work/back-to-the-workspace.png" "$when: the picture is not whole"
-  window_watched "$when"
   every_shot_whole_or_black "$when"
   returned_in_time "$when" whole_in 20 "$work/start.png"
+  full_screen_held "$when"
+  window_watched "$when"
   first_click "$when"
 fi
 
