@@ -134,11 +134,13 @@ first_click() {
   expect_within 30 $((++step)) "$1: Enter did not close the options" menu=idle
 }
 # back WHEN: the game, asked back (mark_return before), is in front at full
-# screen, its picture whole within the return's bound; the first click acts.
+# screen, its picture whole within the return's bound (the shots end
+# there), and stays at full screen (held); the first click acts.
 back() {
   wait_for 60 "$1: the game is not in front" in_front "$wid"
-  full_screen_held "$1"
+  full_screen "$1"
   picture_back "$work/start.png" "$work/$2.png" "$1"
+  full_screen_held "$1"
   first_click "$1"
 }
 hidden() {
@@ -362,6 +364,7 @@ if [ "$manager" = i3 ]; then
   wait_for 60 "$when: the game is not in front" in_front "$wid"
   # The shots up to the picture back whole, the looks at the window until
   # it held at full screen for a second.
+  full_screen "$when"
   picture_whole "$work/start.png" "$work/back-to-the-workspace.png" "$when: the picture is not whole"
   every_shot_whole_or_black "$when"
   returned_in_time "$when" whole_in 20 "$work/start.png"
