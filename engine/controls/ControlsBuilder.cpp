@@ -15,6 +15,40 @@
 
 namespace Engine::Controls {
 
+namespace {
+
+// Each clone is a control the file spends no bytes on: its count is held to
+// what a dialog could show.
+constexpr int32_t kMaxClones = 1024;
+
+// The clones of an object: its "clone" count (1 without one), refused past
+// the limit.
+int32_t CloneCount(const Graphics::PlaceFile::CPlaceObject* object)
+{
+    int32_t clones = 1;
+    if (object)
+        Detail::FindPlaceInt(*object, "clone", clones);
+    if (clones > kMaxClones)
+        throw CException(FormatString("Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object "
+                                      "'%s' asks for %d clones, at most %d are made",
+                                      Detail::GetPlaceName(*object).c_str(), int(clones), int(kMaxClones)));
+    return clones;
+}
+
+// A clone's id: the object's id (from the file) plus the clone's index,
+// which must not run past the largest id.
+int32_t CloneId(const Graphics::PlaceFile::CPlaceObject& object, int32_t id, int32_t index)
+{
+    const int64_t cloneId = int64_t(id) + index;
+    if (cloneId > INT32_MAX)
+        throw CException(FormatString("Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object "
+                                      "'%s' : clone %d of id %d would need an id past %d",
+                                      Detail::GetPlaceName(object).c_str(), int(index), int(id), int(INT32_MAX)));
+    return int32_t(cloneId);
+}
+
+} // namespace
+
 ref_ptr<CBaseControl> CControlsBuilder::CreateControlFromPlaceObject(Graphics::PlaceFile::CPlaceObject* place,
                                                                      Graphics::PlaceFile::CPlaceObject* origin,
                                                                      CBaseControl* parent)
@@ -71,13 +105,11 @@ ref_ptr<CBaseControl> CControlsBuilder::CreateControlsFromLayer(const Graphics::
     try {
         for (int i = 1; i < count; ++i) {
             Graphics::PlaceFile::CPlaceObject* object = Detail::GetLayerObject(layer, i);
-            int32_t clones = 1;
-            if (object)
-                Detail::FindPlaceInt(*object, "clone", clones);
+            const int32_t clones = CloneCount(object);
             for (int32_t k = 0; k < clones; ++k) {
                 const ref_ptr<CBaseControl> control = CreateControlFromPlaceObject(object, first, dialog.get_raw());
                 if (k > 0 && control->GetID() != 0)
-                    control->SetID(control->GetID() + k);
+                    control->SetID(CloneId(*object, control->GetID(), k));
             }
         }
         if (auto* asDialog = dynamic_cast<CDialog*>(dialog.get_raw()))

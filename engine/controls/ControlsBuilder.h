@@ -32,8 +32,11 @@ public:
     // "text_id" cannot be resolved, or when the class cannot be created.
     ref_ptr<CBaseControl> CreateControlFromPlaceObject(Graphics::PlaceFile::CPlaceObject* place,
                                                        Graphics::PlaceFile::CPlaceObject* origin, CBaseControl* parent);
-    // The dialog, or null for an empty layer. A failure on a later object
-    // closes the dialog made so far before the exception passes on.
+    // The dialog, or null for an empty layer. An object with a "clone"
+    // count makes that many children, their ids (but 0) counting up from
+    // its own; more than 1024 clones, or ids past the largest, are refused.
+    // A failure on a later object closes the dialog made so far before the
+    // exception passes on.
     ref_ptr<CBaseControl> CreateControlsFromLayer(const Graphics::PlaceFile::CPlaceLayer& layer, CBaseControl* parent,
                                                   Graphics::PlaceFile::CPlaceObject* origin = nullptr);
 

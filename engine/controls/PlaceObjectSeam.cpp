@@ -12,6 +12,11 @@ Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& place
     return place.GetPixelRect();
 }
 
+const CString& GetPlaceName(const Graphics::PlaceFile::CPlaceObject& place)
+{
+    return place.GetName();
+}
+
 void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& place, CDrawContext& context, float x, float y, bool force,
                      float alpha)
 {

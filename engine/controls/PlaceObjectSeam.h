@@ -22,6 +22,7 @@ class CDrawContext;
 namespace Detail {
 
 Geometry::CRect GetPlacePixelRect(const Graphics::PlaceFile::CPlaceObject& place);
+const CString& GetPlaceName(const Graphics::PlaceFile::CPlaceObject& place);
 // Draws the object at its own position moved by (x, y), at scale 1, into the
 // context's sprites.
 void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& place, CDrawContext& context, float x, float y, bool force,

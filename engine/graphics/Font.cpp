@@ -4,7 +4,36 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteRecord.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace Engine::Graphics {
+
+namespace {
+
+constexpr int kNoGlyph = -2;
+
+// The metrics come from a locale file and the sizes of a sprite file's
+// frames: any number each. Their sums, which the font and the text
+// renderer work with, must be numbers an int holds. glyph: the character's
+// place in the description, CFont::kMissingGlyph, or kNoGlyph for a sum of
+// the font's own.
+int32_t MetricSum(std::initializer_list<int64_t> terms, const CString& spriteName, const char* what,
+                  int glyph = kNoGlyph)
+{
+    int64_t sum = 0;
+    for (int64_t term : terms)
+        sum += term;
+    if (sum >= INT32_MIN && sum <= INT32_MAX)
+        return int32_t(sum);
+    const CString whose = glyph >= 0    ? FormatString(" of character %d", glyph)
+        : glyph == CFont::kMissingGlyph ? CString(" of a missing character")
+                                        : CString("");
+    throw CException(FormatString("CFont::CFont(...) : FAILED : font of sprite '%s' : %s%s is out of range",
+                                  spriteName.c_str() ? spriteName.c_str() : "", what, whose.c_str()));
+}
+
+} // namespace
 
 CFont::CFont(CGraphics* graphics, ISpriteFile* file, const CString& spriteName, const CFontDescription& description)
     : m_graphics(graphics), m_sprFile(file)
@@ -20,24 +49,40 @@ CFont::CFont(CGraphics* graphics, ISpriteFile* file, const CString& spriteName, 
     for (size_t i = 0; i < description.glyphs.size(); ++i) {
         const CFontGlyph& g = description.glyphs[i];
         SGlyph glyph;
-        glyph.advance = g.horzAdvance >= 0
-            ? g.horzAdvance
-            : m_sprite->GetFrameWidth(int(i)) - m_letterPadding.left - m_letterPadding.right;
+        glyph.advance = g.horzAdvance >= 0 ? g.horzAdvance
+                                           : MetricSum({m_sprite->GetFrameWidth(int(i)), -int64_t(m_letterPadding.left),
+                                                        -int64_t(m_letterPadding.right)},
+                                                       spriteName, "the advance", int(i));
         glyph.frame = int32_t(i);
         glyph.offsetX = g.bitmapOffsetX;
         glyph.offsetY = g.bitmapOffsetY;
+        CheckGlyphSums(glyph, spriteName, int(i));
         m_glyphs[g.symbol] = glyph;
     }
+    CheckGlyphSums(SGlyph(), spriteName, kMissingGlyph); // drawn as a glyph of offset 0
     for (const CFontKernPair& pair : description.kernPairs)
         m_kerning[KernKey(pair.first, pair.second)] = pair.amount;
 
     CheckForValidSprite(spriteName, description);
 
+    const int64_t texture = int64_t(m_texturePadding.top) + m_texturePadding.bottom;
     if (description.height >= 0)
-        m_height = description.height + m_texturePadding.top + m_texturePadding.bottom;
+        m_height = MetricSum({description.height, texture}, spriteName, "the height");
     else
-        m_height = m_sprite->GetFrameHeight(0) + m_texturePadding.top + m_texturePadding.bottom - m_letterPadding.top -
-            m_letterPadding.bottom;
+        m_height = MetricSum(
+            {m_sprite->GetFrameHeight(0), texture, -int64_t(m_letterPadding.top), -int64_t(m_letterPadding.bottom)},
+            spriteName, "the height");
+    // The renderer's line: the height with the texture padding once more.
+    MetricSum({m_height, texture}, spriteName, "the drawn height");
+}
+
+void CFont::CheckGlyphSums(const SGlyph& glyph, const CString& spriteName, int index) const
+{
+    const CFontPadding& tp = m_texturePadding;
+    const CFontPadding& lp = m_letterPadding;
+    MetricSum({glyph.advance, tp.left, tp.right}, spriteName, "the width", index);
+    MetricSum({tp.left, glyph.offsetX, -int64_t(lp.left)}, spriteName, "the horizontal offset", index);
+    MetricSum({tp.top, glyph.offsetY, -int64_t(lp.top)}, spriteName, "the vertical offset", index);
 }
 
 CFont::~CFont() = default;

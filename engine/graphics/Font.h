@@ -20,6 +20,8 @@ class ISpriteFile;
 class CFont : public CReferenced
 {
 public:
+    static constexpr int kMissingGlyph = -1;
+
     struct SGlyph
     {
         int32_t advance = 0;
@@ -28,8 +30,10 @@ public:
     };
 
     // Throws CException "Can't find anim sprite '...'" for a sprite the file
-    // does not have, and the CheckForValidSprite failures when the sprite's
-    // frames do not fit the description.
+    // does not have, the CheckForValidSprite failures when the sprite's
+    // frames do not fit the description, and "CFont::CFont(...) : FAILED :
+    // ... is out of range" when the metrics and frame sizes add up past
+    // what an int holds.
     CFont(CGraphics* graphics, ISpriteFile* file, const CString& spriteName, const CFontDescription& description);
     ~CFont() override;
     CFont(const CFont&) = delete;
@@ -69,6 +73,10 @@ public:
 private:
     static uint32_t KernKey(char16_t first, char16_t second) { return uint32_t(first) << 16 | second; }
     void CheckForValidSprite(const CString& spriteName, const CFontDescription& description);
+    // Throws CException when a sum the renderer makes of the glyph's
+    // metrics and the paddings does not fit an int (index kMissingGlyph: a
+    // character the font lacks).
+    void CheckGlyphSums(const SGlyph& glyph, const CString& spriteName, int index) const;
 
     CGraphics* m_graphics;
     int32_t m_fixedWidth = -1;

@@ -5,6 +5,8 @@
 #include "game/board/GameField.h"
 #include "game/board/LevelDesc.h"
 
+#include <climits>
+
 namespace Game {
 
 CAnimSprite* CGameField::GetBonusSprite(int kind) const
@@ -38,7 +40,9 @@ bool CGameField::IsBonusCell(int col, int row) const
 
 bool CGameField::AddBonus(int kind, bool intoPanel, Engine::ref_ptr<CFieldItem>* result)
 {
-    if (kind >= 0 && kind < int(m_bonusCounts.size()))
+    // A level may start with as many bonuses as an int counts: the count
+    // stays there.
+    if (kind >= 0 && kind < int(m_bonusCounts.size()) && m_bonusCounts[size_t(kind)].first < INT_MAX)
         ++m_bonusCounts[size_t(kind)].first;
     Engine::ref_ptr<CFieldItem> item;
     if (intoPanel) {

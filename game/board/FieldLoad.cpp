@@ -145,10 +145,19 @@ void CGameField::LoadFromMap(const CLevelDesc* level, const CSubLevelDesc* subLe
     for (int k = 0; k < subLevel->GetBonusCount(); ++k)
         m_bonusCounts.emplace_back(0, 0);
 
-    // 15. The sub-level's starting bonuses on the board.
-    for (int k = 0; k < subLevel->GetBonusCount(); ++k)
-        for (int i = 0; i < subLevel->GetBonus(k).start; ++i)
-            AddBonus(k, false);
+    // 15. The sub-level's starting bonuses on the board. The count is the
+    // level file's, any number: once no cell is left for one, the rest are
+    // counted as made (later bonuses are limited by that count) but not
+    // looked for, cell by cell, one at a time.
+    for (int k = 0; k < subLevel->GetBonusCount(); ++k) {
+        const int start = subLevel->GetBonus(k).start;
+        for (int i = 0; i < start; ++i) {
+            if (!AddBonus(k, false)) {
+                m_bonusCounts[size_t(k)].first += start - i - 1;
+                break;
+            }
+        }
+    }
 }
 
 namespace {

@@ -760,10 +760,13 @@ void CGameField::MoveFallingColumns(const TimeParent& timeParent, double time, b
                     continue;
                 }
             }
-            const int extra = p.row <= 0 && !p.newItems.empty() ? m_settings->GetIntSetting("fall_new_items") : 0;
-            const float startY = float(p.row - extra) * h;
+            // The rows above the top that new items fall from: a number of
+            // the settings file, any int but none below 0, added in double.
+            const int extra =
+                p.row <= 0 && !p.newItems.empty() ? std::max(0, m_settings->GetIntSetting("fall_new_items")) : 0;
+            const float startY = float(double(p.row) - extra) * h;
             const float endY = float(p.row + p.distance) * h;
-            const double a = double(p.distance + extra) * double(m_settings->GetFloatSetting("fall_acceleration"));
+            const double a = (double(p.distance) + extra) * double(m_settings->GetFloatSetting("fall_acceleration"));
             const float bounceY = startY + (endY - startY) * 0.95f;
             p.motion = new Engine::KeyFramer::COneTimeCurveList<float>(timeParent, 0.0);
             p.curves[0] = new Curve(p.motion.get_raw(), 0.0, startY, endY, a);

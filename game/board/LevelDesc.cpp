@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace Game {
@@ -65,12 +66,22 @@ void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element)
 
 void ReadLevelDesc(CLevelDesc& desc, const Engine::CXMLElement& element)
 {
+    // The game adds up the relic pieces of a level's sub-levels (those
+    // carried into a sub-level, and all of them): each such sum must be an
+    // int, whatever counts the file gives.
+    int64_t relics = 0;
     for (int i = 0; i < element.GetChildCount(); ++i) {
         const Engine::CXMLElement& child = *element.GetChild(i);
         if (child.GetName() != "sub-level")
             continue;
         CSubLevelDesc sub;
         ReadSubLevelDesc(sub, child);
+        relics += sub.GetRelics();
+        if (relics < INT_MIN || relics > INT_MAX)
+            throw Engine::CException(
+                Engine::FormatString("Game::ReadLevelDesc(...) : FAILED : the relics of sub-levels "
+                                     "1 to %d add up to %lld, past what the game counts",
+                                     int(desc.m_subLevels.size()) + 1, static_cast<long long>(relics)));
         desc.m_subLevels.push_back(sub);
     }
     const Engine::CXMLElement* history = element.FindChildSafe("history");

@@ -67,7 +67,9 @@ private:
 };
 
 // Both throw the XML service's CException for a missing or malformed
-// required value; the record is then only partly filled and must be dropped.
+// required value, and ReadLevelDesc a CException when the relics of its
+// sub-levels add up past an int; the record is then only partly filled and
+// must be dropped.
 void ReadLevelDesc(CLevelDesc& desc, const Engine::CXMLElement& element);
 void ReadSubLevelDesc(CSubLevelDesc& desc, const Engine::CXMLElement& element);
 

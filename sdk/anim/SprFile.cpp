@@ -49,11 +49,23 @@ bool CSprFile::DecodePack(const uint8_t*, int32_t, bool, int32_t&, int32_t&, std
     return false;
 }
 
+int32_t CSprFile::NextProfileId() const
+{
+    // The oldest profile records carry their ids, any number a file holds:
+    // one of INT32_MAX leaves no id after it.
+    int64_t id = 1001;
+    for (const auto& profile : m_profiles)
+        id = std::max(id, int64_t(profile->m_id) + 1);
+    if (id > INT32_MAX)
+        throw CException(Engine::FormatString("AnimSDK::CSprFile::AddProfile() : FAILED : profile %d needs an id "
+                                              "after %d, the largest a profile can have",
+                                              int(m_profiles.size()) + 1, int(INT32_MAX)));
+    return int32_t(id);
+}
+
 CSprProfile* CSprFile::AddProfile()
 {
-    int32_t id = 1001;
-    for (const auto& profile : m_profiles)
-        id = std::max(id, profile->m_id + 1);
+    const int32_t id = NextProfileId();
     m_profiles.push_back(std::make_unique<CSprProfile>());
     m_profiles.back()->m_id = id;
     return m_profiles.back().get();
@@ -138,9 +150,16 @@ void CSprFile::ReadProfiles(CArchive& ar)
     const int32_t count = ar.ReadInt32();
     CheckCount(ar, count, 12, "profile count");
     for (int32_t i = 0; i < count; ++i) {
-        if (size_t(i) >= m_profiles.size())
-            AddProfile();
-        m_profiles[size_t(i)]->Serialize(ar);
+        if (size_t(i) < m_profiles.size()) {
+            m_profiles[size_t(i)]->Serialize(ar);
+            continue;
+        }
+        // A record of the oldest form brings its own id; only the others
+        // take the next one, which may not exist.
+        auto profile = std::make_unique<CSprProfile>();
+        if (!profile->Serialize(ar))
+            profile->m_id = NextProfileId();
+        m_profiles.push_back(std::move(profile));
     }
 }
 

@@ -53,7 +53,9 @@ public:
     // Reads (the stream at the magic) or writes the document.
     void Serialize(Engine::CArchive& ar);
 
-    // A default profile appended, with the next free id.
+    // A default profile appended, with the id after the largest held.
+    // Throws CException when that largest is already INT32_MAX: no id is
+    // left for it.
     CSprProfile* AddProfile();
     // The first profile of that id, or null.
     CSprProfile* FindProfile(int32_t id) const;
@@ -83,6 +85,9 @@ public:
     uint64_t m_gridRowsRead = 0;
 
 private:
+    // The id after the largest held (1001 at least); throws CException
+    // when there is none.
+    int32_t NextProfileId() const;
     void Read(Engine::CArchive& ar);
     void Write(Engine::CArchive& ar);
     void ReadProfiles(Engine::CArchive& ar);

@@ -44,8 +44,8 @@ public:
     static constexpr uint32_t kVersion = 0x1019;
 
     // Reads or writes one profile record (its chunk header included). The
-    // id is not part of the record.
-    void Serialize(Engine::CArchive& ar);
+    // id is part of the oldest form only: true when the record read held it.
+    bool Serialize(Engine::CArchive& ar);
 
     int32_t m_id = 1001;
     int32_t m_colorPackType = PackJpegQuality;

@@ -14,7 +14,7 @@ namespace AnimSDK {
 
 // --- profile ----------------------------------------------------------------------------
 
-void CSprProfile::Serialize(CArchive& ar)
+bool CSprProfile::Serialize(CArchive& ar)
 {
     uint32_t version = kVersion;
     if (ar.IsStoring()) {
@@ -23,7 +23,7 @@ void CSprProfile::Serialize(CArchive& ar)
         const CArchive::SChunkHeader header = ar.ReadChunkHeader();
         if (header.id == kOldChunkId) {
             SerializeOld(ar);
-            return;
+            return true;
         }
         if (header.id != kChunkId)
             throw CException("File Format not Supported");
@@ -56,6 +56,7 @@ void CSprProfile::Serialize(CArchive& ar)
     }
     if (ar.IsStoring())
         ar.EndChunk();
+    return false;
 }
 
 void CSprProfile::SerializeOld(CArchive& ar)

@@ -38,12 +38,18 @@ void CSpriteLibDoc::ReportError(const char* text)
 
 uint32_t CSpriteLibDoc::GetSpriteId(CSprSprite* sprite)
 {
-    uint32_t next = 1;
-    for (const auto& [id, held] : m_spriteIds) {
+    for (const auto& [id, held] : m_spriteIds)
         if (held == sprite)
             return id;
-        next = std::max(next, id + 1);
-    }
+    // The id after the largest held. Ids read from a file may reach the
+    // largest there is, after which none follows: then the first free one
+    // from 1 (fewer sprites than ids, so there is one).
+    uint32_t next = 1;
+    if (!m_spriteIds.empty() && m_spriteIds.rbegin()->first != UINT32_MAX)
+        next = std::max<uint32_t>(next, m_spriteIds.rbegin()->first + 1);
+    else
+        for (auto it = m_spriteIds.lower_bound(next); it != m_spriteIds.end() && it->first == next; ++it)
+            ++next;
     m_spriteIds[next] = sprite;
     return next;
 }
@@ -194,7 +200,10 @@ CSprSpriteFile* CSprSpriteLib::ReadFile(CArchive& ar, uint32_t version)
         sprite->m_value2 = ar.ReadInt32();
         ar.ReadInt32();
         ar.ReadInt32();
-        m_document->m_spriteIds[id] = sprite;
+        // 0 stands for no sprite wherever a reference is stored: a sprite
+        // stored with it is given an id of its own when written.
+        if (id != 0)
+            m_document->m_spriteIds[id] = sprite;
     }
     return file.release();
 }

@@ -36,7 +36,8 @@ public:
     // Where a sprite is used, for error texts; empty in the base.
     virtual Engine::CString DescribeSpriteUse(CSprSprite* /*sprite*/) { return Engine::CString(); }
 
-    // The stored id of a sprite; a sprite without one gets the next free id.
+    // The stored id of a sprite; a sprite without one gets the next free id
+    // (never 0, which stands for no sprite).
     uint32_t GetSpriteId(CSprSprite* sprite);
     CSprSprite* FindSprite(uint32_t id) const
     {

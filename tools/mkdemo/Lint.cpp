@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -240,6 +241,12 @@ bool CLint::FrameImage(const std::string& file, const std::string& sprite, int f
         const AnimSDK::CSprAnimFrame& f = *s->m_frames[size_t(frame)];
         if (f.m_width <= 0 || f.m_height <= 0)
             return false;
+        if (f.m_width > kLintExtent || f.m_height > kLintExtent) {
+            Problem(file + ": sprite \"" + sprite + "\" frame " + std::to_string(frame) + " of " +
+                    std::to_string(f.m_width) + " x " + std::to_string(f.m_height) + " pixels reaches past " +
+                    std::to_string(kLintExtent) + " pixels");
+            return false;
+        }
         image = SLookImage(f.m_width, f.m_height);
         for (const ::CSprFrame& piece : f.m_pieces) {
             const SLookImage* bitmap = Bitmap(file, *sprites, piece.m_bitmap);
@@ -274,8 +281,19 @@ bool CLint::ReadMap(int level, int sub, int& width, int& height, std::set<std::p
         map.Serialize(ar);
         for (const MapSDK::CMapLayer* layer : map.m_layers) {
             if (layer->m_name.c_str() && std::string(layer->m_name.c_str()) == "background" && !found) {
-                width = layer->GetWidth() * layer->GetCellSize().x;
-                height = layer->GetHeight() * layer->GetCellSize().y;
+                const Engine::Geometry::CPoint cell = layer->GetCellSize();
+                const int64_t boardWidth = int64_t(layer->GetWidth()) * cell.x;
+                const int64_t boardHeight = int64_t(layer->GetHeight()) * cell.y;
+                if (std::max({std::abs(int64_t(cell.x)), std::abs(int64_t(cell.y)), std::abs(boardWidth),
+                              std::abs(boardHeight)}) > kLintExtent) {
+                    Problem(Game::CLevelPack::MapName(level, sub) + ": the \"background\" layer's " +
+                            std::to_string(layer->GetWidth()) + " x " + std::to_string(layer->GetHeight()) +
+                            " cells of " + std::to_string(cell.x) + " x " + std::to_string(cell.y) +
+                            " pixels reach past " + std::to_string(kLintExtent) + " pixels");
+                    return false;
+                }
+                width = int(boardWidth);
+                height = int(boardHeight);
                 if (board) {
                     board->cellWidth = layer->GetCellSize().x;
                     board->cellHeight = layer->GetCellSize().y;

@@ -73,6 +73,12 @@ struct SLayer
     std::vector<SObject> objects;
 };
 
+// A position or size of a place the lint measures (see kLintExtent).
+bool Measurable(float value)
+{
+    return std::fabs(value) <= float(kLintExtent);
+}
+
 bool ReadPlace(ILintContext& lint, const std::string& path, std::vector<SLayer>& layers)
 {
     std::vector<uint8_t> bytes;
@@ -90,6 +96,8 @@ bool ReadPlace(ILintContext& lint, const std::string& path, std::vector<SLayer>&
     }
     if (read) {
         for (CPlaceLayer* layer : bundle.doc.m_layers) {
+            if (!read)
+                break;
             SLayer out;
             out.name = layer->m_name.c_str() ? layer->m_name.c_str() : "";
             for (CPlaceObject* object : layer->m_objects) {
@@ -99,6 +107,14 @@ bool ReadPlace(ILintContext& lint, const std::string& path, std::vector<SLayer>&
                     const Engine::Geometry::CVector3 size = rect->GetScaledSize();
                     const float left = rect->position.x - size.x * rect->anchor.x;
                     const float top = rect->position.y - size.y * rect->anchor.y;
+                    if (!Measurable(left) || !Measurable(top) || !Measurable(size.x) || !Measurable(size.y)) {
+                        lint.Problem(path + ": object \"" + o.name + "\" at " + std::to_string(left) + ", " +
+                                     std::to_string(top) + " of " + std::to_string(size.x) + " x " +
+                                     std::to_string(size.y) + " pixels reaches past " + std::to_string(kLintExtent) +
+                                     " pixels");
+                        read = false;
+                        break;
+                    }
                     o.rect = LookRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(size.x)),
                                       int(std::lround(size.y)));
                 }

@@ -51,6 +51,11 @@ std::vector<std::string> HintTileProblems(const std::map<std::string, STileSize>
 // The largest texture side the lint lets a bitmap have: what the devices
 // the game runs on offer at least.
 constexpr int kLintMaxTexture = 2048;
+// The largest position, size or distance, in pixels, the lint measures:
+// far beyond the screen, and small enough that the sums it makes of them
+// stay within an int and the pictures it draws within reach. Numbers of
+// the pack's files beyond it are a problem, not measured.
+constexpr int kLintExtent = 8192;
 
 // The texture pixels each renderer makes of bitmaps: OpenGL rounds each
 // side up to a power of two, Direct3D 8 the longer one for both (square

@@ -6,6 +6,7 @@
 // so that tests can hand these measures small crafted pictures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +17,10 @@ namespace Demo {
 struct SLookImage
 {
     SLookImage() = default;
-    SLookImage(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    // A negative side counts as 0.
+    SLookImage(int w, int h, uint32_t fill = 0)
+        : width(std::max(w, 0)), height(std::max(h, 0)), pixels(size_t(width) * size_t(height), fill)
+    {}
 
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -76,6 +76,33 @@ for cut in 3 40 100 $((size / 2)) $((size - 1)); do
   [ $status = 1 ] || fail "cut at $cut gave status $status"
   [ -s err.txt ] || fail "cut at $cut gave no message"
 done
+# Two profiles, the first of the oldest form, which carries its id:
+# 2147483647 leaves none for a second of today's form, and the file is
+# refused; a second of the oldest form brings its own.
+le32() { printf '%b' "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+profiles() {
+  le32 0x6D696E61; le32 0x1017; le32 1; le32 1; le32 0 # magic, version, an empty chunk skipped
+  le32 0x727073; le32 0x1017; le32 0; le32 0x1413; le32 0x1002; le32 0 # sprite chunk, body
+  le32 0xE140; le32 0x1001; le32 0; le32 2 # two profiles
+  le32 0xE071; le32 1; le32 0; le32 2147483647; le32 0; le32 0; le32 8; le32 3; le32 7
+  if [ "$1" = old ]; then
+    le32 0xE071; le32 1; le32 0; le32 5; le32 0; le32 0; le32 8; le32 3; le32 7
+  else
+    le32 0x1001; le32 0x1016; le32 0; le32 1; le32 2; le32 6; le32 0; le32 75; le32 75; le32 0
+    printf '\x08\x00\x00\x00\x00'; le32 0 # alpha bits, threshold, option, flags
+  fi
+  le32 0; le32 0x1100; le32 0x1001; le32 0; le32 0 # no bitmap, no sprite
+}
+profiles new > maxid.spr
+set +e; "$tool" info maxid.spr > out.txt 2> err.txt; status=$?; set -e
+[ $status = 1 ] || fail "a profile id after 2147483647 gave status $status"
+[ "$(wc -l < err.txt)" = 1 ] || fail "a profile id after 2147483647: not one line on stderr: $(cat err.txt)"
+grep -qx "sprtool: cannot read 'maxid.spr': profile 2 needs an id after 2147483647, the largest a profile can have" \
+  err.txt || fail "a profile id after 2147483647: $(cat err.txt)"
+profiles old > maxid.spr
+"$tool" info maxid.spr > out.txt || fail "two profiles of the oldest form refused"
+grep -qx "version 0x1017" out.txt || fail "two profiles of the oldest form: $(cat out.txt)"
+
 cp walk.spr bad.spr
 printf '\xff\xff\xff\x7f' | dd of=bad.spr bs=1 seek=80 conv=notrunc status=none
 set +e; "$tool" info bad.spr > /dev/null 2> err.txt; status=$?; set -e

@@ -36,6 +36,7 @@ struct SObject
     const char* text = nullptr; // null: none
     std::vector<const char*> flags = {}; // bool properties set true
     std::vector<const char*> cleared = {}; // bool properties set false
+    int32_t clones = 1; // stored only when not 1
 };
 
 const char* const kFlagProperties[] = {"top", "bottom", "left", "right", "wordwrap", "middle", "tabstop"};
@@ -51,6 +52,7 @@ ref_ptr<Graphics::PlaceFile::CPlaceFile> MakePlace(const std::vector<SObject>& o
     declared.AddDeclaration("text_id", PlaceSDK::GetPropertyType<CString>());
     declared.AddDeclaration("visible", PlaceSDK::GetPropertyType<bool>());
     declared.AddDeclaration("text", PlaceSDK::GetPropertyType<CString>());
+    declared.AddDeclaration("clone", PlaceSDK::GetPropertyType<int32_t>());
     for (const char* flag : kFlagProperties)
         declared.AddDeclaration(flag, PlaceSDK::GetPropertyType<bool>());
     PlaceSDK::CPlaceLayer* layer = d.factory.CreateLayer(&d.doc);
@@ -74,6 +76,8 @@ ref_ptr<Graphics::PlaceFile::CPlaceFile> MakePlace(const std::vector<SObject>& o
             object->m_values.Ensure<bool>(flag)->Set(false);
         if (o.visible >= 0)
             object->m_values.Ensure<bool>("visible")->Set(o.visible != 0);
+        if (o.clones != 1)
+            object->m_values.Ensure<int32_t>("clone")->Set(o.clones);
         d.factory.AddToLayer(layer, object);
     }
     CMemoryFile file;
@@ -151,6 +155,69 @@ TEST(ControlsBuilder, AStaticTakesItsAlignmentFromItsPlaceObject)
         EXPECT_EQ(label->GetStyle() & 0xffff0000u, CS_CHILD | CS_VISIBLE) << c.id;
     }
     dialog->Close();
+}
+
+TEST(ControlsBuilder, ClonesCountTheirIdsUpFromTheObjectsWithinTheLargest)
+{
+    // The id and the clone count are numbers of the file: clones whose ids
+    // would run past the largest, or too many of them, are refused and
+    // leave no dialog behind.
+    const struct
+    {
+        int32_t id, clones;
+        std::vector<int32_t> ids; // of the children made
+        const char* error; // null: made
+    } cases[] = {
+        {7, 3, {7, 8, 9}, nullptr},
+        {0, 2, {0, 0}, nullptr},
+        {-2, 3, {-2, -1, 0}, nullptr},
+        {INT32_MAX - 1, 2, {INT32_MAX - 1, INT32_MAX}, nullptr},
+        {5, 0, {}, nullptr},
+        {INT32_MAX,
+         2,
+         {},
+         "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' : clone 1 of id 2147483647 "
+         "would need an id past 2147483647"},
+        {INT32_MAX - 2,
+         4,
+         {},
+         "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' : clone 3 of id 2147483645 "
+         "would need an id past 2147483647"},
+        {1,
+         1025,
+         {},
+         "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' asks for 1025 clones, at most "
+         "1024 are made"},
+        {1,
+         INT32_MAX,
+         {},
+         "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' asks for 2147483647 clones, "
+         "at most 1024 are made"},
+    };
+    for (const auto& c : cases) {
+        SControlsFixture f;
+        SObject button{"b", "Engine::Controls::CButton", 10, 10, 80, 30, c.id, nullptr, -1};
+        button.clones = c.clones;
+        ref_ptr<Graphics::PlaceFile::CPlaceFile> place =
+            MakePlace({{"dialog", "Engine::Controls::CDialog", 0, 0, 300, 200, 0, nullptr, 1}, button});
+        CControlsBuilder builder(&f.manager);
+        CBaseControl* desktop = f.manager.GetDesktop().get_raw();
+        const int before = desktop->GetChildCount();
+        ref_ptr<CBaseControl> dialog;
+        const std::string message = EngineTest::ThrownMessage(
+            [&] { dialog = builder.CreateControlsFromLayer(place->GetLayer("dlg"), desktop); });
+        if (c.error) {
+            EXPECT_EQ(message, c.error) << c.id << " x " << c.clones;
+            EXPECT_EQ(desktop->GetChildCount(), before) << c.id << " x " << c.clones;
+            continue;
+        }
+        ASSERT_TRUE(dialog) << c.id << " x " << c.clones << ": " << message;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < dialog->GetChildCount(); ++i)
+            ids.push_back(dialog->GetChild(i)->GetID());
+        EXPECT_EQ(ids, c.ids) << c.id << " x " << c.clones;
+        dialog->Close();
+    }
 }
 
 TEST(ControlsBuilder, AFailureHalfWayClosesTheDialogMadeSoFar)

@@ -1,4 +1,6 @@
 #include "engine/graphics/Font.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/XMLFile.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "testsupport/SpriteFixtures.h"
@@ -132,6 +134,67 @@ TEST_F(Text, FontsThatDoNotFitTheirSpriteFailWithTheirMessages)
     uneven.height = 12; // a given height allows frames of any height
     EXPECT_EQ(Make(uneven)->GetHeight(), 12);
     EXPECT_TRUE(file->instances.empty());
+}
+
+TEST_F(Text, FontMetricsThatAddUpPastAnIntAreRefused)
+{
+    // Fonts of a locale file, over the frames of kChars (6 x 10 for 'a'):
+    // each number fits, but a sum the font or the renderer makes of them
+    // may not. A font that loads is measured and drawn.
+    const struct
+    {
+        const char* attrs; // of the font element
+        const char* glyphs; // of every character element
+        const char* error; // null: loads
+    } cases[] = {
+        {"texture_padding_left=\"2147483600\"", "", nullptr},
+        {"texture_padding_left=\"2147483647\"", "",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the width of character 0 is out of range"},
+        {"letter_padding_left=\"-2147483648\"", "",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the advance of character 0 is out of range"},
+        {"", "bitmap_offset_x=\"2147483647\"", nullptr},
+        {"texture_padding_left=\"1\"", "bitmap_offset_x=\"2147483647\"",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the horizontal offset of character 0 is out of range"},
+        {"letter_padding_top=\"-2147483648\"", "",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the vertical offset of character 0 is out of range"},
+        {"texture_padding_left=\"2147483640\" letter_padding_left=\"-10\"",
+         "horz_advance=\"0\" bitmap_offset_x=\"-20\"",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the horizontal offset of a missing character is out of "
+         "range"},
+        {"height=\"2147483647\" texture_padding_top=\"1\"", "",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the height is out of range"},
+        {"height=\"2147483640\" texture_padding_top=\"3\" texture_padding_bottom=\"3\"", "",
+         "CFont::CFont(...) : FAILED : font of sprite 'font' : the drawn height is out of range"},
+    };
+    for (const auto& c : cases) {
+        // The paddings a font must give: 0 where the case gives none.
+        std::string attrs = c.attrs;
+        for (const char* side : {"left", "top", "right", "bottom"})
+            for (const char* padding : {"texture_padding_", "letter_padding_"})
+                if (attrs.find(std::string(padding) + side + "=") == std::string::npos)
+                    attrs += std::string(" ") + padding + side + "=\"0\"";
+        std::string xml = "<root><locale lang=\"en\"><fonts><font id=\"f\" sprite=\"font\" ascent=\"8\" " + attrs + ">";
+        for (const char* symbol : {" ", "a", "b", "W"})
+            xml += std::string("<char symbol=\"") + symbol + "\" " + c.glyphs + "/>";
+        xml += "</font></fonts></locale></root>";
+        CXMLFile file;
+        file.ParseFromMemory(xml.data(), xml.size());
+        CLocaleManager locale;
+        locale.LoadFromXML(file.GetRoot());
+        CFontDescription d = locale.FindFont("f");
+        Describe(kChars); // the frames
+        const std::string message = EngineTest::ThrownMessage([&] {
+            font = Make(d);
+            text.SetFont(font.get_raw());
+            text.SetCollect(true);
+            (void)font->GetTextWidth("ab z");
+            text.DrawText(0, 0, "ab z");
+            (void)text.GetTextExtent("ab z", 100, 0, false);
+        });
+        EXPECT_EQ(message, c.error ? c.error : "(nothing thrown)") << c.attrs << " " << c.glyphs;
+        text.SetFont(nullptr);
+        font = nullptr;
+    }
 }
 
 TEST_F(Text, GlyphsArePlacedWithKerningTabsAndMissingCharacters)

@@ -218,8 +218,10 @@ void WindowDestroyedFromOutside()
 // question about the window left unset: an error about window 0 (or
 // whatever id was left there), before the pump has read the window's
 // DestroyNotify. SDL's step depends on what its stack held; the question
-// about window 0 is asked here too, in that order.
-void FullScreenWindowDestroyedFromOutside()
+// about window 0 is asked here too, in that order. Judged before the pump
+// has read anything (judgedFirst), the X server, asked then, says the
+// window is gone, and the error is the loss's all the same.
+void FullScreenWindowDestroyedFromOutside(bool judgedFirst)
 {
     {
         ::Window id = 0;
@@ -230,33 +232,12 @@ void FullScreenWindowDestroyedFromOutside()
         ::Window child = 0;
         XTranslateCoordinates(display, None, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         XSync(display, False);
+        if (judgedFirst) {
+            Check(IsWindowLossPending(), "the loss is known before any event is read");
+            Check(g_handedOn.empty(), "the error of the window's loss is not handed on");
+        }
         Check(PollForQuit(*window), "a Quit comes within a minute");
         Check(g_handedOn.empty(), "no error of the window's loss is handed on");
-        window.reset();
-    }
-    g_server.reset();
-    std::fprintf(stderr, "ended in order\n");
-    std::exit(0);
-}
-
-// The window destroyed from outside, and an error about window 0 on its
-// display (SDL's question about the parent its failed question left unset)
-// judged before the pump has read anything: the X server, asked then, says
-// the window is gone, and the error is the loss's.
-void ErrorsJudgedBeforeAnyEventIsRead()
-{
-    {
-        ::Window id = 0;
-        Display* display = nullptr;
-        std::unique_ptr<IWindow> window = MakeWindow(id, display, true);
-        DestroyFromOutside(id);
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(display, None, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        XSync(display, False);
-        Check(IsWindowLossPending(), "the loss is known before any event is read");
-        Check(g_handedOn.empty(), "the error of the window's loss is not handed on");
-        Check(PollForQuit(*window), "a Quit comes within a minute");
         window.reset();
     }
     g_server.reset();
@@ -317,7 +298,7 @@ TEST(DisplayLoss, AWindowDestroyedFromOutsideIsAQuitAndItsErrorsAreDropped)
 TEST(DisplayLoss, AFullScreenWindowDestroyedFromOutsideIsAQuitWhateverItsErrorsName)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FullScreenWindowDestroyedFromOutside(), ::testing::ExitedWithCode(0), "ended in order");
+    EXPECT_EXIT(FullScreenWindowDestroyedFromOutside(false), ::testing::ExitedWithCode(0), "ended in order");
 }
 
 TEST(DisplayLoss, AServerThatEndsRunsTheHandlerThenEndsWithTheLostDisplaysStatus)
@@ -330,7 +311,7 @@ TEST(DisplayLoss, AServerThatEndsRunsTheHandlerThenEndsWithTheLostDisplaysStatus
 TEST(DisplayLoss, TheErrorsOfADestroyedWindowJudgedBeforeAnyEventIsReadAreTheLoss)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ErrorsJudgedBeforeAnyEventIsRead(), ::testing::ExitedWithCode(0), "ended in order");
+    EXPECT_EXIT(FullScreenWindowDestroyedFromOutside(true), ::testing::ExitedWithCode(0), "ended in order");
 }
 
 TEST(DisplayLoss, AnErrorXlibsHandlerEndsTheProcessForIsToldFirst)

@@ -1,8 +1,10 @@
 #include "testsupport/BoardFixture.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 using EngineTest::CPlayFixture;
 using EngineTest::CRecordingFieldCanvas;
@@ -43,6 +45,29 @@ TEST(Bonuses, StartBonusesConvertFiguresOfTheBonusArea)
     // A fourth finds no cell: skipped, not searched for ever.
     EXPECT_FALSE(field.AddBonus(0, false));
     EXPECT_EQ(field.GetBonusCounts()[0].first, 1);
+}
+
+TEST(Bonuses, StartBonusesPastTheBoardsCellsAreCountedNotLookedForOneByOne)
+{
+    // A level may ask for more starting bonuses than the board has cells
+    // for, up to the largest count: once no cell is left, the rest are
+    // counted as made without a search (and a line) each, and the count
+    // stays within an int as more bonuses come.
+    for (int start : {1000, INT32_MAX}) {
+        EngineTest::CLogCapture log;
+        CPlayFixture play;
+        std::vector<Game::CBonusDesc> bonuses(16);
+        bonuses[2].start = start;
+        play.subLevel.SetBonuses(bonuses);
+        CGameField& field = play.Load("? ? ? ?\n? ? ? ?\n? ? ? ?\n? ? ? ?\n"
+                                      "bonus_area\n. . . .\n. bonus_area bonus_area .\n. bonus_area . .\n. . . .\n");
+        EXPECT_EQ(CountBonuses(field, 2), 3) << start;
+        EXPECT_EQ(field.GetBonusCounts()[2].first, start);
+        EXPECT_EQ(log.Count("CGameField::AddBonus : no cell for a bonus of kind 2"), 1) << start;
+        field.SetupBonuses({0, 0, 1});
+        EXPECT_EQ(field.GetBonusPanel().size(), 1u);
+        EXPECT_EQ(field.GetBonusCounts()[2].first, start == INT32_MAX ? INT32_MAX : start + 1);
+    }
 }
 
 TEST(Bonuses, ABonusAtTheBottomFliesIntoItsSlot)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using EngineTest::ThrownMessage;
@@ -95,6 +96,42 @@ TEST(LevelDesc, RequiredValuesFailWithTheXMLMessages)
     Game::CSubLevelDesc sub;
     Game::ReadSubLevelDesc(sub, ok.Root());
     EXPECT_FLOAT_EQ(sub.GetTime(), 90.5f);
+}
+
+TEST(LevelDesc, RelicsThatAddUpPastAnIntAreRefused)
+{
+    // The game counts the pieces carried into a sub-level and those of the
+    // whole level: the sub-levels' relics, added up in order, must stay
+    // within an int.
+    struct
+    {
+        std::vector<const char*> relics; // of the sub-levels
+        const char* message; // null: read
+    } cases[] = {
+        {{"2147483647"}, nullptr},
+        {{"2147483646", "1", "-5"}, nullptr},
+        {{"-2147483648"}, nullptr},
+        {{"2147483647", "1"},
+         "Game::ReadLevelDesc(...) : FAILED : the relics of sub-levels 1 to 2 add up to 2147483648, past what the game "
+         "counts"},
+        {{"3", "2147483647", "-10"},
+         "Game::ReadLevelDesc(...) : FAILED : the relics of sub-levels 1 to 2 add up to 2147483650, past what the game "
+         "counts"},
+        {{"-2147483648", "-1"},
+         "Game::ReadLevelDesc(...) : FAILED : the relics of sub-levels 1 to 2 add up to -2147483649, past what the "
+         "game counts"},
+    };
+    for (const auto& c : cases) {
+        std::string text = R"(<levels><level tool_hint_period="1"><history/>)";
+        for (const char* relics : c.relics)
+            text += std::string(R"(<sub-level music="m.ogg" time="60" need_clear="0" relics=")") + relics + R"("/>)";
+        text += "</level></levels>";
+        CParsed doc(text.c_str());
+        std::vector<Game::CLevelDesc> levels;
+        const std::string message = ThrownMessage([&] { Game::ReadLevels(levels, doc.Root()); });
+        EXPECT_EQ(message, c.message ? c.message : "(nothing thrown)") << c.relics[0];
+        EXPECT_EQ(levels.size(), c.message ? 0u : 1u) << c.relics[0];
+    }
 }
 
 TEST(GameSettings, ValuesWithAFullStopAreFloatsTheRestIntegers)

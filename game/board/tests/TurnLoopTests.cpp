@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 using EngineTest::CPlayFixture;
 using Game::CGameField;
@@ -50,6 +51,35 @@ TEST(Falling, TheTopThreeOfAColumnAreOneRefilledSegment)
     EXPECT_EQ(field.GetItem(0, 3)->GetType(), 1);
     EXPECT_FLOAT_EQ(field.GetItem(0, 0)->GetAlpha(), 1.0f);
     EXPECT_EQ(field.GetItem(0, 0)->GetY(), 0.0f);
+}
+
+TEST(Falling, NewItemsFallFromAsFarUpAsTheSettingsFileSays)
+{
+    // "fall_new_items" is a number of the settings file: the largest int
+    // (or more, read as it) starts the new items that many rows up, and
+    // they land in the same time; none below 0 starts them below the top.
+    for (const char* rows : {"2147483647", "99999999999", "-2147483648", "-3"}) {
+        CPlayFixture play;
+        play.settings = Game::CGameSettings();
+        const std::string xml = std::string("<game><settings fall_new_items=\"") + rows + "\"/></game>";
+        play.settings.LoadFromMemory(xml.data(), xml.size(), "xml/game.xml");
+        Game::AddDefaultPlaySettings(play.settings);
+        CGameField& field = play.Load("a\na\na\nb\nc\n");
+        ASSERT_TRUE(field.FindMatches());
+        bool removed = false;
+        field.BuildFallingColumns(play.root, 0.0, false, removed);
+        field.StartRemoval(0.0);
+        play.Steps(12);
+        ASSERT_EQ(field.GetFallingColumns().size(), 1u) << rows;
+        const Game::CFallingColumn& refill = *field.GetFallingColumns().front();
+        ASSERT_TRUE(refill.curves[0]) << rows;
+        EXPECT_NEAR(refill.curves[0]->GetDuration(), std::sqrt(2.0 * 40.0 / 4000.0), 1e-9) << rows;
+        EXPECT_LE(refill.newItems.front()->GetY(), 0.0f) << rows;
+        play.Settle();
+        EXPECT_TRUE(field.IsIdle()) << rows;
+        EXPECT_EQ(field.GetItem(0, 0)->GetY(), 0.0f) << rows;
+        EXPECT_FLOAT_EQ(field.GetItem(0, 0)->GetAlpha(), 1.0f) << rows;
+    }
 }
 
 TEST(Falling, EverySegmentTakesTheSameTime)

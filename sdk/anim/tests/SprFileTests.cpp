@@ -315,6 +315,68 @@ TEST(SprFile, ProfileRecordForms)
     EXPECT_EQ(doc.m_profiles[1]->m_alphaBits, 4);
 }
 
+TEST(SprFile, ProfileIdsAfterTheLargestAreRefused)
+{
+    // Two profile records: the first of the oldest form, which carries its
+    // id; the second of that form too (its own id), or of today's, which
+    // takes the id after the largest held. None is left after INT32_MAX.
+    struct SCase
+    {
+        int32_t firstId;
+        bool secondOld;
+        const char* error; // null: read, the second profile with secondId
+        int32_t secondId;
+    } cases[] = {
+        {INT32_MAX, false,
+         "AnimSDK::CSprFile::AddProfile() : FAILED : profile 2 needs an id after 2147483647, the largest a profile "
+         "can have",
+         0},
+        {INT32_MAX, true, nullptr, 5},
+        {INT32_MAX - 1, false, nullptr, INT32_MAX},
+        {INT32_MIN, false, nullptr, 1001},
+        {77, false, nullptr, 1001},
+        {1500, false, nullptr, 1501},
+    };
+    for (const SCase& c : cases) {
+        CBytes f;
+        f.Head(0x1017, 0x1002).Chunk(CSprFile::kProfilesChunkId, 0x1001).I32(2);
+        f.Chunk(CSprProfile::kOldChunkId, 1).I32(c.firstId).I32(0).I32(0).I32(8).I32(3).I32(7);
+        if (c.secondOld)
+            f.Chunk(CSprProfile::kOldChunkId, 1).I32(5).I32(0).I32(0).I32(8).I32(3).I32(7);
+        else
+            f.Chunk(CSprProfile::kChunkId, 0x1016)
+                .I32(1)
+                .I32(2)
+                .I32(6)
+                .I32(0)
+                .I32(75)
+                .I32(75)
+                .I32(0)
+                .U16(8)
+                .U16(0)
+                .Byte(0)
+                .I32(0);
+        f.I32(0).Chunk(CSprFile::kSpritesChunkId, 0x1001).I32(0);
+        CRawSprFile doc;
+        const std::string error = ThrownMessage([&] { Load(doc, f.bytes); });
+        if (c.error) {
+            EXPECT_EQ(error, c.error) << c.firstId;
+            continue;
+        }
+        ASSERT_EQ(error, "(nothing thrown)") << c.firstId;
+        ASSERT_EQ(doc.m_profiles.size(), 2u);
+        EXPECT_EQ(doc.m_profiles[0]->m_id, c.firstId);
+        EXPECT_EQ(doc.m_profiles[1]->m_id, c.secondId) << c.firstId;
+    }
+    // A document made in memory meets the same end.
+    CSprFile doc;
+    doc.m_profiles[0]->m_id = INT32_MAX;
+    EXPECT_EQ(ThrownMessage([&] { doc.AddProfile(); }),
+              "AnimSDK::CSprFile::AddProfile() : FAILED : profile 2 needs an id after 2147483647, the largest a "
+              "profile can have");
+    EXPECT_EQ(doc.m_profiles.size(), 1u);
+}
+
 TEST(SprFile, BitmapWithUnknownProfileTakesTheFirstLogged)
 {
     EngineTest::CLogCapture log;

@@ -130,6 +130,48 @@ TEST(SprSpriteLib, SamePathIsMergedAndReferencesRepointed)
     EXPECT_EQ(doc.FindSprite(ghost), nullptr);
 }
 
+TEST(SprSpriteLib, SpritesAddedAfterTheLargestIdsGetFreeOnes)
+{
+    // Ids as a file may hold them: the largest there are, and 0, which
+    // stands for no sprite. A sprite added after reading gets an id of its
+    // own, and one stored with 0 gets one when written, so that every
+    // sprite reads back as itself.
+    struct SCase
+    {
+        uint32_t ids[3];
+    } cases[] = {{{0xFFFFFFFEu, 0xFFFFFFFFu, 5}}, {{0xFFFFFFFFu, 1, 2}}, {{0, 7, 8}}, {{3, 0xFFFFFFFFu, 0}}};
+    for (const SCase& c : cases) {
+        CRefDoc writerDoc;
+        CSprSpriteLib writer(&writerDoc);
+        CSprSpriteFile* written = writer.AddFile("spr/a.spr");
+        for (int i = 0; i < 3; ++i)
+            writerDoc.m_spriteIds[c.ids[i]] = written->AddSprite(std::to_string(i).c_str());
+        const std::vector<uint8_t> bytes = Store(writer, 0x1003);
+
+        CRefDoc doc;
+        CSprSpriteLib lib(&doc);
+        Load(lib, bytes, 0x1003);
+        CSprSpriteFile* file = lib.m_files[0].get();
+        doc.refs.push_back(file->AddSprite("added"));
+        std::vector<uint32_t> ids;
+        for (const auto& sprite : file->m_sprites)
+            ids.push_back(doc.GetSpriteId(sprite.get()));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_NE(ids[i], 0u) << c.ids[0] << " sprite " << i;
+            EXPECT_EQ(doc.FindSprite(ids[i]), file->m_sprites[i].get()) << c.ids[0] << " sprite " << i;
+        }
+
+        CRefDoc again;
+        CSprSpriteLib reread(&again);
+        Load(reread, Store(lib, 0x1003), 0x1003);
+        EXPECT_EQ(again.m_spriteIds.size(), 4u) << c.ids[0];
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const CSprSprite* read = again.FindSprite(ids[i]);
+            EXPECT_EQ(read ? read->m_name : "(none)", file->m_sprites[i]->m_name) << c.ids[0] << " sprite " << i;
+        }
+    }
+}
+
 TEST(SprSpriteLib, DeletingSpritesClearsReferences)
 {
     CRefDoc doc;
