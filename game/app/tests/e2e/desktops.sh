@@ -221,9 +221,11 @@ one_to_one() {
   [ "$share" -le 20 ]
 }
 
-# The watch of a return to the workspace (b): the game's window, every
-# twentieth of a second, as "TIME MAP-STATE X,Y WxH".
+# The watch of a return to the workspace (b), begun just after its
+# mark_return: the game's window, every twentieth of a second, as "TIME
+# MAP-STATE X,Y WxH".
 watch_window() {
+  watched_from=$returned_at
   watching="$work/watching"
   : > "$watching"
   : > "$work/return-window.txt"
@@ -249,7 +251,7 @@ window_watched() {
   line=$(awk -v full="0,0 ${screen_w}x$screen_h" '$2 == "IsViewable" && $3 " " $4 != full { print; exit }' \
     "$work/return-window.txt")
   if [ -n "$line" ]; then
-    fault "$1: $(seconds $(((${line%% *} - returned_at) / 1000))) s after the return the game's window was shown" \
+    fault "$1: $(seconds $(((${line%% *} - watched_from) / 1000))) s after the return the game's window was shown" \
       "at ${line#* IsViewable } (looks in $work/return-window.txt)"
   else
     echo "$1: the window covered the display whenever shown ($(wc -l < "$work/return-window.txt") looks)"
