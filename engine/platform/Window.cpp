@@ -50,7 +50,7 @@ constexpr size_t kCursorCount = size_t(ESystemCursor::Help) + 1;
 class CSdlWindow : public IWindow, private CAwayFromFullScreen::IAwayWindow
 {
 public:
-    // A full-screen window is made one that can be resized (see SetPlacement).
+    // A full-screen window is made one that can be resized (CreateSystemWindow, PlaceOverDisplay).
     CSdlWindow(SDL_Window* window, const SWindowPlacement& placement)
         : m_window(window), m_placement(placement), m_away(*this), m_mappedResizable(placement.fullscreen)
     {
