@@ -12,6 +12,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlainFactory.h"
 #include "tools/mkdemo/Lint.h"
+#include "tools/mkdemo/tests/WhiteImage.h"
 #include "tools/mkdemo/LintRules.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,7 @@
 namespace {
 
 using Engine::Graphics::CSprFileWriter;
-using Engine::Resources::CBitmapIO;
-
-CBitmapIO::CImage PlainImage(int width, int height)
-{
-    CBitmapIO::CImage image;
-    image.m_width = width, image.m_height = height;
-    image.m_data.assign(size_t(width) * size_t(height) * 4, 0xFF);
-    return image;
-}
+using MkDemoTests::WhiteImage;
 
 std::vector<uint8_t> TextBytes(const std::string& text)
 {
@@ -45,7 +38,7 @@ std::vector<uint8_t> TextBytes(const std::string& text)
 std::vector<uint8_t> SpriteBytes(const char* sprite, int frameWidth = 0, int frameHeight = 0)
 {
     CSprFileWriter writer;
-    AnimSDK::CSprAnimation* added = writer.AddSprite(sprite, {PlainImage(8, 8)});
+    AnimSDK::CSprAnimation* added = writer.AddSprite(sprite, {WhiteImage(8, 8)});
     if (frameWidth != 0)
         added->m_frames[0]->m_width = frameWidth, added->m_frames[0]->m_height = frameHeight;
     return writer.Store();

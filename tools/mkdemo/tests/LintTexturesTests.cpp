@@ -5,6 +5,7 @@
 #include "engine/resources/SprFileWriter.h"
 #include "tools/mkdemo/Lint.h"
 #include "tools/mkdemo/LintRules.h"
+#include "tools/mkdemo/tests/WhiteImage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ namespace {
 using Engine::Graphics::CSprFileWriter;
 using Engine::Resources::CBitmapIO;
 
-CBitmapIO::CImage Image(int width, int height)
-{
-    CBitmapIO::CImage image;
-    image.m_width = width, image.m_height = height;
-    image.m_data.assign(size_t(width) * size_t(height) * 4, 0xFF);
-    return image;
-}
+using MkDemoTests::WhiteImage;
 
 // Every bitmap's size as the writer holds it.
 std::vector<std::pair<int, int>> Sizes(CSprFileWriter& writer)
@@ -74,7 +69,7 @@ TEST(LintTextures, EachRendererAllocatesItsOwnShapeAndOnlySquarePowersOfTwoPass)
         CSprFileWriter writer;
         std::vector<CBitmapIO::CImage> frames;
         for (const auto& [w, h] : c.frames)
-            frames.push_back(Image(w, h));
+            frames.push_back(WhiteImage(w, h));
         if (c.packed)
             writer.AddPackedSprite("s", frames);
         else
@@ -95,8 +90,8 @@ TEST(LintTextures, EachRendererAllocatesItsOwnShapeAndOnlySquarePowersOfTwoPass)
 TEST(LintTextures, PiecesOutsideTheirBitmapAndTooLargeBitmapsAreRefusedByName)
 {
     CSprFileWriter writer;
-    writer.AddSprite("fine", {Image(16, 16)});
-    AnimSDK::CSprAnimation* bad = writer.AddSprite("bad", {Image(16, 16), Image(16, 16)});
+    writer.AddSprite("fine", {WhiteImage(16, 16)});
+    AnimSDK::CSprAnimation* bad = writer.AddSprite("bad", {WhiteImage(16, 16), WhiteImage(16, 16)});
     CSprFrame& beyond = bad->m_frames[0]->m_pieces[0];
     beyond.m_right = 17; // one past the bitmap
     CSprFrame& missing = bad->m_frames[1]->AddPiece();
@@ -128,10 +123,10 @@ TEST(LintTextures, TheWholeLintFailsOnABadSpriteFileOfAPack)
     std::filesystem::create_directories(folder);
     const std::string pack = (folder / "bad.pak").string();
     CSprFileWriter bad;
-    AnimSDK::CSprAnimation* sprite = bad.AddSprite("banner", {Image(300, 100)});
+    AnimSDK::CSprAnimation* sprite = bad.AddSprite("banner", {WhiteImage(300, 100)});
     sprite->m_frames[0]->m_pieces[0].m_bottom = 101;
     CSprFileWriter good;
-    good.AddPackedSprite("icon", {Image(20, 20)});
+    good.AddPackedSprite("icon", {WhiteImage(20, 20)});
     Engine::CPakWriter writer;
     const std::vector<uint8_t> badBytes = bad.Store(), goodBytes = good.Store();
     ASSERT_TRUE(writer.AddFile("spr/bad.spr", badBytes.data(), badBytes.size()));
