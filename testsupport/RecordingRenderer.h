@@ -36,6 +36,10 @@ struct SWindowLog
     int cursorCalls = 0;
     bool minimized = false; // iconified
     bool focused = false; // as the system last said, ahead of the events
+    // Where the keyboard is when the window does not have it, as the
+    // window system says now: with another program unless a test says that
+    // nobody has it (a manager on its way from one window to another).
+    Platform::CAwayFromFullScreen::EKeyboard keyboardWithout = Platform::CAwayFromFullScreen::EKeyboard::Elsewhere;
     // What the window manager makes of a minimise the window asks for: it
     // carries it out at once (openbox), ignores it (a tiling manager: the
     // window stays at full screen), or carries it out late, when the test
@@ -47,7 +51,7 @@ struct SWindowLog
     // not for a window it manages): it answers at the window's next Poll,
     // once it has carried out the minimise asked before it.
     bool answersCatchUp = false;
-    bool catchUpAsked = false;
+    int catchUpsAsked = 0; // not answered yet
     // Iconified since the window's last Poll (perhaps shown again since):
     // the window hears of it at its next Poll, as SDL reports it.
     bool iconifiedSincePoll = false;
@@ -100,21 +104,15 @@ struct SWindowLog
 class CFakeWindow : public Platform::IWindow, private Platform::CAwayFromFullScreen::IAwayWindow
 {
 public:
-    explicit CFakeWindow(SWindowLog& log) : m_log(log), m_away(*this) { m_away.Placed(log.placement.fullscreen); }
+    explicit CFakeWindow(SWindowLog& log)
+        : m_log(log), m_away(*this, log.placement.fullscreen), m_wasFullScreen(log.placement.fullscreen)
+    {}
     void SetTitle(const char*) override {}
     void SetPlacement(const Platform::SWindowPlacement& placement) override
     {
-        const bool wasFullScreen = m_log.placement.fullscreen;
+        m_wasFullScreen = m_log.placement.fullscreen;
         m_log.placement = placement;
-        const bool putBack = m_away.Placed(placement.fullscreen);
-        if (putBack) {
-            m_log.shows.push_back("fullscreen");
-            if (m_log.desktopWidth > 0) // SDL gives it the desktop's size at once
-                m_log.width = m_log.desktopWidth, m_log.height = m_log.desktopHeight;
-        }
-        // SDL asks for nothing for a window it counts at full screen.
-        if (!placement.fullscreen || (!m_log.minimized && (putBack || !wasFullScreen)))
-            m_log.outOfFullScreen = false;
+        m_away.Place(placement.fullscreen);
     }
     void Poll(std::vector<Platform::SEvent>& out, bool wait, int) override
     {
@@ -133,10 +131,8 @@ public:
             m_log.iconifiedSincePoll = false;
             m_away.Iconified();
         }
-        if (m_log.catchUpAsked && !m_log.minimiseOutstanding) {
-            m_log.catchUpAsked = false;
+        for (; m_log.catchUpsAsked > 0 && !m_log.minimiseOutstanding; --m_log.catchUpsAsked)
             m_away.ManagerCaughtUp();
-        }
         m_log.pollWaits.push_back(wait);
         if (m_log.batches.empty())
             return;
@@ -195,6 +191,10 @@ private:
     }
     bool IsIconic() const override { return m_log.minimized; }
     bool HasKeyboardFocus() const override { return m_log.focused; }
+    Platform::CAwayFromFullScreen::EKeyboard KeyboardNow() const override
+    {
+        return m_log.focused ? Platform::CAwayFromFullScreen::EKeyboard::Ours : m_log.keyboardWithout;
+    }
     bool IsOverDisplay() const override { return !m_log.minimized && !m_log.outOfFullScreen; }
     bool IsOutOfManagersFullScreen() const override { return m_log.outOfFullScreen; }
     void AskMinimise() override
@@ -205,7 +205,11 @@ private:
         else if (!m_log.ignoresMinimise)
             m_log.Iconify();
     }
-    void AskManagerToCatchUp() override { m_log.catchUpAsked = m_log.answersCatchUp; }
+    bool AskManagerToCatchUp() override
+    {
+        m_log.catchUpsAsked += m_log.answersCatchUp ? 1 : 0;
+        return m_log.answersCatchUp;
+    }
     void Restore() override
     {
         if (!m_log.minimized)
@@ -213,10 +217,27 @@ private:
         m_log.shows.push_back("restore");
         m_log.restoreAsked = true;
     }
-    void PlaceAtFullScreen() override { SetPlacement(m_log.placement); }
+    void PlaceAtFullScreen(bool putBack) override
+    {
+        if (putBack) {
+            m_log.shows.push_back("fullscreen");
+            if (m_log.desktopWidth > 0) // SDL gives it the desktop's size at once
+                m_log.width = m_log.desktopWidth, m_log.height = m_log.desktopHeight;
+        }
+        // SDL asks for nothing for a window it counts at full screen.
+        if (!m_log.minimized && (putBack || !m_wasFullScreen))
+            m_log.outOfFullScreen = false;
+        m_wasFullScreen = true;
+    }
+    void PlaceInWindow() override
+    {
+        m_log.outOfFullScreen = false;
+        m_wasFullScreen = false;
+    }
 
     SWindowLog& m_log;
     Platform::CAwayFromFullScreen m_away;
+    bool m_wasFullScreen; // as the last placement found it
 };
 
 class CFakeDisplayModes : public Platform::IDisplayModeSource

@@ -106,11 +106,13 @@ void CGraphics::OnWindowResized()
     if (m_window)
         m_window->GetClientSize(width, height);
     m_layoutPending = false;
-    // Until the window is back at full screen (ReturnToFullScreen), the
-    // sizes it passes through lay nothing out: SDL takes it out of full
-    // screen before it asks for the minimise, and a layout for that size
-    // would be made (a device reset, the textures loaded again) only to be
-    // made again on the way back.
+    // While the player is away from the full-screen game (until
+    // ReturnToFullScreen), the sizes the window passes through lay nothing
+    // out: a manager iconifies it, or tiles it beside the program the
+    // player went to, and a layout for that size would be made (a device
+    // reset, the textures loaded again) only to be made again on the way
+    // back. A size the manager gives the window while the player is in the
+    // game is laid out.
     if (m_created && m_window && m_window->IsAwayFromFullScreen()) {
         m_layoutPending = true;
         return;
@@ -139,11 +141,16 @@ void CGraphics::OnWindowResized()
 void CGraphics::TakeWindowAsDesktop(int width, int height)
 {
     // A window manager gives a full-screen window the display's new size
-    // (a monitor plugged in, another program's mode change): the picture is
-    // laid out for the window as a start at that size lays it out for the
-    // desktop.
+    // (a monitor plugged in, another program's mode change), or a size of
+    // its own choosing (a tile, a window it took out of full screen): the
+    // picture is laid out for the window as a start at that size lays it
+    // out for the desktop. The display's modes are the window's only while
+    // it covers the display: a mode of the picture's size shown in a tile
+    // would be stretched over it.
     m_displayModes.clear();
     EnumVideoModes();
+    if (width != m_desktopMode.width || height != m_desktopMode.height)
+        m_displayModes.clear();
     m_desktopMode.width = width;
     m_desktopMode.height = height;
     // A desktop is among the display's modes, as at a start; a window given
@@ -230,6 +237,15 @@ void CGraphics::StepAsideFromFullScreen()
     switch (m_window->StepAsideFromFullScreen()) {
     case EStepAside::FocusBack:
         CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : the focus is back : nothing asked");
+        break;
+    case EStepAside::OwnRequest:
+        CLog::GetInstance().WriteLine(
+            "CGraphics::StepAsideFromFullScreen() : the window manager moved the focus for a request of the window's "
+            "own : nothing asked");
+        break;
+    case EStepAside::NobodyHasIt:
+        CLog::GetInstance().WriteLine(
+            "CGraphics::StepAsideFromFullScreen() : no program has the keyboard : nothing asked until one has it");
         break;
     case EStepAside::Minimised:
         CLog::GetInstance().WriteLine("CGraphics::StepAsideFromFullScreen() : minimised already : nothing asked");

@@ -52,15 +52,19 @@ class CSdlWindow : public IWindow, private CAwayFromFullScreen::IAwayWindow
 public:
     // A full-screen window is made one that can be resized (CreateSystemWindow, PlaceOverDisplay).
     CSdlWindow(SDL_Window* window, const SWindowPlacement& placement)
-        : m_window(window), m_placement(placement), m_away(*this), m_mappedResizable(placement.fullscreen)
+        : m_window(window), m_manager(window), m_placement(placement), m_away(*this, placement.fullscreen),
+          m_mappedResizable(placement.fullscreen)
     {
-        m_away.Placed(placement.fullscreen);
+        // Another window named active by the manager may be the player
+        // leaving after a loss nobody had the keyboard for.
+        m_manager.WatchActiveWindow();
         SDL_AddEventWatch(&CSdlWindow::WatchEvent, this);
     }
     ~CSdlWindow() override
     {
         SDL_DelEventWatch(&CSdlWindow::WatchEvent, this);
         SDL_CaptureMouse(SDL_FALSE);
+        m_manager.Close();
         DestroyWatchedWindow(m_window);
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor)
@@ -79,12 +83,7 @@ public:
         if (IsWindowLost(m_window))
             return;
         m_placement = placement;
-        const bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
-        const bool putBack = m_away.Placed(placement.fullscreen);
-        if (placement.fullscreen)
-            PlaceOverDisplay(fullscreen, putBack);
-        else
-            PlaceInWindow(fullscreen);
+        m_away.Place(placement.fullscreen);
     }
 
     void Poll(std::vector<SEvent>& out, bool wait, int timeoutMs) override
@@ -95,11 +94,22 @@ public:
         // What the window system did, in the order it did it.
         std::vector<ENotice> notices;
         notices.swap(m_notices);
+        bool maybeLeft = false;
         for (const ENotice notice : notices) {
             if (notice == ENotice::Iconified)
                 m_away.Iconified();
-            else
+            else if (notice == ENotice::ManagerCaughtUp)
                 m_away.ManagerCaughtUp();
+            else
+                maybeLeft = true;
+        }
+        // A loss nobody had the keyboard for, and now the player may have
+        // gone to another program or workspace: the application hears the
+        // loss again, and the window steps aside if the player did.
+        if (maybeLeft && m_away.JudgeHeldLossAgain()) {
+            SEvent loss;
+            loss.type = EEventType::Deactivate;
+            out.push_back(loss);
         }
     }
 
@@ -171,6 +181,8 @@ public:
 
     void* GetNativeHandle() const override { return m_window; }
 
+    bool HasWindowManager() const { return m_manager.IsRunning(); }
+
     bool PresentPixels(const uint32_t* pixels, int width, int height, int pitch, const SPresentRect* rects, int count,
                        const SPresentRect* target, bool wholeWindow) override
     {
@@ -234,31 +246,57 @@ private:
     {
         Iconified,
         ManagerCaughtUp,
+        MaybeLeft, // the window hidden, or another window named active
     };
 
     // Every iconify of this window, also one undone before the events are
-    // handed out (SDL's flag no longer shows it then), and the window
-    // manager's answer that it caught up with the window's requests. On
-    // the thread that pumps SDL's events.
+    // handed out (SDL's flag no longer shows it then), the window manager's
+    // answer that it caught up with the window's requests, its changes of
+    // the window's states, and what may be the player leaving. On the
+    // thread that pumps SDL's events.
     static int SDLCALL WatchEvent(void* self, SDL_Event* event)
     {
-        auto* window = static_cast<CSdlWindow*>(self);
-        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_MINIMIZED &&
-            event->window.windowID == SDL_GetWindowID(window->m_window))
-            window->m_notices.push_back(ENotice::Iconified);
-        if (event->type == SDL_SYSWMEVENT && event->syswm.msg && event->syswm.msg->subsystem == SDL_SYSWM_X11 &&
-            IsManagerCatchUp(window->m_window, &event->syswm.msg->msg.x11.event))
-            window->m_notices.push_back(ENotice::ManagerCaughtUp);
+        static_cast<CSdlWindow*>(self)->Watch(*event);
         return 0;
+    }
+    void Watch(const SDL_Event& event)
+    {
+        if (event.type == SDL_WINDOWEVENT && event.window.windowID == SDL_GetWindowID(m_window)) {
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                m_notices.push_back(ENotice::Iconified);
+            else if (event.window.event == SDL_WINDOWEVENT_HIDDEN)
+                m_notices.push_back(ENotice::MaybeLeft);
+        }
+        if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+            return;
+        const void* x = &event.syswm.msg->msg.x11.event;
+        if (m_manager.IsCatchUp(x))
+            m_notices.push_back(ENotice::ManagerCaughtUp);
+        else if (m_manager.IsActiveWindowChange(x))
+            m_notices.push_back(ENotice::MaybeLeft);
+        else if (m_manager.IsStateChange(x))
+            m_stateKnown = false;
     }
 
     // What the record of the time away asks (CAwayFromFullScreen).
     bool IsIconic() const override { return IsMinimized(); }
     bool HasKeyboardFocus() const override { return HasFocus(); }
-    bool IsOverDisplay() const override { return IsWindowLost(m_window) || IsOverDisplayNow(m_window); }
+    CAwayFromFullScreen::EKeyboard KeyboardNow() const override
+    {
+        return IsWindowLost(m_window) ? CAwayFromFullScreen::EKeyboard::Elsewhere : m_manager.KeyboardNow();
+    }
+    bool IsOverDisplay() const override { return IsWindowLost(m_window) || m_manager.IsOverDisplayNow(); }
+    // Asked of the X server only after the manager changed the window's
+    // states: a frame's question must not wait on it.
     bool IsOutOfManagersFullScreen() const override
     {
-        return !IsWindowLost(m_window) && Platform::IsOutOfManagersFullScreen(m_window);
+        if (IsWindowLost(m_window))
+            return false;
+        if (!m_stateKnown) {
+            m_outOfManagersFullScreen = m_manager.IsOutOfFullScreenStateNow();
+            m_stateKnown = true;
+        }
+        return m_outOfManagersFullScreen;
     }
     void AskMinimise() override
     {
@@ -266,20 +304,25 @@ private:
         // it first, and a manager that ignores the minimise (a tiling one)
         // then has the window out of full screen, tiled, on the game's
         // workspace when the player comes back to it.
-        if (!IsWindowLost(m_window) && !AskToIconify(m_window))
+        if (!IsWindowLost(m_window) && !m_manager.AskToIconify())
             SDL_MinimizeWindow(m_window);
     }
-    void AskManagerToCatchUp() override
-    {
-        if (!IsWindowLost(m_window))
-            Platform::AskManagerToCatchUp(m_window);
-    }
+    bool AskManagerToCatchUp() override { return !IsWindowLost(m_window) && m_manager.AskToCatchUp(); }
     void Restore() override
     {
         if (!IsWindowLost(m_window))
             SDL_RestoreWindow(m_window);
     }
-    void PlaceAtFullScreen() override { SetPlacement(m_placement); }
+    void PlaceAtFullScreen(bool putBack) override
+    {
+        if (!IsWindowLost(m_window))
+            PlaceOverDisplay((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0, putBack);
+    }
+    void PlaceInWindow() override
+    {
+        if (!IsWindowLost(m_window))
+            PlaceInWindow((SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0);
+    }
 
     // Full screen is a request to the window manager, and an X server
     // without one ignores it while SDL goes on as if it had been granted:
@@ -301,7 +344,7 @@ private:
     // (SDL changes this only out of full screen.)
     void PlaceOverDisplay(bool fullscreen, bool putBack)
     {
-        if (!m_mappedResizable && HasWindowManager(m_window)) {
+        if (!m_mappedResizable && m_manager.IsRunning()) {
             Remap(true);
             return;
         }
@@ -324,7 +367,7 @@ private:
     {
         if (fullscreen)
             SDL_SetWindowFullscreen(m_window, 0);
-        if (m_mappedResizable && HasWindowManager(m_window)) {
+        if (m_mappedResizable && m_manager.IsRunning()) {
             Remap(false);
             return;
         }
@@ -355,7 +398,7 @@ private:
             SDL_SetWindowAlwaysOnTop(m_window, m_placement.topmost ? SDL_TRUE : SDL_FALSE);
             CoverDisplay(false);
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            SetFullScreenStateForNextMap(m_window);
+            m_manager.SetFullScreenStateForNextMap();
         } else {
             ApplyWindowedPlacement();
         }
@@ -424,10 +467,15 @@ private:
     }
 
     SDL_Window* m_window;
+    CWindowManager m_manager;
     CEventPump m_pump;
     SWindowPlacement m_placement; // the last, which a return to full screen takes again
     CAwayFromFullScreen m_away;
     std::vector<ENotice> m_notices; // seen since the last Poll handed the events out
+    // Whether the manager keeps the window out of its full-screen state, as
+    // it last said (known: read since its last change of the states).
+    mutable bool m_stateKnown = false;
+    mutable bool m_outOfManagersFullScreen = false;
     // Mapped (managed) last as a window that can be resized: at full screen.
     bool m_mappedResizable;
     std::array<SDL_Cursor*, kCursorCount> m_cursors{};
@@ -462,6 +510,7 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         return nullptr;
     }
     WatchWindow(window);
+    auto made = std::make_unique<CSdlWindow>(window, placement);
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
     // Under one, the keyboard is the manager's to give: a window that takes
@@ -471,10 +520,10 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
     // would leave the keyboard with the game, which never hears it went.
     if (!(flags & Window_Hidden)) {
         SDL_RaiseWindow(window);
-        if (!HasWindowManager(window))
+        if (!made->HasWindowManager())
             SDL_SetWindowInputFocus(window);
     }
-    return std::make_unique<CSdlWindow>(window, placement);
+    return made;
 }
 
 const char* GetLastWindowError()

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <vector>
+
 namespace Engine::Platform {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -14,46 +16,6 @@ namespace Engine::Platform {
 namespace Engine::Platform {
 
 namespace {
-
-struct SXWindow
-{
-    Display* display = nullptr;
-    ::Window window = 0;
-};
-
-bool GetXWindow(void* sdlWindow, SXWindow& out)
-{
-    auto* window = static_cast<SDL_Window*>(sdlWindow);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    out.display = info.info.x11.display;
-    out.window = info.info.x11.window;
-    return true;
-}
-
-// The atoms of one display, asked once (a round trip each): an event's
-// atom is compared on every window-system event.
-struct SAtoms
-{
-    Display* display = nullptr;
-    Atom frameExtents = None, requestFrameExtents = None, state = None, fullScreen = None, supportingCheck = None;
-};
-
-const SAtoms& AtomsOf(Display* display)
-{
-    static SAtoms atoms;
-    if (atoms.display != display) {
-        atoms.display = display;
-        atoms.frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-        atoms.requestFrameExtents = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-        atoms.state = XInternAtom(display, "_NET_WM_STATE", False);
-        atoms.fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-        atoms.supportingCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    }
-    return atoms;
-}
 
 // The errors of the requests made in its scope are this code's to judge
 // (a window named by another client may be gone); older ones go on to the
@@ -98,164 +60,308 @@ private:
     bool m_failed = false;
 };
 
-// The window a property of `owner` names, or None.
-::Window WindowProperty(Display* display, ::Window owner, Atom property)
+// A property of `owner` of 32-bit items of the type, empty when it has none.
+std::vector<unsigned long> ListProperty(Display* display, ::Window owner, Atom property, Atom type)
 {
-    Atom type = None;
+    Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ::Window named = None;
-    if (XGetWindowProperty(display, owner, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, owner, property, 0, 64, False, type, &actual, &format, &count, &after, &data) ==
             Success &&
-        type == XA_WINDOW && format == 32 && count == 1 && data)
-        named = ::Window(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data)
-        XFree(data);
-    return named;
-}
-
-bool InFullScreenState(Display* display, ::Window window)
-{
-    const SAtoms& atoms = AtomsOf(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, window, atoms.state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        type == XA_ATOM && format == 32 && data) {
-        const auto* states = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = Atom(states[i]) == atoms.fullScreen;
+        actual == type && format == 32 && data) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
     }
     if (data)
         XFree(data);
-    return found;
+    return items;
+}
+
+// The window a property of `owner` names, or None.
+::Window WindowProperty(Display* display, ::Window owner, Atom property)
+{
+    const std::vector<unsigned long> named = ListProperty(display, owner, property, XA_WINDOW);
+    return named.size() == 1 ? ::Window(named[0]) : None;
+}
+
+bool HasProperty(Display* display, ::Window owner, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(display, owner, property, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                                        &after, &data) == Success &&
+        type != None;
+    if (data)
+        XFree(data);
+    return has;
+}
+
+bool Contains(const std::vector<unsigned long>& items, unsigned long item)
+{
+    for (const unsigned long each : items)
+        if (each == item)
+            return true;
+    return false;
+}
+
+Display* XDisplay(void* display)
+{
+    return static_cast<Display*>(display);
 }
 
 } // namespace
 
-bool HasWindowManager(void* sdlWindow)
+CWindowManager::CWindowManager(void* sdlWindow)
 {
-    SXWindow x;
-    if (!GetXWindow(sdlWindow, x))
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    m_sdlWindow = sdlWindow;
+    m_display = display;
+    m_window = info.info.x11.window;
+    m_root = DefaultRootWindow(display);
+    const char* names[] = {
+        "_NET_FRAME_EXTENTS",       "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW",         "WM_STATE",      "_NET_SUPPORTED"};
+    Atom atoms[8] = {};
+    XInternAtoms(display, const_cast<char**>(names), 8, False, atoms);
+    m_frameExtents = atoms[0];
+    m_requestFrameExtents = atoms[1];
+    m_state = atoms[2];
+    m_fullScreen = atoms[3];
+    m_supportingCheck = atoms[4];
+    m_activeWindow = atoms[5];
+    m_wmState = atoms[6];
+    m_supported = atoms[7];
+    // The window the manager is asked about to catch up: never mapped, as
+    // the request is meant for (a manager need not answer it for a window
+    // it manages: openbox does not).
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    m_asked = XCreateWindow(display, m_root, -1, -1, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask,
+                            &attributes);
+}
+
+void CWindowManager::Close()
+{
+    if (m_display && m_asked)
+        XDestroyWindow(XDisplay(m_display), m_asked);
+    m_display = nullptr;
+    m_asked = 0;
+}
+
+bool CWindowManager::IsRunning() const
+{
+    Display* display = XDisplay(m_display);
+    if (!display)
         return false;
-    const Atom check = AtomsOf(x.display).supportingCheck;
-    const ::Window root = DefaultRootWindow(x.display);
-    const ::Window named = WindowProperty(x.display, root, check);
+    const ::Window named = WindowProperty(display, m_root, m_supportingCheck);
     if (named == None)
         return false;
     // A manager that ended leaves the root's word behind, naming a window
     // that is gone (or no longer names itself).
-    CScopedErrorTrap trap(x.display);
-    const ::Window confirmed = WindowProperty(x.display, named, check);
+    CScopedErrorTrap trap(display);
+    const ::Window confirmed = WindowProperty(display, named, m_supportingCheck);
     return !trap.Failed() && confirmed == named;
 }
 
-bool AskToIconify(void* sdlWindow)
+bool CWindowManager::AskToIconify() const
 {
-    SXWindow x;
-    if (!GetXWindow(sdlWindow, x))
+    Display* display = XDisplay(m_display);
+    if (!display)
         return false;
-    XIconifyWindow(x.display, x.window, DefaultScreen(x.display));
-    XFlush(x.display);
+    XIconifyWindow(display, m_window, DefaultScreen(display));
+    XFlush(display);
     return true;
 }
 
-bool AskManagerToCatchUp(void* sdlWindow)
+bool CWindowManager::AskToCatchUp() const
 {
-    SXWindow x;
-    if (!GetXWindow(sdlWindow, x))
+    Display* display = XDisplay(m_display);
+    if (!display || !m_asked || !IsRunning() ||
+        !Contains(ListProperty(display, m_root, m_supported, XA_ATOM), m_requestFrameExtents))
         return false;
     XEvent request = {};
     request.xclient.type = ClientMessage;
-    request.xclient.window = x.window;
-    request.xclient.message_type = AtomsOf(x.display).requestFrameExtents;
+    request.xclient.window = m_asked;
+    request.xclient.message_type = m_requestFrameExtents;
     request.xclient.format = 32;
-    XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-    XFlush(x.display);
+    XSendEvent(display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
     return true;
 }
 
-bool IsManagerCatchUp(void* sdlWindow, const void* xEvent)
+bool CWindowManager::IsCatchUp(const void* xEvent) const
 {
     const auto* event = static_cast<const XEvent*>(xEvent);
-    if (!event || event->type != PropertyNotify)
-        return false;
-    SXWindow x;
-    return GetXWindow(sdlWindow, x) && event->xproperty.window == x.window &&
-        event->xproperty.atom == AtomsOf(x.display).frameExtents;
+    return m_display && event && event->type == PropertyNotify && event->xproperty.window == m_asked &&
+        event->xproperty.atom == m_frameExtents;
 }
 
-bool IsOverDisplayNow(void* sdlWindow)
+bool CWindowManager::IsStateChange(const void* xEvent) const
 {
-    SXWindow x;
-    if (!GetXWindow(sdlWindow, x))
+    const auto* event = static_cast<const XEvent*>(xEvent);
+    return m_display && event && event->type == PropertyNotify && event->xproperty.window == m_window &&
+        event->xproperty.atom == m_state;
+}
+
+bool CWindowManager::IsActiveWindowChange(const void* xEvent) const
+{
+    const auto* event = static_cast<const XEvent*>(xEvent);
+    return m_display && event && event->type == PropertyNotify && event->xproperty.window == m_root &&
+        event->xproperty.atom == m_activeWindow;
+}
+
+void CWindowManager::WatchActiveWindow() const
+{
+    Display* display = XDisplay(m_display);
+    if (!display)
+        return;
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(display, m_root, &root))
+        return;
+    XSelectInput(display, m_root, root.your_event_mask | PropertyChangeMask);
+    XFlush(display);
+}
+
+bool CWindowManager::IsOverDisplayNow() const
+{
+    Display* display = XDisplay(m_display);
+    if (!display)
         return true;
     SDL_Rect bounds;
-    const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(sdlWindow));
+    const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_sdlWindow));
     if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0)
         return true;
     XWindowAttributes attributes;
     int left = 0, top = 0;
     ::Window child = None;
-    if (!XGetWindowAttributes(x.display, x.window, &attributes) ||
-        !XTranslateCoordinates(x.display, x.window, DefaultRootWindow(x.display), 0, 0, &left, &top, &child))
+    if (!XGetWindowAttributes(display, m_window, &attributes) ||
+        !XTranslateCoordinates(display, m_window, m_root, 0, 0, &left, &top, &child))
         return true; // a window that is gone is the display loss's to tell
     if (left != bounds.x || top != bounds.y || attributes.width != bounds.w || attributes.height != bounds.h)
         return false;
-    return !HasWindowManager(sdlWindow) || InFullScreenState(x.display, x.window);
+    return !IsRunning() || Contains(ListProperty(display, m_window, m_state, XA_ATOM), m_fullScreen);
 }
 
-bool IsOutOfManagersFullScreen(void* sdlWindow)
+bool CWindowManager::IsOutOfFullScreenStateNow() const
 {
-    SXWindow x;
-    return GetXWindow(sdlWindow, x) && HasWindowManager(sdlWindow) && !InFullScreenState(x.display, x.window);
+    Display* display = XDisplay(m_display);
+    return display && IsRunning() && !Contains(ListProperty(display, m_window, m_state, XA_ATOM), m_fullScreen);
 }
 
-bool SetFullScreenStateForNextMap(void* sdlWindow)
+CAwayFromFullScreen::EKeyboard CWindowManager::KeyboardNow() const
 {
-    SXWindow x;
-    if (!GetXWindow(sdlWindow, x))
+    using EKeyboard = CAwayFromFullScreen::EKeyboard;
+    Display* display = XDisplay(m_display);
+    if (!display)
+        return EKeyboard::Elsewhere;
+    CScopedErrorTrap trap(display);
+    XWindowAttributes own{};
+    if (!XGetWindowAttributes(display, m_window, &own) || own.map_state != IsViewable)
+        return EKeyboard::Elsewhere;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == m_root)
+        return EKeyboard::Nowhere;
+    // Up from the focus to the window on the root: a program's window is
+    // one the manager manages (WM_STATE); its frame and its own windows are
+    // not.
+    bool program = false;
+    ::Window top = None;
+    for (::Window at = focus; at != None && top == None;) {
+        if (at == m_window)
+            return EKeyboard::Ours;
+        program = program || HasProperty(display, at, m_wmState);
+        ::Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == m_root || parent == None)
+            top = at;
+        at = parent;
+    }
+    // A window gone on the way: the focus is on the move.
+    if (trap.Failed() || top == None)
+        return EKeyboard::Nowhere;
+    if (program)
+        return EKeyboard::Elsewhere;
+    if (IsRunning())
+        return EKeyboard::Nowhere;
+    // No manager: a shown window of the desktop's that is not a pop-up is
+    // a program's.
+    XWindowAttributes attributes{};
+    const bool shown = XGetWindowAttributes(display, top, &attributes) && attributes.map_state == IsViewable &&
+        !attributes.override_redirect;
+    return shown && !trap.Failed() ? EKeyboard::Elsewhere : EKeyboard::Nowhere;
+}
+
+bool CWindowManager::SetFullScreenStateForNextMap() const
+{
+    Display* display = XDisplay(m_display);
+    if (!display)
         return false;
-    const SAtoms& atoms = AtomsOf(x.display);
-    const unsigned long state = atoms.fullScreen;
-    XChangeProperty(x.display, x.window, atoms.state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&state), 1);
-    XFlush(x.display);
+    std::vector<unsigned long> states = ListProperty(display, m_window, m_state, XA_ATOM);
+    if (!Contains(states, m_fullScreen))
+        states.push_back(m_fullScreen);
+    XChangeProperty(display, m_window, m_state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+    XFlush(display);
     return true;
 }
 
 #else
 
-bool HasWindowManager(void*)
+CWindowManager::CWindowManager(void*) {}
+void CWindowManager::Close() {}
+bool CWindowManager::IsRunning() const
 {
     return false;
 }
-bool AskToIconify(void*)
+bool CWindowManager::AskToIconify() const
 {
     return false;
 }
-bool AskManagerToCatchUp(void*)
+bool CWindowManager::AskToCatchUp() const
 {
     return false;
 }
-bool IsManagerCatchUp(void*, const void*)
+bool CWindowManager::IsCatchUp(const void*) const
 {
     return false;
 }
-bool IsOverDisplayNow(void*)
+bool CWindowManager::IsStateChange(const void*) const
+{
+    return false;
+}
+bool CWindowManager::IsActiveWindowChange(const void*) const
+{
+    return false;
+}
+void CWindowManager::WatchActiveWindow() const {}
+bool CWindowManager::IsOverDisplayNow() const
 {
     return true;
 }
-bool IsOutOfManagersFullScreen(void*)
+bool CWindowManager::IsOutOfFullScreenStateNow() const
 {
     return false;
 }
-bool SetFullScreenStateForNextMap(void*)
+CAwayFromFullScreen::EKeyboard CWindowManager::KeyboardNow() const
+{
+    return CAwayFromFullScreen::EKeyboard::Elsewhere;
+}
+bool CWindowManager::SetFullScreenStateForNextMap() const
 {
     return false;
 }

@@ -688,3 +688,69 @@ TEST(WindowProcedureFullScreen, AWindowIconifiedAndBackBetweenTwoPollsEndsAtFull
         EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started) << what;
     }
 }
+
+// The window manager takes the full-screen game out of full screen while
+// the player is in it (i3's full-screen toggle tiles it beside another
+// program): that is the window's shape. The picture is laid out for the
+// window as a start at its size lays it out, letterboxed, and the pointer
+// maps to what is drawn; nothing is placed or minimised, and the game stays
+// at full screen for its settings. Put back at full screen by the manager,
+// the picture is laid out as at the start.
+TEST(WindowProcedureFullScreen, AGameTheManagerTakesOutOfFullScreenIsLaidOutForTheWindowItGave)
+{
+    SFullScreenGame game;
+    ASSERT_TRUE(game.created);
+    SWindowLog& window = game.f.window;
+    window.TakeOutOfFullScreen(679, 748);
+    Engine::Platform::SEvent tile = Event(EEventType::Resize);
+    tile.width = 679, tile.height = 748;
+    game.Pump({tile, Event(EEventType::MouseMove, 0, 339, 374)});
+    EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), FreshStartLayout(679, 748));
+    EXPECT_EQ(game.f.host.calls, Strings({"restored", "move 399 300"}));
+    EXPECT_TRUE(game.f.graphics.GetVideoMode().fullScreen);
+    EXPECT_TRUE(window.shows.empty());
+
+    window.width = SFullScreenGame::kDesktop.width, window.height = SFullScreenGame::kDesktop.height;
+    window.outOfFullScreen = false;
+    Engine::Platform::SEvent whole = Event(EEventType::Resize);
+    whole.width = window.width, whole.height = window.height;
+    game.Pump({whole});
+    EXPECT_EQ(Layout(game.f.graphics.GetVideoMode()), game.started);
+    EXPECT_TRUE(window.shows.empty());
+}
+
+// The player comes back to a game the manager tiled meanwhile: it is placed
+// at full screen again, and the manager moves the keyboard as it carries
+// that out (to its task bar, another program's window, or to nobody), the
+// loss read before the keyboard is back. That is no player leaving: nothing
+// is asked of the manager, and the game stays shown.
+TEST(WindowProcedureFullScreen, AFocusLossOfTheReturnsOwnPlacementAsksNothing)
+{
+    using EKeyboard = Engine::Platform::CAwayFromFullScreen::EKeyboard;
+    for (const EKeyboard where : {EKeyboard::Elsewhere, EKeyboard::Nowhere}) {
+        const std::string what = where == EKeyboard::Elsewhere ? "to another program" : "to nobody";
+        SFullScreenGame game;
+        ASSERT_TRUE(game.created);
+        SWindowLog& window = game.f.window;
+        window.ignoresMinimise = true;
+        window.focused = false;
+        window.TakeOutOfFullScreen(512, 768);
+        game.Pump({Event(EEventType::Deactivate)});
+        window.focused = true;
+        game.Pump({Event(EEventType::Activate)});
+        ASSERT_EQ(window.shows, Strings({"minimize", "fullscreen"})) << what;
+
+        window.focused = false;
+        window.keyboardWithout = where;
+        game.Pump({Event(EEventType::Deactivate)});
+        window.focused = true;
+        game.Pump({Event(EEventType::Activate)});
+        game.Pump({});
+
+        EXPECT_EQ(window.shows, Strings({"minimize", "fullscreen"})) << what;
+        EXPECT_FALSE(window.minimized) << what;
+        EXPECT_EQ(game.f.host.calls,
+                  Strings({"deactivate", "pause", "activate", "resume", "deactivate", "pause", "activate", "resume"}))
+            << what;
+    }
+}

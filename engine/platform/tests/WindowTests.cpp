@@ -431,6 +431,30 @@ public:
     COtherClient& operator=(const COtherClient&) = delete;
 
     Display* Get() const { return m_display; }
+    // A shown window of another program's takes the keyboard, as the
+    // player's switch to it gives it (a real focus change, which the X
+    // server reports to the game's window). One a manager manages carries
+    // WM_STATE.
+    void TakeKeyboard(bool managed)
+    {
+        if (!m_program) {
+            m_program = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 40, 30, 0, 0, 0);
+            if (managed) {
+                const Atom state = XInternAtom(m_display, "WM_STATE", False);
+                const unsigned long normal[2] = {NormalState, None};
+                XChangeProperty(m_display, m_program, state, state, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(normal), 2);
+            }
+            XMapWindow(m_display, m_program);
+        }
+        GiveKeyboard(m_program);
+    }
+    // The keyboard to a window, or to nobody (None).
+    void GiveKeyboard(::Window window)
+    {
+        XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
     bool IsShown(::Window window) const
     {
         XWindowAttributes attributes{};
@@ -449,7 +473,8 @@ public:
     }
     // Says on the root window that a window manager runs, as a manager
     // does (_NET_SUPPORTING_WM_CHECK on the root and on a window of its own
-    // naming itself); nothing else of a manager.
+    // naming itself), and that it answers a request for a window's frame
+    // extents (_NET_SUPPORTED); nothing else of a manager.
     void ClaimWindowManager()
     {
         const ::Window check = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
@@ -458,11 +483,15 @@ public:
         for (const ::Window on : {DefaultRootWindow(m_display), check})
             XChangeProperty(m_display, on, property, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&id), 1);
+        const unsigned long supported = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_SUPPORTED", False),
+                        XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&supported), 1);
         XSync(m_display, False);
     }
 
 private:
     Display* m_display;
+    ::Window m_program = 0;
 };
 
 // Polls the window until `done` holds or the deadline passes; `done` once
@@ -489,10 +518,10 @@ template <typename Done> bool PollWindowUntil(IWindow& window, Done done)
 // needs no placing.
 TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideStaysAtFullScreenAndIsNotOfAFixedSize)
 {
-    const COtherClient other(server.GetDisplay());
+    COtherClient other(server.GetDisplay());
     ASSERT_NE(other.Get(), nullptr);
     const std::string full = other.Geometry(info.info.x11.window);
-    SendFocus(info, FocusOut);
+    other.TakeKeyboard(false);
     ASSERT_TRUE(WaitForFocus(*window, false));
 
     EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
@@ -506,7 +535,7 @@ TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideStaysAtFullScreenAn
                         << "x" << hints.max_height;
     EXPECT_EQ(other.Geometry(info.info.x11.window), full);
 
-    SendFocus(info, FocusIn);
+    other.GiveKeyboard(info.info.x11.window);
     ASSERT_TRUE(WaitForFocus(*window, true));
     EXPECT_FALSE(window->ComeBackToFullScreen()) << "at full screen still, at " << full;
     EXPECT_FALSE(window->IsAwayFromFullScreen());
@@ -514,24 +543,40 @@ TEST_F(SystemFullScreenWindow, AFullScreenWindowSteppingAsideStaysAtFullScreenAn
 
 // Another program (or the manager, tiling it beside another program) moved
 // and resized the full-screen window behind SDL's back, which still counts
-// it at full screen: back, it is placed over the display again.
+// it at full screen. When the player was away meanwhile, the return places
+// it over the display again. When the player stayed in the game, the window
+// keeps the shape it was given, and its sizes are the player's (not away).
 TEST_F(SystemFullScreenWindow, AFullScreenWindowMovedOutOfPlaceIsPlacedOverTheDisplayOnTheReturn)
 {
-    const COtherClient other(server.GetDisplay());
+    COtherClient other(server.GetDisplay());
     ASSERT_NE(other.Get(), nullptr);
     const std::string full = other.Geometry(info.info.x11.window);
     ASSERT_EQ(full, "0,0 640x480");
-    XMoveResizeWindow(other.Get(), info.info.x11.window, 320, 0, 320, 480);
-    XSync(other.Get(), False);
-    int width = 0, height = 0;
-    EXPECT_TRUE(PollWindowUntil(*window, [&] {
-        window->GetClientSize(width, height);
-        return width == 320;
-    }));
+    for (const bool left : {false, true}) {
+        const std::string what = left ? "the player away meanwhile" : "the player in the game";
+        if (left) {
+            other.TakeKeyboard(false);
+            ASSERT_TRUE(WaitForFocus(*window, false)) << what;
+            window->StepAsideFromFullScreen();
+        }
+        XMoveResizeWindow(other.Get(), info.info.x11.window, 320, 0, 320, 480);
+        XSync(other.Get(), False);
+        int width = 0, height = 0;
+        EXPECT_TRUE(PollWindowUntil(*window, [&] {
+            window->GetClientSize(width, height);
+            return width == 320;
+        })) << what;
+        if (left) {
+            other.GiveKeyboard(info.info.x11.window);
+            ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+        }
+        EXPECT_EQ(window->IsAwayFromFullScreen(), left) << what;
 
-    EXPECT_TRUE(window->ComeBackToFullScreen());
-    EXPECT_TRUE(PollWindowUntil(*window, [&] { return other.Geometry(info.info.x11.window) == full; }))
-        << other.Geometry(info.info.x11.window);
+        EXPECT_EQ(window->ComeBackToFullScreen(), left) << what;
+        EXPECT_TRUE(PollWindowUntil(
+            *window, [&] { return other.Geometry(info.info.x11.window) == (left ? full : "320,0 320x480"); }))
+            << what << ": " << other.Geometry(info.info.x11.window);
+    }
 }
 
 // The game's own minimise, asked as the focus went, is still outstanding
@@ -540,12 +585,12 @@ TEST_F(SystemFullScreenWindow, AFullScreenWindowMovedOutOfPlaceIsPlacedOverTheDi
 // SDL sees it). The window undoes it as it reads it: shown again.
 TEST_F(SystemFullScreenWindow, AMinimiseOfItsOwnThatLandsAfterTheReturnIsUndone)
 {
-    const COtherClient other(server.GetDisplay());
+    COtherClient other(server.GetDisplay());
     ASSERT_NE(other.Get(), nullptr);
-    SendFocus(info, FocusOut);
+    other.TakeKeyboard(false);
     ASSERT_TRUE(WaitForFocus(*window, false));
     ASSERT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
-    SendFocus(info, FocusIn);
+    other.GiveKeyboard(info.info.x11.window);
     ASSERT_TRUE(WaitForFocus(*window, true));
     window->ComeBackToFullScreen();
 
@@ -621,12 +666,105 @@ protected:
         ASSERT_NE(other->Get(), nullptr);
         if (managed)
             other->ClaimWindowManager();
+        XSelectInput(other->Get(), DefaultRootWindow(other->Get()), SubstructureNotifyMask);
         ASSERT_NO_FATAL_FAILURE(CreateX11Window(window, info, true));
         XSelectInput(other->Get(), info.info.x11.window, StructureNotifyMask);
         XSync(other->Get(), False);
     }
+    // What the window asked the manager since the last call ("WM_CHANGE_STATE,
+    // _NET_WM_STATE remove _NET_WM_STATE_FULLSCREEN"), and the maps and
+    // unmaps of the window ("map"), as the other client saw them. A request
+    // for frame extents is answered as a manager answers it, when `answer`
+    // is set.
+    std::string Asked(bool answer = false)
+    {
+        std::string asked;
+        XSync(info.info.x11.display, False);
+        XSync(other->Get(), False);
+        while (XPending(other->Get())) {
+            XEvent event;
+            XNextEvent(other->Get(), &event);
+            std::string word;
+            if ((event.type == MapNotify || event.type == UnmapNotify) && event.xany.window == info.info.x11.window)
+                word = event.type == MapNotify ? "map" : "unmap";
+            if (event.type == ClientMessage)
+                word = Request(event.xclient, answer);
+            if (!word.empty())
+                asked += (asked.empty() ? "" : ", ") + word;
+        }
+        return asked;
+    }
+    std::string Request(const XClientMessageEvent& request, bool answer)
+    {
+        char* name = XGetAtomName(other->Get(), request.message_type);
+        std::string word = name ? name : "?";
+        XFree(name);
+        if (word == "_NET_WM_STATE") {
+            char* state = XGetAtomName(other->Get(), Atom(request.data.l[1]));
+            word += std::string(request.data.l[0] == 0 ? " remove " : " add/toggle ") + (state ? state : "?");
+            XFree(state);
+        } else if (word == "_NET_REQUEST_FRAME_EXTENTS" && request.window != info.info.x11.window &&
+                   !other->IsShown(request.window)) {
+            word += " of a window never shown";
+            unanswered.push_back(request.window);
+            if (answer)
+                Answer();
+        }
+        return request.window == info.info.x11.window || word.find("never shown") != std::string::npos
+            ? word
+            : word + " of another window";
+    }
     // The window's maps and unmaps since the last call, as the other client
     // saw them ("unmap map").
+    // The manager answers the requests for frame extents it was asked, and
+    // the window reads the answers and handles them (two polls: the second
+    // runs after the events of the first were handled).
+    void Answer()
+    {
+        const long extents[4] = {0, 0, 0, 0};
+        for (const ::Window asked : unanswered)
+            XChangeProperty(other->Get(), asked, XInternAtom(other->Get(), "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+        unanswered.clear();
+        XSync(other->Get(), False);
+    }
+    void ReadAnswers()
+    {
+        XSync(info.info.x11.display, False);
+        std::vector<SEvent> events;
+        window->Poll(events, false, 0);
+        window->Poll(events, false, 0);
+    }
+    // Sets the window's states as a manager does (the full-screen one, or
+    // none).
+    void SetStates(bool fullScreen)
+    {
+        const unsigned long state = XInternAtom(other->Get(), "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(other->Get(), info.info.x11.window, XInternAtom(other->Get(), "_NET_WM_STATE", False), XA_ATOM,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&state), fullScreen ? 1 : 0);
+        XSync(other->Get(), False);
+    }
+    // The window's states, by name, in order.
+    std::string States()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string states;
+        if (XGetWindowProperty(other->Get(), info.info.x11.window, XInternAtom(other->Get(), "_NET_WM_STATE", False), 0,
+                               16, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(other->Get(), Atom(reinterpret_cast<unsigned long*>(data)[i]));
+                states += (states.empty() ? "" : " ") + std::string(name ? name : "?");
+                XFree(name);
+            }
+        }
+        if (data)
+            XFree(data);
+        return states;
+    }
     std::string Maps()
     {
         std::string seen;
@@ -634,7 +772,7 @@ protected:
         while (XPending(other->Get())) {
             XEvent event;
             XNextEvent(other->Get(), &event);
-            if (event.type == MapNotify || event.type == UnmapNotify)
+            if ((event.type == MapNotify || event.type == UnmapNotify) && event.xany.window == info.info.x11.window)
                 seen += std::string(seen.empty() ? "" : " ") + (event.type == MapNotify ? "map" : "unmap");
         }
         return seen;
@@ -655,6 +793,7 @@ protected:
     std::unique_ptr<COtherClient> other;
     std::unique_ptr<IWindow> window;
     SDL_SysWMinfo info{};
+    std::vector<::Window> unanswered; // asked about, not answered yet
 };
 
 } // namespace
@@ -682,26 +821,12 @@ TEST_F(SystemWindowUnderAManager, AWindowChangingBetweenFullScreenAndAWindowIsMa
         EXPECT_EQ(Hints(), "fixed 320x240") << what;
         EXPECT_EQ(Maps(), managed ? "unmap map" : "") << what;
 
-        placement.fullscreen = true, placement.decorated = false;
+        placement.fullscreen = true, placement.decorated = false, placement.topmost = true;
         window->SetPlacement(placement);
         EXPECT_EQ(Hints(), "resizable") << what;
         EXPECT_EQ(Maps(), managed ? "unmap map" : "") << what;
-        if (managed) {
-            // What the manager read as it mapped the window.
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            const Atom state = XInternAtom(other->Get(), "_NET_WM_STATE", False);
-            const Atom fullScreen = XInternAtom(other->Get(), "_NET_WM_STATE_FULLSCREEN", False);
-            ASSERT_EQ(XGetWindowProperty(other->Get(), info.info.x11.window, state, 0, 8, False, XA_ATOM, &type,
-                                         &format, &count, &after, &data),
-                      Success);
-            const bool inState = data && count >= 1 && Atom(reinterpret_cast<unsigned long*>(data)[0]) == fullScreen;
-            if (data)
-                XFree(data);
-            EXPECT_TRUE(inState) << "mapped without the manager's full-screen state";
-        }
+        if (managed) // what the manager read as it mapped the window: its states and the full screen's, once
+            EXPECT_EQ(States(), "_NET_WM_STATE_ABOVE _NET_WM_STATE_FULLSCREEN") << what;
         window.reset();
         other.reset();
     }
@@ -715,30 +840,12 @@ TEST_F(SystemWindowUnderAManager, AWindowChangingBetweenFullScreenAndAWindowIsMa
 TEST_F(SystemWindowUnderAManager, AFullScreenWindowSteppingAsideAsksTheManagerOnlyToIconifyIt)
 {
     ASSERT_NO_FATAL_FAILURE(Start(true));
-    XSelectInput(other->Get(), DefaultRootWindow(other->Get()), SubstructureNotifyMask);
+    other->TakeKeyboard(true);
     ASSERT_TRUE(WaitForFocus(*window, false));
-    Maps();
+    Asked();
 
     EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise);
-    std::string asked;
-    XSync(info.info.x11.display, False);
-    XSync(other->Get(), False);
-    while (XPending(other->Get())) {
-        XEvent event;
-        XNextEvent(other->Get(), &event);
-        if (event.type != ClientMessage || event.xclient.window != info.info.x11.window)
-            continue;
-        char* name = XGetAtomName(other->Get(), event.xclient.message_type);
-        std::string word = name ? name : "?";
-        XFree(name);
-        if (word == "_NET_WM_STATE") {
-            char* state = XGetAtomName(other->Get(), Atom(event.xclient.data.l[1]));
-            word += std::string(event.xclient.data.l[0] == 0 ? " remove " : " add/toggle ") + (state ? state : "?");
-            XFree(state);
-        }
-        asked += (asked.empty() ? "" : ", ") + word;
-    }
-    EXPECT_EQ(asked, "WM_CHANGE_STATE, _NET_REQUEST_FRAME_EXTENTS");
+    EXPECT_EQ(Asked(), "WM_CHANGE_STATE, _NET_REQUEST_FRAME_EXTENTS of a window never shown");
 }
 
 // Under a window manager the keyboard is the manager's to give: a window
@@ -755,6 +862,169 @@ TEST_F(SystemWindowUnderAManager, TheWindowTakesTheKeyboardItselfOnlyWithoutAWin
         int revert = 0;
         XGetInputFocus(other->Get(), &focus, &revert);
         EXPECT_EQ(focus == info.info.x11.window, !managed) << what;
+        window.reset();
+        other.reset();
+    }
+}
+
+// A focus change that follows a request of the window's own is the
+// manager at work, not the player leaving: the placement at full screen on
+// the return, or the remap of a switch from a window to full screen, takes
+// the keyboard from the window (to another program's window, as a manager
+// falls back on when the window goes, or to nobody), and the loss is read
+// before the manager gives it back, the manager's other changes (of the
+// window's states, of another property) read before it: the window asks
+// for no minimise. Only the manager's answer to the window's request to
+// catch up, with the keyboard back, ends the request: the player's loss
+// after it steps aside.
+TEST_F(SystemWindowUnderAManager, AFocusLossThatFollowsARequestOfTheWindowsOwnAsksNothing)
+{
+    for (const bool remap : {false, true}) {
+        for (const bool toProgram : {true, false}) {
+            const std::string what = std::string(remap ? "the switch to full screen" : "the return's placement") +
+                (toProgram ? ", the keyboard to another program" : ", the keyboard to nobody");
+            ASSERT_NO_FATAL_FAILURE(Start(true)) << what;
+            other->GiveKeyboard(info.info.x11.window);
+            ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+            if (remap) {
+                SWindowPlacement placement;
+                placement.width = 320, placement.height = 240;
+                window->SetPlacement(placement);
+                placement.fullscreen = true, placement.decorated = false;
+                window->SetPlacement(placement);
+            } else {
+                other->TakeKeyboard(true); // the player leaves
+                ASSERT_TRUE(WaitForFocus(*window, false)) << what;
+                ASSERT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise) << what;
+                Asked(true);
+                ReadAnswers();
+                XMoveResizeWindow(other->Get(), info.info.x11.window, 320, 0, 320, 480); // the manager tiles it
+                other->GiveKeyboard(info.info.x11.window); // the player comes back
+                ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+                ASSERT_TRUE(window->ComeBackToFullScreen()) << what;
+            }
+            Asked();
+            SetStates(true);
+            XChangeProperty(other->Get(), unanswered.empty() ? info.info.x11.window : unanswered.back(), XA_WM_NAME,
+                            XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>("x"), 1);
+            ReadAnswers(); // none of them an answer
+            if (toProgram)
+                other->TakeKeyboard(true);
+            else
+                other->GiveKeyboard(None);
+            ASSERT_TRUE(WaitForFocus(*window, false)) << what;
+            EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::OwnRequest) << what;
+            EXPECT_EQ(Asked().find("WM_CHANGE_STATE"), std::string::npos) << what;
+            other->GiveKeyboard(info.info.x11.window);
+            ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+            EXPECT_FALSE(window->ComeBackToFullScreen()) << what << ": placed again";
+
+            Answer();
+            ReadAnswers();
+            other->TakeKeyboard(true);
+            ASSERT_TRUE(WaitForFocus(*window, false)) << what;
+            EXPECT_EQ(window->StepAsideFromFullScreen(), CAwayFromFullScreen::EStepAside::AskMinimise) << what;
+            window.reset();
+            other.reset();
+            unanswered.clear();
+        }
+    }
+}
+
+// Where the keyboard went decides whether a loss is the player leaving:
+// another program's window (one the manager manages) has it, and the window
+// steps aside; nobody has it, or a window of the manager's own (not a
+// program's), and it does not, until the manager names another window
+// active: the loss is heard again and judged again then.
+TEST_F(SystemWindowUnderAManager, WhereTheKeyboardWentDecidesWhetherTheWindowStepsAside)
+{
+    using EStepAside = CAwayFromFullScreen::EStepAside;
+    enum EWhere
+    {
+        Program,
+        Nobody,
+        ManagersOwn,
+    };
+    const struct
+    {
+        const char* what;
+        EWhere where;
+        EStepAside step;
+    } cases[] = {
+        {"another program's window", Program, EStepAside::AskMinimise},
+        {"nobody", Nobody, EStepAside::NobodyHasIt},
+        {"a window of the manager's own", ManagersOwn, EStepAside::NobodyHasIt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Start(true)) << c.what;
+        other->GiveKeyboard(info.info.x11.window);
+        ASSERT_TRUE(WaitForFocus(*window, true)) << c.what;
+        Asked();
+        if (c.where == Program) {
+            other->TakeKeyboard(true);
+        } else if (c.where == Nobody) {
+            other->GiveKeyboard(None);
+        } else {
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            const ::Window own =
+                XCreateWindow(other->Get(), DefaultRootWindow(other->Get()), -10, -10, 1, 1, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+            XMapWindow(other->Get(), own);
+            other->GiveKeyboard(own);
+        }
+        ASSERT_TRUE(WaitForFocus(*window, false)) << c.what;
+        EXPECT_EQ(window->StepAsideFromFullScreen(), c.step) << c.what;
+        EXPECT_EQ(Asked().find("WM_CHANGE_STATE") != std::string::npos, c.step == EStepAside::AskMinimise) << c.what;
+        if (c.step == EStepAside::NobodyHasIt) {
+            // The player goes to another program: the manager names it active.
+            other->TakeKeyboard(true);
+            const unsigned long active = 0; // a window the game does not know; the change is what counts
+            XChangeProperty(other->Get(), DefaultRootWindow(other->Get()),
+                            XInternAtom(other->Get(), "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&active), 1);
+            XSync(other->Get(), False);
+            const std::vector<std::string> heard = EventsUntil(
+                *window, [](const SEvent& e) { return std::string(e.type == EEventType::Deactivate ? "loss" : ""); },
+                "loss");
+            EXPECT_EQ(heard, std::vector<std::string>{"loss"}) << c.what;
+            EXPECT_EQ(window->StepAsideFromFullScreen(), EStepAside::AskMinimise) << c.what << ", judged again";
+        }
+        window.reset();
+        other.reset();
+    }
+}
+
+// The manager takes the window out of its full-screen state, over the
+// display still. While the player is in the game that is the window's shape
+// (not away: its sizes are laid out) and the question costs the X server
+// nothing, frame after frame. The player away meanwhile, the return finds
+// the window out of the state and places it again; in the state, it places
+// nothing.
+TEST_F(SystemWindowUnderAManager, AReturnPlacesAWindowTheManagerTookOutOfItsFullScreenState)
+{
+    for (const bool stateKept : {true, false}) {
+        const std::string what = stateKept ? "in the manager's full-screen state" : "taken out of it";
+        ASSERT_NO_FATAL_FAILURE(Start(true)) << what;
+        SetStates(true);
+        other->GiveKeyboard(info.info.x11.window);
+        ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+        if (!stateKept) {
+            SetStates(false);
+            ReadAnswers();
+            EXPECT_FALSE(window->IsAwayFromFullScreen()) << what << ", the player in the game";
+        }
+        other->TakeKeyboard(true);
+        ASSERT_TRUE(WaitForFocus(*window, false)) << what;
+        EXPECT_EQ(window->IsAwayFromFullScreen(), !stateKept) << what << ", before the loss is handled";
+        const unsigned long before = NextRequest(info.info.x11.display);
+        for (int frame = 0; frame < 10; ++frame)
+            window->IsAwayFromFullScreen();
+        EXPECT_EQ(NextRequest(info.info.x11.display), before) << what << ": asked of the X server every frame";
+        window->StepAsideFromFullScreen();
+        other->GiveKeyboard(info.info.x11.window);
+        ASSERT_TRUE(WaitForFocus(*window, true)) << what;
+        EXPECT_EQ(window->ComeBackToFullScreen(), !stateKept) << what;
         window.reset();
         other.reset();
     }
