@@ -141,7 +141,8 @@ std::string TrimBlanks(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
 }
 
-// Why the game makes no player of that name (as written, %20 for a blank).
+// Why the game makes no player of that name (as written, %20 for a blank);
+// empty for a name it makes.
 std::string DescribeNameFault(Game::ENameFault fault, const std::string& written)
 {
     const std::string name = "name '" + written + "'";
@@ -160,7 +161,7 @@ std::string DescribeNameFault(Game::ENameFault fault, const std::string& written
     case Game::ENameFault::Used:
         return name + " is an earlier profile's: the players dialog gives each player a name of its own";
     }
-    return name + " is one the game makes";
+    return std::string(); // a name the game makes
 }
 
 // The name a hint gives the profile of that index.
