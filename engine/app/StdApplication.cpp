@@ -190,12 +190,27 @@ void CStdApplication::Destroy()
     Platform::EndTimerResolution(1);
 }
 
+std::string CStdApplication::SaveConfigAsACloseDoes()
+{
+    const char* why = nullptr;
+    if (!m_saveConfigOnClose)
+        why = "saving on close is off";
+    else if (!m_dataFolderWritable)
+        why = "the data folder is not writable";
+    else if (!m_config.IsSaveAllowed())
+        why = "the file found at the start is not saved over";
+    else if (!SaveConfig())
+        why = "the save failed";
+    return why ? std::string("the config is not saved (") + why + ")" : std::string("the config is saved");
+}
+
 void CStdApplication::OnDisplayLost(const char* reason)
 {
-    CLog::GetInstance().WriteLine(
-        "CStdApplication::OnDisplayLost() : %s : what a close writes is written, the game ends with status %d", reason,
-        Platform::kDisplayLostStatus);
-    std::fprintf(stderr, "%s: %s: the config is saved, the game ends\n", m_name.c_str(), reason);
+    const std::string config = SaveConfigAsACloseDoes();
+    CLog::GetInstance().WriteLine("CStdApplication::OnDisplayLost() : %s : %s, the game ends with status %d", reason,
+                                  config.c_str(), Platform::kDisplayLostStatus);
+    std::fprintf(stderr, "%s: %s: %s, the game ends\n", m_name.c_str(), reason, config.c_str());
+    m_saveConfigOnClose = false; // saved above: the close only lets the config go
     CloseConfig();
     CLog::GetInstance().Close();
 }
@@ -204,12 +219,10 @@ void CStdApplication::OnDisplayError(const char* error)
 {
     // Xlib's own handler, next, ends the game with status 1 (an error it
     // lives through leaves the game going on, the config saved once more).
-    CLog::GetInstance().WriteLine(
-        "CStdApplication::OnDisplayError() : X error %s : what a close writes is written before the error is handed on",
-        error);
-    std::fprintf(stderr, "%s: X error %s: the config is saved\n", m_name.c_str(), error);
-    if (m_saveConfigOnClose)
-        SaveConfig();
+    const std::string config = SaveConfigAsACloseDoes();
+    CLog::GetInstance().WriteLine("CStdApplication::OnDisplayError() : X error %s : %s, the error is handed on", error,
+                                  config.c_str());
+    std::fprintf(stderr, "%s: X error %s: %s\n", m_name.c_str(), error, config.c_str());
 }
 
 void CStdApplication::ProcessFrame()

@@ -12,6 +12,8 @@
 #include "engine/core/ApplicationConfig.h"
 #include "engine/core/ConfigFactory.h"
 
+#include <string>
+
 namespace Engine {
 
 class CDelayedLoaders;
@@ -179,6 +181,14 @@ protected:
     bool m_loadingCutShort = false; // a quit stopped the last loading before its end
     CApplicationConfig m_config{*this};
     CFramePacer m_framePacer;
+
+private:
+    // Saves the config as a close does, for OnDisplayLost and
+    // OnDisplayError, and says what came of it for their lines: "the config
+    // is saved", or "the config is not saved (...)" with why (saving on
+    // close is off, the data folder is not writable, the file found at the
+    // start is not saved over, the save failed).
+    std::string SaveConfigAsACloseDoes();
 };
 
 } // namespace Engine

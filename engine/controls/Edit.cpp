@@ -41,7 +41,7 @@ bool CEdit::HoldsCapture() const
 
 char16_t CEdit::FilterChar(char16_t character)
 {
-    if (character < 32)
+    if (!TakesCharacter(character))
         return 0;
     const Graphics::CFont* font = GetFont();
     if (font && !font->FindGlyph(character))

@@ -42,6 +42,9 @@ public:
     // The character to insert, or 0 to drop it: control characters and
     // characters the font has no glyph for are dropped.
     virtual char16_t FilterChar(char16_t character);
+    // Whether an edit takes the character with any font: no control
+    // character.
+    static bool TakesCharacter(char16_t character) { return character >= 32; }
 
     // A character (c >= 32) or, for c < 32, a key scan code; flags bit 0x1
     // is Shift. True when handled.

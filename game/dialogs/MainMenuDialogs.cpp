@@ -91,17 +91,12 @@ void CMainMenuDlg::OnNameEntered()
 {
     if (!m_pEditNameDlg || m_pEditNameDlg->GetLastCommand() != CEditNameDlg::kAcceptId)
         return;
-    const Engine::CString name = m_pEditNameDlg->GetName();
-    if (name.GetLength() == 0) {
-        m_pEditNameDlg->ShowMessage("Name can't be empty");
-        return;
-    }
     CGameApplication* app = FindGameApplication(*this);
     Engine::CStdGamePlayerProfiles* profiles = app ? app->GetPlayerProfiles() : nullptr;
-    if (!profiles)
+    if (m_pEditNameDlg->RefuseName(profiles) || !profiles)
         return;
     ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
-    profile->SetName(name);
+    profile->SetName(m_pEditNameDlg->GetName());
     profiles->InsertProfile(profile.get_raw(), -1);
     profiles->SetCurrentProfile(profile.get_raw());
     m_pEditNameDlg->StartFadeOut();
@@ -216,6 +211,29 @@ void CEditNameDlg::ShowMessage(const char* text)
         message->SetText(text);
     if (Engine::Controls::CControlsManager* manager = GetManager())
         manager->SetFocus(&GetNameEdit());
+}
+
+bool CEditNameDlg::RefuseName(const Engine::CStdGamePlayerProfiles* players)
+{
+    switch (FindNameFault(GetName(), players)) {
+    case ENameFault::None:
+        return false;
+    case ENameFault::Empty:
+        ShowMessage("Name can't be empty");
+        break;
+    case ENameFault::Used:
+        ShowMessage("Name is already in use");
+        break;
+    // The edit keeps the rest out of a typed name.
+    case ENameFault::TooLong:
+        ShowMessage("Name is too long");
+        break;
+    case ENameFault::ControlCharacter:
+    case ENameFault::SmallLetter:
+        ShowMessage("Character can't be used in a name");
+        break;
+    }
+    return true;
 }
 
 void CEditNameDlg::SetPartnerDialog(CBaseControl* partner)

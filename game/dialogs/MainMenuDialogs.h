@@ -7,6 +7,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
+#include "game/dialogs/PlayerName.h"
 #include "game/dialogs/PuzzleDlg.h"
 
 #include <memory>
@@ -27,8 +28,6 @@ class CEditNameDlg;
 
 // The notification a name dialog sends its partner on accept or cancel.
 constexpr int32_t kNameNotification = 12000;
-// A player's name is at most this long.
-constexpr int32_t kNameLength = 9;
 
 // The menu's five buttons: 1001 play, 1002 options, 1003 rules, 1004
 // players, 1005 quit. It creates the first player from its name dialog.
@@ -84,6 +83,9 @@ public:
     // typed name stays, and the keyboard goes back to it (the click on the
     // accept button took it away).
     void ShowMessage(const char* text);
+    // True, with the message that says why, when the name typed is one the
+    // game does not make (FindNameFault) among these players (may be null).
+    bool RefuseName(const Engine::CStdGamePlayerProfiles* players);
 
     void SetPartnerDialog(Engine::Controls::CBaseControl* partner);
     Engine::Controls::CBaseControl* GetPartnerDialog() const { return m_pPartner.get_raw(); }

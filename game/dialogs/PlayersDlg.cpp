@@ -135,17 +135,10 @@ void CPlayersDlg::OnNameEntered()
         m_pNameDlg->StartFadeOut();
         return;
     }
-    const Engine::CString name = m_pNameDlg->GetName();
-    if (name.GetLength() == 0) {
-        m_pNameDlg->ShowMessage("Name can't be empty");
+    if (m_pNameDlg->RefuseName(profiles))
         return;
-    }
-    if (profiles->IsProfileNameUsed(name)) {
-        m_pNameDlg->ShowMessage("Name is already in use");
-        return;
-    }
     ref_ptr<CPlayerProfile> profile(new CPlayerProfile);
-    profile->SetName(name);
+    profile->SetName(m_pNameDlg->GetName());
     profiles->InsertProfile(profile.get_raw(), -1);
     GetList().SetSelectedItem(AddProfileItem(*profile));
     profiles->SetCurrentProfile(profile.get_raw());

@@ -49,7 +49,7 @@ char16_t CPuzzleEdit::FilterChar(char16_t character)
         if (const char16_t passed = CEdit::FilterChar(capital))
             return passed;
     const char16_t passed = CEdit::FilterChar(character);
-    if (passed == 0 && character >= 32 && GetParent())
+    if (passed == 0 && TakesCharacter(character) && GetParent())
         Engine::Controls::SendNotifyMessage(GetParent().get_raw(), this, kRefusedCharacterNotification);
     return passed;
 }

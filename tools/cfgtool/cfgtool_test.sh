@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cfgtool end to end: seeded configs dump as written, dumps seed the same
-# file again, fields left out take a new player's values, and every failure
-# is one line with status 1.
+# file again, fields left out take a new player's values, what the game
+# could not have written (a name its name dialog does not make among them)
+# is refused, every failure is one line with status 1, and every hint is
+# what the seed takes.
 set -euo pipefail
 tool=$1
 work=$(mktemp -d)
@@ -28,8 +30,8 @@ cat > two.txt <<'LINES'
 volume0 0.25
 fullscreen 0
 current 1
-profile 0 name=Ann%20Lee%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3 hints=0001
-profile 1 name=Bo
+profile 0 name=ANN%20LEE%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3 hints=0001
+profile 1 name=BO
 LINES
 "$tool" seed two.cfg < two.txt
 "$tool" dump two.cfg > two-dump.txt
@@ -39,9 +41,9 @@ grep -qx "volume0 0.25" two-dump.txt || fail "volume"
 grep -qx "fullscreen 0" two-dump.txt || fail "full screen"
 grep -qx "profiles 2" two-dump.txt || fail "count"
 grep -qx "current 1" two-dump.txt || fail "current"
-grep -qx "profile 0 name=Ann%20Lee%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3,0,0,0,0,0,0,0,0,0,0,0,0,0 hints=00010000000000000000000000000000" \
+grep -qx "profile 0 name=ANN%20LEE%25 level=2 sub=3 lives=1 score=1500 bonuses=1,2,3,0,0,0,0,0,0,0,0,0,0,0,0,0 hints=00010000000000000000000000000000" \
   two-dump.txt || { cat two-dump.txt; fail "first profile"; }
-grep -qx "profile 1 name=Bo level=0 sub=0 lives=3 score=0 bonuses=$zeros hints=$nohints" two-dump.txt \
+grep -qx "profile 1 name=BO level=0 sub=0 lives=3 score=0 bonuses=$zeros hints=$nohints" two-dump.txt \
   || { cat two-dump.txt; fail "second profile takes a new player's values"; }
 
 # Numbers by the tools' one rule: a leading 0 is no octal, "0x" is hex.
@@ -108,23 +110,42 @@ for bad in "volume1 2|line 1: volume '2' is not between 0 and 1" \
            "fullscreen=1|line 1: 'fullscreen=1' is not SETTING VALUE (write 'fullscreen 1')" \
            "fullscreen=|line 1: 'fullscreen=' is not SETTING VALUE (written 'fullscreen VALUE')" \
            "speed=3|line 1: unknown setting 'speed'" \
-           "level= 5|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5')" \
+           "level= 5|line 1: 'level' is a profile field, not a setting (write 'profile 0 name=PLAYER1 level=5')" \
            "level=-5|line 1: 'level' is a profile field, not a setting (written 'profile INDEX level=VALUE'; '-5' is out of range (at least 0))" \
-           "level 5 sub=2|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5 sub=2')" \
+           "level 5 sub=2|line 1: 'level' is a profile field, not a setting (write 'profile 0 name=PLAYER1 level=5 sub=2')" \
+           "level 5 name=BO|line 1: 'level' is a profile field, not a setting (write 'profile 0 level=5 name=BO')" \
+           "current=0|line 1: 'current=0' is not SETTING VALUE (write 'current 0' with 'profile 0 name=PLAYER1')" \
+           "current=1|line 1: 'current=1' is not SETTING VALUE (write 'current 1' with 'profile 0 name=PLAYER1' and 'profile 1 name=PLAYER2')" \
+           "current=-1|line 1: 'current=-1' is not SETTING VALUE (write 'current -1')" \
+           "current=4|line 1: 'current=4' is not SETTING VALUE (written 'current VALUE'; profile 4: the game keeps at most 4 profiles)" \
+           "profiles=1|line 1: 'profiles=1' is not SETTING VALUE (write 'profiles 1' with 'profile 0 name=PLAYER1')" \
+           "profiles=0|line 1: 'profiles=0' is not SETTING VALUE (write 'profiles 0')" \
+           "profile 0 name=tester|line 1: name 'tester' holds small letters: the name dialog writes a letter as its capital ('TESTER')" \
+           "name tester|line 1: 'name' is a profile field, not a setting (written 'profile INDEX name=VALUE'; name 'tester' holds small letters: the name dialog writes a letter as its capital ('TESTER'))" \
+           "profile 0 name=élise|line 1: name 'élise' holds small letters: the name dialog writes a letter as its capital ('ÉLISE')" \
+           "profile 0 name=|line 1: the name is empty: the name dialog makes no player without one" \
+           "profile 0 level=1|line 1: profile 0 has no name (name=NAME): the name dialog makes no player without one" \
+           $'profile 0 name=A\x01B|line 1: name \'A?B\' holds a control character, which the name dialog does not take' \
            "fullscreen 1 2|line 1: 'fullscreen' takes one value, not '1 2'"; do
   input=${bad%%|*}
   printf '%s\n' "$input" > bad.txt
   check "cfgtool: ${bad#*|}" "$tool" seed out.cfg < bad.txt
-  # A hint is a line the seed takes.
-  if hint=$(sed -n "s/.* (write '\(.*\)')\$/\1/p" err.txt) && [ -n "$hint" ]; then
-    printf '%s\n' "$hint" | "$tool" seed hint.cfg 2> err.txt || fail "the hint '$hint' for '$input': $(cat err.txt)"
+  # A hint is what the seed takes: the lines it quotes, the line meant and
+  # those it needs besides.
+  if hint=$(sed -n "s/.* (write \(.*\))\$/\1/p" err.txt) && [ -n "$hint" ]; then
+    grep -o "'[^']*'" <<< "$hint" | sed "s/^'//; s/'\$//" > hint.txt
+    "$tool" seed hint.cfg < hint.txt 2> err.txt || fail "the hint $hint for '$input': $(cat err.txt)"
   fi
 done
 input=
+# Two players of one name, which the players dialog refuses.
+printf 'profile 0 name=ANN\nprofile 1 name=ANN\n' > bad.txt
+check "cfgtool: line 2: name 'ANN' is an earlier profile's: the players dialog gives each player a name of its own" \
+  "$tool" seed out.cfg < bad.txt
 # The players past the game's limit, as many as a count of 16 bits holds
 # (the file would pass the 16 MiB the game reads): refused at the first one
 # too many.
-awk 'BEGIN { for (i = 0; i < 65535; i++) print "profile " i }' > many.txt
+awk 'BEGIN { for (i = 0; i < 65535; i++) print "profile " i " name=P" i }' > many.txt
 check "cfgtool: line 5: profile 4: the game keeps at most 4 profiles" "$tool" seed out.cfg < many.txt
 [ ! -e out.cfg ] || fail "a refused seed wrote a file"
 check "cfgtool: cannot write 'folder.cfg': is a folder" "$tool" seed folder.cfg < /dev/null

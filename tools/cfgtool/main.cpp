@@ -8,10 +8,11 @@
 #include "engine/core/PlayerProfiles.h"
 #include "game/app/GameConfigFile.h"
 #include "game/app/PlayerProfile.h"
-#include "game/dialogs/MainMenuDialogs.h"
+#include "game/dialogs/PlayerName.h"
 #include "game/dialogs/PlayersDlg.h"
 #include "tools/common/ToolSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -140,6 +141,35 @@ std::string TrimBlanks(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
 }
 
+// Why the game makes no player of that name (as written, %20 for a blank);
+// empty for a name it makes.
+std::string DescribeNameFault(Game::ENameFault fault, const std::string& written)
+{
+    const std::string name = "name '" + written + "'";
+    switch (fault) {
+    case Game::ENameFault::None:
+        break;
+    case Game::ENameFault::Empty:
+        return "the name is empty: the name dialog makes no player without one";
+    case Game::ENameFault::TooLong:
+        return name + " is longer than " + std::to_string(Game::kNameLength) + " characters";
+    case Game::ENameFault::ControlCharacter:
+        return name + " holds a control character, which the name dialog does not take";
+    case Game::ENameFault::SmallLetter:
+        return name + " holds small letters: the name dialog writes a letter as its capital ('" +
+            EncodeName(Game::WriteAsTyped(DecodeName(written).c_str()).c_str()) + "')";
+    case Game::ENameFault::Used:
+        return name + " is an earlier profile's: the players dialog gives each player a name of its own";
+    }
+    return std::string(); // a name the game makes
+}
+
+// The name a hint gives the profile of that index.
+std::string PlaceholderName(int index)
+{
+    return "PLAYER" + std::to_string(index + 1);
+}
+
 // A refused line: what() names it by its number, Reason() is the rest.
 class CLineRefused : public std::runtime_error
 {
@@ -159,6 +189,9 @@ public:
     explicit CSeedReader(CConfig& config) : m_config(config) {}
 
     void ReadLine(const std::string& line, int number);
+    // Throws when what was read makes no whole config: a profile count the
+    // profile lines do not make, a current profile that does not exist.
+    void CheckWhole();
     void Finish();
 
 private:
@@ -205,13 +238,17 @@ void CSeedReader::SetField(CPlayerProfile& p, const std::string& key, const std:
 {
     // Progress, lives, score and bonuses count up from 0.
     if (key == "name") {
-        // As long as the game's name dialog takes, counted as it counts; the
-        // length first, so that the name the blank's hint gives is taken.
+        // A name the game's name dialog makes, among the players before it;
+        // the length first, so that the name the blank's hint gives is
+        // taken.
         const std::string name = DecodeName(value);
-        if (Engine::DecodeUTF8(name.c_str()).GetLength() > Game::kNameLength)
-            Fail("name '" + value + "' is longer than " + std::to_string(Game::kNameLength) + " characters");
+        const Game::ENameFault fault = Game::FindNameFault(name.c_str(), m_config.profiles.get_raw());
+        if (fault == Game::ENameFault::TooLong)
+            Fail(DescribeNameFault(fault, value));
         if (value.find_first_of(kBlanks) != std::string::npos)
             Fail("name '" + value + "' holds a blank (written %20)");
+        if (fault != Game::ENameFault::None)
+            Fail(DescribeNameFault(fault, value));
         p.SetName(name.c_str());
     } else if (key == "level") {
         p.SetLevel(Int(value, 0));
@@ -257,6 +294,7 @@ void CSeedReader::ReadProfile(std::istringstream& words)
     // are the value as given ("level= 5" is refused for ' 5', not for an
     // empty value and a stray '5').
     size_t at = rest.find_first_not_of(kBlanks);
+    bool named = false;
     while (at != std::string::npos) {
         size_t end = rest.find_first_of(kBlanks, at);
         const std::string field = rest.substr(at, end - at);
@@ -273,8 +311,11 @@ void CSeedReader::ReadProfile(std::istringstream& words)
             }
         }
         SetField(*profile, field.substr(0, eq), value);
+        named = named || field.compare(0, eq, "name") == 0;
         at = rest.find_first_not_of(kBlanks, end);
     }
+    if (!named)
+        Fail("profile " + index + " has no name (name=NAME): the name dialog makes no player without one");
     m_config.profiles->InsertProfile(profile.get_raw(), -1);
 }
 
@@ -340,29 +381,47 @@ void CSeedReader::ReadLine(const std::string& line, int number)
     }
 }
 
-// A hint is a line the seed takes: the line meant is read in this one's
-// place, and only when it reads is it offered; otherwise the refusal names
-// the line's form and why the value does not fit it. The line read may
-// change the config, but the seed fails in any case.
+// A hint is what the seed takes: the line meant, read in this one's place,
+// with the profile lines it needs besides (those up to the current profile
+// and the count it names), as the seed would read them, and only when
+// they read and make a whole seed is it offered ("write 'current 0' with
+// 'profile 0 name=PLAYER1'"); otherwise the refusal names the line's form
+// and why the value does not fit it. The lines read may change the
+// config, but the seed fails in any case.
 void CSeedReader::FailWithHint(const std::string& refusal, const std::string& meant, const std::string& form)
 {
     if (meant.empty())
         Fail(refusal + " (written '" + form + "')");
+    const int line = m_line;
+    std::string hint = "'" + meant + "'";
     try {
-        ReadLine(meant, m_line);
-    } catch (const CLineRefused& refused) {
-        Fail(refusal + " (written '" + form + "'; " + refused.Reason() + ")");
+        ReadLine(meant, line);
+        const int count = m_config.profiles->GetCount();
+        for (int index = count; index < std::max(m_current + 1, m_profiles); ++index) {
+            const std::string needed = "profile " + std::to_string(index) + " name=" + PlaceholderName(index);
+            ReadLine(needed, line);
+            hint += (index == count ? " with '" : " and '") + needed + "'";
+        }
+        CheckWhole();
+    } catch (const std::runtime_error& refused) {
+        m_line = line;
+        const auto* onALine = dynamic_cast<const CLineRefused*>(&refused);
+        Fail(refusal + " (written '" + form + "'; " + (onALine ? onALine->Reason() : refused.what()) + ")");
     }
-    Fail(refusal + " (write '" + meant + "')");
+    m_line = line;
+    Fail(refusal + " (write " + hint + ")");
 }
 
 // A profile's field written as a setting ("level 5", "level=5"): a player
-// line is meant, the next one.
+// line is meant, the next one, with a name when the line gives none.
 void CSeedReader::FailAsProfileField(const std::string& field, const std::string& value)
 {
+    const int index = m_config.profiles->GetCount();
+    const bool named = field == "name" || (" " + value).find(" name=") != std::string::npos;
     FailWithHint("'" + field + "' is a profile field, not a setting",
                  value.empty() ? ""
-                               : "profile " + std::to_string(m_config.profiles->GetCount()) + " " + field + "=" + value,
+                               : "profile " + std::to_string(index) + (named ? "" : " name=" + PlaceholderName(index)) +
+                         " " + field + "=" + value,
                  "profile INDEX " + field + "=VALUE");
 }
 
@@ -380,7 +439,7 @@ void CSeedReader::CheckSameAsGame(const std::string& key, const std::string& val
     }
 }
 
-void CSeedReader::Finish()
+void CSeedReader::CheckWhole()
 {
     const int count = m_config.profiles->GetCount();
     if (m_profiles >= 0 && m_profiles != count) {
@@ -389,6 +448,11 @@ void CSeedReader::Finish()
     }
     if (m_current >= m_config.profiles->GetCount())
         throw std::runtime_error("current profile " + std::to_string(m_current) + " does not exist");
+}
+
+void CSeedReader::Finish()
+{
+    CheckWhole();
     m_config.profiles->SetCurrentProfileIndex(m_current);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/input/InputState.h"
 #include "engine/platform/Keys.h"
 #include "particles/LumoException.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -507,4 +509,79 @@ TEST(LifecycleDeathTest, ParticleLibraryFailureIsReportedAsAnEngineFailure)
     env.Set("ENGINE_NO_MESSAGEBOX", "1");
     CFailingApp app;
     EXPECT_EXIT(app.Run(), ::testing::ExitedWithCode(255), "Effect 'smoke.lumo' is damaged");
+}
+
+namespace {
+
+// An application with its config loaded from a path of the test's, as the
+// create step loads it, ended by the display.
+class CEndedByTheDisplayApp : public CStdApplication
+{
+public:
+    using CStdApplication::OnDisplayError;
+    using CStdApplication::OnDisplayLost;
+
+    CEndedByTheDisplayApp(const std::string& configPath, bool dataFolderWritable, bool saveOnClose)
+    {
+        SetName("EndingTest");
+        SetSaveConfigOnClose(saveOnClose);
+        m_dataFolderWritable = dataFolderWritable;
+        m_configPath = configPath.c_str();
+        LoadConfig();
+    }
+};
+
+} // namespace
+
+// The display's loss and an X error the game cannot go on after write what a
+// close writes, then say on stderr and in the log whether the config was
+// saved, and why not when it was not.
+TEST(DisplayEnding, TheLinesSayWhetherTheConfigWasSavedAndWhyNot)
+{
+    const EngineTest::CTempFolder folder("app-display-ending");
+    ASSERT_FALSE(folder.Path().empty());
+    std::filesystem::create_directory(folder / "folder.cfg"); // a config that cannot be read
+    const struct
+    {
+        const char* file; // in the folder
+        bool writable; // the data folder
+        bool saveOnClose;
+        const char* outcome;
+    } cases[] = {
+        {"game.cfg", true, true, "the config is saved"},
+        {"game.cfg", true, false, "the config is not saved (saving on close is off)"},
+        {"game.cfg", false, true, "the config is not saved (the data folder is not writable)"},
+        {"folder.cfg", true, true, "the config is not saved (the file found at the start is not saved over)"},
+        {"missing/game.cfg", true, true, "the config is not saved (the save failed)"},
+    };
+    for (const bool lost : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(lost ? "lost, " : "X error, ") + c.file + (c.writable ? "" : ", not writable") +
+                         (c.saveOnClose ? "" : ", saving on close off"));
+            const std::string path = folder / c.file;
+            std::filesystem::remove(folder / "game.cfg");
+            EngineTest::CLogCapture log;
+            CEndedByTheDisplayApp app(path, c.writable, c.saveOnClose);
+            ::testing::internal::CaptureStderr();
+            if (lost)
+                app.OnDisplayLost("the display went");
+            else
+                app.OnDisplayError("BadValue");
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            const std::string outcome = c.outcome;
+            const std::vector<std::string> lines = log.CloseAndReadLines();
+            if (lost) {
+                EXPECT_EQ(said, "EndingTest: the display went: " + outcome + ", the game ends\n");
+                EXPECT_EQ(lines.empty() ? "" : lines.back(),
+                          "CStdApplication::OnDisplayLost() : the display went : " + outcome +
+                              ", the game ends with status 4");
+            } else {
+                EXPECT_EQ(said, "EndingTest: X error BadValue: " + outcome + "\n");
+                EXPECT_EQ(lines.empty() ? "" : lines.back(),
+                          "CStdApplication::OnDisplayError() : X error BadValue : " + outcome +
+                              ", the error is handed on");
+            }
+            EXPECT_EQ(std::filesystem::is_regular_file(path), outcome == "the config is saved");
+        }
+    }
 }

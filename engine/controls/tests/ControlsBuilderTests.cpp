@@ -161,7 +161,16 @@ TEST(ControlsBuilder, ClonesCountTheirIdsUpFromTheObjectsWithinTheLargest)
 {
     // The id and the clone count are numbers of the file: clones whose ids
     // would run past the largest, or too many of them, are refused and
-    // leave no dialog behind.
+    // leave no dialog behind. The count is refused before a clone is made:
+    // the largest count comes with an id whose second clone would be
+    // refused too, so that a builder that counted no clones (or counted
+    // them as it made them) fails that row at once instead of making them.
+    const auto counting = [](int32_t first, int32_t count) {
+        std::vector<int32_t> ids;
+        for (int32_t k = 0; k < count; ++k)
+            ids.push_back(first + k);
+        return ids;
+    };
     const struct
     {
         int32_t id, clones;
@@ -169,6 +178,7 @@ TEST(ControlsBuilder, ClonesCountTheirIdsUpFromTheObjectsWithinTheLargest)
         const char* error; // null: made
     } cases[] = {
         {7, 3, {7, 8, 9}, nullptr},
+        {1, 1024, counting(1, 1024), nullptr},
         {0, 2, {0, 0}, nullptr},
         {-2, 3, {-2, -1, 0}, nullptr},
         {INT32_MAX - 1, 2, {INT32_MAX - 1, INT32_MAX}, nullptr},
@@ -188,7 +198,7 @@ TEST(ControlsBuilder, ClonesCountTheirIdsUpFromTheObjectsWithinTheLargest)
          {},
          "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' asks for 1025 clones, at most "
          "1024 are made"},
-        {1,
+        {INT32_MAX,
          INT32_MAX,
          {},
          "Controls::CControlsBuilder::CreateControlsFromLayer(...) : FAILED : object 'b' asks for 2147483647 clones, "

@@ -291,11 +291,13 @@ TEST_F(MessageBoxOnADisplay, ABoxWaitsForItsOkAndSaysItWasShown)
     ENGINE_REQUIRE(hidingFailed.empty(), "a user and mount namespace of the test's own (" << hidingFailed << ")");
 }
 
-// SIGINT and SIGTERM end a program whose box waits, at once, as they end it
-// at any other time: by default the process ends by the signal; a program
-// that notes the quit signals (the game) notes it and goes on to its end.
-// Either way the box goes with it. A dialog helper on PATH (zenity, as on
-// most desktops) changes nothing: SDL's own box shows on X.
+// SIGINT, SIGTERM and SIGHUP end a program whose box waits, at once, as they
+// end it at any other time: by default the process ends by the signal; a
+// program that notes the quit signals (the game) notes it and goes on to
+// its end. Either way the box goes with it. Each signal has a row: a
+// runner may start the tests ignoring any of them (SIGHUP under `nohup`),
+// which the program the test starts must not keep. A dialog helper on PATH
+// (zenity, as on most desktops) changes nothing: SDL's own box shows on X.
 TEST_F(MessageBoxOnADisplay, AQuitSignalEndsTheWaitAndTheBox)
 {
     const Testing::CTempFolder helpers;
@@ -312,6 +314,8 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalEndsTheWaitAndTheBox)
         {SIGTERM, true, true},
         {SIGTERM, false, false},
         {SIGINT, false, true},
+        // Ignored by a runner under nohup, as SIGINT is by a background job.
+        {SIGHUP, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(GetSignalName(c.signal)) + (c.notes ? ", noted" : ", by default") +
@@ -359,7 +363,7 @@ TEST_F(MessageBoxOnADisplay, AQuitSignalWhileTheBoxStartsEndsTheWaitAndTheBox)
     {
         int signal;
         bool notes;
-    } cases[] = {{SIGTERM, true}, {SIGINT, false}};
+    } cases[] = {{SIGTERM, true}, {SIGINT, false}, {SIGHUP, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(GetSignalName(c.signal)) + (c.notes ? ", noted" : ", by default"));
         std::vector<std::string> command = {MESSAGEBOX_PROBE, "Box under test", "--signal-at-start",

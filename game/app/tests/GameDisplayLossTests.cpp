@@ -203,7 +203,7 @@ TEST_F(DISPLAY_LOSS_SUITE, AnXServerThatEndsKeepsThePlayerMadeSinceTheStart)
         EXPECT_EQ(SavedPlayers(), "TESTER") << Output();
         const std::string lost = "the connection to the X display '" + server.GetDisplay() + "' was lost";
         EXPECT_NE(Log().find("CStdApplication::OnDisplayLost() : " + lost +
-                             " : what a close writes is written, the game ends with status 4"),
+                             " : the config is saved, the game ends with status 4"),
                   std::string::npos)
             << Log();
         EXPECT_NE(Read(m_root / "stderr.txt").find("Tamberwickson: " + lost + ": the config is saved, the game ends"),
@@ -289,12 +289,14 @@ TEST_F(DISPLAY_LOSS_SUITE, AnXErrorTheGameCannotGoOnAfterKeepsThePlayerMadeSince
         EXPECT_EQ(WaitExit(pid), 1) << Output();
         EXPECT_EQ(SavedPlayers(), "TESTER") << Output();
         EXPECT_NE(Log().find("CStdApplication::OnDisplayError() : X error BadValue (integer parameter out of range for "
-                             "operation), request 53.0, value 0x63 : what a close writes is written before the error "
-                             "is handed on"),
+                             "operation), request 53.0, value 0x63 : the config is saved, the error is handed on"),
                   std::string::npos)
             << Log();
         const std::string stderrText = Read(m_root / "stderr.txt");
-        EXPECT_NE(stderrText.find("Tamberwickson: X error BadValue"), std::string::npos) << Output();
+        EXPECT_NE(stderrText.find("Tamberwickson: X error BadValue (integer parameter out of range for operation), "
+                                  "request 53.0, value 0x63: the config is saved\n"),
+                  std::string::npos)
+            << Output();
         EXPECT_NE(stderrText.find("X Error of failed request:  BadValue"), std::string::npos) << Output();
     }
 }

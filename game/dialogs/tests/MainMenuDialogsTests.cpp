@@ -152,7 +152,7 @@ TEST_F(MenuDialogs, PlayersListShowsTheCreateItemThenTheProfilesWithTheCurrentSe
     EXPECT_EQ(Profiles().GetCurrentProfile(), Profiles().GetProfile(2));
 }
 
-TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
+TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCaseOrUntyped)
 {
     AddProfiles({"abc"}, -1);
     BuildPlayers();
@@ -165,7 +165,13 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
     {
         const char* typed;
         const char* message;
-    } refused[] = {{"ABC", "Name is already in use"}, {"", "Name can't be empty"}};
+    } refused[] = {
+        {"ABC", "Name is already in use"},
+        {"", "Name can't be empty"},
+        // Set from outside, past the edit, which keeps these out.
+        {"Bob", "Character can't be used in a name"},
+        {"ABCDEFGHIJ", "Name is too long"},
+    };
     for (const auto& c : refused) {
         Accept(c.typed);
         EXPECT_EQ(Message(), c.message) << c.typed;
@@ -184,6 +190,36 @@ TEST_F(MenuDialogs, NamesAreRefusedWhenEmptyOrInUseWithoutRegardToCase)
     RunUpdates(0.6);
     EXPECT_FALSE(name->IsVisible(false));
     EXPECT_EQ(manager.GetModalWindow(), players);
+}
+
+// The name rule the dialogs keep, which the tools that write players keep
+// too: a name at all, what the edit takes and writes when typed, one of its
+// own among the players.
+TEST_F(MenuDialogs, TheNameRuleIsWhatTheNameDialogMakes)
+{
+    using Game::ENameFault;
+    AddProfiles({"abc"}, -1);
+    const struct
+    {
+        const char* name;
+        ENameFault fault;
+        const char* typed; // as the edit writes it
+    } cases[] = {
+        {"ANN LEE%", ENameFault::None, "ANN LEE%"},
+        {"\u00c9L\u00c9ONOREX", ENameFault::None, "\u00c9L\u00c9ONOREX"}, // nine characters, more bytes
+        {"STRA\u00df\u0436", ENameFault::None, "STRA\u00df\u0436"}, // no single capital; not Latin
+        {"", ENameFault::Empty, ""},
+        {"ABCDEFGHIJ", ENameFault::TooLong, "ABCDEFGHIJ"},
+        {"tester", ENameFault::SmallLetter, "TESTER"},
+        {"\u00e9LISE", ENameFault::SmallLetter, "\u00c9LISE"},
+        {"A\tB", ENameFault::ControlCharacter, "A\tB"},
+        {"ABC", ENameFault::Used, "ABC"}, // "abc" is a player's
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(int(Game::FindNameFault(c.name, &Profiles())), int(c.fault)) << c.name;
+        EXPECT_STREQ(Game::WriteAsTyped(c.name).c_str(), c.typed) << c.name;
+    }
+    EXPECT_EQ(int(Game::FindNameFault("ABC", nullptr)), int(ENameFault::None)) << "no players to meet";
 }
 
 // A keyboard player creates a player in the players dialog as the menu opens
