@@ -37,11 +37,14 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        // The number, once the server listens (a minute only ends a hung start).
+        // The number, once the server listens. A server that fails ends and
+        // closes the pipe at once; the bound only ends a hung start, and is
+        // far beyond what a start takes on a machine whose cores other work
+        // keeps busy (over a minute has been seen).
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
         char c = 0;
-        while (m_pid > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        while (m_pid > 0 && poll(&ready, 1, 600000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (!number.empty() && c == '\n')
