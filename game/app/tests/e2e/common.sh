@@ -648,8 +648,8 @@ picture_back() {
 
 # display_size: screen_w and screen_h, the display's size (asked once).
 display_size() {
-  [ "${display_size_of:-}" = "$DISPLAY" ] && return 0
-  read -r screen_w screen_h < <(xdotool getdisplaygeometry) && display_size_of=$DISPLAY
+  [ "${display_size_of-unset}" = "${DISPLAY:-}" ] && return 0
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry) && display_size_of=${DISPLAY:-}
 }
 # The looks at a window read what one program prints, in the shell.
 # window_geometry WINDOW: its place on the screen (look_x, look_y), its
