@@ -232,9 +232,16 @@ esac
 # little of it.
 other_shows() {
   kill -0 "$other_pid" 2>/dev/null || fail_and_end "$cell: the other program ended: $(tail -n 3 "$artefacts/xmessage.txt")"
-  other=$(xdotool search --onlyvisible --pid "$other_pid" --classname xmessage 2>/dev/null | head -1)
-  seen="$(xwininfo -root -children 2>/dev/null | grep -c '^ *0x') windows on the display"
-  [ -n "$other" ]
+  other=$(xdotool search --onlyvisible --pid "$other_pid" --classname xmessage 2>/dev/null | head -n 1)
+  [ -n "$other" ] && return 0
+  local window
+  seen="no window of the other program's shown; xmessage's windows:"
+  for window in $(xdotool search --classname xmessage 2>/dev/null); do
+    window_geometry "$window"
+    window_states "$window"
+    seen+=" $window ${look_map:-gone} ${look_w:-}x${look_h:-} $look_states;"
+  done
+  return 1
 }
 xmessage -geometry 400x300 "another program" > "$artefacts/xmessage.txt" 2>&1 &
 other_pid=$!
