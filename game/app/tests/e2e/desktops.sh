@@ -29,8 +29,11 @@
 #  c. Options, "Play in a window", OK: the game goes on in a window of 800 x
 #     600, not in the manager's full-screen state nor kept above others,
 #     under i3 floating (not tiled), showing the picture one to one (as the
-#     start's at that size); through the options again, back at full screen
-#     (held for a second), its picture whole.
+#     start's at that size). Under a manager, the other program brought
+#     in front as in a, the first click on the game's Options button acts
+#     (the manager gives the game the focus on that very press): the
+#     options open, and Enter closes them. Through the options again, back
+#     at full screen (held for a second), its picture whole.
 #  d. openbox: the game minimised from outside (xdotool windowminimize),
 #     then activated: back as in a. i3 ignores a request to minimise, and
 #     with no manager nothing carries one out: the step is skipped there,
@@ -177,6 +180,15 @@ windowed() {
   [ "${WIDTH}x$HEIGHT" = 800x600 ] && [[ $look_net_states != *_NET_WM_STATE_FULLSCREEN* ]] &&
     [[ $look_net_states != *_NET_WM_STATE_ABOVE* ]] && { [ "$manager" != i3 ] || [ "$placement" = floating ]; }
 }
+# options_clear: the other program's window does not cover the point
+# click_x, click_y (the game's Options button in its window).
+options_clear() {
+  [ "$manager" = openbox ] || return 0
+  window_geometry "$other" || { seen="no window $other"; return 1; }
+  seen="the other program at $look_x,$look_y ${look_w}x$look_h, the Options button at $click_x,$click_y"
+  [ "$click_x" -lt "$look_x" ] || [ "$click_y" -lt "$look_y" ] || [ "$click_x" -ge $((look_x + look_w)) ] ||
+    [ "$click_y" -ge $((look_y + look_h)) ]
+}
 # one_to_one: the window's rectangle on the screen shows the start's
 # picture at 800 x 600 (at most a fifth of it differing: the menu moves);
 # its edges lit (nothing of it left black, no other picture in it).
@@ -211,6 +223,7 @@ wait screen=CPartMainMenu menu=idle
 pace on
 dump
 $block$block$block"
+[ "$manager" = none ] || script+=$block
 [ "$manager" = i3 ] && script+=$block
 [ "$manager" = openbox ] && script+=$block
 script+="wait focus=CMainMenuDlg/1003
@@ -301,6 +314,23 @@ echo "$when: $seen"
 expect_within 30 $((++step)) "$when: the click on OK did not close the options" menu=idle
 wait_for 60 "$when: the window does not show the picture one to one" one_to_one
 echo "$when: $seen"
+when="$cell: c. the first click on the game in a window, the other program active"
+if [ "$manager" = none ]; then
+  echo "$when: skipped: with no window manager a click gives no window the focus"
+else
+  window_place
+  read -r click_x click_y < <(screen_point 400 306)
+  # openbox keeps the other program where it placed it, over the game's
+  # Options button once it is in front: it is moved aside (i3 tiles it
+  # under the floating game).
+  [ "$manager" != openbox ] || xdotool windowmove "$other" 0 0
+  switch_to "$other"
+  wait_for 60 "$when: the other program is not in front" in_front "$other"
+  wait_for 60 "$when: the other program covers the game's Options button" options_clear
+  first_click "$when"
+  wait_for 60 "$when: the game is not in front after the click" in_front "$wid"
+  echo "$when: the click brought the game in front and opened the options"
+fi
 when="$cell: c. back to full screen through the options"
 window_place
 eval "xdotool $(menu_button 1)"
