@@ -574,7 +574,9 @@ picture_figures() {
   h=${h%%+*} y=${x#*+} x=${x%%+*}
   EDGE_STRIPS=("${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0")
   EDGE_AREAS=($((w * 8)) $((w * 8)) $((h * 8)) $((h * 8)))
-  args=("$source")
+  # A shot kept for a look after the run is compressed little: the default
+  # compression takes seconds of a busy machine's time.
+  args=("$source" -define png:compression-level=1)
   [ "$source" = "$shot" ] || args+=(-write "$shot")
   args+=(-crop "$region" +repage -write mpr:region +delete)
   for strip in "${EDGE_STRIPS[@]}"; do
@@ -727,7 +729,7 @@ shows_white() {
   local region white
   window_geometry "$1" || { seen="no window $1"; return 1; }
   region="${look_w}x$look_h+$look_x+$look_y"
-  white=$(convert x:root -write "$2" -crop "$region" +repage -fill black +opaque white -threshold 1% \
+  white=$(convert x:root -define png:compression-level=1 -write "$2" -crop "$region" +repage -fill black +opaque white -threshold 1% \
     -precision 15 -format '%[fx:int(w*h*mean+0.5)]' info:) || { seen="no shot of the screen"; return 1; }
   white_share=$((100 * white / (look_w * look_h)))
   seen="$white_share% of the window's $region white (shot $2)"

@@ -109,7 +109,11 @@ in_front() {
     seen="the keyboard focus is on $focus"
     [ "$focus" = "$1" ]
   else
-    active_is "$1"
+    active_is "$1" && return 0
+    # What the manager holds the window as, for the failure's line.
+    window_states "$1"
+    seen+="; the window $1: $look_states"
+    return 1
   fi
 }
 # switch_to WINDOW: as the cell's desktop switches to it (a).
