@@ -559,15 +559,17 @@ differs() {
   rm -f "$1.small.ppm" "$2.small.ppm"
   echo $((100 * ${changed%.*} / (${size% *} * ${size#* })))
 }
-# picture_figures SOURCE SHOT REGION REFERENCE: one program looks at a
-# picture (SOURCE: a shot's file, or x:root, the screen now, then written
-# into SHOT) and sets EDGES to the counts of lit (not black) pixels in the
-# four 8-pixel edge strips of its REGION (WxH+X+Y): top, bottom, left,
-# right, named in EDGE_STRIPS (within the region) with their sizes in
-# EDGE_AREAS; and DIFFERS to the share (per cent) of the region's pixels,
-# sampled, that differ from REFERENCE's (a picture of the region's size;
-# "-": none compared). The figures are lit_pixels' and differs' own, from
-# one program instead of a dozen.
+# picture_figures SOURCE SHOT REGION REFERENCE: one convert looks at a
+# picture (SOURCE: a shot's file, or "screen": the screen now, shot by
+# import and written into SHOT; ImageMagick's own x:root left out an
+# xmessage shown over a full-screen game) and sets EDGES to the counts of
+# lit (not black) pixels in the four 8-pixel edge strips of its REGION
+# (WxH+X+Y): top, bottom, left, right, named in EDGE_STRIPS (within the
+# region) with their sizes in EDGE_AREAS; and DIFFERS to the share (per
+# cent) of the region's pixels, sampled, that differ from REFERENCE's (a
+# picture of the region's size; "-": none compared). The figures are
+# lit_pixels' and differs' own, from one convert instead of a dozen
+# programs.
 picture_figures() {
   local source=$1 shot=$2 region=$3 reference=$4 w h x y small strip figures line args=()
   w=${region%%x*} h=${region#*x} x=${region#*+}
@@ -576,8 +578,12 @@ picture_figures() {
   EDGE_AREAS=($((w * 8)) $((w * 8)) $((h * 8)) $((h * 8)))
   # A shot kept for a look after the run is compressed little: the default
   # compression takes seconds of a busy machine's time.
-  args=("$source" -define png:compression-level=1)
-  [ "$source" = "$shot" ] || args+=(-write "$shot")
+  args=(-define png:compression-level=1)
+  if [ "$source" = screen ]; then
+    args=(miff:- "${args[@]}" -write "$shot")
+  else
+    args=("$source" "${args[@]}")
+  fi
   args+=(-crop "$region" +repage -write mpr:region +delete)
   for strip in "${EDGE_STRIPS[@]}"; do
     args+=('(' mpr:region -crop "$strip" +repage -threshold 1% ')')
@@ -588,8 +594,12 @@ picture_figures() {
     args+=('(' "$small" '(' mpr:region -sample 25% ')' -fuzz 10% -metric AE -compare ')')
   fi
   # Only the comparison has a distortion: the others' lines warn of none.
-  figures=$(convert "${args[@]}" -precision 15 -format '%[fx:int(w*h*mean+0.5)] %w %h %[distortion]\n' info: 2> /dev/null) ||
-    return 1
+  args+=(-precision 15 -format '%[fx:int(w*h*mean+0.5)] %w %h %[distortion]\n' info:)
+  if [ "$source" = screen ]; then
+    figures=$(import -window root miff:- | convert "${args[@]}" 2> /dev/null) || return 1
+  else
+    figures=$(convert "${args[@]}" 2> /dev/null) || return 1
+  fi
   EDGES=() DIFFERS=
   while read -r line; do
     if [ ${#EDGES[@]} -lt 4 ]; then
@@ -608,7 +618,7 @@ picture_figures() {
 # (the menu moves). REFERENCE "-": the fill alone. $seen says what the
 # shot showed.
 whole_now() {
-  whole_judged x:root "$2" 10 "$1"
+  whole_judged screen "$2" 10 "$1"
   local whole=$?
   clock_us shot_at
   return $whole
@@ -723,13 +733,13 @@ full_screen_held() {
 
 # shows_white WINDOW SHOT: the window's rectangle on the screen shows white
 # (xmessage's background) over at least nine tenths of it, in a shot taken
-# into SHOT (one program shoots, keeps and counts): the window is drawn and
-# not covered. $white_share: the share (per cent); $seen says what was seen.
+# into SHOT (shot by one program, kept and counted by another): the window
+# is drawn and not covered. $white_share: the share (per cent); $seen says what was seen.
 shows_white() {
   local region white
   window_geometry "$1" || { seen="no window $1"; return 1; }
   region="${look_w}x$look_h+$look_x+$look_y"
-  white=$(convert x:root -define png:compression-level=1 -write "$2" -crop "$region" +repage -fill black +opaque white -threshold 1% \
+  white=$(import -window root miff:- | convert miff:- -define png:compression-level=1 -write "$2" -crop "$region" +repage -fill black +opaque white -threshold 1% \
     -precision 15 -format '%[fx:int(w*h*mean+0.5)]' info:) || { seen="no shot of the screen"; return 1; }
   white_share=$((100 * white / (look_w * look_h)))
   seen="$white_share% of the window's $region white (shot $2)"

@@ -203,7 +203,7 @@ one_to_one() {
     seen="the window at $X,$Y is not wholly on the display"
     return 1
   fi
-  picture_figures x:root "$shot" "800x600+$X+$Y" "$work/start-800x600.png" || { seen="no shot of the screen"; return 1; }
+  picture_figures screen "$shot" "800x600+$X+$Y" "$work/start-800x600.png" || { seen="no shot of the screen"; return 1; }
   for i in 0 1 2 3; do
     share=$((100 * EDGES[i] / EDGE_AREAS[i]))
     seen="$share% of the window's edge ${EDGE_STRIPS[i]} lit (shot $shot)"
