@@ -829,7 +829,9 @@ start() {
       ENGINE_AUTOTEST="$work/run/script.txt" ENGINE_AUTOTEST_WINDOW_INPUT=1 SDL_VIDEODRIVER=x11 exec "$game" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   pid=$! game_shell=$BASHPID
   wid=
-  wait_for 120 "the game's window titled Tamberwickson did not show" game_window
+  # Five minutes only end a start that hung: beside a parallel build on two
+  # cores, a game's window and its software GL context once took two.
+  wait_for 300 "the game's window titled Tamberwickson did not show" game_window
   bring_forward "$wid" || fail_and_end "the game's window could not be brought forward"
   state 1 >/dev/null
   window_place
