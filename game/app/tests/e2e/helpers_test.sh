@@ -12,6 +12,8 @@ command -v convert > /dev/null || missing "the command convert (the package imag
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(cd "$scratch" && pwd)
+# bad WHAT: a case failed; the others still run. (Not fail_and_go_on:
+# the verbs are among what is tested here.)
 failures=0
 bad() {
   echo "FAIL: $*"
