@@ -60,7 +60,10 @@ main_cpu() { awk -v t="$ticks" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/ta
 probe() {
   local renderer=$1 dir=$work/$1 fullscreen=off
   [ "${renderer%:full}" != "$renderer" ] && fullscreen=on
+  # A runtime folder of its own: the game's single-instance lock there
+  # never meets another game (a test's beside it, or a player's).
   mkdir -p "$dir/run" "$dir/data"
+  mkdir -p -m 700 "$dir/runtime"
   cp "$pack" "$dir/run/Tamberwickson.pak"
   printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$dir/run/play.url"
   printf '<settings><graphics driver="%s" fullscreen="%s"/></settings>\n' "${renderer%:full}" "$fullscreen" \
@@ -70,7 +73,7 @@ probe() {
 
   local start pid
   start=$(now)
-  exec 3< <(cd "$dir/run" && XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
+  exec 3< <(cd "$dir/run" && XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
     ENGINE_AUTOTEST="$dir/run/script.txt" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     ENGINE_NO_MESSAGEBOX=1 ENGINE_NO_SHELL_OPEN=1 exec "$game" 2> "$dir/stderr.txt")
   pid=$!

@@ -2,13 +2,38 @@
 # pack, the shortcut the game requires beside it, Settings.xml naming the
 # renderer unless the default driver table is played), a fresh data folder,
 # and the game started on a script.
-fail() { echo "FAIL: $*"; exit 1; }
+#
+# The two failure verbs. fail_and_end WHAT: the line "FAIL: WHAT" (with the
+# ends of the current game's output, when a game of the script's has run:
+# $work) and the script ends, status 1. fail_and_go_on WHAT: the same line;
+# the script goes on (the game is where a later step can still use it), and
+# end_if_failed_on_the_way fails it at its end.
+fail_and_end() {
+  echo "FAIL: $*"
+  if [ -n "${work:-}" ] && [ -f "$work/stdout.txt" ]; then
+    echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 20
+    echo "--- stderr"; tail -n 20 "$work/stderr.txt"
+  fi
+  exit 1
+}
+failed_on_the_way=0
+fail_and_go_on() {
+  echo "FAIL: $*"
+  failed_on_the_way=$((failed_on_the_way + 1))
+}
+# end_if_failed_on_the_way WHAT: a script that went on after failures ends
+# with one more line, WHAT and their count.
+end_if_failed_on_the_way() {
+  [ "$failed_on_the_way" = 0 ] || fail_and_end "$1: $failed_on_the_way failures (above)"
+}
 # An arithmetic error (a count that is not a whole number) ends the script
 # with a failure: outside POSIX mode bash drops only the command it was in,
 # which may be a whole loop of checks, and goes on to the line saying that
 # all of them passed.
 set -o posix
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../tools/common/prerequisites_lib.sh"
+# The game of the current run: its run folder (start, or a script's own).
+work=
 
 # The name the log gives the renderer: "default" is the first of the driver
 # table (Direct3D 8, translated onto OpenGL).
@@ -22,19 +47,34 @@ renderer_long_name() {
 }
 
 # new_run DIR RENDERER PACK [full]: DIR/run is the run folder, DIR/data the
-# data. RENDERER "default": no Settings.xml, so the game starts as a
-# player's does (full screen, the first renderer of the table that starts);
-# another renderer is named in Settings.xml, in a window unless "full".
+# data, DIR/runtime the game's runtime folder (game_runtime). RENDERER
+# "default": no Settings.xml, so the game starts as a player's does (full
+# screen, the first renderer of the table that starts); another renderer is
+# named in Settings.xml, in a window unless "full".
 new_run() {
   local dir=$1 renderer=$2 pack=$3 fullscreen=off
   [ "${4:-}" = full ] && fullscreen=on
   rm -rf "$dir"
   mkdir -p "$dir/run" "$dir/data"
+  game_runtime "$dir/runtime"
   cp "$pack" "$dir/run/Tamberwickson.pak"
   printf '[InternetShortcut]\r\nURL=https://example.invalid/\r\n' > "$dir/run/play.url"
   [ "$renderer" = default ] ||
     printf '<settings><graphics driver="%s" fullscreen="%s"/></settings>\n' "$renderer" "$fullscreen" \
       > "$dir/run/Settings.xml"
+}
+
+# game_runtime DIR: a fresh runtime folder (mode 0700) for one game,
+# removed when the script ends. The game is started with XDG_RUNTIME_DIR
+# pointing there, and takes its single-instance lock in it: two tests'
+# games at once (the table's rows run together) never meet there, nor does a
+# test's game meet one the contributor is playing on the same desktop.
+runtime_folders=()
+game_runtime() {
+  rm -rf "$1"
+  mkdir -p -m 700 "$1" || fail_and_end "no runtime folder $1 for the game"
+  [ ${#runtime_folders[@]} -gt 0 ] || at_exit 'rm -rf "${runtime_folders[@]}"'
+  runtime_folders+=("$1")
 }
 
 # play DIR GAME SCRIPT: runs the script; the game's status (stdout and
@@ -43,8 +83,8 @@ play() {
   local dir=$1 game=$2 script=$3 status=0
   printf '%s' "$script" > "$dir/run/script.txt"
   (cd "$dir/run" &&
-    XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" ENGINE_AUTOTEST="$dir/run/script.txt" \
-      SDL_VIDEODRIVER=x11 "$game" > "$dir/stdout.txt" 2> "$dir/stderr.txt") || status=$?
+    XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
+      ENGINE_AUTOTEST="$dir/run/script.txt" SDL_VIDEODRIVER=x11 "$game" > "$dir/stdout.txt" 2> "$dir/stderr.txt") || status=$?
   return $status
 }
 
@@ -55,13 +95,13 @@ data_folder() { echo "$1/data/Harwelkin/Tamberwickson"; }
 # full-screen picture need some).
 need_wide_display() {
   read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-  [ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail "the display is ${screen_w}x${screen_h}: no bars beside the picture"
+  [ $((screen_w * 3)) -gt $((screen_h * 4)) ] || fail_and_end "the display is ${screen_w}x${screen_h}: no bars beside the picture"
 }
 # The game and the pack a script was given, checked and made absolute in
 # place (the runs start the game from folders of their own).
 need_game_and_pack() {
-  [ -x "$game" ] || fail "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
-  [ -f "$pack" ] || fail "no demo pack at $pack"
+  [ -x "$game" ] || fail_and_end "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
+  [ -f "$pack" ] || fail_and_end "no demo pack at $pack"
   game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
   pack=$(cd "$(dirname "$pack")" && pwd)/$(basename "$pack")
 }
@@ -107,7 +147,7 @@ own_x_server() {
   export DISPLAY
 }
 x_started() {
-  kill -0 "$x_pid" 2>/dev/null || fail "Xvfb ended at its start: $(tail -n 3 "$artefacts/xvfb.txt")"
+  kill -0 "$x_pid" 2>/dev/null || fail_and_end "Xvfb ended at its start: $(tail -n 3 "$artefacts/xvfb.txt")"
   grep -qx '[0-9][0-9]*' "$x_number"
 }
 
@@ -133,34 +173,98 @@ start_window_manager() {
       ;;
     i3)
       command -v i3 > /dev/null || missing "the window manager i3 (the package i3-wm)"
-      wm_sockets=$(mktemp -d "${TMPDIR:-/tmp}/e2e-i3.XXXXXX") || fail "no private folder for i3's socket"
+      wm_sockets=$(mktemp -d "${TMPDIR:-/tmp}/e2e-i3.XXXXXX") || fail_and_end "no private folder for i3's socket"
       mkdir -p "$artefacts/i3"
       printf '%s\n' "font fixed" "ipc-socket $wm_sockets/ipc.sock" "bindsym Mod1+1 workspace 1" \
         "bindsym Mod1+2 workspace 2" > "$artefacts/i3/config"
       XDG_RUNTIME_DIR="$wm_sockets" i3 -c "$artefacts/i3/config" --shmlog-size 0 > "$artefacts/i3.txt" 2>&1 &
       ;;
-    *) fail "no window manager $wm" ;;
+    *) fail_and_end "no window manager $wm" ;;
   esac
   wm_pid=$!
   at_exit 'stop_window_manager'
   # A manager announces itself on the root window once it has taken it.
   wait_for 30 "$wm did not take the display" wm_started
+  [ "$wm" != i3 ] || i3_tree_reader
 }
 # The window it names must exist: a manager ended before leaves the
 # property naming its window, which went with it.
 wm_started() {
   local check
-  kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended at its start: $(tail -n 3 "$artefacts/$wm.txt")"
+  kill -0 "$wm_pid" 2>/dev/null || fail_and_end "$wm ended at its start: $(tail -n 3 "$artefacts/$wm.txt")"
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') &&
     xwininfo -id "$check" > /dev/null 2>&1
 }
 stop_window_manager() {
+  [ -z "${i3_reader_pid:-}" ] || { kill "$i3_reader_pid" 2> /dev/null; wait "$i3_reader_pid" 2> /dev/null; }
+  i3_reader_pid=
   [ -n "${wm_pid:-}" ] || return 0
   kill -CONT "$wm_pid" 2>/dev/null # a script may have stopped it
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=
   [ -z "${wm_sockets:-}" ] || rm -rf "$wm_sockets"
+}
+
+# i3_tree_reader: one reader of i3's tree for the script's looks, kept
+# open with the manager: a python3 process connected to i3's socket, asked
+# over a pipe (a window's id a line) and answering where i3 holds that
+# window (i3_placement). A look then starts no program (i3-msg and a parser
+# started afresh cost seconds a look on a busy machine).
+i3_tree_reader() {
+  command -v python3 > /dev/null || missing "python3 (the package python3)"
+  coproc I3_TREE { exec python3 -c '
+import json, socket, struct, sys
+
+def reply(sock, size):
+    data = b""
+    while len(data) < size:
+        chunk = sock.recv(size - len(data))
+        if not chunk:
+            raise OSError("i3 closed its socket")
+        data += chunk
+    return data
+
+def tree(sock):
+    sock.sendall(b"i3-ipc" + struct.pack("=II", 0, 4))  # GET_TREE
+    size, kind = struct.unpack("=II", reply(sock, 14)[6:])
+    return json.loads(reply(sock, size))
+
+def find(node, wid, floating):
+    if node.get("window") == wid:
+        return "floating" if floating else "tiled"
+    for child in node.get("nodes", []):
+        found = find(child, wid, floating)
+        if found:
+            return found
+    for child in node.get("floating_nodes", []):
+        found = find(child, wid, True)
+        if found:
+            return found
+    return None
+
+sock = None
+for line in sys.stdin:
+    try:
+        if sock is None:
+            sock = socket.socket(socket.AF_UNIX)
+            sock.connect(sys.argv[1])
+        answer = find(tree(sock), int(line), False) or "not in the tree"
+    except (OSError, ValueError) as error:
+        sock = None
+        answer = "no tree from i3 (%s)" % error
+    print(answer, flush=True)
+' "$wm_sockets/ipc.sock"; }
+  i3_reader_pid=$I3_TREE_PID
+  # Copies of the pipe's ends, which subshells keep (a coprocess's own are
+  # closed in them).
+  exec {i3_ask}>&"${I3_TREE[1]}" {i3_answer}<&"${I3_TREE[0]}"
+}
+# i3_placement WINDOW: $placement says where i3 holds the window:
+# "floating", "tiled" or "not in the tree" (else why it could not say).
+i3_placement() {
+  placement="no answer from the reader of i3's tree"
+  echo "$1" >&"$i3_ask" 2> /dev/null && read -r -t 60 placement <&"$i3_answer"
 }
 
 # game_ended: $ended says how the game ($pid, which has ended) ended.
@@ -173,25 +277,66 @@ game_ended() {
   pid=
 }
 
-# wait_for SECONDS WHAT COMMAND...: runs the command every tenth of a
-# second until it succeeds; after SECONDS the script fails with WHAT and
-# what the command last saw, if it says ($seen). A game started ($pid) that
-# ends meanwhile fails it at once. The deadline is for a machine busy with
-# other work: a state that comes at all comes well within it.
-wait_for() {
-  local bound=$1 what=$2 end
-  shift 2
-  end=$((SECONDS + bound))
+# The clock: now_us prints the time in microseconds (EPOCHREALTIME's radix
+# follows the locale); clock_us VAR sets VAR to it without a subshell.
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+clock_us() { printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"; }
+# nap SECONDS: a pause without a program started (a read, with a time
+# limit, of a pipe that nothing writes).
+nap() {
+  [ -n "${nap_fd:-}" ] || exec {nap_fd}<> <(:)
+  read -r -t "$1" -u "$nap_fd" _
+  return 0
+}
+
+# poll SECONDS once|held WHAT COMMAND...: the one loop every wait of the
+# scripts is. It looks (runs the command) a tenth of a second after each
+# look until the command succeeds ("once"), or ("held") until it has
+# succeeded at every look from one that ended to one that began at least a
+# second later by the clock: at least two looks, however few a busy machine
+# manages, and a wrong one between starts the second again. A state caught in
+# the middle of a change does not pass (a manager bringing a window back sets
+# its state and its place one after the other; a minimise that lands late
+# undoes a return that looked done). The bound is the clock's too, from the
+# call (the step's start, just after the request it waits on), whatever the
+# looks cost: after SECONDS with the state not come the script fails with
+# WHAT and what the command last saw, if it says ($seen); a state then being
+# held may finish its second. A game started ($pid) that ends meanwhile
+# fails it at once. The bound is for a machine busy with other work: a state
+# that comes at all comes well within it.
+poll() {
+  local bound=$1 hold=$2 what=$3 end_us now_us held_from= within="within $1 s"
+  shift 3
+  [ "$hold" = once ] || within="held for a second $within"
+  clock_us now_us
+  end_us=$((now_us + bound * 1000000))
   seen=
-  until "$@"; do
+  while :; do
+    clock_us now_us
+    if "$@"; then
+      [ "$hold" = once ] && return 0
+      if [ -z "$held_from" ]; then
+        clock_us held_from
+      elif [ $((now_us - held_from)) -ge 1000000 ]; then
+        return 0
+      fi
+    else
+      held_from=
+    fi
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
       game_ended
-      report "$what: $ended${seen:+ (last seen: $seen)}"
+      fail_and_end "$what: $ended${seen:+ (last seen: $seen)}"
     fi
-    [ $SECONDS -lt $end ] || report "$what (within $bound s)${seen:+: $seen}"
-    sleep 0.1
+    clock_us now_us
+    [ -n "$held_from" ] || [ "$now_us" -lt "$end_us" ] || fail_and_end "$what ($within)${seen:+: $seen}"
+    nap 0.1
   done
 }
+# wait_for SECONDS WHAT COMMAND...: the state comes (poll ... once).
+wait_for() { poll "$1" once "${@:2}"; }
+# held SECONDS WHAT COMMAND...: the state comes and holds for a second
+# (poll ... held).
+held() { poll "$1" held "${@:2}"; }
 
 # How long a return takes. The minute of wait_for says whether the game came
 # back at all: a return that showed black, or what covered the game, for
@@ -212,8 +357,6 @@ wait_for() {
 # two busy cores the last shot not yet right began at most 0.42 s after the
 # return (0.94 s once on a shared machine loaded to twice its cores).
 return_bound=3
-# now_us: the time in microseconds (EPOCHREALTIME's radix follows the locale).
-now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 # seconds MS: milliseconds as seconds with two decimals.
 seconds() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 # mark_return: the script asks for the return now (just before the key, the
@@ -282,7 +425,7 @@ returned_in_time() {
     not_yet_ms=$(((${name%_*} - returned_at) / 1000))
     stalled=$(stalled_ms "${name%_*}")
     [ $((not_yet_ms - stalled)) -le $((return_bound * 1000)) ] ||
-      report "$what: the picture still not right $(seconds "$not_yet_ms") s after the return (bound $return_bound s;" \
+      fail_and_end "$what: the picture still not right $(seconds "$not_yet_ms") s after the return (bound $return_bound s;" \
         "$(seconds "$stalled") s of it the machine stalled, not counted): $seen"
   done
   # No shot right: the wait's own look, the last, saw it.
@@ -293,6 +436,100 @@ returned_in_time() {
   [ "$stalled" = 0 ] || line+=" ($(seconds "$stalled") s of it the machine stalled)"
   echo "$line" | tee -a "$artefacts/return-times.txt"
   returned_at=
+}
+
+# A return watched from its first moment (desktops.sh's step b), judged by
+# two checks that fail when they have nothing to judge: a watch that saw
+# nothing would pass a return that showed anything.
+# watch_window: begun just after the return's mark_return, a look at the
+# game's window ($wid) every twentieth of a second, each a line "TIME
+# MAP-STATE X,Y WxH" ("TIME none" when there was no window) in
+# $work/return-window.txt, until window_watched.
+watch_window() {
+  watched_from=$returned_at
+  watching="$work/watching"
+  : > "$watching"
+  : > "$work/return-window.txt"
+  (
+    while [ -e "$watching" ]; do
+      clock_us now_us
+      if window_geometry "$wid"; then
+        echo "$now_us $look_map $look_x,$look_y ${look_w}x$look_h"
+      else
+        echo "$now_us none"
+      fi >> "$work/return-window.txt"
+      nap 0.05
+    done
+  ) &
+  watcher=$!
+  [ -n "${watcher_stopped_on_exit:-}" ] ||
+    at_exit '[ -n "${watcher:-}" ] && rm -f "$watching" && wait "$watcher" 2>/dev/null'
+  watcher_stopped_on_exit=1
+}
+# window_watched WHEN: the watch ends; the window was shown at some look,
+# and whenever it was shown it covered the display (screen_w x screen_h);
+# else the failure is recorded (fail_and_go_on) and the script goes on.
+window_watched() {
+  local judged
+  rm -f "$watching"
+  wait "$watcher" 2> /dev/null
+  watcher=
+  judged=$(awk -v full="0,0 ${screen_w}x$screen_h" '
+    $2 == "IsViewable" && $3 " " $4 != full { print "off " $0; off = 1; exit }
+    $2 == "IsViewable" { shown++ }
+    END { if (!off) print "shown " shown + 0 " " NR }' "$work/return-window.txt" 2> /dev/null)
+  case $judged in
+    off\ *)
+      judged=${judged#off }
+      fail_and_go_on "$1: $(seconds $(((${judged%% *} - watched_from) / 1000))) s after the return the game's window" \
+        "was shown at ${judged#* IsViewable } (looks in $work/return-window.txt)"
+      ;;
+    "shown 0 "* | "")
+      fail_and_go_on "$1: no look saw the game's window shown, nothing to judge (${judged##* } looks in" \
+        "$work/return-window.txt)"
+      ;;
+    *)
+      set -- "$1" $judged
+      echo "$1: the window covered the display whenever shown ($3 of $4 looks saw it shown)"
+      ;;
+  esac
+}
+# whole_or_black SHOT: the shot shows no more than the game's picture
+# ($work/start-small.ppm, the start's sampled to a quarter): where it is
+# lit it is the start's picture (at most a fifth of the display lit and
+# differing from it: the menu moves). A picture squeezed beside the other
+# program, or cut, differs where it is lit.
+whole_or_black() {
+  local stray
+  seen="no look at $1"
+  stray=$(convert "$work/start-small.ppm" \( "$1" -sample 25% -write mpr:shot \) -compose difference -composite \
+    -separate -evaluate-sequence max -threshold 10% \( mpr:shot -separate -evaluate-sequence max -threshold 1% \) \
+    -compose multiply -composite -format '%[fx:int(100*mean)]' info:) || return 1
+  seen="$stray% of the display lit and not the start's picture"
+  [ "$stray" -le 20 ]
+}
+# every_shot_whole_or_black WHEN: the return's shots end (stop_return_loops);
+# there is at least one, and every one passes whole_or_black; else the
+# failure is recorded (fail_and_go_on; a failing shot is kept as
+# $work/not-whole.png) and the script goes on.
+every_shot_whole_or_black() {
+  local shot name count=0
+  stop_return_loops
+  for shot in "$return_shots"/*.miff; do
+    [ -f "$shot" ] || break
+    count=$((count + 1))
+    whole_or_black "$shot" && continue
+    name=${shot##*/}
+    convert "$shot" "$work/not-whole.png"
+    fail_and_go_on "$1: a shot begun $(seconds $(((${name%_*} - returned_at) / 1000))) s after the return shows" \
+      "something else than the game's picture or black: $seen (shot $work/not-whole.png)"
+    return
+  done
+  if [ "$count" = 0 ]; then
+    fail_and_go_on "$1: no shot of the return, nothing to judge (in $return_shots)"
+    return
+  fi
+  echo "$1: $count shots from the first moment, each the game's picture or black"
 }
 
 # lit_pixels SHOT REGION [OPTION...]: the count of lit (not black) pixels
@@ -322,6 +559,58 @@ differs() {
   rm -f "$1.small.ppm" "$2.small.ppm"
   echo $((100 * ${changed%.*} / (${size% *} * ${size#* })))
 }
+# picture_figures SOURCE SHOT REGION REFERENCE: one convert looks at a
+# picture (SOURCE: a shot's file, or "screen": the screen now, shot by
+# import and written into SHOT; ImageMagick's own x:root left out an
+# xmessage shown over a full-screen game) and sets EDGES to the counts of
+# lit (not black) pixels in the four 8-pixel edge strips of its REGION
+# (WxH+X+Y): top, bottom, left, right, named in EDGE_STRIPS (within the
+# region) with their sizes in EDGE_AREAS; and DIFFERS to the share (per
+# cent) of the region's pixels, sampled, that differ from REFERENCE's (a
+# picture of the region's size; "-": none compared). The figures are
+# lit_pixels' and differs' own, from one convert instead of a dozen
+# programs.
+picture_figures() {
+  local source=$1 shot=$2 region=$3 reference=$4 w h x y small strip figures line args=()
+  w=${region%%x*} h=${region#*x} x=${region#*+}
+  h=${h%%+*} y=${x#*+} x=${x%%+*}
+  EDGE_STRIPS=("${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0")
+  EDGE_AREAS=($((w * 8)) $((w * 8)) $((h * 8)) $((h * 8)))
+  # A shot kept for a look after the run is compressed little: the default
+  # compression takes seconds of a busy machine's time.
+  args=(-define png:compression-level=1)
+  if [ "$source" = screen ]; then
+    args=(miff:- "${args[@]}" -write "$shot")
+  else
+    args=("$source" "${args[@]}")
+  fi
+  args+=(-crop "$region" +repage -write mpr:region +delete)
+  for strip in "${EDGE_STRIPS[@]}"; do
+    args+=('(' mpr:region -crop "$strip" +repage -threshold 1% ')')
+  done
+  if [ "$reference" != - ]; then
+    small="${reference%.*}-small.ppm"
+    [ -f "$small" ] || convert "$reference" -sample 25% "$small" || return 1
+    args+=('(' "$small" '(' mpr:region -sample 25% ')' -fuzz 10% -metric AE -compare ')')
+  fi
+  # Only the comparison has a distortion: the others' lines warn of none.
+  args+=(-precision 15 -format '%[fx:int(w*h*mean+0.5)] %w %h %[distortion]\n' info:)
+  if [ "$source" = screen ]; then
+    figures=$(import -window root miff:- | convert "${args[@]}" 2> /dev/null) || return 1
+  else
+    figures=$(convert "${args[@]}" 2> /dev/null) || return 1
+  fi
+  EDGES=() DIFFERS=
+  while read -r line; do
+    if [ ${#EDGES[@]} -lt 4 ]; then
+      EDGES+=("${line%% *}")
+    else
+      set -- $line
+      DIFFERS=$((100 * ${4%.*} / ($2 * $3)))
+    fi
+  done <<< "$figures"
+  [ ${#EDGES[@]} = 4 ] && { [ "$reference" = - ] || [ -n "$DIFFERS" ]; }
+}
 # whole_now REFERENCE SHOT: a shot of the screen (SHOT) shows the picture
 # of the reference shot (taken at the start, full screen on a 4:3 display):
 # it fills the display (at least 90 % of each 8-pixel edge strip lit: no
@@ -329,24 +618,27 @@ differs() {
 # (the menu moves). REFERENCE "-": the fill alone. $seen says what the
 # shot showed.
 whole_now() {
-  import -window root "$2" || { seen="no shot of the screen"; return 1; }
-  shot_at=$(now_us)
-  whole_in 10 "$@"
+  whole_judged screen "$2" 10 "$1"
+  local whole=$?
+  clock_us shot_at
+  return $whole
 }
 # whole_in MOST REFERENCE SHOT: the same of a shot taken, at most MOST per
 # cent of it differing.
-whole_in() {
-  local most=$1 reference=$2 shot=$3 w h strip share
-  read -r w h < <(xdotool getdisplaygeometry)
-  for strip in "${w}x8+0+0" "${w}x8+0+$((h - 8))" "8x${h}+0+0" "8x${h}+$((w - 8))+0"; do
-    share=$(lit_share "$shot" "$strip")
-    seen="$share% of the edge $strip lit (shot $shot)"
+whole_in() { whole_judged "$3" "$3" "$1" "$2"; }
+whole_judged() {
+  local source=$1 shot=$2 most=$3 reference=$4 i share
+  display_size
+  picture_figures "$source" "$shot" "${screen_w}x${screen_h}+0+0" "$reference" ||
+    { seen="no shot of the screen ($shot)"; return 1; }
+  for i in 0 1 2 3; do
+    share=$((100 * EDGES[i] / EDGE_AREAS[i]))
+    seen="$share% of the edge ${EDGE_STRIPS[i]} lit (shot $shot)"
     [ "$share" -ge 90 ] || return 1
   done
   [ "$reference" != - ] || return 0
-  share=$(differs "$reference" "$shot")
-  seen="$share% of the picture differs from $reference (shot $shot)"
-  [ "$share" -le "$most" ]
+  seen="$DIFFERS% of the picture differs from $reference (shot $shot)"
+  [ "$DIFFERS" -le "$most" ]
 }
 # picture_whole REFERENCE SHOT WHAT: waits (a minute at most: a renderer
 # brought back may load its textures again, for seconds on a busy machine)
@@ -366,35 +658,62 @@ picture_back() {
   returned_in_time "$3" whole_in 20 "$1"
 }
 
-# window_place: X and Y, the place of the game's window ($wid) on the
-# screen, WIDTH and HEIGHT its size. (xdotool's own answer counts a
-# manager's frame around the window once more.)
-window_place() {
+# display_size: screen_w and screen_h, the display's size (asked once).
+display_size() {
+  [ "${display_size_of-unset}" = "${DISPLAY:-}" ] && return 0
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry) && display_size_of=${DISPLAY:-}
+}
+# The looks at a window read what one program prints, in the shell.
+# window_geometry WINDOW: its place on the screen (look_x, look_y), its
+# size (look_w, look_h) and its map state (look_map: IsViewable,
+# IsUnMapped, IsUnviewable), from one xwininfo; fails with no such window.
+# (xdotool's own answer counts a manager's frame around the window once
+# more.)
+window_geometry() {
   local info
-  info=$(xwininfo -id "$wid" 2>/dev/null) || return 1
-  X=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
-  Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
-  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
-  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
+  look_map=
+  info=$(xwininfo -id "$1" 2> /dev/null) || return 1
+  [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ +([0-9]+).*Height:\ +([0-9]+).*Map\ State:\ +([A-Za-z]+) ]] ||
+    return 1
+  look_x=${BASH_REMATCH[1]} look_y=${BASH_REMATCH[2]} look_w=${BASH_REMATCH[3]} look_h=${BASH_REMATCH[4]}
+  look_map=${BASH_REMATCH[5]}
+}
+# window_states WINDOW: its WM_STATE (look_wm_state: Normal, Iconic, or
+# empty) and _NET_WM_STATE (look_net_states: the atoms, comma-separated),
+# from one xprop; look_states says both.
+window_states() {
+  local props line=$'\n'
+  props=$(xprop -id "$1" WM_STATE _NET_WM_STATE 2> /dev/null)
+  look_wm_state= look_net_states=
+  [[ $props =~ window\ state:\ +([A-Za-z]+) ]] && look_wm_state=${BASH_REMATCH[1]}
+  [[ $props =~ _NET_WM_STATE\(ATOM\)\ =\ *([^$line]*) ]] && look_net_states=${BASH_REMATCH[1]}
+  look_states="WM_STATE ${look_wm_state:-none}, _NET_WM_STATE ${look_net_states:-none}"
+}
+# window_place: X and Y, the place of the game's window ($wid) on the
+# screen, WIDTH and HEIGHT its size.
+window_place() {
+  window_geometry "$wid" || return 1
+  X=$look_x Y=$look_y WIDTH=$look_w HEIGHT=$look_h
 }
 # active_is WINDOW: WINDOW is the active window; $seen says which is.
 active_is() {
-  seen="the active window is $(xdotool getactivewindow 2>/dev/null)"
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+  local active
+  active=$(xdotool getactivewindow 2> /dev/null)
+  seen="the active window is $active"
+  [ "$active" = "$1" ]
 }
 # over_display: the game's window ($wid) covers the display at full screen
 # (X, Y, WIDTH and HEIGHT are set to its place); under a window manager it
 # is shown (not iconic) in the manager's full-screen state. $seen says what
 # it is.
 over_display() {
-  local screen state
-  screen=$(xdotool getdisplaygeometry | tr ' ' x)
-  window_place
-  state=$(xprop -id "$wid" WM_STATE _NET_WM_STATE 2>/dev/null | grep -v 'icon window' | tr -s '\t\n' '  ')
-  seen="at $X,$Y ${WIDTH}x$HEIGHT, $state"
-  [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,$screen" ] || return 1
+  display_size
+  window_place || { seen="no window $wid"; return 1; }
+  window_states "$wid"
+  seen="at $X,$Y ${WIDTH}x$HEIGHT, $look_states"
+  [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,${screen_w}x$screen_h" ] || return 1
   [ -n "${wm_pid:-}" ] || return 0
-  [[ $state == *"window state: Normal"* ]] && [[ $state == *_NET_WM_STATE_FULLSCREEN* ]]
+  [ "$look_wm_state" = Normal ] && [[ $look_net_states == *_NET_WM_STATE_FULLSCREEN* ]]
 }
 # full_screen WHEN: waits (a minute at most) until the game is at full
 # screen over the display; then it must not be kept above other windows
@@ -403,50 +722,27 @@ over_display() {
 # state and its place one after the other.
 full_screen() {
   wait_for 60 "$1: the game is not at full screen over the display" over_display
-  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
+  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || fail_and_end "$1: the full-screen window is kept above others: $seen"
 }
 
-# held SECONDS WHAT COMMAND...: as wait_for, and the command must then go on
-# succeeding for a second (every tenth of a second, 10 in a row): a state
-# that one look catches in the middle of a change does not pass (a manager
-# bringing a window back sets its state and its place one after the other;
-# a minimise that lands late undoes a return that looked done).
-held() {
-  local bound=$1 what=$2 end good=0
-  shift 2
-  end=$((SECONDS + bound))
-  seen=
-  until [ "$good" -ge 10 ]; do
-    if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
-      game_ended
-      report "$what: $ended${seen:+ (last seen: $seen)}"
-    fi
-    if "$@"; then good=$((good + 1)); else good=0; fi
-    [ $SECONDS -lt $end ] || report "$what (held for a second within $bound s)${seen:+: $seen}"
-    sleep 0.1
-  done
-}
 # full_screen_held WHEN: as full_screen, the state held for a second.
 full_screen_held() {
   held 60 "$1: the game is not at full screen over the display" over_display
-  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || report "$1: the full-screen window is kept above others: $seen"
+  [[ $seen != *_NET_WM_STATE_ABOVE* ]] || fail_and_end "$1: the full-screen window is kept above others: $seen"
 }
 
 # shows_white WINDOW SHOT: the window's rectangle on the screen shows white
 # (xmessage's background) over at least nine tenths of it, in a shot taken
-# into SHOT: the window is drawn and not covered. $white_share: the share
-# (per cent); $seen says what was seen.
+# into SHOT (shot by one program, kept and counted by another): the window
+# is drawn and not covered. $white_share: the share (per cent); $seen says what was seen.
 shows_white() {
-  local info x y w h white
-  info=$(xwininfo -id "$1" 2>/dev/null) || { seen="no window $1"; return 1; }
-  x=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$info")
-  y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$info")
-  w=$(awk '/^ *Width:/ { print $2 }' <<< "$info")
-  h=$(awk '/^ *Height:/ { print $2 }' <<< "$info")
-  import -window root "$2" || { seen="no shot of the screen"; return 1; }
-  white=$(lit_pixels "$2" "${w}x$h+$x+$y" -fill black +opaque white)
-  white_share=$((100 * white / (w * h)))
-  seen="$white_share% of the window's ${w}x$h+$x+$y white (shot $2)"
+  local region white
+  window_geometry "$1" || { seen="no window $1"; return 1; }
+  region="${look_w}x$look_h+$look_x+$look_y"
+  white=$(import -window root miff:- | convert miff:- -define png:compression-level=1 -write "$2" -crop "$region" +repage -fill black +opaque white -threshold 1% \
+    -precision 15 -format '%[fx:int(w*h*mean+0.5)]' info:) || { seen="no shot of the screen"; return 1; }
+  white_share=$((100 * white / (look_w * look_h)))
+  seen="$white_share% of the window's $region white (shot $2)"
   [ "$white_share" -ge 90 ]
 }
 
@@ -475,29 +771,19 @@ need_commands() {
 
 # --- a game driven by real X input (the scripts that call need_x_input) ---
 # The game of the current run: its run folder is $work, its process $pid.
-work=
 
-# The failure, with the ends of the game's output.
-report() {
-  echo "FAIL: $*"
-  if [ -n "$work" ] && [ -f "$work/stdout.txt" ]; then
-    echo "--- stdout"; grep -v '^SOUND ' "$work/stdout.txt" | tail -n 20
-    echo "--- stderr"; tail -n 20 "$work/stderr.txt"
-  fi
-  exit 1
-}
 # The STATE line of step N, once the game has written it. The two minutes
 # only end a hung run; state N SECONDS WHAT waits that long and fails with
 # WHAT.
 state() {
-  local n=$1 end=$((SECONDS + ${2:-120}))
-  while [ $SECONDS -lt $end ]; do
-    line=$(grep '^STATE ' "$work/stdout.txt" | sed -n "${n}p")
-    [ -n "$line" ] && { echo "$line"; return 0; }
-    kill -0 "$pid" 2>/dev/null || { game_ended; report "${3:+$3: }$ended before step $n"; }
-    sleep 0.1
-  done
-  report "${3:-no step $n}"
+  poll "${2:-120}" once "${3:-no step $1}" step_written "$1"
+  echo "$line"
+}
+# step_written N: $line is step N's STATE line.
+step_written() {
+  line=$(awk -v n="$1" '/^STATE / && ++c == n { print; exit } END { if (c < n) print c + 0 }' "$work/stdout.txt")
+  seen="step $1 not written (the game wrote ${line:-0})"
+  [[ $line == STATE* ]]
 }
 # Step N's state has every KEY=VALUE given, else the test fails with WHAT.
 expect() {
@@ -511,9 +797,9 @@ expect() {
 expect_within() {
   local bound=$1 n=$2 what=$3 line field
   shift 3
-  line=$(state "$n" "$bound" "$what (no step $n within $bound s)") || { echo "$line"; exit 1; }
+  line=$(state "$n" "$bound" "$what") || { echo "$line"; exit 1; }
   for field in "$@"; do
-    [[ " $line " == *" $field "* ]] || report "$what (step $n wants $field): $line"
+    [[ " $line " == *" $field "* ]] || fail_and_end "$what (step $n wants $field): $line"
   done
 }
 # Runs xdotool with the game stopped: what it sends waits for the game's
@@ -522,7 +808,7 @@ burst() {
   kill -STOP "$pid"
   local call
   for call in "$@"; do
-    eval "xdotool $call" || report "xdotool $call failed"
+    eval "xdotool $call" || fail_and_end "xdotool $call failed"
   done
   xdotool getmouselocation >/dev/null # a round trip: the server has made every event
   kill -CONT "$pid"
@@ -539,24 +825,26 @@ start() {
   new_run "$work" "$renderer" "$pack" "$mode"
   printf '%s' "$2" > "$work/run/script.txt"
   (cd "$work/run" &&
-    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ENGINE_AUTOTEST="$work/run/script.txt" \
-      ENGINE_AUTOTEST_WINDOW_INPUT=1 SDL_VIDEODRIVER=x11 exec "$game" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+      ENGINE_AUTOTEST="$work/run/script.txt" ENGINE_AUTOTEST_WINDOW_INPUT=1 SDL_VIDEODRIVER=x11 exec "$game" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   pid=$! game_shell=$BASHPID
   wid=
-  for _ in $(seq 1200); do
-    wid=$(xdotool search --all --pid "$pid" --name '^Tamberwickson$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || report "the game ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || report "no window titled Tamberwickson"
-  bring_forward "$wid" || report "the game's window could not be brought forward"
+  # Five minutes only end a start that hung: beside a parallel build on two
+  # cores, a game's window and its software GL context once took two.
+  wait_for 300 "the game's window titled Tamberwickson did not show" game_window
+  bring_forward "$wid" || fail_and_end "the game's window could not be brought forward"
   state 1 >/dev/null
   window_place
   local want
   want=800x600
-  [ "$mode" = full ] && want=$(xdotool getdisplaygeometry | tr ' ' x)
-  [ "${WIDTH}x${HEIGHT}" = "$want" ] || report "the window is ${WIDTH}x${HEIGHT}, not $want"
+  display_size
+  [ "$mode" = full ] && want=${screen_w}x$screen_h
+  [ "${WIDTH}x${HEIGHT}" = "$want" ] || fail_and_end "the window is ${WIDTH}x${HEIGHT}, not $want"
+}
+game_window() {
+  wid=$(xdotool search --all --pid "$pid" --name '^Tamberwickson$' 2> /dev/null | head -n 1)
+  seen="no window of the game's"
+  [ -n "$wid" ]
 }
 # bring_forward WINDOW: the window brought forward as a player's desktop
 # does. Under a window manager it is activated, asked again until the
@@ -591,7 +879,7 @@ finish() {
   wait "$pid"
   local status=$?
   pid=
-  [ "$status" = 0 ] || report "the game ended with status $status"
+  [ "$status" = 0 ] || fail_and_end "the game ended with status $status"
 }
 
 # The menu's buttons (the demo's main panel at 262, 186; each button 220 x

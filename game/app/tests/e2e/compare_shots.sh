@@ -11,22 +11,22 @@ source "$here/common.sh"
 
 # Only a whole run's pictures: a failed or unfinished one leaves no mark.
 for dir in "$software" "$hardware"; do
-  [ -f "$dir/passed" ] || fail "$dir holds no passed playthrough (it failed or has not run)"
+  [ -f "$dir/passed" ] || fail_and_end "$dir holds no passed playthrough (it failed or has not run)"
 done
 list() { (cd "$1" && ls shots/*.png *.png) | sort; }
 list "$software" > "$hardware/work/software-shots.txt"
 list "$hardware" > "$hardware/work/hardware-shots.txt"
 if ! diff "$hardware/work/software-shots.txt" "$hardware/work/hardware-shots.txt" > "$hardware/work/shots.diff"; then
   cat "$hardware/work/shots.diff"
-  fail "the two runs took other shots"
+  fail_and_end "the two runs took other shots"
 fi
 largest=0 differing=0 count=0
 while read -r shot; do
   count=$((count + 1))
   status=0
   line=$("$imgtool" compare "$software/$shot" "$hardware/$shot" 1) || status=$?
-  [ "$status" = 0 ] || [ "$status" = 1 ] || fail "$shot: imgtool compare failed with status $status"
-  [ -n "$line" ] || fail "$shot: the pictures have other sizes"
+  [ "$status" = 0 ] || [ "$status" = 1 ] || fail_and_end "$shot: imgtool compare failed with status $status"
+  [ -n "$line" ] || fail_and_end "$shot: the pictures have other sizes"
   d=${line##*largest=}
   [ "$d" -le "$largest" ] || largest=$d
   if [ "$status" != 0 ]; then
@@ -34,6 +34,6 @@ while read -r shot; do
     differing=$((differing + 1))
   fi
 done < "$hardware/work/software-shots.txt"
-[ "$count" -gt 0 ] || fail "no shots to compare"
-[ "$differing" = 0 ] || fail "$differing of $count pictures differ by more than 1 per channel"
+[ "$count" -gt 0 ] || fail_and_end "no shots to compare"
+[ "$differing" = 0 ] || fail_and_end "$differing of $count pictures differ by more than 1 per channel"
 echo "e2e shots on the hardware path: $count pictures as on the software path (largest difference $largest)"

@@ -55,8 +55,8 @@ expect 2 "Down did not move the keyboard to Options" focus=CMainMenuDlg/1002
 xmessage -geometry 1024x768+0+0 "another program" 2>/dev/null &
 cover=$!
 over=$(xdotool search --sync --classname xmessage | head -1)
-[ -n "$over" ] || report "no window over the game"
-bring_forward "$over" || report "the covering window did not take the focus"
+[ -n "$over" ] || fail_and_end "no window over the game"
+bring_forward "$over" || fail_and_end "the covering window did not take the focus"
 xdotool key Tab
 kill "$cover"
 wait "$cover" 2>/dev/null
@@ -67,7 +67,7 @@ wait_for 60 "the covering window stays" cover_gone
 # Beside the buttons, on the screen's background. The game reads the click
 # before the focus given below: the X server keeps their order.
 xdotool mousemove $((X + 700)) $((Y + 560)) click 1
-bring_forward "$wid" || report "the game's window did not take the focus back"
+bring_forward "$wid" || fail_and_end "the game's window did not take the focus back"
 burst "key Down"
 expect 3 "Down after the window came back did not act from Options" focus=CMainMenuDlg/1003
 burst "key Tab"

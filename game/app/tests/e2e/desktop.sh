@@ -43,7 +43,7 @@ open_other() {
   xmessage -geometry ${other_w}x${other_h}-0-0 "another program" 2>/dev/null &
   other=$!
   over=$(timeout 60 xdotool search --sync --pid "$other" --classname xmessage | head -1)
-  [ -n "$over" ] || report "$run: no other window"
+  [ -n "$over" ] || fail_and_end "$run: no other window"
 }
 close_other() {
   kill "$other"
@@ -94,9 +94,9 @@ for run in "${runs[@]}"; do
       # A press on the menu's background, the other program activated while
       # it is held (as one that pops up), and the button released over it.
       xdotool mousemove --sync $(screen_point 700 560) mousedown 1 sleep 0.2
-      xdotool windowactivate --sync "$over" || report "$run: the other window was not activated"
+      xdotool windowactivate --sync "$over" || fail_and_end "$run: the other window was not activated"
       xdotool mousemove --sync $((screen_w - other_w / 2)) $((screen_h - other_h / 2)) sleep 0.2 mouseup 1
-      active_is "$wid" && report "$run: the game is still the active window"
+      active_is "$wid" && fail_and_end "$run: the game is still the active window"
       # A click held a fifth of a second on Options, as a hand clicks, also
       # brings the game back.
       xdotool mousemove --sync $(screen_point 400 306) mousedown 1 sleep 0.2 mouseup 1
@@ -129,7 +129,7 @@ for run in "${runs[@]}"; do
         menu_open=0
       echo "$run: Enter released as another program took the focus closed the in-level menu"
       ;;
-    *) fail "no run $run (window or level)" ;;
+    *) fail_and_end "no run $run (window or level)" ;;
   esac
   close_other
   finish

@@ -29,8 +29,11 @@
 #  c. Options, "Play in a window", OK: the game goes on in a window of 800 x
 #     600, not in the manager's full-screen state nor kept above others,
 #     under i3 floating (not tiled), showing the picture one to one (as the
-#     start's at that size); through the options again, back at full screen
-#     (held for a second), its picture whole.
+#     start's at that size). Under a manager, the other program brought
+#     in front as in a, the first click on the game's Options button acts
+#     (the manager gives the game the focus on that very press): the
+#     options open, and Enter closes them. Through the options again, back
+#     at full screen (held for a second), its picture whole.
 #  d. openbox: the game minimised from outside (xdotool windowminimize),
 #     then activated: back as in a. i3 ignores a request to minimise, and
 #     with no manager nothing carries one out: the step is skipped there,
@@ -53,23 +56,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 case $manager in
   none | openbox | i3) ;;
-  *) fail "no window manager $manager (none, openbox or i3)" ;;
+  *) fail_and_end "no window manager $manager (none, openbox or i3)" ;;
 esac
 
 # --- the row: the cells one after another, on a server of the script's own
 if [ -z "${DESKTOPS_CELL:-}" ]; then
-  [ -x "$cfgtool" ] || fail "no cfgtool at $cfgtool"
+  [ -x "$cfgtool" ] || fail_and_end "no cfgtool at $cfgtool"
   fresh_artefacts
   own_x_server 1024x768x24
   need_x_input xmessage xprop import convert compare identify
-  [ "$manager" != i3 ] || need_display i3-msg python3
+  [ "$manager" != i3 ] || need_display python3
   failed=()
   for renderer in "${renderers[@]}"; do
     mkdir -p "$artefacts/$renderer"
     DESKTOPS_CELL=1 bash "$0" "$game" "$pack" "$cfgtool" "$artefacts/$renderer" "$manager" "$renderer" ||
       failed+=("$manager/$renderer")
   done
-  [ ${#failed[@]} = 0 ] || fail "the cells ${failed[*]} failed (their lines above)"
+  [ ${#failed[@]} = 0 ] || fail_and_end "the cells ${failed[*]} failed (their lines above)"
   echo "under $manager, ${renderers[*]}: every player action passed (shots in $artefacts)"
   exit 0
 fi
@@ -97,22 +100,20 @@ other_pid=
 at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null && wait "$other_pid" 2>/dev/null'
 [ "$manager" = none ] || start_window_manager "$manager"
 
-# fault WHAT: a failure seen once the game is where the step leaves it:
-# the cell goes on with its next steps, and fails at its end.
-faults=0
-fault() {
-  echo "FAIL: $*"
-  faults=$((faults + 1))
-}
-
 # The game in front: under a manager the active window, with none the one
 # with the keyboard focus.
 in_front() {
   if [ "$manager" = none ]; then
-    seen="the keyboard focus is on $(xdotool getwindowfocus 2>/dev/null)"
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+    local focus
+    focus=$(xdotool getwindowfocus 2> /dev/null)
+    seen="the keyboard focus is on $focus"
+    [ "$focus" = "$1" ]
   else
-    active_is "$1"
+    active_is "$1" && return 0
+    # What the manager holds the window as, for the failure's line.
+    window_states "$1"
+    seen+="; the window $1: $look_states"
+    return 1
   fi
 }
 # switch_to WINDOW: as the cell's desktop switches to it (a).
@@ -144,148 +145,72 @@ back() {
   first_click "$1"
 }
 hidden() {
-  seen=$(xwininfo -id "$wid" 2>/dev/null | grep 'Map State')
-  [[ $seen != *IsViewable* ]]
+  window_geometry "$wid"
+  seen="Map State: $look_map"
+  [ "$look_map" != IsViewable ]
 }
 iconic() {
-  seen=$(xprop -id "$wid" WM_STATE 2>/dev/null | grep 'window state')
-  [[ $seen == *Iconic* ]]
+  window_states "$wid"
+  seen="window state: $look_wm_state"
+  [ "$look_wm_state" = Iconic ]
 }
 # at_rest: nothing changed since the last look: the game's window (its
 # place, size, mapping and state) and the game's log.
 rest_look=
 at_rest() {
-  local look
-  look="$(xwininfo -id "$wid" 2>/dev/null | grep -E 'Absolute|Width:|Height:|Map State' | tr -s ' \n' ' ')"
-  look+=" $(xprop -id "$wid" _NET_WM_STATE WM_STATE 2>/dev/null | tr -s '\t\n' '  ') $(wc -l < "$log")"
+  local look log_lines=()
+  if window_geometry "$wid"; then
+    window_states "$wid"
+    look="at $look_x,$look_y ${look_w}x$look_h $look_map, $look_states"
+  else
+    look="no window"
+  fi
+  [ -f "$log" ] && mapfile -t log_lines < "$log"
+  look+=", ${#log_lines[@]} lines logged"
   seen="$look"
   [ "$look" = "$rest_look" ]
   local same=$?
   rest_look=$look
   return $same
 }
-# i3_placement: where i3 holds the game's window ("floating", "tiled", or
-# "not in the tree").
-i3_placement() {
-  i3-msg -s "$wm_sockets/ipc.sock" -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-wid = int(sys.argv[1])
-def find(node, floating):
-    if node.get("window") == wid:
-        return "floating" if floating else "tiled"
-    for child in node.get("nodes", []):
-        found = find(child, floating)
-        if found:
-            return found
-    for child in node.get("floating_nodes", []):
-        found = find(child, True)
-        if found:
-            return found
-    return None
-try:
-    print(find(json.load(sys.stdin), False) or "not in the tree")
-except ValueError:
-    print("no tree from i3")
-' "$wid"
-}
 # windowed: the game in a window of 800 x 600, not in the manager's
 # full-screen state nor kept above others; under i3 floating.
 windowed() {
-  local state placement=
   window_place || { seen="no window"; return 1; }
-  state=$(xprop -id "$wid" _NET_WM_STATE 2>/dev/null | tr -s '\t\n' '  ')
-  [ "$manager" != i3 ] || placement=", i3 holds it $(i3_placement)"
-  seen="at $X,$Y ${WIDTH}x$HEIGHT, $state$placement"
-  [ "${WIDTH}x$HEIGHT" = 800x600 ] && [[ $state != *_NET_WM_STATE_FULLSCREEN* ]] &&
-    [[ $state != *_NET_WM_STATE_ABOVE* ]] && [[ -z $placement || $placement == *floating ]]
+  window_states "$wid"
+  placement=
+  [ "$manager" != i3 ] || i3_placement "$wid"
+  seen="at $X,$Y ${WIDTH}x$HEIGHT, $look_states${placement:+, i3 holds it $placement}"
+  [ "${WIDTH}x$HEIGHT" = 800x600 ] && [[ $look_net_states != *_NET_WM_STATE_FULLSCREEN* ]] &&
+    [[ $look_net_states != *_NET_WM_STATE_ABOVE* ]] && { [ "$manager" != i3 ] || [ "$placement" = floating ]; }
+}
+# options_clear: the other program's window does not cover the point
+# click_x, click_y (the game's Options button in its window).
+options_clear() {
+  [ "$manager" = openbox ] || return 0
+  window_geometry "$other" || { seen="no window $other"; return 1; }
+  seen="the other program at $look_x,$look_y ${look_w}x$look_h, the Options button at $click_x,$click_y"
+  [ "$click_x" -lt "$look_x" ] || [ "$click_y" -lt "$look_y" ] || [ "$click_x" -ge $((look_x + look_w)) ] ||
+    [ "$click_y" -ge $((look_y + look_h)) ]
 }
 # one_to_one: the window's rectangle on the screen shows the start's
 # picture at 800 x 600 (at most a fifth of it differing: the menu moves);
 # its edges lit (nothing of it left black, no other picture in it).
 one_to_one() {
-  local shot="$work/window.png" strip share
+  local shot="$work/window.png" i share
   window_place || { seen="no window"; return 1; }
   if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + 800)) -gt "$screen_w" ] || [ $((Y + 600)) -gt "$screen_h" ]; then
     seen="the window at $X,$Y is not wholly on the display"
     return 1
   fi
-  import -window root "$shot" || { seen="no shot of the screen"; return 1; }
-  convert "$shot" -crop "800x600+$X+$Y" +repage "$work/window-picture.png" || return 1
-  for strip in 800x8+0+0 800x8+0+592 8x600+0+0 8x600+792+0; do
-    share=$(lit_share "$work/window-picture.png" "$strip")
-    seen="$share% of the window's edge $strip lit (shot $shot)"
+  picture_figures screen "$shot" "800x600+$X+$Y" "$work/start-800x600.png" || { seen="no shot of the screen"; return 1; }
+  for i in 0 1 2 3; do
+    share=$((100 * EDGES[i] / EDGE_AREAS[i]))
+    seen="$share% of the window's edge ${EDGE_STRIPS[i]} lit (shot $shot)"
     [ "$share" -ge 90 ] || return 1
   done
-  share=$(differs "$work/start-800x600.png" "$work/window-picture.png")
-  seen="$share% of the window's picture differs from the start's at 800x600 (shot $shot)"
-  [ "$share" -le 20 ]
-}
-
-# The watch of a return to the workspace (b), begun just after its
-# mark_return: the game's window, every twentieth of a second, as "TIME
-# MAP-STATE X,Y WxH".
-watch_window() {
-  watched_from=$returned_at
-  watching="$work/watching"
-  : > "$watching"
-  : > "$work/return-window.txt"
-  (
-    while [ -e "$watching" ]; do
-      xwininfo -id "$wid" 2>/dev/null | awk -v t="$(now_us)" '
-        /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } /Map State:/ { m = $3 }
-        END { print t, m, x "," y, w "x" h }' >> "$work/return-window.txt"
-      sleep 0.05
-    done
-  ) &
-  watcher=$!
-  at_exit '[ -n "${watcher:-}" ] && rm -f "$watching" && wait "$watcher" 2>/dev/null'
-}
-# window_watched WHEN: the watch ends; the window, whenever it was shown,
-# covered the display.
-window_watched() {
-  local line
-  rm -f "$watching"
-  wait "$watcher" 2>/dev/null
-  watcher=
-  line=$(awk -v full="0,0 ${screen_w}x$screen_h" '$2 == "IsViewable" && $3 " " $4 != full { print; exit }' \
-    "$work/return-window.txt")
-  if [ -n "$line" ]; then
-    fault "$1: $(seconds $(((${line%% *} - watched_from) / 1000))) s after the return the game's window was shown" \
-      "at ${line#* IsViewable } (looks in $work/return-window.txt)"
-  else
-    echo "$1: the window covered the display whenever shown ($(wc -l < "$work/return-window.txt") looks)"
-  fi
-}
-# whole_or_black SHOT: the shot shows no more than the game's picture:
-# where it is lit it is the start's picture (at most a fifth of the display
-# lit and differing from it: the menu moves). A picture squeezed beside the
-# other program, or cut, differs where it is lit.
-whole_or_black() {
-  local stray
-  seen="no look at $1"
-  stray=$(convert "$work/start-small.ppm" \( "$1" -sample 25% -write mpr:shot \) -compose difference -composite \
-    -separate -evaluate-sequence max -threshold 10% \( mpr:shot -separate -evaluate-sequence max -threshold 1% \) \
-    -compose multiply -composite -format '%[fx:int(100*mean)]' info:) || return 1
-  seen="$stray% of the display lit and not the start's picture"
-  [ "$stray" -le 20 ]
-}
-# every_shot_whole_or_black WHEN: every shot of the return (its shots end
-# here) passes whole_or_black; a failing one is kept.
-every_shot_whole_or_black() {
-  local shot name count=0
-  stop_return_loops
-  for shot in "$return_shots"/*.miff; do
-    [ -f "$shot" ] || break
-    count=$((count + 1))
-    whole_or_black "$shot" && continue
-    name=${shot##*/}
-    convert "$shot" "$work/not-whole.png"
-    fault "$1: a shot begun $(seconds $(((${name%_*} - returned_at) / 1000))) s after the return shows" \
-      "something else than the game's picture or black: $seen (shot $work/not-whole.png)"
-    return
-  done
-  echo "$1: $count shots from the first moment, each the game's picture or black"
+  seen="$DIFFERS% of the window's picture differs from the start's at 800x600 (shot $shot)"
+  [ "$DIFFERS" -le 20 ]
 }
 
 # The game's script: the splash and the intro on the scripted clock, then
@@ -302,6 +227,7 @@ wait screen=CPartMainMenu menu=idle
 pace on
 dump
 $block$block$block"
+[ "$manager" = none ] || script+=$block
 [ "$manager" = i3 ] && script+=$block
 [ "$manager" = openbox ] && script+=$block
 script+="wait focus=CMainMenuDlg/1003
@@ -317,15 +243,22 @@ hardware=0 driver=$renderer
 case $renderer in
   D3D8-hw) driver=D3D8 hardware=1 ;;
   D3D8 | OpenGL | SFTW) ;;
-  *) fail "no renderer $renderer (D3D8, D3D8-hw, OpenGL or SFTW)" ;;
+  *) fail_and_end "no renderer $renderer (D3D8, D3D8-hw, OpenGL or SFTW)" ;;
 esac
 # The other program's window: large, so that its text and button hold
 # little of it.
 other_shows() {
-  kill -0 "$other_pid" 2>/dev/null || fail "$cell: the other program ended: $(tail -n 3 "$artefacts/xmessage.txt")"
-  other=$(xdotool search --onlyvisible --pid "$other_pid" --classname xmessage 2>/dev/null | head -1)
-  seen="$(xwininfo -root -children 2>/dev/null | grep -c '^ *0x') windows on the display"
-  [ -n "$other" ]
+  kill -0 "$other_pid" 2>/dev/null || fail_and_end "$cell: the other program ended: $(tail -n 3 "$artefacts/xmessage.txt")"
+  other=$(xdotool search --onlyvisible --pid "$other_pid" --classname xmessage 2>/dev/null | head -n 1)
+  [ -n "$other" ] && return 0
+  local window
+  seen="no window of the other program's shown; xmessage's windows:"
+  for window in $(xdotool search --classname xmessage 2>/dev/null); do
+    window_geometry "$window"
+    window_states "$window"
+    seen+=" $window ${look_map:-gone} ${look_w:-}x${look_h:-} $look_states;"
+  done
+  return 1
 }
 xmessage -geometry 400x300 "another program" > "$artefacts/xmessage.txt" 2>&1 &
 other_pid=$!
@@ -385,6 +318,23 @@ echo "$when: $seen"
 expect_within 30 $((++step)) "$when: the click on OK did not close the options" menu=idle
 wait_for 60 "$when: the window does not show the picture one to one" one_to_one
 echo "$when: $seen"
+when="$cell: c. the first click on the game in a window, the other program active"
+if [ "$manager" = none ]; then
+  echo "$when: skipped: with no window manager a click gives no window the focus"
+else
+  window_place
+  read -r click_x click_y < <(screen_point 400 306)
+  # openbox keeps the other program where it placed it, over the game's
+  # Options button once it is in front: it is moved aside (i3 tiles it
+  # under the floating game).
+  [ "$manager" != openbox ] || xdotool windowmove "$other" 0 0
+  switch_to "$other"
+  wait_for 60 "$when: the other program is not in front" in_front "$other"
+  wait_for 60 "$when: the other program covers the game's Options button" options_clear
+  first_click "$when"
+  wait_for 60 "$when: the game is not in front after the click" in_front "$wid"
+  echo "$when: the click brought the game in front and opened the options"
+fi
 when="$cell: c. back to full screen through the options"
 window_place
 eval "xdotool $(menu_button 1)"
@@ -413,18 +363,18 @@ when="$cell: e. the window closed from outside"
 burst "key Down"
 expect_within 30 $((++step)) "$cell: e. Down did not move the keyboard from Options" focus=CMainMenuDlg/1003
 expect $((++step)) "$cell: e. the headless player did not make a player" profiles=1
-xdotool windowclose "$wid" || report "$when: xdotool could not destroy the window"
+xdotool windowclose "$wid" || fail_and_end "$when: xdotool could not destroy the window"
 closed=$pid
 pid=
 wait_for 60 "$when: the game did not end" eval '! kill -0 "$closed" 2>/dev/null'
 wait "$closed"
 status=$?
-[ "$status" = 4 ] || report "$when: the game ended with status $status, not 4"
+[ "$status" = 4 ] || fail_and_end "$when: the game ended with status $status, not 4"
 config="$(data_folder "$work")/Tamberwickson.cfg"
-[ -f "$config" ] || report "$when: no config written ($config)"
-"$cfgtool" dump "$config" > "$work/config.txt" 2>&1 || report "$when: the config cannot be read: $(head -n 3 "$work/config.txt")"
+[ -f "$config" ] || fail_and_end "$when: no config written ($config)"
+"$cfgtool" dump "$config" > "$work/config.txt" 2>&1 || fail_and_end "$when: the config cannot be read: $(head -n 3 "$work/config.txt")"
 grep -q '^profile 0 name=TESTER ' "$work/config.txt" && grep -q '^fullscreen 1$' "$work/config.txt" ||
-  report "$when: the config does not hold the player TESTER at full screen: $(grep -E '^(fullscreen|profile)' "$work/config.txt")"
+  fail_and_end "$when: the config does not hold the player TESTER at full screen: $(grep -E '^(fullscreen|profile)' "$work/config.txt")"
 echo "$when: status 4, the config holds TESTER at full screen"
-[ "$faults" = 0 ] || fail "$cell: $faults failures (above)"
+end_if_failed_on_the_way "$cell"
 echo "$cell: every step passed"

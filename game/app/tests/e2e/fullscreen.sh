@@ -14,7 +14,7 @@ source "$here/common.sh"
 need_x_input import
 need_game_and_pack
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-[ "$screen_w" -gt 800 ] && [ "$screen_h" -gt 600 ] || fail "the screen is ${screen_w}x${screen_h}: no larger than the window"
+[ "$screen_w" -gt 800 ] && [ "$screen_h" -gt 600 ] || fail_and_end "the screen is ${screen_w}x${screen_h}: no larger than the window"
 
 fresh_artefacts
 end_game_on_exit
@@ -35,7 +35,7 @@ quit
   state 2 >/dev/null
   click_window_mode_and_ok
   wait_for 120 "$renderer: no switch to full screen after the click on OK" stopped
-  import -window root "$work/switch.png" || report "$renderer: no shot of the screen"
+  import -window root "$work/switch.png" || fail_and_end "$renderer: no shot of the screen"
   kill -CONT "$pid"
   finish
   # The old picture: the window's top-left 800 x 600 lit, the rest of the
@@ -44,7 +44,7 @@ quit
   outside=$(lit_share "$work/switch.png" $((screen_w - 800))x${screen_h}+800+0)
   echo "$renderer: at the switch $inside% of the old window's place lit, $outside% of the strip right of it"
   if [ "$inside" -gt 30 ] && [ "$outside" -lt 2 ]; then
-    report "$renderer: the screen showed the old 800x600 picture at the new size (shot in $work/switch.png)"
+    fail_and_end "$renderer: the screen showed the old 800x600 picture at the new size (shot in $work/switch.png)"
   fi
 done
 echo "full screen: no renderer showed the old picture at the new size (shots in $artefacts)"

@@ -100,10 +100,10 @@ shows_now() {
   read -r pw ph left top < <(place "$w" "$h")
   convert -size "${w}x${h}" xc:black \( "$work/picture.png" -sample "${pw}x${ph}!" \) -geometry "+$left+$top" \
     -composite -crop "${vw}x${vh}+0+0" +repage -scale 12.5% "$name-expected.png" ||
-    report "$renderer: $what: no expected picture"
+    fail_and_end "$renderer: $what: no expected picture"
   for i in 1 2 3; do
     [ "$i" = 1 ] || sleep 0.25
-    import -window root -crop "${vw}x${vh}+$X+$Y" +repage "$name-$i.png" || report "$renderer: no shot of the screen"
+    import -window root -crop "${vw}x${vh}+$X+$Y" +repage "$name-$i.png" || fail_and_end "$renderer: no shot of the screen"
     convert "$name-$i.png" -scale 12.5% "$name-$i-small.png"
     error=$(compare -metric RMSE "$name-expected.png" "$name-$i-small.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     best=$(awk -v a="$best" -v b="$error" 'BEGIN { print (b < a ? b : a) }')
@@ -118,7 +118,7 @@ shows_now() {
 # resize W H: the window resized from outside, as a window manager does,
 # and its new size taken.
 resize() {
-  xdotool windowsize "$wid" "$1" "$2" || report "$renderer: xdotool could not resize the window"
+  xdotool windowsize "$wid" "$1" "$2" || fail_and_end "$renderer: xdotool could not resize the window"
   wait_geometry "$1" "$2"
 }
 # wait_geometry W H: until the window has that size (X, Y: its place).
@@ -167,7 +167,7 @@ late_minimise() {
   cover=$!
   wait_for 60 "$renderer: no other program's window" cover_shown
   other_window=$(xdotool search --onlyvisible --classname xmessage | head -1)
-  xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the game could not be activated"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || fail_and_end "$renderer: the game could not be activated"
   held 60 "$renderer: the game is not active before the late minimise" active_is "$wid"
   asked=$(grep -c "asked to minimise" "$log") returned=$(grep -c "ReturnToFullScreen()" "$log")
   kill -STOP "$wm_pid"
@@ -240,16 +240,16 @@ for renderer in D3D8 OpenGL SFTW; do
   bars_black "back from a window to full screen"
 
   start_window_manager
-  xdotool windowminimize --sync "$wid" || report "$renderer: the window manager did not minimise the game"
+  xdotool windowminimize --sync "$wid" || fail_and_end "$renderer: the window manager did not minimise the game"
   sleep 1 # the player leaves it minimised for a while
-  xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the window manager did not bring the game back"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || fail_and_end "$renderer: the window manager did not bring the game back"
   full_screen "$renderer: minimised and brought back"
   shows "$screen_w" "$screen_h" "minimised and brought back"
   bars_black "minimised and brought back"
 
   kill -STOP "$pid"
-  xdotool windowminimize --sync "$wid" || report "$renderer: the window manager did not minimise the stopped game"
-  xdotool windowactivate --sync "$wid" 2>/dev/null || report "$renderer: the window manager did not bring the stopped game back"
+  xdotool windowminimize --sync "$wid" || fail_and_end "$renderer: the window manager did not minimise the stopped game"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || fail_and_end "$renderer: the window manager did not bring the stopped game back"
   kill -CONT "$pid"
   back_at_full_screen "minimised and back before the game looked"
 

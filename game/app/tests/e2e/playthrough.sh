@@ -20,10 +20,10 @@ renderer=$1 scope=$2 game=$3 pack=$4 cfgtool=$5 imgtool=$6 paktool=$7 artefacts=
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_display
-[ -x "$game" ] || fail "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
-[ -f "$pack" ] || fail "no demo pack at $pack"
-long=$(renderer_long_name "$renderer") || fail "unknown renderer $renderer"
-case $scope in whole | screens) ;; *) fail "unknown scope $scope" ;; esac
+[ -x "$game" ] || fail_and_end "no game at $game (build it, or the tree ENGINE_E2E_BUILD names)"
+[ -f "$pack" ] || fail_and_end "no demo pack at $pack"
+long=$(renderer_long_name "$renderer") || fail_and_end "unknown renderer $renderer"
+case $scope in whole | screens) ;; *) fail_and_end "unknown scope $scope" ;; esac
 
 # The artefacts: shots/NN-<screen class>.png, hint.png, game_menu.png,
 # main_menu.png, final.png, and the run
@@ -39,10 +39,10 @@ if [ "$scope" = screens ]; then
   # The last sub-level of the last level: the one the ending follows.
   levels=$(grep -c '<level[ >]' "$work/levels.xml")
   subs=$(awk '/<level[ >]/ { n = 0 } /<sub-level / { n++ } END { print n }' "$work/levels.xml")
-  [ "$levels" -gt 0 ] && [ "$subs" -gt 0 ] || fail "the pack's level list has no levels"
+  [ "$levels" -gt 0 ] && [ "$subs" -gt 0 ] || fail_and_end "the pack's level list has no levels"
   mkdir -p "$(data_folder "$work")"
   printf 'current 0\nprofile 0 name=TESTER level=%d sub=%d\n' $((levels - 1)) $((subs - 1)) |
-    "$cfgtool" seed "$(data_folder "$work")/Tamberwickson.cfg" || fail "cfgtool seed"
+    "$cfgtool" seed "$(data_folder "$work")/Tamberwickson.cfg" || fail_and_end "cfgtool seed"
 fi
 
 # The ending's button leads to the story map (a shot 60 frames after every
@@ -74,45 +74,45 @@ $after_final
 need_commands "$work"
 echo "playthrough ($scope) with $long: status $status in $(( $(date +%s) - start )) s"
 { grep -v '^SOUND ' "$work/stdout.txt" || true; } | tail -n 5
-[ "$status" = 0 ] || { tail -n 20 "$work/stderr.txt"; fail "the game ended with status $status"; }
+[ "$status" = 0 ] || { tail -n 20 "$work/stderr.txt"; fail_and_end "the game ended with status $status"; }
 
 # The one renderer started is the one Settings.xml names, or the first of
 # the table.
 log="$(data_folder "$work")/Tamberwickson.log"
 drivers=$(grep -c 'Initializing Graphic Driver' "$log" || true)
-[ "$drivers" = 1 ] || fail "$drivers graphics driver starts in the log, not one"
-grep -q "Initializing Graphic Driver '$long'" "$log" || fail "the log names another renderer than $long"
+[ "$drivers" = 1 ] || fail_and_end "$drivers graphics driver starts in the log, not one"
+grep -q "Initializing Graphic Driver '$long'" "$log" || fail_and_end "the log names another renderer than $long"
 
 # The ending reset the profile to the first sub-level and saved it.
 "$cfgtool" dump "$(data_folder "$work")/Tamberwickson.cfg" > "$work/config.txt"
-grep -q '^profiles 1$' "$work/config.txt" || fail "not one profile: $(cat "$work/config.txt")"
+grep -q '^profiles 1$' "$work/config.txt" || fail_and_end "not one profile: $(cat "$work/config.txt")"
 grep -q '^profile 0 name=TESTER level=0 sub=0 ' "$work/config.txt" ||
-  fail "the saved profile is not TESTER at level 0, sub-level 0: $(grep '^profile' "$work/config.txt")"
+  fail_and_end "the saved profile is not TESTER at level 0, sub-level 0: $(grep '^profile' "$work/config.txt")"
 
 # A drawn picture of every screen (a cleared or half-drawn frame has few
 # colours).
 for screen in CPartSplash CPartMainMenu CPartHistory CPartGame CPartWheel; do
-  ls "$artefacts/shots/"*"-$screen.png" > /dev/null 2>&1 || fail "no shot of $screen"
+  ls "$artefacts/shots/"*"-$screen.png" > /dev/null 2>&1 || fail_and_end "no shot of $screen"
 done
 for shot in "$artefacts/shots/"*.png "$artefacts/final.png" "${read_shots[@]/#/$artefacts/}"; do
-  colours=$("$imgtool" colours "$shot") || fail "$shot does not read"
-  [ "$colours" -ge 256 ] || fail "$(basename "$shot") has only $colours colours"
+  colours=$("$imgtool" colours "$shot") || fail_and_end "$shot does not read"
+  [ "$colours" -ge 256 ] || fail_and_end "$(basename "$shot") has only $colours colours"
 done
 
 # The music of every level played (of the last one, for the screens).
 { grep -o 'music="[^"]*"' "$work/levels.xml" || true; } | sed 's/music="\(.*\)"/\1/' > "$work/music.txt"
-[ -s "$work/music.txt" ] || fail "the pack's level list names no music"
+[ -s "$work/music.txt" ] || fail_and_end "the pack's level list names no music"
 if [ "$scope" = screens ]; then
   tail -n 1 "$work/music.txt" > "$work/music-last.txt"
   mv "$work/music-last.txt" "$work/music.txt"
 fi
 sort -u -o "$work/music.txt" "$work/music.txt"
 while read -r music; do
-  grep -q "^SOUND frame=[0-9]* $music\$" "$work/stdout.txt" || fail "the music $music was never played"
+  grep -q "^SOUND frame=[0-9]* $music\$" "$work/stdout.txt" || fail_and_end "the music $music was never played"
 done < "$work/music.txt"
 # Driven as a graphics card, the software rasteriser says so in the log.
 if [ -n "${ENGINE_GL_AS_HARDWARE:-}" ] && [ "$ENGINE_GL_AS_HARDWARE" != 0 ] && [ "$renderer" != SFTW ]; then
-  grep -q "ENGINE_GL_AS_HARDWARE : '" "$log" || fail "ENGINE_GL_AS_HARDWARE did not reach the renderer"
+  grep -q "ENGINE_GL_AS_HARDWARE : '" "$log" || fail_and_end "ENGINE_GL_AS_HARDWARE did not reach the renderer"
 fi
 echo "e2e playthrough ($scope) with $long: ok ($(ls "$artefacts/shots" | wc -l) shots in $artefacts/shots)"
 # The mark of a whole run, for the comparison of its shots with another's.

@@ -68,11 +68,11 @@ finish
 # On screen: the options cover the menu's panel where they open.
 region=600x380+100+140
 for shot in menu options; do
-  convert "$artefacts/players/$shot.png" -crop "$region" +repage "$work/$shot-region.png" || report "no $shot shot"
+  convert "$artefacts/players/$shot.png" -crop "$region" +repage "$work/$shot-region.png" || fail_and_end "no $shot shot"
 done
 changed=$(compare -metric AE -fuzz 10% "$work/menu-region.png" "$work/options-region.png" null: 2>&1 | cut -d' ' -f1)
 [ -n "$changed" ] && [ "${changed%.*}" -gt $((600 * 380 / 3)) ] ||
-  report "the options are not on the screen: $changed pixels of their rectangle changed"
+  fail_and_end "the options are not on the screen: $changed pixels of their rectangle changed"
 
 start play "pace on
 exit-cap 60000

@@ -46,7 +46,7 @@ at_exit '[ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null'
 
 # shot NAME: the screen, in the run folder ($shot_at: when).
 shot() {
-  import -window root "$work/$1.png" || report "$run: no shot of the screen"
+  import -window root "$work/$1.png" || fail_and_end "$run: no shot of the screen"
   shot_at=$(now_us)
 }
 # count SHOT REGION [+opaque COLOUR]: the lit pixels of a region of a shot
@@ -142,18 +142,18 @@ for run in "${runs[@]}"; do
   xmessage -geometry 150x50+5+5 "another program" 2>/dev/null &
   other_pid=$!
   other=$(xdotool search --sync --pid "$other_pid" --classname xmessage | head -1)
-  [ -n "$other" ] || report "$run: no other program's window"
-  give_focus "$wid" || report "$run: the game could not be given the focus"
+  [ -n "$other" ] || fail_and_end "$run: no other program's window"
+  give_focus "$wid" || fail_and_end "$run: the game could not be given the focus"
   full_screen "$run: at the start"
   # The menu drawn whole: no bar lit, the picture's edges lit.
   wait_for 60 "$run: the picture is not whole at the start" start_whole
   [ "$(count start "${screen_w}x${screen_h}+0+0" +opaque "#FF00FF")" = 0 ] ||
-    report "$run: the game shows the cover's colour itself"
+    fail_and_end "$run: the game shows the cover's colour itself"
 
   # The cover closed and the focus moved on, both before the game's next look.
   kill -STOP "$pid"
   xrefresh -solid "#FF00FF" -geometry 600x400+$(((screen_w - 600) / 2))+$(((screen_h - 400) / 2))
-  give_focus "$other" || report "$run: the other program could not be given the focus"
+  give_focus "$other" || fail_and_end "$run: the other program could not be given the focus"
   xdotool getmouselocation > /dev/null # a round trip: the server has made every event
   # The game's answer to the paint request counts from when it runs again.
   mark_return
@@ -167,7 +167,7 @@ for run in "${runs[@]}"; do
   fi
 
   mark_return
-  give_focus "$wid" || report "$run: the game could not be activated again"
+  give_focus "$wid" || fail_and_end "$run: the game could not be activated again"
   full_screen "$run: activated again"
   wait_for 60 "$run: activated again, the picture is not the start's" back_whole
   returned_in_time "$run: activated again" back_whole_in 20

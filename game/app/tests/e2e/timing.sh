@@ -10,7 +10,7 @@ game=$1 pack=$2 artefacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 need_display
-[ -x "$game" ] || fail "no game at $game"
+[ -x "$game" ] || fail_and_end "no game at $game"
 mkdir -p "$artefacts"
 artefacts=$(cd "$artefacts" && pwd)
 
@@ -27,14 +27,14 @@ timing report
 quit
 " || status=$?
   need_commands "$work"
-  [ "$status" = 0 ] || { grep -v '^SOUND ' "$work/stdout.txt" | tail -n 5 || true; fail "$renderer: status $status"; }
-  line=$(grep '^TIMING ' "$work/stdout.txt") || fail "$renderer: no TIMING line"
+  [ "$status" = 0 ] || { grep -v '^SOUND ' "$work/stdout.txt" | tail -n 5 || true; fail_and_end "$renderer: status $status"; }
+  line=$(grep '^TIMING ' "$work/stdout.txt") || fail_and_end "$renderer: no TIMING line"
   echo "$line"
   short=$renderer
   [ "$renderer" = default ] && short=D3D8
-  [[ $line == "TIMING renderer=$short frames="* ]] || fail "the TIMING line names another renderer than $short"
+  [[ $line == "TIMING renderer=$short frames="* ]] || fail_and_end "the TIMING line names another renderer than $short"
   frames=$(sed 's/.* frames=\([0-9]*\).*/\1/' <<< "$line")
-  [ "$frames" -ge 300 ] || fail "$renderer: only $frames frames measured"
+  [ "$frames" -ge 300 ] || fail_and_end "$renderer: only $frames frames measured"
   cost[$renderer]=$(sed 's/.* frame_ms=\([0-9.]*\).*/\1/' <<< "$line")
 done
 awk -v s="${cost[SFTW]}" -v d="${cost[default]}" -v o="${cost[OpenGL]}" 'BEGIN {
