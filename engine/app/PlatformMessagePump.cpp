@@ -91,7 +91,7 @@ bool CWindowProcedure::Handle(Graphics::CGraphics* graphics, const Platform::SEv
     case EEventType::KeyUp:
     case EEventType::Char:
     case EEventType::FullscreenToggle:
-        OnKey(event);
+        OnKey(graphics, event);
         return false;
     case EEventType::Paint:
         if (graphics)
@@ -111,7 +111,7 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
 {
     // What became of the first click after the focus changed is logged
     // (LogFirstButton): a click lost after a return is seen in the log.
-    m_logPress = m_logRelease = true;
+    m_logPress = m_logRelease = m_logKeyDown = m_logKeyUp = true;
     m_focusCame = active;
     m_focusChangedAt = Platform::GetMonotonicMicroseconds();
     // Back at full screen over the display before the application hears of
@@ -136,10 +136,15 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
         graphics->StepAsideFromFullScreen();
 }
 
-void CWindowProcedure::OnKey(const Platform::SEvent& event)
+void CWindowProcedure::OnKey(Graphics::CGraphics* graphics, const Platform::SEvent& event)
 {
     using Platform::EEventType;
     const bool swallowed = m_swallowedKeys.count(event.key) != 0;
+    bool& first = event.type == EEventType::KeyUp ? m_logKeyUp : m_logKeyDown;
+    if (first && event.type != EEventType::Char) {
+        first = false;
+        LogFirstKey(graphics, event, swallowed);
+    }
     switch (event.type) {
     case EEventType::KeyDown:
         if (!swallowed)
@@ -253,6 +258,27 @@ void CWindowProcedure::LogFirstButton(Graphics::CGraphics* graphics, const Platf
                                  : "the window has not the focus",
         m_app.IsActive() ? "active" : "inactive", m_mouseLeft ? "outside the window" : "over the window",
         captured ? "captured" : "not captured", done);
+}
+
+// The same for the first key press (or Alt+Enter) and release.
+void CWindowProcedure::LogFirstKey(Graphics::CGraphics* graphics, const Platform::SEvent& event, bool swallowed)
+{
+    Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
+    const uint64_t since = Platform::GetMonotonicMicroseconds() - m_focusChangedAt;
+    const bool release = event.type == Platform::EEventType::KeyUp;
+    const bool toggle = event.type == Platform::EEventType::FullscreenToggle;
+    CLog::GetInstance().WriteLine(
+        "CWindowProcedure::OnKey() : the first key %s since the focus %s %u.%03u s ago : key %d%s : %s, the "
+        "application %s : %s",
+        release ? "release" : "press", m_focusCame ? "came" : "went", unsigned(since / 1000000),
+        unsigned(since / 1000 % 1000), event.key, toggle ? " with Alt" : "",
+        !window                  ? "no window"
+            : window->HasFocus() ? "the window has the focus"
+                                 : "the window has not the focus",
+        m_app.IsActive() ? "active" : "inactive",
+        toggle          ? "the full screen toggled"
+            : swallowed ? "swallowed (the Enter of an Alt+Enter)"
+                        : "handed to the application");
 }
 
 CPlatformMessagePump::CPlatformMessagePump(bool eventPump)
