@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkgconf ccache
-  libsdl2-dev libgl-dev libglu1-mesa-dev libfreetype-dev fonts-dejavu-core libcairo2-dev
+  libsdl2-dev libxcb1-dev libgl-dev libglu1-mesa-dev libfreetype-dev fonts-dejavu-core libcairo2-dev
   libvorbis-dev libogg-dev libexpat1-dev libpng-dev libjpeg-dev
   libopenjp2-7-dev libsquish-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,9 +1,11 @@
 #include "engine/app/PlatformMessagePump.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsHost.h"
 #include "engine/platform/EventPump.h"
+#include "engine/platform/Time.h"
 #include "engine/platform/Window.h"
 
 namespace Engine {
@@ -89,7 +91,7 @@ bool CWindowProcedure::Handle(Graphics::CGraphics* graphics, const Platform::SEv
     case EEventType::KeyUp:
     case EEventType::Char:
     case EEventType::FullscreenToggle:
-        OnKey(event);
+        OnKey(graphics, event);
         return false;
     case EEventType::Paint:
         if (graphics)
@@ -107,6 +109,11 @@ bool CWindowProcedure::Handle(Graphics::CGraphics* graphics, const Platform::SEv
 
 void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
 {
+    // What became of the first click after the focus changed is logged
+    // (LogFirstButton): a click lost after a return is seen in the log.
+    m_logPress = m_logRelease = m_logKeyDown = m_logKeyUp = true;
+    m_focusCame = active;
+    m_focusChangedAt = Platform::GetMonotonicMicroseconds();
     // Back at full screen over the display before the application hears of
     // it, whatever the window manager did with the minimise.
     if (active && graphics)
@@ -129,10 +136,15 @@ void CWindowProcedure::OnActivation(Graphics::CGraphics* graphics, bool active)
         graphics->StepAsideFromFullScreen();
 }
 
-void CWindowProcedure::OnKey(const Platform::SEvent& event)
+void CWindowProcedure::OnKey(Graphics::CGraphics* graphics, const Platform::SEvent& event)
 {
     using Platform::EEventType;
     const bool swallowed = m_swallowedKeys.count(event.key) != 0;
+    bool& first = event.type == EEventType::KeyUp ? m_logKeyUp : m_logKeyDown;
+    if (first && event.type != EEventType::Char) {
+        first = false;
+        LogFirstKey(graphics, event, swallowed);
+    }
     switch (event.type) {
     case EEventType::KeyDown:
         if (!swallowed)
@@ -189,11 +201,17 @@ void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::
         m_app.OnMouseButtonDown(event.button);
         if (window)
             window->SetCapture(true);
+        if (m_logPress)
+            LogFirstButton(graphics, event, captured, window ? "the pointer captured" : "no window to capture it");
+        m_logPress = false;
         break;
     case EEventType::MouseButtonUp:
         m_app.OnMouseButtonUp(event.button);
         if (captured)
             window->SetCapture(false);
+        if (m_logRelease)
+            LogFirstButton(graphics, event, captured, captured ? "the capture let go" : "no capture to let go");
+        m_logRelease = false;
         break;
     case EEventType::MouseWheel:
         m_app.OnMouseWheel(event.wheel);
@@ -212,6 +230,55 @@ void CWindowProcedure::OnPointer(Graphics::CGraphics* graphics, const Platform::
     default:
         break;
     }
+}
+
+// Few lines: the first press and the first release after each change of
+// the focus, with what the window and the application were then.
+void CWindowProcedure::LogFirstButton(Graphics::CGraphics* graphics, const Platform::SEvent& event, bool captured,
+                                      const char* done)
+{
+    static const char* const kButtons[] = {"left", "right", "middle"};
+    const char* button = event.button >= 0 && event.button < 3 ? kButtons[event.button] : "another";
+    Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
+    int x = event.x, y = event.y;
+    if (window) {
+        const Geometry::CPoint p = graphics->PointerToScreen(event.x, event.y);
+        x = p.x;
+        y = p.y;
+    }
+    const uint64_t since = Platform::GetMonotonicMicroseconds() - m_focusChangedAt;
+    const bool press = event.type == Platform::EEventType::MouseButtonDown;
+    CLog::GetInstance().WriteLine(
+        "CWindowProcedure::OnPointer() : the first %s since the focus %s %u.%03u s ago : %s button at %d,%d on "
+        "the screen : %s, the application %s, the pointer %s, %s : handed to the application, %s",
+        press ? "press" : "release", m_focusCame ? "came" : "went", unsigned(since / 1000000),
+        unsigned(since / 1000 % 1000), button, x, y,
+        !window                  ? "no window"
+            : window->HasFocus() ? "the window has the focus"
+                                 : "the window has not the focus",
+        m_app.IsActive() ? "active" : "inactive", m_mouseLeft ? "outside the window" : "over the window",
+        captured ? "captured" : "not captured", done);
+}
+
+// The same for the first key press (or Alt+Enter) and release.
+void CWindowProcedure::LogFirstKey(Graphics::CGraphics* graphics, const Platform::SEvent& event, bool swallowed)
+{
+    Platform::IWindow* window = graphics ? graphics->GetWindow() : nullptr;
+    const uint64_t since = Platform::GetMonotonicMicroseconds() - m_focusChangedAt;
+    const bool release = event.type == Platform::EEventType::KeyUp;
+    const bool toggle = event.type == Platform::EEventType::FullscreenToggle;
+    CLog::GetInstance().WriteLine(
+        "CWindowProcedure::OnKey() : the first key %s since the focus %s %u.%03u s ago : key %d%s : %s, the "
+        "application %s : %s",
+        release ? "release" : "press", m_focusCame ? "came" : "went", unsigned(since / 1000000),
+        unsigned(since / 1000 % 1000), event.key, toggle ? " with Alt" : "",
+        !window                  ? "no window"
+            : window->HasFocus() ? "the window has the focus"
+                                 : "the window has not the focus",
+        m_app.IsActive() ? "active" : "inactive",
+        toggle          ? "the full screen toggled"
+            : swallowed ? "swallowed (the Enter of an Alt+Enter)"
+                        : "handed to the application");
 }
 
 CPlatformMessagePump::CPlatformMessagePump(bool eventPump)

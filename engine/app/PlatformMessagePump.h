@@ -12,6 +12,7 @@
 
 #include "engine/app/MessagePump.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -55,8 +56,12 @@ public:
 private:
     bool PumpWithoutRenderer(bool mayWait);
     void OnActivation(Graphics::CGraphics* graphics, bool active);
-    void OnKey(const Platform::SEvent& event);
+    void OnKey(Graphics::CGraphics* graphics, const Platform::SEvent& event);
     void OnPointer(Graphics::CGraphics* graphics, const Platform::SEvent& event);
+    // The log's line on the first press and the first release of a button,
+    // and of a key, after a change of the focus (see OnActivation).
+    void LogFirstButton(Graphics::CGraphics* graphics, const Platform::SEvent& event, bool captured, const char* done);
+    void LogFirstKey(Graphics::CGraphics* graphics, const Platform::SEvent& event, bool swallowed);
 
     Graphics::IGraphicsHost& m_app;
     std::unique_ptr<Platform::CEventPump> m_pump; // before a renderer exists
@@ -65,6 +70,13 @@ private:
     std::set<int> m_swallowedKeys; // key codes whose next release is not passed on
     const Platform::IWindow* m_window = nullptr; // the window m_mouseLeft is about
     bool m_mouseLeft = false;
+    // Since the last change of the focus, no press, no release logged yet.
+    bool m_logPress = false;
+    bool m_logRelease = false;
+    bool m_logKeyDown = false; // the same for the keys
+    bool m_logKeyUp = false;
+    bool m_focusCame = false; // the last change: the focus came (or went)
+    uint64_t m_focusChangedAt = 0; // its time, in microseconds of the monotonic clock
 };
 
 // The application's message pump: its window procedure over the renderer's

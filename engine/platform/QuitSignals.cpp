@@ -1,9 +1,14 @@
 #include "engine/platform/QuitSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +32,10 @@ constexpr int kQuitSignalCount = int(sizeof(kQuitSignals) / sizeof(kQuitSignals[
 std::atomic<bool> g_pending{false};
 std::atomic<int> g_first{0};
 std::atomic<int> g_watched{0};
+// The wake's thread hears of each quit signal through this pipe (-1 until
+// the thread runs).
+std::atomic<int> g_wakeWrite{-1};
+std::atomic<QuitSignalWake> g_wake{nullptr};
 
 // What the watch replaced, to put back at its end.
 struct SWatchState
@@ -47,6 +56,35 @@ extern "C" void OnQuitSignal(int signal)
 {
     NoteFirst(g_first, signal);
     g_pending.store(true);
+    const int fd = g_wakeWrite.load();
+    if (fd >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1); // full: a wake is on its way already
+        errno = saved;
+    }
+}
+
+// The wake's thread: from a quit signal on, while it stays untaken, the wake
+// every kQuitWakeAfterMs. The signals go to the other threads, as before it
+// ran.
+void RunQuitWakes(int readFd)
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        pollfd heard{readFd, POLLIN, 0};
+        const int ready = poll(&heard, 1, g_pending.load() ? kQuitWakeAfterMs : -1);
+        if (ready > 0) {
+            char bytes[64];
+            while (read(readFd, bytes, sizeof(bytes)) > 0) {}
+            continue; // a signal: its wake is kQuitWakeAfterMs later
+        }
+        if (ready == 0 && g_pending.load())
+            if (const QuitSignalWake wake = g_wake.load())
+                wake();
+    }
 }
 
 extern "C" void OnWatchedSignal(int signal)
@@ -127,6 +165,20 @@ void EndByQuitSignalAtExit()
 #endif
         EndByQuitSignal();
     });
+}
+
+void SetQuitSignalWake(QuitSignalWake wake)
+{
+    g_wake.store(wake);
+    static const bool started = [] {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return false;
+        std::thread(RunQuitWakes, fds[0]).detach();
+        g_wakeWrite.store(fds[1]);
+        return true;
+    }();
+    (void)started;
 }
 
 const char* GetSignalName(int signal)

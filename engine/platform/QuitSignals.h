@@ -44,6 +44,18 @@ void EndByQuitSignal();
 // which a normal end runs too. Again does no harm.
 void EndByQuitSignalAtExit();
 
+// A wait of the main thread that looks at no signal (SDL waits without a
+// time limit inside Xlib for a window manager to map a window it shows:
+// WindowWaitWake.h) would hold a quit signal unheard for as long as it
+// lasts. A quit signal not taken (TakeQuitSignal) within kQuitWakeAfterMs
+// has this function called, and again every kQuitWakeAfterMs while it
+// stays untaken, on a thread of the quit signals' own that the first call
+// here starts: it ends such a wait, and touches nothing the main thread
+// uses. Null: no more calls.
+using QuitSignalWake = void (*)();
+constexpr int kQuitWakeAfterMs = 500;
+void SetQuitSignalWake(QuitSignalWake wake);
+
 // "SIGINT", "SIGTERM", "SIGHUP", else "signal N".
 const char* GetSignalName(int signal);
 

@@ -3,6 +3,7 @@
 #include "engine/platform/DisplayLoss.h"
 #include "engine/platform/VideoSubsystem.h"
 #include "engine/platform/WindowManager.h"
+#include "engine/platform/WindowWaitWake.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -65,6 +66,7 @@ public:
         SDL_DelEventWatch(&CSdlWindow::WatchEvent, this);
         SDL_CaptureMouse(SDL_FALSE);
         m_manager.Close();
+        StopWakingWindowWaits(m_window);
         DestroyWatchedWindow(m_window);
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor)
@@ -494,7 +496,9 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
 {
     if (!StartVideoSubsystem())
         return nullptr;
-    Uint32 sdlFlags = (flags & Window_Hidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Made hidden and shown below, as SDL would show it last: a quit signal
+    // ends the wait for its map from the first (WindowWaitWake.h).
+    Uint32 sdlFlags = SDL_WINDOW_HIDDEN;
     if (placement.fullscreen)
         sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE; // see SetPlacement
     else if (!placement.decorated)
@@ -510,7 +514,10 @@ std::unique_ptr<IWindow> CreateSystemWindow(const char* title, const SWindowPlac
         return nullptr;
     }
     WatchWindow(window);
+    WakeWindowWaitsOnQuit(window);
     auto made = std::make_unique<CSdlWindow>(window, placement);
+    if (!(flags & Window_Hidden))
+        SDL_ShowWindow(window);
     // A Windows window is active once shown; without a window manager an X
     // window gets the keyboard only when asked.
     // Under one, the keyboard is the manager's to give: a window that takes

@@ -1,4 +1,5 @@
 #include "engine/app/PlatformMessagePump.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,60 @@ TEST_F(WindowProcedure, ActivationChangesAreReportedOnceWithAPause)
     EXPECT_EQ(Pump({Event(EEventType::Activate)}), Strings()); // already active
     EXPECT_EQ(Pump({Event(EEventType::Deactivate), Event(EEventType::Activate)}),
               Strings({"deactivate", "pause", "activate", "resume"}));
+}
+
+// A click lost after a return is seen in the log: the first press and the
+// first release after each change of the focus say whether the window had
+// the focus, whether the application was active, where the pointer was and
+// what was done with them; the later ones say nothing. So do the first key
+// press and release.
+TEST_F(WindowProcedure, TheFirstPressAndReleaseAfterAChangeOfTheFocusAreLogged)
+{
+    const EngineTest::CLogCapture log;
+    auto logged = [&](const char* from = "CWindowProcedure::OnPointer()") {
+        Strings lines;
+        for (const std::string& line : log.Lines())
+            if (line.find(from) != std::string::npos)
+                lines.push_back(line.substr(line.find(" : ") + 3));
+        return lines;
+    };
+    f.window.focused = true;
+    Pump({Event(EEventType::Deactivate), Event(EEventType::Activate), Event(EEventType::MouseMove, 0, 400, 306),
+          Event(EEventType::MouseButtonDown, 0, 400, 306), Event(EEventType::MouseButtonUp, 0, 400, 306),
+          Event(EEventType::MouseButtonDown, 0, 400, 306), Event(EEventType::MouseButtonUp, 0, 400, 306),
+          Event(EEventType::KeyDown, 28), Event(EEventType::KeyUp, 28), Event(EEventType::KeyDown, 28)});
+    const Strings came = logged();
+    ASSERT_EQ(came.size(), 2u) << ::testing::PrintToString(came);
+    EXPECT_NE(came[0].find("the first press since the focus came "), std::string::npos) << came[0];
+    EXPECT_NE(came[0].find(" : left button at 400,306 on the screen : the window has the focus, the application "
+                           "active, the pointer over the window, not captured : handed to the application, the "
+                           "pointer captured"),
+              std::string::npos)
+        << came[0];
+    EXPECT_NE(came[1].find("the first release since the focus came "), std::string::npos) << came[1];
+    EXPECT_NE(came[1].find(", captured : handed to the application, the capture let go"), std::string::npos) << came[1];
+
+    // And the keys' (Enter here).
+    const Strings keys = logged("CWindowProcedure::OnKey()");
+    ASSERT_EQ(keys.size(), 2u) << ::testing::PrintToString(keys);
+    EXPECT_NE(keys[0].find("the first key press since the focus came "), std::string::npos) << keys[0];
+    EXPECT_NE(keys[0].find(" : key 28 : the window has the focus, the application active : handed to the application"),
+              std::string::npos)
+        << keys[0];
+    EXPECT_NE(keys[1].find("the first key release since the focus came "), std::string::npos) << keys[1];
+
+    // A press while the focus is away: nothing acts on it, and the line says so.
+    f.window.focused = false;
+    // (The focus back ends the pump's wait of an inactive application.)
+    Pump({Event(EEventType::Deactivate), Event(EEventType::MouseLeave), Event(EEventType::MouseButtonDown, 0, 10, 20),
+          Event(EEventType::Activate)});
+    const Strings went = logged();
+    ASSERT_EQ(went.size(), 3u) << ::testing::PrintToString(went);
+    EXPECT_NE(went[2].find("the first press since the focus went "), std::string::npos) << went[2];
+    EXPECT_NE(went[2].find(" : the window has not the focus, the application inactive, the pointer outside the "
+                           "window, not captured : "),
+              std::string::npos)
+        << went[2];
 }
 
 TEST_F(WindowProcedure, CloseAndQuitEndTheLoop)
