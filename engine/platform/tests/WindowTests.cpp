@@ -825,8 +825,9 @@ TEST_F(SystemWindowUnderAManager, AWindowChangingBetweenFullScreenAndAWindowIsMa
         window->SetPlacement(placement);
         EXPECT_EQ(Hints(), "resizable") << what;
         EXPECT_EQ(Maps(), managed ? "unmap map" : "") << what;
-        if (managed) // what the manager read as it mapped the window: its states and the full screen's, once
+        if (managed) { // what the manager read as it mapped the window: its states and the full screen's, once
             EXPECT_EQ(States(), "_NET_WM_STATE_ABOVE _NET_WM_STATE_FULLSCREEN") << what;
+        }
         window.reset();
         other.reset();
     }
